@@ -94,6 +94,7 @@ class FakeEventLoop final : public platform::EventLoop {
     exited = true;
   }
   void post(std::function<void()> task) override { tasks.push_back(std::move(task)); }
+  void post_after(std::chrono::milliseconds, std::function<void()> task) override { post(std::move(task)); }
 
   std::vector<std::pair<std::string, std::shared_ptr<platform::SchemeHandler>>> schemes;
   std::vector<std::unique_ptr<FakeWindow>> created;
