@@ -3,13 +3,9 @@ import { afterEach, expect, test, vi } from 'vitest';
 import { queryClient } from './queryClient';
 import { queryKeys } from './queryKeys';
 
-afterEach(() => {
-  vi.useRealTimers();
-  queryClient.clear();
-});
+afterEach(() => queryClient.clear());
 
 test('the window regaining focus refetches stale queries, never file bytes', async () => {
-  vi.useFakeTimers({ toFake: ['Date'] });
   queryClient.mount(); // as the query provider does
   const jobs = vi.fn(async () => []);
   const bytes = vi.fn(async () => new Uint8Array([1]));
@@ -18,7 +14,8 @@ test('the window regaining focus refetches stale queries, never file bytes', asy
     new QueryObserver(queryClient, { queryKey: queryKeys.artifactBytes('j/output/a.step'), queryFn: bytes }),
   ];
   const stops = observers.map((observer) => observer.subscribe(() => undefined));
-  await vi.waitFor(() => expect(jobs).toHaveBeenCalledTimes(1));
+  await vi.waitFor(() => expect(observers.every((observer) => observer.getCurrentResult().isSuccess)).toBe(true));
+  expect(jobs).toHaveBeenCalledTimes(1);
   expect(bytes).toHaveBeenCalledTimes(1);
 
   // Still fresh: focus changes nothing.
@@ -26,7 +23,9 @@ test('the window regaining focus refetches stale queries, never file bytes', asy
   expect(jobs).toHaveBeenCalledTimes(1);
 
   // Past the 30 s staleness the window's focus alone (no visibility change) refetches.
-  vi.setSystemTime(Date.now() + 31_000);
+  const longAgo = { updatedAt: Date.now() - 31_000 };
+  queryClient.setQueryData(queryKeys.jobs('u1'), [], longAgo);
+  queryClient.setQueryData(queryKeys.artifactBytes('j/output/a.step'), new Uint8Array([1]), longAgo);
   window.dispatchEvent(new Event('focus'));
   await vi.waitFor(() => expect(jobs).toHaveBeenCalledTimes(2));
   expect(bytes).toHaveBeenCalledTimes(1);
