@@ -1,0 +1,33 @@
+#include "config/content_security_policy.hpp"
+
+#include <string>
+
+#ifndef CORVANE_BACKEND_DOMAIN
+#error "CORVANE_BACKEND_DOMAIN (the hosted backend's domain) is a setting of the build"
+#endif
+
+namespace corvane::config {
+
+framework::CspPolicy content_security_policy(std::string_view backend_domain,
+                                             std::string_view ipc_origin) {
+  const std::string domain(backend_domain);
+  const std::string connect = "'self' " + std::string(ipc_origin) + " blob: https://*." + domain +
+                              " wss://*." + domain + " http://127.0.0.1:54421 ws://127.0.0.1:54421";
+  return {
+      {"base-uri", "'self'"},
+      {"connect-src", connect},
+      {"default-src", "'self'"},
+      {"font-src", "'self' data:"},
+      {"form-action", "'none'"},
+      {"frame-src", "'none'"},
+      {"img-src", "'self' data: blob:"},
+      {"object-src", "'none'"},
+      {"script-src", "'self' 'wasm-unsafe-eval'"},
+      {"style-src", "'self' 'unsafe-inline'"},
+      {"worker-src", "'self' blob:"},
+  };
+}
+
+std::string_view backend_domain() { return CORVANE_BACKEND_DOMAIN; }
+
+}  // namespace corvane::config
