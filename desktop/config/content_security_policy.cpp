@@ -2,10 +2,6 @@
 
 #include <string>
 
-#ifndef CORVANE_BACKEND_DOMAIN
-#error "CORVANE_BACKEND_DOMAIN (the hosted backend's domain) is a setting of the build"
-#endif
-
 namespace corvane::config {
 
 framework::CspPolicy content_security_policy(std::string_view backend_domain,
@@ -27,7 +23,5 @@ framework::CspPolicy content_security_policy(std::string_view backend_domain,
       {"worker-src", "'self' blob:"},
   };
 }
-
-std::string_view backend_domain() { return CORVANE_BACKEND_DOMAIN; }
 
 }  // namespace corvane::config

@@ -13,7 +13,4 @@ namespace corvane::config {
 framework::CspPolicy content_security_policy(std::string_view backend_domain,
                                              std::string_view ipc_origin);
 
-// The hosted backend's domain as the build was configured with.
-std::string_view backend_domain();
-
 }  // namespace corvane::config

@@ -41,9 +41,19 @@ std::optional<std::string> percent_decode(std::string_view text) {
   return out;
 }
 
-AssetProtocol::AssetProtocol(std::shared_ptr<const AssetProvider> provider, CspPolicy policy,
-                             NonceSource nonce)
-    : provider_(std::move(provider)), policy_(std::move(policy)), nonce_(std::move(nonce)) {}
+AssetProtocol::AssetProtocol(const AssetProvider& provider, CspPolicy policy, NonceSource nonce)
+    : provider_(provider), policy_(std::move(policy)), nonce_(std::move(nonce)) {}
+
+void AssetProtocol::handle(platform::SchemeRequest request, platform::SchemeResponder respond) {
+  AssetResponse asset = serve(request.path);
+  platform::SchemeResponse response;
+  response.status = asset.status;
+  response.headers["Content-Type"] = std::move(asset.content_type);
+  if (asset.content_security_policy)
+    response.headers["Content-Security-Policy"] = std::move(*asset.content_security_policy);
+  response.body = std::move(asset.body);
+  respond(std::move(response));
+}
 
 AssetResponse AssetProtocol::serve(std::string_view path) const {
   const std::optional<std::string> decoded = percent_decode(path);
@@ -53,12 +63,12 @@ AssetResponse AssetProtocol::serve(std::string_view path) const {
   const std::array<std::string, 4> candidates{key, key + ".html", key + "/index.html",
                                               std::string(kEntryPage)};
   for (const std::string& candidate : candidates) {
-    std::optional<AssetBytes> bytes = provider_->get(candidate);
+    std::optional<AssetBytes> bytes = provider_.get(candidate);
     if (!bytes) continue;
     AssetResponse response{200, std::string(content_type_of(candidate, *bytes)), std::nullopt,
                            {}};
     if (candidate.ends_with(".html")) {
-      const std::vector<CspHash> hashes = provider_->csp_hashes(candidate);
+      const std::vector<CspHash> hashes = provider_.csp_hashes(candidate);
       const std::string_view html(reinterpret_cast<const char*>(bytes->data()), bytes->size());
       ServedPage page = serve_page(policy_, html, hashes, nonce_);
       response.content_security_policy = std::move(page.policy);

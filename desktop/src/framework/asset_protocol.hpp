@@ -1,13 +1,13 @@
 #pragma once
 // Answers the web view's requests for the application's own files from an asset provider.
 
-#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
 
 #include "framework/asset_provider.hpp"
 #include "framework/csp.hpp"
+#include "platform/platform.hpp"
 
 namespace corvane::framework {
 
@@ -19,10 +19,12 @@ struct AssetResponse {
   AssetBytes body;
 };
 
-class AssetProtocol {
+class AssetProtocol final : public platform::SchemeHandler {
  public:
-  AssetProtocol(std::shared_ptr<const AssetProvider> provider, CspPolicy policy,
-                NonceSource nonce = random_nonce);
+  // `provider` must outlive the protocol.
+  AssetProtocol(const AssetProvider& provider, CspPolicy policy, NonceSource nonce = random_nonce);
+
+  void handle(platform::SchemeRequest request, platform::SchemeResponder respond) override;
 
   // `path` is the request URI's path, still percent-encoded ("/" alone is the entry page). A
   // key that names no file falls back to key + ".html", key + "/index.html", then "/index.html",
@@ -30,7 +32,7 @@ class AssetProtocol {
   AssetResponse serve(std::string_view path) const;
 
  private:
-  std::shared_ptr<const AssetProvider> provider_;
+  const AssetProvider& provider_;
   CspPolicy policy_;
   NonceSource nonce_;
 };

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <memory>
 #include <string>
 
 #include "fixture_assets.hpp"
@@ -16,8 +15,7 @@ std::string text_of(const AssetBytes& bytes) { return {bytes.begin(), bytes.end(
 
 class AssetProtocolTest : public ::testing::Test {
  protected:
-  std::shared_ptr<const EmbeddedAssets> assets =
-      std::make_shared<EmbeddedAssets>(testing::fixture_assets);
+  EmbeddedAssets assets{testing::fixture_assets};
   AssetProtocol protocol{assets, kPolicy};
 };
 
@@ -54,7 +52,7 @@ TEST_F(AssetProtocolTest, FindsTheFileThroughTheFallBacks) {
       const bool index = std::string_view(c.served) == "/index.html";
       EXPECT_EQ(text_of(response.body).find(index_marker) != std::string::npos, index) << c.path;
     } else {
-      EXPECT_EQ(response.body, *assets->get(c.served)) << c.path;
+      EXPECT_EQ(response.body, *assets.get(c.served)) << c.path;
     }
   }
 }
@@ -78,13 +76,15 @@ TEST_F(AssetProtocolTest, EveryPageGetsFreshNoncesAndTheScriptHashes) {
 
 TEST(AssetProtocol, AnswersNotFoundOnlyWhenEveryFallBackFails) {
   const EmbeddedAssetTable empty{0, {}, {}, {}, {}, {}};
-  const AssetProtocol protocol(std::make_shared<EmbeddedAssets>(empty), kPolicy);
+  const EmbeddedAssets nothing(empty);
+  const AssetProtocol protocol(nothing, kPolicy);
   for (const char* path : {"/", "/index.html", "/assets/x.js"}) {
     const AssetResponse response = protocol.serve(path);
     EXPECT_EQ(response.status, 404) << path;
     EXPECT_FALSE(response.content_security_policy) << path;
   }
-  const AssetProtocol fixture(std::make_shared<EmbeddedAssets>(testing::fixture_assets), kPolicy);
+  const EmbeddedAssets assets(testing::fixture_assets);
+  const AssetProtocol fixture(assets, kPolicy);
   EXPECT_EQ(fixture.serve("/assets/%zz").status, 404);
 }
 

@@ -57,7 +57,6 @@ TEST(ContentSecurityPolicy, HasTheElevenDirectives) {
             "default-src 'self'; font-src 'self' data:; form-action 'none'; frame-src 'none'; "
             "img-src 'self' data: blob:; object-src 'none'; script-src 'self' 'wasm-unsafe-eval'; "
             "style-src 'self' 'unsafe-inline'; worker-src 'self' blob:");
-  EXPECT_FALSE(config::backend_domain().empty());
 }
 
 }  // namespace
