@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "../unit/fixture_assets.hpp"
+#include "fixture_assets.hpp"
 #include "config/content_security_policy.hpp"
 #include "framework/app.hpp"
 #include "framework/embedded_assets.hpp"
