@@ -213,6 +213,8 @@ class EventLoop {
   virtual void exit(int code) = 0;
   // Runs `task` on the event loop's thread soon; callable from any thread.
   virtual void post(std::function<void()> task) = 0;
+  // Runs `task` on the event loop's thread once `delay` has passed; callable from any thread.
+  virtual void post_after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -260,6 +260,17 @@ void GtkEventLoop::post(std::function<void()> task) {
       heap, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
 }
 
+void GtkEventLoop::post_after(std::chrono::milliseconds delay, std::function<void()> task) {
+  auto* heap = new std::function<void()>(std::move(task));
+  g_timeout_add_full(
+      G_PRIORITY_DEFAULT, static_cast<guint>(delay.count()),
+      [](gpointer p) -> gboolean {
+        (*static_cast<std::function<void()>*>(p))();
+        return G_SOURCE_REMOVE;
+      },
+      heap, [](gpointer p) { delete static_cast<std::function<void()>*>(p); });
+}
+
 std::unique_ptr<Platform> make_platform(const Options& options) {
   auto platform = std::make_unique<Platform>();
   platform->paths = make_paths();

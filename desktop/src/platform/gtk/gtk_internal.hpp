@@ -94,6 +94,7 @@ class GtkEventLoop final : public EventLoop {
   Result<int> run() override;
   void exit(int code) override;
   void post(std::function<void()> task) override;
+  void post_after(std::chrono::milliseconds delay, std::function<void()> task) override;
 
   // Called by a window whose GTK window was destroyed.
   void forget(GtkAppWindow* window);
