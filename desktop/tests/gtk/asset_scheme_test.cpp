@@ -4,10 +4,8 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
-#include <condition_variable>
 #include <filesystem>
-#include <mutex>
-#include <thread>
+#include <unistd.h>
 #include <vector>
 
 #include "fixture_assets.hpp"
@@ -40,30 +38,6 @@ class ProbeSink final : public platform::SchemeHandler {
   std::vector<json>& reports_;
 };
 
-// Ends the loop with code 2 should the page never report.
-class Watchdog {
- public:
-  Watchdog(platform::EventLoop& loop, std::chrono::seconds limit)
-      : thread_([this, &loop, limit] {
-          std::unique_lock lock(mutex_);
-          if (!done_cv_.wait_for(lock, limit, [this] { return done_; })) loop.post([&loop] { loop.exit(2); });
-        }) {}
-  ~Watchdog() {
-    {
-      std::lock_guard lock(mutex_);
-      done_ = true;
-    }
-    done_cv_.notify_all();
-    thread_.join();
-  }
-
- private:
-  std::mutex mutex_;
-  std::condition_variable done_cv_;
-  bool done_ = false;
-  std::thread thread_;
-};
-
 // A violation of `directive` or of one of its -elem and -attr parts.
 bool violated(const json& report, const std::string& directive, const std::string& blocked_prefix) {
   for (const json& v : report["violations"])
@@ -94,10 +68,9 @@ TEST(AssetScheme, ServesTheWebAppUnderItsPolicy) {
   });
   auto app = builder.build();
   ASSERT_TRUE(app) << app.error();
-  Result<int> code = [&] {
-    Watchdog watchdog(platform->event_loop.operator*(), std::chrono::seconds(60));
-    return (*app)->run();
-  }();
+  // Code 2 should the page never report.
+  platform->event_loop->post_after(std::chrono::seconds(60), [&loop = *platform->event_loop] { loop.exit(2); });
+  Result<int> code = (*app)->run();
   std::filesystem::remove_all(data_dir);
   ASSERT_TRUE(code) << code.error();
   ASSERT_EQ(*code, 0) << "the page reported " << reports.size() << " of " << kLoads << " times";

@@ -1,7 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include <algorithm>
-#include <numeric>
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -77,6 +83,71 @@ TEST(CspSource, HashesTextWithEveryLineEndAsALineFeed) {
   EXPECT_EQ(csp_sha256_source("window.crlf = 1;\r\nwindow.crlf += 1;\r\n"), expected);
   EXPECT_EQ(csp_sha256_source("window.crlf = 1;\rwindow.crlf += 1;\r"), expected);
   EXPECT_EQ(expected.size(), 53u);
+}
+
+namespace fs = std::filesystem;
+
+// The embedder as the build runs it, on a folder of its own.
+class AssetEmbedderRun : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root_ = fs::temp_directory_path() / ("corvane-embedder-" + std::to_string(::getpid()));
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "app/assets");
+    fs::create_directories(root_ / "web");
+    write("app/index.html", "<!doctype html><style>p{}</style>");
+    write("app/assets/a.js", "a()");
+  }
+  void TearDown() override { fs::remove_all(root_); }
+
+  void write(const std::string& name, const std::string& text) {
+    std::ofstream(root_ / name, std::ios::binary) << text;
+  }
+  std::string read(const std::string& name) {
+    std::ifstream in(root_ / name, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+  int run(const std::vector<std::string>& inputs) {
+    std::string command = CORVANE_ASSET_EMBEDDER;
+    for (const std::string& input : inputs) command += " --input '" + (root_ / input).string() + "'";
+    command += " --output '" + (root_ / "out.cpp").string() + "' --depfile '" + (root_ / "out.d").string() +
+               "' --name corvane::check::table >/dev/null 2>&1";
+    return std::system(command.c_str());
+  }
+
+  fs::path root_;
+};
+
+TEST_F(AssetEmbedderRun, TakesTheFirstFolderThereIsAndNamesAllItReadForTheBuild) {
+  ASSERT_EQ(run({"web/dist", "app"}), 0);
+  const std::string source = read("out.cpp");
+  EXPECT_NE(source.find("\"/assets/a.js\""), std::string::npos);
+  EXPECT_NE(source.find("corvane::framework::EmbeddedAssetTable table{"), std::string::npos);
+
+  const std::string depfile = read("out.d");
+  for (const char* input : {"/app/index.html", "/app/assets/a.js", "/app/assets", "/app ", "/web "})
+    EXPECT_NE(depfile.find(root_.string() + input), std::string::npos) << input << " in " << depfile;
+}
+
+TEST_F(AssetEmbedderRun, RewritesTheSourceOnlyWhenItChanges) {
+  ASSERT_EQ(run({"app"}), 0);
+  const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(1);
+  fs::last_write_time(root_ / "out.cpp", old_time);
+  ASSERT_EQ(run({"app"}), 0);
+  EXPECT_EQ(fs::last_write_time(root_ / "out.cpp"), old_time);
+
+  const std::string before = read("out.cpp");
+  write("app/assets/a.js", "b()");
+  ASSERT_EQ(run({"app"}), 0);
+  EXPECT_NE(fs::last_write_time(root_ / "out.cpp"), old_time);
+  EXPECT_NE(read("out.cpp"), before);
+}
+
+TEST_F(AssetEmbedderRun, RefusesAFolderWithoutEntryPageOrNoFolderAtAll) {
+  fs::remove(root_ / "app/index.html");
+  EXPECT_NE(run({"app"}), 0);
+  EXPECT_NE(run({"web/dist"}), 0);
+  EXPECT_FALSE(fs::exists(root_ / "out.cpp"));
 }
 
 }  // namespace

@@ -103,6 +103,9 @@ int main(int argc, char** argv) {
       if (above.has_relative_path()) watched.push_back(above);
     }
     if (!chosen) throw std::runtime_error("none of the input folders exists");
+    // A web build that failed half-way would otherwise become a program that shows nothing.
+    if (!fs::is_regular_file(*chosen / "index.html"))
+      throw std::runtime_error(chosen->string() + " has no index.html");
 
     const AssetSet set = read_asset_set(*chosen);
     write_if_changed(options.output,
