@@ -1,5 +1,5 @@
 // Figures for the embedded web application: the cost of a look-up (hash, probe, comparison) and
-// of serving a file (look-up plus Brotli decoding). Run it by hand: build/desktop/tools/corvane-asset-bench
+// of serving a file (look-up plus Brotli decoding). Built and run by hand (see tools/CMakeLists.txt).
 #include <chrono>
 #include <cstdio>
 #include <string>
