@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "framework/asset_provider.hpp"
+#include "framework/csp.hpp"
 #include "platform/platform.hpp"
 
 namespace corvane::config {
@@ -31,6 +32,7 @@ struct Config {
   std::string version;
   std::string identifier;
   std::vector<platform::WindowConfig> windows;
+  framework::CspPolicy csp;  // sent with every HTML page
   UpdaterConfig updater;
 };
 

@@ -63,7 +63,7 @@ Result<int> App::run() {
   platform::EventLoop& loop = event_loop();
   if (context_.assets) {
     context_.assets->setup();
-    router_->set_fallback(std::make_shared<AssetProtocol>(*context_.assets));
+    router_->set_fallback(std::make_shared<AssetProtocol>(*context_.assets, context_.config.csp));
   }
   loop.register_scheme(kScheme, router_);
   for (const auto& plugin : plugins_.all()) {

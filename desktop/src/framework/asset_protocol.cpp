@@ -1,47 +1,84 @@
 #include "framework/asset_protocol.hpp"
 
-#include <string>
+#include <array>
+
+#include "framework/asset_content_type.hpp"
 
 namespace corvane::framework {
-
 namespace {
 
-std::string mime_type_of(std::string_view key) {
-  const auto dot = key.rfind('.');
-  const std::string_view ext = dot == std::string_view::npos ? std::string_view() : key.substr(dot + 1);
-  if (ext == "html") return "text/html; charset=utf-8";
-  if (ext == "js" || ext == "mjs") return "text/javascript; charset=utf-8";
-  if (ext == "css") return "text/css; charset=utf-8";
-  if (ext == "json") return "application/json";
-  if (ext == "svg") return "image/svg+xml";
-  if (ext == "png") return "image/png";
-  if (ext == "wasm") return "application/wasm";
-  if (ext == "woff") return "font/woff";
-  if (ext == "woff2") return "font/woff2";
-  return "application/octet-stream";
+constexpr std::string_view kEntryPage = "/index.html";
+
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+AssetResponse not_found(std::string_view path) {
+  const std::string text = "asset not found: " + std::string(path);
+  return {404, "text/plain", std::nullopt, AssetBytes(text.begin(), text.end())};
 }
 
 }  // namespace
 
-void AssetProtocol::handle(platform::SchemeRequest request, platform::SchemeResponder respond) {
-  const std::string key = request.path.empty() || request.path == "/" ? "/index.html" : request.path;
-  // A path the table lacks is tried as a page, then as a folder's page, then the app's own page,
-  // so that the web application's routes can be opened directly.
-  for (const std::string& candidate : {key, key + ".html", key + "/index.html", std::string("/index.html")}) {
-    if (auto bytes = assets_.get(candidate)) {
-      platform::SchemeResponse response;
-      response.headers["Content-Type"] = mime_type_of(candidate);
-      response.body = std::move(*bytes);
-      respond(std::move(response));
-      return;
+std::optional<std::string> percent_decode(std::string_view text) {
+  std::string out;
+  out.reserve(text.size());
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '%') {
+      out += text[i];
+      continue;
     }
+    if (i + 2 >= text.size()) return std::nullopt;
+    const int hi = hex_value(text[i + 1]);
+    const int lo = hex_value(text[i + 2]);
+    if (hi < 0 || lo < 0) return std::nullopt;
+    out += static_cast<char>(hi * 16 + lo);
+    i += 2;
   }
-  platform::SchemeResponse missing;
-  missing.status = 404;
-  missing.headers["Content-Type"] = "text/plain; charset=utf-8";
-  const std::string text = "asset not found: " + key;
-  missing.body.assign(text.begin(), text.end());
-  respond(std::move(missing));
+  return out;
+}
+
+AssetProtocol::AssetProtocol(const AssetProvider& provider, CspPolicy policy, NonceSource nonce)
+    : provider_(provider), policy_(std::move(policy)), nonce_(std::move(nonce)) {}
+
+void AssetProtocol::handle(platform::SchemeRequest request, platform::SchemeResponder respond) {
+  AssetResponse asset = serve(request.path);
+  platform::SchemeResponse response;
+  response.status = asset.status;
+  response.headers["Content-Type"] = std::move(asset.content_type);
+  if (asset.content_security_policy)
+    response.headers["Content-Security-Policy"] = std::move(*asset.content_security_policy);
+  response.body = std::move(asset.body);
+  respond(std::move(response));
+}
+
+AssetResponse AssetProtocol::serve(std::string_view path) const {
+  const std::optional<std::string> decoded = percent_decode(path);
+  if (!decoded) return not_found(path);
+  const std::string key = decoded->empty() || *decoded == "/" ? std::string(kEntryPage) : *decoded;
+
+  const std::array<std::string, 4> candidates{key, key + ".html", key + "/index.html",
+                                              std::string(kEntryPage)};
+  for (const std::string& candidate : candidates) {
+    std::optional<AssetBytes> bytes = provider_.get(candidate);
+    if (!bytes) continue;
+    AssetResponse response{200, std::string(content_type_of(candidate, *bytes)), std::nullopt,
+                           {}};
+    if (candidate.ends_with(".html")) {
+      const std::vector<CspHash> hashes = provider_.csp_hashes(candidate);
+      const std::string_view html(reinterpret_cast<const char*>(bytes->data()), bytes->size());
+      ServedPage page = serve_page(policy_, html, hashes, nonce_);
+      response.content_security_policy = std::move(page.policy);
+      response.body.assign(page.html.begin(), page.html.end());
+    } else {
+      response.body = std::move(*bytes);
+    }
+    return response;
+  }
+  return not_found(path);
 }
 
 }  // namespace corvane::framework

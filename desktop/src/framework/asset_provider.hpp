@@ -1,34 +1,33 @@
 #pragma once
-// The source of the web application's files. The embedded table implements it, and so does the
-// overlay that serves an installed web bundle instead.
+// What the asset protocol serves from: the embedded table, or an overlay over it.
 
 #include <cstdint>
 #include <optional>
 #include <span>
-#include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
+
+#include "framework/asset_table.hpp"
 
 namespace corvane::framework {
 
-struct CspHash {
-  enum class Kind { Script, Style };
-  Kind kind = Kind::Script;
-  std::string source;  // a quoted source such as "'sha256-...'"
+using AssetBytes = std::vector<std::uint8_t>;
+
+// A key with its bytes as the provider stores them (compressed for embedded files).
+struct StoredAsset {
+  std::string_view key;
+  std::span<const std::uint8_t> bytes;
 };
 
 class AssetProvider {
  public:
   virtual ~AssetProvider() = default;
   virtual void setup() {}
-  // Keys are absolute paths with forward slashes ("/index.html"). Answers the file's bytes,
-  // owned by the caller, or nothing.
-  virtual std::optional<std::vector<std::uint8_t>> get(std::string_view key) const = 0;
-  // Every (key, stored bytes) pair, in the provider's own order.
-  virtual std::vector<std::pair<std::string_view, std::span<const std::uint8_t>>> iter() const = 0;
-  // The content-security-policy hashes to allow for the HTML page `html_key`.
-  virtual std::vector<CspHash> csp_hashes(std::string_view html_key) const = 0;
+  // The file's bytes, owned by the caller; nothing when the key names no file.
+  virtual std::optional<AssetBytes> get(std::string_view key) const = 0;
+  virtual std::vector<StoredAsset> iter() const = 0;
+  // The CSP hash sources an HTML page may use: every script's, then the page's own.
+  virtual std::vector<CspHash> csp_hashes(std::string_view page) const = 0;
 };
 
 }  // namespace corvane::framework
