@@ -44,7 +44,7 @@ std::string joined(const std::vector<std::string>& paths) {
   return out;
 }
 
-void write_attributes(html::Builder& out, const Annotation& a, const Formula* formula) {
+void write_attributes(html::Builder& out, const Annotation& a, const Explanation* formula) {
   if (!a.inputs.empty()) out.attr("data-f", joined(a.inputs));
   if (!a.derived.empty()) out.attr("data-d", a.derived);
   if (!a.set.empty()) out.attr("data-set", a.set);
@@ -61,7 +61,7 @@ void write_attributes(html::Builder& out, const Annotation& a, const Formula* fo
   }
 }
 
-bool has_attributes(const Annotation& a, const Formula* formula) {
+bool has_attributes(const Annotation& a, const Explanation* formula) {
   return !a.inputs.empty() || !a.derived.empty() || !a.set.empty() || a.incl || a.hand ||
          !a.computed.empty() || a.pct || !a.rows.empty() || !a.list.empty() || a.item ||
          formula;
@@ -158,10 +158,10 @@ void write_value(html::Builder& out, const RenderContext& context, Annotation a,
                  std::string_view text) {
   if (!a.hand && !a.derived.empty() && !context.available.shows(a.derived)) text = kMissing;
   trim(a, context);
-  std::optional<Formula> formula;
+  std::optional<Explanation> formula;
   if (context.interactive && !a.derived.empty() && context.explain)
     formula = context.explain(a.derived);
-  const Formula* f = formula ? &*formula : nullptr;
+  const Explanation* f = formula ? &*formula : nullptr;
 
   if (is_blank(text) && context.interactive && a.inputs.size() == 1 && a.derived.empty() &&
       !starts_with(a.inputs[0], "pricing.supplier.")) {

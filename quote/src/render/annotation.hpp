@@ -33,11 +33,11 @@ struct Annotation {
 };
 
 // How a derived figure is computed, for the editor's explanations.
-struct Formula {
+struct Explanation {
   std::string text;
   std::vector<std::string> inputs;
 };
-using Explainer = std::function<std::optional<Formula>(std::string_view derived_path)>;
+using Explainer = std::function<std::optional<Explanation>(std::string_view derived_path)>;
 
 // Which derived figures the quote can show: those of failed items and the totals of an
 // incomplete quotation are shown as "—".
