@@ -9,54 +9,54 @@
 #include <string_view>
 #include <vector>
 
-#include "records.hpp"
+#include "lib/records.hpp"
 
-namespace corvane::quote {
+namespace corvane {
 
 enum class Severity { error, warning, note };
 
 struct Raised {
-    Severity severity;
-    Issue issue;
+  Severity severity;
+  Issue issue;
 };
 
 // An issue of a process line or of cutting and bending, collected per item before it is known
 // as an item issue; its path is relative to the item.
 struct PartIssue {
-    std::string agent;
-    std::string zh;
-    std::string en;
-    std::optional<std::string> path;
+  std::string agent;
+  std::string zh;
+  std::string en;
+  std::optional<std::string> path;
 };
 
 struct RaisedPart {
-    Severity severity;
-    PartIssue issue;
+  Severity severity;
+  PartIssue issue;
 };
 
 struct ItemRef {
-    std::uint32_t index;
-    std::string name;  // as written, untrimmed
+  std::uint32_t index;
+  std::string name;  // as written, untrimmed
 };
 
 struct SheetPartRef {
-    std::uint32_t index;
-    std::string name;
-    bool by_weight;  // the part gives `weight_kg` instead of a blank
+  std::uint32_t index;
+  std::string name;
+  bool by_weight;  // the part gives `weight_kg` instead of a blank
 };
 
 struct ProcessLineRef {
-    std::uint32_t path_index;  // position among the item's lines that are not computed
-    std::uint32_t list_index;  // position in the list as given
-    std::string name;          // the line's `process`
+  std::uint32_t path_index;  // position among the item's lines that are not computed
+  std::uint32_t list_index;  // position in the list as given
+  std::string name;          // the line's `process`
 };
 
 enum class BoughtKind { purchased, outsourced };
 
 struct BoughtRef {
-    BoughtKind kind;
-    std::uint32_t index;
-    std::string name;
+  BoughtKind kind;
+  std::uint32_t index;
+  std::string name;
 };
 
 enum class PartWork { cutting, bending };
@@ -126,4 +126,4 @@ Raised bought_unit_cost_zero(const ItemRef& item, const BoughtRef& line);
 Raised of_item(const RaisedPart& raised, const ItemRef& item);
 
 }  // namespace issues
-}  // namespace corvane::quote
+}  // namespace corvane

@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "records.hpp"
+#include "lib/records.hpp"
 
-namespace corvane::quote {
+namespace corvane {
 
 // The price-list material that a material text means.
 std::optional<std::size_t> find_material(const std::vector<Material>& materials,
@@ -43,4 +43,4 @@ std::optional<std::vector<std::string>> item_material_mismatch(
     const std::vector<Material>& materials, std::string_view item_material,
     const std::vector<SheetPart>& parts);
 
-}  // namespace corvane::quote
+}  // namespace corvane

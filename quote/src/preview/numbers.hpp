@@ -7,7 +7,7 @@
 #include <optional>
 #include <string>
 
-namespace corvane::quote {
+namespace corvane {
 
 // Rounds to the cent with halves away from zero, on the binary value as it is.
 double round2(double x);
@@ -18,9 +18,6 @@ double finite_or_zero(double x);
 bool finite_positive(double x);
 bool finite_not_negative(double x);
 
-// The shortest decimal text that reads back as the same value ("35", "0.1", "1e+300").
-std::string shortest_decimal(double x);
-
 // Fixed decimals ("%.Nf" on the binary value), the C locale's form.
 std::string fixed_decimals(double x, int decimals);
 
@@ -30,7 +27,4 @@ std::string number_display(double x);
 // The absolute value with two decimals, grouped by three with ",", "-" for a negative value.
 std::string money_display(double x);
 
-// The whole number x when it lies within the range of the result, else nothing.
-std::optional<std::uint32_t> checked_u32(double x);
-
-}  // namespace corvane::quote
+}  // namespace corvane

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace corvane::quote {
+namespace corvane {
 
 // The text contains "不锈钢" and none of the words that name an imitation of it.
 bool names_stainless(std::string_view text);
@@ -25,4 +25,4 @@ std::string grade_core(std::string_view text);
 // Compacted, then a leading "SUS", or failing that "SS", dropped whatever follows.
 std::string grade_plain(std::string_view text);
 
-}  // namespace corvane::quote
+}  // namespace corvane

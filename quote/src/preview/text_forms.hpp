@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace corvane::quote {
+namespace corvane {
 
 bool is_white_space(char32_t c);
 
@@ -33,4 +33,4 @@ std::string process_key(std::string_view s);
 // Trimmed and lower-cased.
 std::string category_key(std::string_view s);
 
-}  // namespace corvane::quote
+}  // namespace corvane

@@ -5,17 +5,17 @@
 #include <cstddef>
 #include <cstdint>
 
-namespace corvane::quote::unicode {
+namespace corvane::unicode {
 
 struct CaseMapping {
-    std::uint32_t from;
-    std::uint8_t length;  // 1 to 3 code points
-    std::uint32_t to[3];
+  std::uint32_t from;
+  std::uint8_t length;  // 1 to 3 code points
+  std::uint32_t to[3];
 };
 
 struct CodeRange {
-    std::uint32_t first;
-    std::uint32_t last;  // inclusive
+  std::uint32_t first;
+  std::uint32_t last;  // inclusive
 };
 
 // Sorted by `from`; code points without an entry map to themselves.
@@ -28,4 +28,4 @@ extern const std::size_t lower_mappings_size;
 extern const CodeRange white_space_ranges[];
 extern const std::size_t white_space_ranges_size;
 
-}  // namespace corvane::quote::unicode
+}  // namespace corvane::unicode
