@@ -55,7 +55,7 @@ class ClientDocument {
     value(Annotation::input(std::move(path)), text);
   }
   void money(std::size_t i, std::string_view field, double amount) {
-    value(Annotation::output(line_path(i, field)), money_text(amount));
+    value(Annotation::output(line_path(i, field)), money_display(amount));
   }
   // Whether an input is written at all: it has a text, or the document is interactive and
   // the input's empty slot has to be clickable.
@@ -149,7 +149,7 @@ class ClientDocument {
     out_.close("td");
 
     out_.open_class("td", "pq-r pq-num");
-    input(item_path(i, "quantity"), number_text(item.quantity));
+    input(item_path(i, "quantity"), number_display(item.quantity));
     if (shown(item.unit)) {
       out_.text(" ");
       input(item_path(i, "unit"), item.unit);
@@ -166,7 +166,7 @@ class ClientDocument {
     Annotation incl = Annotation::output(line_path(i, "price_incl_tax"));
     incl.set = item_path(i, "price_excl_tax");
     incl.incl = true;
-    value(std::move(incl), money_text(line ? line->price_incl_tax : 0));
+    value(std::move(incl), money_display(line ? line->price_incl_tax : 0));
     out_.close("td");
     out_.open_class("td", "pq-r pq-num pq-strong");
     money(i, "total_incl_tax", line ? line->total_incl_tax : 0);
@@ -179,13 +179,13 @@ class ClientDocument {
     const Line* line = i < quote_.lines.size() ? &quote_.lines[i] : nullptr;
     Annotation a = Annotation::output(line_path(i, "price_excl_tax"));
     a.set = item_path(i, "price_excl_tax");
-    std::string text = money_text(line ? line->price_excl_tax : 0);
+    std::string text = money_display(line ? line->price_excl_tax : 0);
     if (item.price_excl_tax) {
       a.hand = true;
       a.hand_input = item_path(i, "price_excl_tax");
       a.inputs.push_back(a.hand_input);
-      a.computed = line ? money_text(line->computed_price) : std::string(kMissing);
-      text = std::isfinite(*item.price_excl_tax) ? money_text(*item.price_excl_tax)
+      a.computed = line ? money_display(line->computed_price) : std::string(kMissing);
+      text = std::isfinite(*item.price_excl_tax) ? money_display(*item.price_excl_tax)
                                                  : std::string(kMissing);
     }
     value(std::move(a), text);
@@ -217,7 +217,7 @@ class ClientDocument {
     out_.open_class("dl", "pq-sum");
     out_.open("dt").text(L[label::total_excl]).close("dt");
     out_.open_class("dd", "pq-num");
-    value(Annotation::output("totals.excl_tax"), money_text(t.excl_tax));
+    value(Annotation::output("totals.excl_tax"), money_display(t.excl_tax));
     out_.close("dd");
     out_.open("dt").text(L[label::vat]).text(" ");
     Annotation rate = Annotation::input("pricing.vat_rate");
@@ -225,11 +225,11 @@ class ClientDocument {
     value(std::move(rate), percent_text(quote_.pricing.vat_rate));
     out_.close("dt");
     out_.open_class("dd", "pq-num");
-    value(Annotation::output("totals.tax"), money_text(t.tax));
+    value(Annotation::output("totals.tax"), money_display(t.tax));
     out_.close("dd");
     out_.open_class("dt", "pq-sum__grand").text(L[label::total_incl]).close("dt");
     out_.open_class("dd", "pq-sum__grand pq-num").text("¥ ");
-    value(Annotation::output("totals.incl_tax"), money_text(t.incl_tax));
+    value(Annotation::output("totals.incl_tax"), money_display(t.incl_tax));
     out_.close("dd");
     out_.close("dl");
     out_.close("div");

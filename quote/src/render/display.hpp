@@ -1,14 +1,14 @@
 #pragma once
-// How the documents show numbers: the number display (up to three decimals), money (two
-// decimals, "," thousands) and percentages.
+// How the documents show figures: the number and money displays of pricing, and fractions as
+// percentages.
 
 #include <string>
 
+#include "preview/numbers.hpp"
+
 namespace corvane::quote {
 
-std::string number_text(double value);
-std::string money_text(double value);
-// value × 100 with the number display, then "%".
+// value × 100 with the number display, then "%" (0.13 → "13%").
 std::string percent_text(double fraction);
 
 }  // namespace corvane::quote

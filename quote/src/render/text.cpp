@@ -1,17 +1,13 @@
 #include "text.hpp"
 
+#include "lib/text.hpp"
+
 namespace corvane::quote::render_text {
 namespace {
-constexpr std::string_view kSpace = " \t\n\r\f\v";
 bool continuation(char c) { return (static_cast<unsigned char>(c) & 0xC0) == 0x80; }
 }  // namespace
 
-std::string_view trimmed(std::string_view text) {
-  std::size_t first = text.find_first_not_of(kSpace);
-  if (first == std::string_view::npos) return {};
-  std::size_t last = text.find_last_not_of(kSpace);
-  return text.substr(first, last - first + 1);
-}
+std::string_view trimmed(std::string_view text) { return corvane::trim(text); }
 
 std::size_t characters(std::string_view text) {
   std::size_t n = 0;
