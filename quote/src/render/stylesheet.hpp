@@ -55,6 +55,7 @@ body:has(>.pq){padding:1px 0}
 .pq .pq-table th{background:var(--tint);color:var(--ink-2);font-weight:600;font-size:8pt;text-align:left;padding:1.6mm 1.8mm;border-top:.8pt solid var(--ink);border-bottom:.6pt solid var(--line);vertical-align:bottom}
 .pq .pq-table td{padding:1.8mm;border-bottom:.5pt solid var(--line-soft);vertical-align:top;overflow-wrap:anywhere}
 .pq .pq-table th.pq-r,.pq .pq-table td.pq-r{text-align:right}
+.pq .pq-table th.pq-c{white-space:nowrap}
 .pq .pq-table th.pq-c,.pq .pq-table td.pq-c{text-align:center}
 .pq .pq-table tbody tr{break-inside:avoid;page-break-inside:avoid}
 .pq .pq-table tfoot td{border-top:.6pt solid var(--line);border-bottom:none;font-weight:700;background:var(--tint)}
@@ -72,7 +73,8 @@ body:has(>.pq){padding:1px 0}
 .pq .pq-words__label{font-size:8pt;color:var(--muted)}
 .pq .pq-words__value{font-size:10.5pt;font-weight:700;color:var(--ink);letter-spacing:.04em;margin-top:.6mm}
 .pq .pq-words .pq-note{margin-top:1mm}
-.pq .pq-sum{flex:none;width:72mm;display:grid;grid-template-columns:1fr auto;gap:1mm 4mm;align-content:start}
+.pq .pq-sum{flex:none;width:72mm;display:grid;grid-template-columns:1fr auto;gap:1mm 0;align-content:start}
+.pq .pq-sum dd{padding-left:4mm}
 .pq .pq-sum dt{color:var(--ink-2)}
 .pq .pq-sum dd{text-align:right;font-variant-numeric:tabular-nums;white-space:nowrap}
 .pq .pq-sum__grand{border-top:1.2pt solid var(--ink);padding-top:1.4mm;margin-top:.6mm;font-weight:800;font-size:11.5pt;color:var(--ink)}
