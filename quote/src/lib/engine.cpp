@@ -1,0 +1,106 @@
+#include "lib/engine.hpp"
+
+#include "lib/builtin_pricing.hpp"
+#include "lib/preview_result.hpp"
+#include "lib/record_json.hpp"
+#include "lib/text.hpp"
+
+namespace corvane {
+namespace {
+
+// Longest validity for which a quote still names the day it runs out.
+constexpr std::uint32_t max_validity_days = 3650;
+
+std::string valid_until(const Date& date, std::uint32_t validity_days) {
+  if (validity_days > max_validity_days) return "";
+  auto until = add_days(date, validity_days);
+  return until ? format_date(*until) : "";
+}
+
+const std::string& given_or(const std::string& given, const std::string& standard) {
+  return trim(given).empty() ? standard : given;
+}
+
+Terms terms_in_force(const Terms& draft, const Terms& pricing) {
+  Terms t;
+  t.lead_time = given_or(draft.lead_time, pricing.lead_time);
+  t.delivery = given_or(draft.delivery, pricing.delivery);
+  t.payment = given_or(draft.payment, pricing.payment);
+  t.invoice = given_or(draft.invoice, pricing.invoice);
+  t.packaging = given_or(draft.packaging, pricing.packaging);
+  t.warranty = given_or(draft.warranty, pricing.warranty);
+  t.notes = draft.notes.empty() ? pricing.notes : draft.notes;
+  return t;
+}
+
+Rates rates_of(const Pricing& p) {
+  return Rates{p.material_loss,     p.labor_rate,     p.labor_redundancy, p.overhead_rate,
+               p.purchased_markup,  p.outsourced_markup, p.packaging_rate, p.logistics_rate,
+               p.gross_margin,      p.min_unit_price, p.vat_rate,       p.materials};
+}
+
+}  // namespace
+
+Result<Inputs> parse_inputs(std::string_view doc, std::string_view number, std::string_view date,
+                            std::string_view locale) {
+  auto read = read_doc(doc);
+  if (!read) return Error{"not a quotation: " + read.error()};
+  auto day = parse_date(date);
+  if (!day) return Error{"date " + std::string(date) + ": " + day.error()};
+  return Inputs{std::move(*read), std::string(number), *day, std::string(locale)};
+}
+
+Quote start_quote(const Inputs& in) {
+  Quote q;
+  q.pricing = in.doc.pricing;
+  q.number = in.number;
+  q.date = format_date(in.date);
+  q.valid_until = valid_until(in.date, in.doc.pricing.validity_days);
+  q.locale = in.locale;
+  q.draft = in.doc.draft;
+  q.terms = terms_in_force(in.doc.draft.terms, in.doc.pricing.terms);
+  q.supplier = in.doc.pricing.supplier;
+  q.rates = rates_of(in.doc.pricing);
+  return q;
+}
+
+PreviewIssue preview_issue(const Issue& issue) {
+  PreviewIssue out{issue.zh, issue.en, issue.item, issue.path};
+  if (issue.item) {
+    const std::string name(trim(issue.name));
+    const std::string number = std::to_string(static_cast<std::uint64_t>(*issue.item) + 1);
+    out.zh_cn = (name.empty() ? "第 " + number + " 项" : name) + "：" + issue.zh;
+    out.en = (name.empty() ? "Item " + number : name) + ": " + issue.en;
+  }
+  return out;
+}
+
+std::string default_pricing_json() { return to_json(builtin_pricing()); }
+
+std::string preview_json(std::string_view doc, std::string_view number, std::string_view date,
+                         std::string_view locale, bool interactive) {
+  (void)interactive;  // used by the documents
+  PreviewResult result;
+  auto in = parse_inputs(doc, number, date, locale);
+  if (!in) {
+    result.errors.push_back({"无法读取报价数据（" + in.error() + "）",
+                             "The quotation data can't be read (" + in.error() + ")",
+                             std::nullopt, std::nullopt});
+    return to_json(result);
+  }
+  // Checking, pricing and the documents join here as they are built; until then the answer
+  // carries the quote's figures that come from its inputs and is never complete.
+  result.quote = start_quote(*in);
+  return to_json(result);
+}
+
+Result<std::vector<std::uint8_t>> workbook(std::string_view doc, std::string_view number,
+                                           std::string_view date, std::string_view locale,
+                                           std::int64_t now_ms) {
+  (void)now_ms;
+  auto in = parse_inputs(doc, number, date, locale);
+  if (!in) return Error{in.error()};
+  return Error{"the workbook is not available in this build"};
+}
+
+}  // namespace corvane

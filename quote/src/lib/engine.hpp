@@ -1,0 +1,43 @@
+// The engine's three operations, shared by the command-line tool and the WebAssembly module.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "lib/date.hpp"
+#include "lib/records.hpp"
+#include "lib/result.hpp"
+
+namespace corvane {
+
+// The arguments every pricing call starts from, read and checked.
+struct Inputs {
+  Doc doc;
+  std::string number;
+  Date date;
+  std::string locale;  // "en" selects English; anything else Chinese
+};
+
+// Failure texts: "not a quotation: <reason>", "date <date>: <reason>".
+Result<Inputs> parse_inputs(std::string_view doc, std::string_view number, std::string_view date,
+                            std::string_view locale);
+
+// The figures of a quote that come straight from its inputs: pricing, number, dates, locale,
+// draft, the terms in force, supplier and rates. Lines, totals and purchase are left empty.
+Quote start_quote(const Inputs& in);
+
+// Compact JSON of the built-in pricing.
+std::string default_pricing_json();
+
+// Compact JSON of a PreviewResult; never fails: unreadable inputs become its one error.
+std::string preview_json(std::string_view doc, std::string_view number, std::string_view date,
+                         std::string_view locale, bool interactive);
+
+// The XLSX workbook, or the failure text. `now_ms` is the host's clock (creation time).
+Result<std::vector<std::uint8_t>> workbook(std::string_view doc, std::string_view number,
+                                           std::string_view date, std::string_view locale,
+                                           std::int64_t now_ms);
+
+}  // namespace corvane

@@ -1,0 +1,150 @@
+// The WebAssembly module and the native command-line tool must answer byte for byte the same
+// over every fixture: same pricing, same JSON, same number texts, same failure texts.
+// Run after the build: node --test quote/tests/parity.test.mjs
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { spawnSync } from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath, pathToFileURL } from 'node:url';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const root = path.resolve(here, '../..');
+const build = path.join(root, 'build/quote');
+const cli = path.join(build, 'quote_cli');
+const wasmDir = path.join(build, 'wasm');
+const fixtures = path.join(here, 'fixtures');
+
+const engine = await import(pathToFileURL(path.join(wasmDir, 'corvane_quote.js')).href);
+const wasmBytes = fs.readFileSync(path.join(wasmDir, 'corvane_quote_bg.wasm'));
+
+// Quotation number, date and locale combinations every fixture goes through.
+const CASES = [
+  { number: 'QT-2024-0001', date: '2024-02-29', locale: 'en', interactive: false },
+  { number: '报价-R2', date: '2024-1-5', locale: 'zh-CN', interactive: true },
+  { number: '', date: '+12345-06-30', locale: 'EN', interactive: false },
+  { number: 'N "quoted" \\ 😀', date: '2024-13-01', locale: 'en', interactive: true },
+  { number: 'N', date: ' 2024-01-01', locale: '', interactive: false },
+];
+const NOW_MS = 1718000000123;
+
+function runCli(args) {
+  const run = spawnSync(cli, args, { encoding: 'buffer', maxBuffer: 256 * 1024 * 1024 });
+  assert.equal(run.error, undefined, `quote_cli could not run: ${run.error}`);
+  return { status: run.status, stdout: run.stdout.toString('utf8'), stderr: run.stderr.toString() };
+}
+
+function fixtureFiles() {
+  return fs.readdirSync(fixtures).filter((name) => name.endsWith('.json')).sort();
+}
+
+test('a failed load is forgotten and the next init loads', async () => {
+  await assert.rejects(engine.default({ module_or_path: Promise.reject(new Error('offline')) }), /offline/);
+  assert.throws(() => engine.default_pricing(), /call init\(\) first/);
+  const first = await engine.default({ module_or_path: wasmBytes });
+  const unused = Promise.reject(new Error('not used'));
+  unused.catch(() => {});
+  const again = await engine.default({ module_or_path: unused });
+  assert.equal(again, first, 'later calls answer the same instance');
+  assert.equal(engine.initSync({ module: new WebAssembly.Module(wasmBytes) }), first);
+  assert.deepEqual(Object.keys(first).sort(), ['default_pricing', 'preview', 'workbook']);
+});
+
+test('default pricing is the same natively and in the module', () => {
+  const native = runCli(['default-pricing']);
+  assert.equal(native.status, 0, native.stderr);
+  const text = engine.default_pricing();
+  assert.equal(native.stdout, `${text}\n`);
+  const pricing = JSON.parse(text);
+  assert.equal(pricing.number_prefix, 'QT');
+  assert.equal(pricing.validity_days, 30);
+  assert.equal(pricing.materials.length, 11);
+  assert.equal(pricing.processes.length, 10);
+  assert.equal(pricing.cutting.length, 28);
+  assert.equal(text, JSON.stringify(pricing), 'numbers and texts are written as JavaScript writes them');
+});
+
+test('preview answers the same over every fixture', async (t) => {
+  for (const name of fixtureFiles()) {
+    const file = path.join(fixtures, name);
+    const doc = fs.readFileSync(file, 'utf8');
+    await t.test(name, () => {
+      for (const c of CASES) {
+        const args = ['preview', file, '--number', c.number, '--date', c.date, '--locale', c.locale];
+        if (c.interactive) args.push('--interactive');
+        const native = runCli(args);
+        assert.equal(native.status, 0, native.stderr);
+        const answer = engine.preview(doc, c.number, c.date, c.locale, c.interactive);
+        assert.equal(native.stdout, `${answer}\n`, `${name} with ${JSON.stringify(c)}`);
+        const parsed = JSON.parse(answer);
+        assert.equal(answer, JSON.stringify(parsed), 'numbers and texts are written as JavaScript writes them');
+        assert.deepEqual(Object.keys(parsed), ['errors', 'warnings', 'complete', 'client_html', 'internal_html', 'quote']);
+      }
+    });
+  }
+});
+
+test('workbook answers the same over every fixture', async (t) => {
+  const out = fs.mkdtempSync(path.join(os.tmpdir(), 'corvane-parity-'));
+  const realNow = Date.now;
+  Date.now = () => NOW_MS; // the module takes the host's clock; the tool takes --now-ms
+  try {
+    for (const name of fixtureFiles()) {
+      const file = path.join(fixtures, name);
+      const doc = fs.readFileSync(file, 'utf8');
+      await t.test(name, () => {
+        for (const c of CASES.slice(0, 2).concat(CASES[3])) {
+          const xlsx = path.join(out, `${name}.xlsx`);
+          fs.rmSync(xlsx, { force: true });
+          const native = runCli(['workbook', file, '--number', c.number, '--date', c.date, '--locale', c.locale,
+            '--now-ms', String(NOW_MS), '-o', xlsx]);
+          let bytes = null;
+          let failure = null;
+          try {
+            bytes = engine.workbook(doc, c.number, c.date, c.locale);
+          } catch (e) {
+            assert.ok(e instanceof Error);
+            failure = e.message;
+          }
+          if (failure !== null) {
+            assert.equal(native.status, 1, native.stderr);
+            assert.equal(native.stdout, `${failure}\n`);
+          } else {
+            assert.equal(native.status, 0, native.stdout + native.stderr);
+            assert.ok(bytes instanceof Uint8Array);
+            assert.deepEqual(Buffer.from(bytes), fs.readFileSync(xlsx));
+          }
+        }
+      });
+    }
+  } finally {
+    Date.now = realNow;
+    fs.rmSync(out, { recursive: true, force: true });
+  }
+});
+
+test('a document larger than the initial memory answers the same', () => {
+  // Some megabytes of input make the module's memory grow during the call.
+  const item = (i) => ({ name: `part ${i}`, quantity: i / 7, sheet_parts: [{ name: 's', thickness_mm: 1.5, length_mm: i * 0.1, width_mm: 3e-9 * i, qty: 2 }] });
+  const doc = JSON.stringify({ draft: { items: Array.from({ length: 30000 }, (_, i) => item(i)) } });
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'corvane-parity-'));
+  try {
+    const file = path.join(dir, 'large.json');
+    fs.writeFileSync(file, doc);
+    const native = runCli(['preview', file, '--number', 'L', '--date', '2024-06-01', '--locale', 'en']);
+    assert.equal(native.status, 0, native.stderr);
+    assert.equal(native.stdout, `${engine.preview(doc, 'L', '2024-06-01', 'en', false)}\n`);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test('preview never throws, whatever the arguments', () => {
+  for (const doc of ['', 'null', '[', '{"draft":{}}', '\u0000', '{"draft":{"x":' + '['.repeat(200000) + '}}']) {
+    for (const date of ['', '9'.repeat(1000), '2024-02-30']) {
+      const parsed = JSON.parse(engine.preview(doc, '\ud800 lone', date, 'zh', true));
+      assert.equal(typeof parsed.complete, 'boolean');
+    }
+  }
+});

@@ -1,0 +1,36 @@
+// Types of the quotation engine's glue (corvane_quote.js).
+
+/** Where the WebAssembly module comes from: its address, a fetch answer, its bytes or the
+ * compiled module. */
+export type InitInput = RequestInfo | URL | Response | BufferSource | WebAssembly.Module;
+
+/** The engine's three operations, as init() and initSync() answer them. */
+export interface InitOutput {
+  readonly default_pricing: typeof default_pricing;
+  readonly preview: typeof preview;
+  readonly workbook: typeof workbook;
+}
+
+/** Loads the engine once (later calls answer the same instance; after a failed load the next
+ * call tries again). Without a source the module beside this file is fetched. */
+export default function init(options?: {
+  module_or_path?: InitInput | Promise<InitInput>;
+}): Promise<InitOutput>;
+
+/** Instantiates the engine at once from a compiled module or its bytes. */
+export function initSync(options: { module: BufferSource | WebAssembly.Module }): InitOutput;
+
+/** Compact JSON of the built-in pricing. */
+export function default_pricing(): string;
+
+/** Compact JSON of a PreviewResult. Never throws for any document, number, date or locale. */
+export function preview(
+  doc: string,
+  number: string,
+  date: string,
+  locale: string,
+  interactive: boolean,
+): string;
+
+/** The XLSX workbook's bytes; throws an Error whose message is the failure text. */
+export function workbook(doc: string, number: string, date: string, locale: string): Uint8Array;

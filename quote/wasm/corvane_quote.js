@@ -1,0 +1,189 @@
+// ES-module glue of the quotation engine `corvane_quote`. It instantiates the standalone
+// WebAssembly module, supplies its few imports and copies texts in and answers out. Nothing
+// here evaluates strings, so it runs under a policy that allows WebAssembly but not eval.
+
+let engine = null; // { exports, memory } once instantiated
+let loading = null; // the shared load while it runs; forgotten when it fails
+
+const encoder = new TextEncoder();
+const decoder = new TextDecoder('utf-8');
+
+// WASI error numbers used by the stubs below.
+const ERRNO_SUCCESS = 0;
+const ERRNO_BADF = 8;
+const ERRNO_NOSYS = 52;
+
+function bytesOf(memory) {
+  return new Uint8Array(memory.buffer);
+}
+
+// The imports the engine may ask for. The engine keeps no files and no environment; an
+// import it does not know fails loudly instead of answering something wrong.
+function importsFor(module) {
+  const memory = () => engine.memory;
+  const known = {
+    proc_exit(code) {
+      throw new Error(`corvane_quote: the engine stopped (exit code ${code})`);
+    },
+    fd_write(_fd, iovs, iovsLen, nwritten) {
+      // Diagnostics the C library writes (an abort message) are dropped, but counted as
+      // written so that it does not retry.
+      const view = new DataView(memory().buffer);
+      let total = 0;
+      for (let i = 0; i < iovsLen; i++) total += view.getUint32(iovs + i * 8 + 4, true);
+      view.setUint32(nwritten, total, true);
+      return ERRNO_SUCCESS;
+    },
+    fd_close: () => ERRNO_BADF,
+    fd_seek: () => ERRNO_BADF,
+    fd_read: () => ERRNO_BADF,
+    fd_fdstat_get: () => ERRNO_BADF,
+    environ_sizes_get(count, size) {
+      const view = new DataView(memory().buffer);
+      view.setUint32(count, 0, true);
+      view.setUint32(size, 0, true);
+      return ERRNO_SUCCESS;
+    },
+    environ_get: () => ERRNO_SUCCESS,
+    clock_time_get(_id, _precision, out) {
+      const ns = BigInt(Date.now()) * 1000000n;
+      new DataView(memory().buffer).setBigUint64(out, ns, true);
+      return ERRNO_SUCCESS;
+    },
+    random_get(buf, len) {
+      const target = bytesOf(memory()).subarray(buf, buf + len);
+      // getRandomValues fills at most 65,536 bytes a call.
+      for (let at = 0; at < len; at += 65536) {
+        globalThis.crypto.getRandomValues(target.subarray(at, Math.min(len, at + 65536)));
+      }
+      return ERRNO_SUCCESS;
+    },
+  };
+  const env = {
+    // Views of the memory are made afresh on every access, so growth needs no action.
+    emscripten_notify_memory_growth() {},
+  };
+  const imports = {};
+  for (const { module: from, name, kind } of WebAssembly.Module.imports(module)) {
+    if (kind !== 'function') continue;
+    const table = from === 'wasi_snapshot_preview1' ? known : from === 'env' ? env : {};
+    imports[from] ??= {};
+    imports[from][name] =
+      Object.hasOwn(table, name)
+        ? table[name]
+        : () => {
+            if (from === 'wasi_snapshot_preview1') return ERRNO_NOSYS;
+            throw new Error(`corvane_quote: unsupported import ${from}.${name}`);
+          };
+  }
+  return imports;
+}
+
+function adopt(instance) {
+  const exports = instance.exports;
+  engine = { exports, memory: exports.memory };
+  if (typeof exports._initialize === 'function') exports._initialize();
+  return api;
+}
+
+function instantiateSync(module) {
+  return adopt(new WebAssembly.Instance(module, importsFor(module)));
+}
+
+async function compile(source) {
+  source = await source;
+  if (source instanceof WebAssembly.Module) return source;
+  if (typeof source === 'string' || source instanceof URL ||
+      (typeof Request === 'function' && source instanceof Request)) {
+    source = await fetch(source);
+  }
+  if (typeof Response === 'function' && source instanceof Response) {
+    if (!source.ok) {
+      throw new Error(`corvane_quote: the module could not be fetched (HTTP ${source.status})`);
+    }
+    const type = source.headers.get('Content-Type') || '';
+    if (typeof WebAssembly.compileStreaming === 'function' && type.startsWith('application/wasm')) {
+      return WebAssembly.compileStreaming(source);
+    }
+    source = await source.arrayBuffer();
+  }
+  return WebAssembly.compile(source);
+}
+
+// Loads the engine once; later calls answer the same instance. After a failed load the next
+// call tries again.
+export default async function init(options) {
+  if (engine) return api;
+  if (!loading) {
+    const source = options?.module_or_path ?? new URL('corvane_quote_bg.wasm', import.meta.url);
+    loading = (async () => {
+      const module = await compile(source);
+      const instance = await WebAssembly.instantiate(module, importsFor(module));
+      return engine ? api : adopt(instance);
+    })();
+    loading.catch(() => {
+      loading = null;
+    });
+  }
+  return loading;
+}
+
+// Instantiates the engine at once from a compiled module or its bytes.
+export function initSync(options) {
+  if (engine) return api;
+  const source = options?.module;
+  const module = source instanceof WebAssembly.Module ? source : new WebAssembly.Module(source);
+  return instantiateSync(module);
+}
+
+function ready() {
+  if (!engine) throw new Error('corvane_quote: the engine is not loaded; call init() first');
+  return engine.exports;
+}
+
+// Copies texts into the engine's memory, calls it, and reads its answer block back out.
+function call(fn, texts, ...rest) {
+  const exports = ready();
+  const args = [];
+  const blocks = [];
+  for (const text of texts) {
+    const bytes = encoder.encode(String(text));
+    const ptr = exports.cq_alloc(bytes.length);
+    if (!ptr) throw new Error('corvane_quote: out of memory');
+    blocks.push(ptr);
+    bytesOf(engine.memory).set(bytes, ptr);
+    args.push(ptr, bytes.length);
+  }
+  const block = exports[fn](...args, ...rest);
+  for (const ptr of blocks) exports.cq_free(ptr);
+  if (!block) throw new Error('corvane_quote: out of memory');
+  const view = new DataView(engine.memory.buffer);
+  const ok = view.getUint32(block, true) === 1;
+  const size = view.getUint32(block + 4, true);
+  const bytes = bytesOf(engine.memory).slice(block + 8, block + 8 + size);
+  exports.cq_free(block);
+  return { ok, bytes };
+}
+
+function text(answer) {
+  return decoder.decode(answer.bytes);
+}
+
+export function default_pricing() {
+  const answer = call('cq_default_pricing', []);
+  return answer.ok ? text(answer) : '';
+}
+
+export function preview(doc, number, date, locale, interactive) {
+  const answer = call('cq_preview', [doc, number, date, locale], interactive ? 1 : 0);
+  if (!answer.ok) throw new Error(text(answer));
+  return text(answer);
+}
+
+export function workbook(doc, number, date, locale) {
+  const answer = call('cq_workbook', [doc, number, date, locale], Date.now());
+  if (!answer.ok) throw new Error(text(answer));
+  return answer.bytes;
+}
+
+const api = Object.freeze({ default_pricing, preview, workbook });

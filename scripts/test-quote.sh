@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# Runs the engine's native tests and the Node parity test (native tool against the
+# WebAssembly module); expects scripts/build-quote.sh to have run. JUnit reports go to
+# $CORVANE_TEST_RESULTS (default build/test-results).
+set -uo pipefail
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+results="${CORVANE_TEST_RESULTS:-$root/build/test-results}"
+mkdir -p "$results"
+results=$(cd "$results" && pwd)
+
+status=0
+ctest --test-dir "$root/build/quote" --output-on-failure \
+  --output-junit "$results/quote-native.xml" || status=1
+node --test \
+  --test-reporter=spec --test-reporter-destination=stdout \
+  --test-reporter=junit --test-reporter-destination="$results/quote-parity.xml" \
+  "$root/quote/tests/parity.test.mjs" || status=1
+exit $status
