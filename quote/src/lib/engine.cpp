@@ -4,6 +4,7 @@
 #include "lib/preview_result.hpp"
 #include "lib/record_json.hpp"
 #include "lib/text.hpp"
+#include "preview/price_quote.hpp"
 
 namespace corvane {
 namespace {
@@ -88,9 +89,12 @@ std::string preview_json(std::string_view doc, std::string_view number, std::str
                              std::nullopt, std::nullopt});
     return to_json(result);
   }
-  // Checking, pricing and the documents join here as they are built; until then the answer
-  // carries the quote's figures that come from its inputs and is never complete.
-  result.quote = start_quote(*in);
+  // The documents join here as they are built.
+  PricedQuote priced = price_quote(start_quote(*in));
+  for (const Issue& issue : priced.errors) result.errors.push_back(preview_issue(issue));
+  for (const Issue& issue : priced.warnings) result.warnings.push_back(preview_issue(issue));
+  result.complete = priced.quote.complete;
+  result.quote = std::move(priced.quote);
   return to_json(result);
 }
 
@@ -100,6 +104,15 @@ Result<std::vector<std::uint8_t>> workbook(std::string_view doc, std::string_vie
   (void)now_ms;
   auto in = parse_inputs(doc, number, date, locale);
   if (!in) return Error{in.error()};
+  const PricedQuote priced = price_quote(start_quote(*in));
+  if (!priced.errors.empty()) {
+    std::string agent_texts;
+    for (const Issue& issue : priced.errors) {
+      if (!agent_texts.empty()) agent_texts += "; ";
+      agent_texts += issue.agent;
+    }
+    return Error{agent_texts};
+  }
   return Error{"the workbook is not available in this build"};
 }
 
