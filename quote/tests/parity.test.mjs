@@ -124,6 +124,22 @@ test('workbook answers the same over every fixture', async (t) => {
   }
 });
 
+test('a document larger than the initial memory answers the same', () => {
+  // Some megabytes of input make the module's memory grow during the call.
+  const item = (i) => ({ name: `part ${i}`, quantity: i / 7, sheet_parts: [{ name: 's', thickness_mm: 1.5, length_mm: i * 0.1, width_mm: 3e-9 * i, qty: 2 }] });
+  const doc = JSON.stringify({ draft: { items: Array.from({ length: 30000 }, (_, i) => item(i)) } });
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'corvane-parity-'));
+  try {
+    const file = path.join(dir, 'large.json');
+    fs.writeFileSync(file, doc);
+    const native = runCli(['preview', file, '--number', 'L', '--date', '2024-06-01', '--locale', 'en']);
+    assert.equal(native.status, 0, native.stderr);
+    assert.equal(native.stdout, `${engine.preview(doc, 'L', '2024-06-01', 'en', false)}\n`);
+  } finally {
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
 test('preview never throws, whatever the arguments', () => {
   for (const doc of ['', 'null', '[', '{"draft":{}}', '\u0000', '{"draft":{"x":' + '['.repeat(200000) + '}}']) {
     for (const date of ['', '9'.repeat(1000), '2024-02-30']) {

@@ -1,9 +1,12 @@
 // Writing records: declared key order and the omission rules.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
+#include "lib/engine.hpp"
 #include "lib/record_json.hpp"
 
 namespace corvane {
@@ -87,6 +90,52 @@ TEST(WriteRecords, QuoteWritesEveryKeyInDeclaredOrder) {
   EXPECT_NE(text.find(R"("line":null,)"), std::string::npos);
   EXPECT_NE(text.find(R"("cut_row":null})"), std::string::npos);
   EXPECT_NE(text.find(R"("risk":"none")"), std::string::npos);
+}
+
+const json::Value* member(const json::Value& object, std::string_view key) {
+  for (const auto& [name, value] : object.members)
+    if (name == key) return &value;
+  return nullptr;
+}
+
+TEST(WriteRecords, FixtureQuoteKeepsDeclaredOrderAndOmissions) {
+  std::ifstream file(std::string(CORVANE_FIXTURES) + "/cabinet.json", std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  auto in = parse_inputs(text.str(), "EX-1", "2024-05-06", "zh-CN");
+  ASSERT_TRUE(in) << in.error();
+  auto written = json::parse(to_json(start_quote(*in)));
+  ASSERT_TRUE(written);
+  const json::Value& draft = *member(*written, "draft");
+  EXPECT_EQ(member(draft, "unknown_key"), nullptr) << "unknown keys are not carried";
+
+  const json::Value& items = *member(draft, "items");
+  const json::Value& cabinet = items.items.at(0);
+  std::vector<std::string> keys;
+  for (const auto& m : cabinet.members) keys.push_back(m.first);
+  EXPECT_EQ(keys, (std::vector<std::string>{"name", "drawing_no", "spec", "material", "finish",
+                                            "quantity", "unit", "lead_time", "remarks", "sources",
+                                            "sheet_parts", "processes", "purchased", "outsourced",
+                                            "confidence", "risks", "confirm"}));
+  EXPECT_NE(member(items.items.at(1), "price_excl_tax"), nullptr);
+
+  const json::Value& parts = *member(cabinet, "sheet_parts");
+  EXPECT_EQ(member(parts.items.at(0), "bend_level")->text, "complex");
+  EXPECT_EQ(member(parts.items.at(1), "bend_level"), nullptr);
+  EXPECT_EQ(member(parts.items.at(1), "weight_kg")->kind, json::Kind::null);
+  EXPECT_EQ(member(parts.items.at(1), "cut_m"), nullptr);
+  EXPECT_EQ(member(parts.items.at(1), "hand_bend_hours")->number, 0.4);
+
+  const json::Value& processes = *member(cabinet, "processes");
+  EXPECT_EQ(member(processes.items.at(0), "level"), nullptr) << "normal is left out";
+  EXPECT_EQ(member(processes.items.at(0), "computed"), nullptr);
+  EXPECT_EQ(member(processes.items.at(1), "hand_hours")->number, 0.75);
+
+  const json::Value& pricing = *member(*written, "pricing");
+  EXPECT_EQ(member(*member(pricing, "supplier"), "business")->text, "钣金加工");
+  EXPECT_EQ(member(member(pricing, "materials")->items.at(1), "category"), nullptr);
+  EXPECT_EQ(member(*member(*written, "supplier"), "name")->text, "示例钣金");
+  EXPECT_EQ(member(*written, "valid_until")->text, "2024-05-21");
 }
 
 TEST(WriteRecords, TextIsEscapedOnlyWhereJsonNeedsIt) {

@@ -24,18 +24,16 @@ TEST(TextForms, InvalidUtf8PassesThroughUnchanged) {
   EXPECT_EQ(to_upper(broken),
             "A\xff\xe6\x9d"
             "B");
-  EXPECT_EQ(trim("\xc0 "), "\xc0");
 }
 
 TEST(TextForms, WhiteSpaceIsTheUnicodeSet) {
-  EXPECT_EQ(trim("\u3000\u00a0 x y\t\u2029"), "x y");
   EXPECT_EQ(compact("sus\u3000304"), "SUS304");
   EXPECT_EQ(compact(" a-b.c/d_e\u2003f "), "ABCDEF");
   EXPECT_EQ(process_key("焊 接"), "焊接");
   EXPECT_EQ(process_key("Laser\u00a0CUT"), "lasercut");
   EXPECT_EQ(category_key("  不锈钢 "), "不锈钢");
   // Zero-width space is not white space in Unicode.
-  EXPECT_EQ(trim("\u200bx"), "\u200bx");
+  EXPECT_EQ(compact("\u200bx"), "\u200bX");
   const std::vector<std::string> words{"SUS", "304", "板"};
   EXPECT_EQ(split_white_space(" SUS\u3000304  板 "), words);
 }

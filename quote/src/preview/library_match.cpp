@@ -4,6 +4,7 @@
 #include <array>
 
 #include "preview/stainless.hpp"
+#include "lib/text.hpp"
 #include "preview/text_forms.hpp"
 
 namespace corvane {
@@ -33,7 +34,7 @@ bool any_name(const Material& m, Pred pred) {
 }
 
 bool in_stainless_group(const Material& m) {
-  const std::string category = trim(m.category);
+  const std::string_view category = trim(m.category);
   if (!category.empty()) return names_stainless(category);
   return any_name(m, [](std::string_view name) { return looks_stainless(name); });
 }
@@ -191,7 +192,9 @@ std::optional<std::string> cutting_category(const std::vector<Material>& materia
                                             std::string_view material_text) {
   if (!found) return category_of_grade(material_text);
   const Material& m = materials[*found];
-  if (std::string category = trim(m.category); !category.empty()) return category;
+  if (std::string_view category = trim(m.category); !category.empty()) {
+    return std::string(category);
+  }
   return category_of_grade(m.grade);
 }
 
@@ -237,7 +240,7 @@ std::optional<std::vector<std::string>> item_material_mismatch(
   std::vector<std::string> part_materials;
   std::vector<PartGrades> grades;
   for (const SheetPart& part : parts) {
-    std::string material = trim(part.material);
+    std::string material(trim(part.material));
     if (material.empty()) continue;
     grades.push_back(part_grades(materials, part.material));
     add_once(part_materials, std::move(material));

@@ -7,6 +7,7 @@
 #include "preview/formula.hpp"
 #include "preview/library_match.hpp"
 #include "preview/numbers.hpp"
+#include "lib/text.hpp"
 #include "preview/text_forms.hpp"
 
 namespace corvane {

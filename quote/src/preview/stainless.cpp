@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "lib/text.hpp"
 #include "preview/text_forms.hpp"
 
 namespace corvane {
@@ -108,7 +109,7 @@ bool is_stainless_designation(std::string_view s) {
 bool looks_stainless(std::string_view text) {
   const std::string upper = to_upper(text);
   if (std::string_view(upper).starts_with("SUS")) {
-    const std::string rest = trim(std::string_view(upper).substr(3));
+    const std::string_view rest = trim(std::string_view(upper).substr(3));
     if (!rest.starts_with("替") && !rest.starts_with("代")) return true;
   }
   if (names_stainless(text)) return true;

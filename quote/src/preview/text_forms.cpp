@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 
+#include "lib/text.hpp"
 #include "preview/unicode_tables.hpp"
 
 namespace corvane {
@@ -113,15 +114,6 @@ std::string to_upper(std::string_view s) {
 
 std::string to_lower(std::string_view s) {
   return map_case(s, unicode::lower_mappings, unicode::lower_mappings_size);
-}
-
-std::string trim(std::string_view s) {
-  const std::u32string cps = decode(s);
-  std::size_t first = 0;
-  std::size_t last = cps.size();
-  while (first < last && is_white_space(cps[first])) ++first;
-  while (last > first && is_white_space(cps[last - 1])) --last;
-  return encode(cps.substr(first, last - first));
 }
 
 std::vector<std::string> split_white_space(std::string_view s) {

@@ -15,9 +15,6 @@ bool is_white_space(char32_t c);
 std::string to_upper(std::string_view s);
 std::string to_lower(std::string_view s);
 
-// Leading and trailing Unicode white space removed.
-std::string trim(std::string_view s);
-
 // Pieces between runs of Unicode white space; no empty pieces.
 std::vector<std::string> split_white_space(std::string_view s);
 
