@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
+#include "lib/engine.hpp"
 #include "pricing_helpers.hpp"
 
 namespace corvane {
@@ -149,6 +152,17 @@ TEST(PricingOverflow, HugeQuantityLeavesEveryNumberFiniteOrZero) {
   EXPECT_DOUBLE_EQ(q.quote.purchase.stock[0].net_kg, 11.895e300);
   EXPECT_EQ(q.quote.purchase.stock[0].sheets, std::nullopt);  // no count can be that large
   EXPECT_EQ(q.quote.purchase.parts.at(0).cost, 0);
+}
+
+TEST(PricingOverflow, TheOverflowFixtureStaysFinite) {
+  std::ifstream file(std::string(CORVANE_FIXTURES) + "/pricing-overflow.json", std::ios::binary);
+  const std::string doc((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  auto in = parse_inputs(doc, "N", "2024-01-01", "en");
+  ASSERT_TRUE(in) << in.error();
+  const PricedQuote q = price_quote(start_quote(*in));
+  ASSERT_EQ(q.quote.lines.size(), 2u);
+  expect_finite(q);
+  EXPECT_EQ(q.quote.purchase.stock.at(0).sheets, std::nullopt);
 }
 
 TEST(PricingOverflow, HugeSizesAndRatesStayFinite) {
