@@ -1,7 +1,6 @@
 #pragma once
-// Rounding, number texts and checked conversions used by pricing and its messages. They give
-// the same answers natively and in WebAssembly: plain IEEE arithmetic, no integer conversion
-// of a value whose range was not checked.
+// Rounding and number texts used by pricing and its messages. They give the same answers
+// natively and in WebAssembly: plain IEEE arithmetic and correctly rounded printf.
 
 #include <cstdint>
 #include <optional>
