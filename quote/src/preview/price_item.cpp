@@ -426,7 +426,7 @@ class ItemPricer {
     l.production_cost = l.subtotal + l.packaging_cost + l.logistics_cost;
     if (!(l.subtotal > 0)) raise(issues::item_no_costs(ref_));
 
-    double price = round2(l.production_cost / c_.margin_divisor);
+    double price = round2(divide(l.production_cost, c_.margin_divisor));
     if (c_.min_price > 0 && price < c_.min_price) {
       price = c_.min_price;
       l.raised_to_minimum = true;
@@ -438,8 +438,9 @@ class ItemPricer {
         raise(issues::item_hand_price(ref_));
       } else {
         price = round2(*item_.price_excl_tax);
-        if (price >= l.production_cost && (price - l.production_cost) / price < 0.1) {
-          raise(issues::item_thin_margin(ref_, price, (price - l.production_cost) / price));
+        const double margin = divide(price - l.production_cost, price);
+        if (price >= l.production_cost && margin < 0.1) {
+          raise(issues::item_thin_margin(ref_, price, margin));
         }
         if (price < l.production_cost) raise(issues::item_below_cost(ref_, price, l.production_cost));
       }
