@@ -51,6 +51,25 @@ test('a failed load is forgotten and the next init loads', async () => {
   assert.deepEqual(Object.keys(first).sort(), ['default_pricing', 'preview', 'workbook']);
 });
 
+// A separate copy of the glue, with no engine loaded yet.
+async function freshGlue(tag) {
+  return import(`${pathToFileURL(path.join(wasmDir, 'corvane_quote.js')).href}?${tag}`);
+}
+
+test('init takes a fetch answer as a browser gives it, and retries after a failed one', async () => {
+  const glue = await freshGlue('response');
+  await assert.rejects(glue.default({ module_or_path: new Response('missing', { status: 404 }) }), /HTTP 404/);
+  const wasm = new Response(wasmBytes, { headers: { 'Content-Type': 'application/wasm' } });
+  const api = await glue.default({ module_or_path: Promise.resolve(wasm) });
+  assert.equal(api.default_pricing(), engine.default_pricing());
+});
+
+test('initSync takes the module bytes', async () => {
+  const glue = await freshGlue('sync');
+  const api = glue.initSync({ module: wasmBytes });
+  assert.equal(api.preview('{}', 'N', '2024-01-01', 'en', false), engine.preview('{}', 'N', '2024-01-01', 'en', false));
+});
+
 test('default pricing is the same natively and in the module', () => {
   const native = runCli(['default-pricing']);
   assert.equal(native.status, 0, native.stderr);
