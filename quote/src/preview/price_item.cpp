@@ -118,7 +118,7 @@ class ItemPricer {
         raise(issues::item_risk(ref_, static_cast<std::uint32_t>(j)));
       }
     }
-    if (auto parts = item_material_mismatch(p_.materials, item_.material, item_.sheet_parts)) {
+    if (auto parts = item_material_mismatch(c_.price_list, item_.material, item_.sheet_parts)) {
       raise(issues::item_material_mismatch(ref_, item_.material, *parts));
     }
   }
@@ -128,7 +128,7 @@ class ItemPricer {
     const SheetPartRef ref = part_ref(j);
     if (!finite_positive(part.qty)) return raise(issues::part_qty(ref_, ref));
 
-    const auto found = find_material(p_.materials, part.material);
+    const auto found = c_.price_list.find(part.material);
     double price_per_kg = 0;
     if (part.price_per_kg) {
       if (!finite_positive(*part.price_per_kg)) return raise(issues::part_price_per_kg(ref_, ref));
@@ -348,7 +348,7 @@ class ItemPricer {
   void add_cutting_line(std::size_t j) {
     const SheetPart& part = item_.sheet_parts[j];
     const SheetPartRef ref = part_ref(j);
-    const auto found = find_material(p_.materials, part.material);
+    const auto found = c_.price_list.find(part.material);
     const auto category = cutting_category(p_.materials, found, part.material);
     if (!category) return raise_part(issues::no_cutting_category(ref, part.material));
     const auto row_index = find_cut_row(p_.cutting, *category, part.thickness_mm);
@@ -529,6 +529,7 @@ double other_if_nan(double value, double other) { return std::isnan(value) ? oth
 
 PricingContext::PricingContext(const Pricing& p)
     : pricing(p),
+      price_list(p.materials),
       overhead_factor(1 + p.overhead_rate),
       vat_factor(1 + p.vat_rate),
       margin_divisor(1 - p.gross_margin),
