@@ -204,7 +204,8 @@ class ItemPricer {
         .number(item_.quantity, prefix_ + "quantity");
   }
 
-  double rate_of(std::optional<std::size_t> std) const {
+  // The library process's own rate, else the labour rate.
+  double rate_of(const std::optional<std::uint32_t>& std) const {
     if (std && p_.processes[*std].rate) return *p_.processes[*std].rate;
     return p_.labor_rate;
   }
@@ -213,7 +214,7 @@ class ItemPricer {
     pc.computed_hours = computed_hours;
     pc.hand = hand.has_value();
     pc.hours = hand ? *hand : computed_hours;
-    pc.rate = rate_of(pc.std ? std::optional<std::size_t>(*pc.std) : std::nullopt);
+    pc.rate = rate_of(pc.std);
     pc.cost = pc.hours * c_.hours_factor * pc.rate;
     pc.formula_segments = std::move(f).finish(computed_hours);
     pc.formula = formula_text(pc.formula_segments);
