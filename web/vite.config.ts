@@ -1,11 +1,13 @@
-import { defineConfig } from 'vite';
+import { defineConfig, loadEnv } from 'vite';
 import react from '@vitejs/plugin-react';
+import { backendDefines } from './build-settings.ts';
 
 // The host serves web/dist from its own origin at the root, and the hash router keeps the
 // document at /index.html, so root-absolute asset paths resolve the same in every route.
-export default defineConfig({
+export default defineConfig(({ mode }) => ({
   base: '/',
   plugins: [react()],
+  define: backendDefines({ ...loadEnv(mode, process.cwd(), 'VITE_'), ...pickEnv(process.env) }),
   build: {
     outDir: 'dist',
     emptyOutDir: true,
@@ -13,4 +15,14 @@ export default defineConfig({
     target: 'es2022',
     chunkSizeWarningLimit: 4096,
   },
-});
+}));
+
+// Settings given in the environment of the build win over the .env files.
+function pickEnv(env: NodeJS.ProcessEnv): Record<string, string> {
+  const picked: Record<string, string> = {};
+  for (const name of ['VITE_BACKEND_URL', 'VITE_BACKEND_KEY']) {
+    const value = env[name];
+    if (value !== undefined) picked[name] = value;
+  }
+  return picked;
+}

@@ -1,10 +1,12 @@
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
+import { backendDefines } from './build-settings.ts';
 
 // Components run in jsdom; pure logic, the backend stand-in and the browser tests
 // (which drive a real chromium through playwright-core) run in node.
 export default defineConfig({
   plugins: [react()],
+  define: backendDefines(process.env),
   test: {
     projects: [
       {
@@ -21,7 +23,7 @@ export default defineConfig({
         test: {
           name: 'node',
           environment: 'node',
-          include: ['src/**/*.test.ts', 'standin/**/*.test.ts', 'tests/unit/**/*.test.ts'],
+          include: ['src/**/*.test.ts', 'standin/**/*.test.ts', 'tests/unit/**/*.test.ts', '*.test.ts'],
         },
       },
       {

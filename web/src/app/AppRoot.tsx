@@ -1,0 +1,13 @@
+import { SessionGate } from './SessionGate';
+import { WindowControls } from './WindowControls';
+import { UpdateNotifier } from '../updates/UpdateNotifier';
+
+export function AppRoot() {
+  return (
+    <>
+      <SessionGate />
+      <WindowControls />
+      <UpdateNotifier />
+    </>
+  );
+}

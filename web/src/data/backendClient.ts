@@ -1,0 +1,20 @@
+import { createClient, type SupabaseClient } from '@supabase/supabase-js';
+import { BACKEND_PUBLISHABLE_KEY, BACKEND_URL, CONFIG_MISSING_WARNING, backendConfigured } from './backendSettings';
+
+/** Local-storage key of the persisted sign-in session. */
+export const AUTH_STORAGE_KEY = 'corvane-auth';
+
+if (!backendConfigured) console.warn(CONFIG_MISSING_WARNING);
+
+/**
+ * The page's one backend client. The library refuses an empty key, so a missing key is
+ * replaced by a stand-in text: nothing is blocked here, the calls fail at the backend instead.
+ */
+export const backendClient: SupabaseClient = createClient(BACKEND_URL, BACKEND_PUBLISHABLE_KEY || 'missing-publishable-key', {
+  auth: {
+    storageKey: AUTH_STORAGE_KEY,
+    persistSession: true,
+    autoRefreshToken: true,
+    detectSessionInUrl: false,
+  },
+});

@@ -1,0 +1,23 @@
+// The one key factory of the query cache: the first element names the key, the rest are its arguments.
+export const queryKeys = {
+  jobs: (userId: string) => ['jobs', userId] as const,
+  job: (id: string) => ['job', id] as const,
+  task: (rootId: string) => ['task', rootId] as const,
+  jobArtifacts: (jobId: string) => ['job-artifacts', jobId] as const,
+  artifactBytes: (path: string) => ['artifact-bytes', path] as const,
+  archiveEntries: (path: string) => ['archive-entries', path] as const,
+  archiveEntryBytes: (path: string, entry: string) => ['archive-entry-bytes', path, entry] as const,
+  jobEvents: (jobId: string) => ['job-events', jobId] as const,
+  jobQuestions: (jobId: string) => ['job-questions', jobId] as const,
+  taskComments: (taskId: string) => ['task-comments', taskId] as const,
+  packReviews: (jobId: string) => ['pack-reviews', jobId] as const,
+  revisionReport: (jobId: string) => ['revision-report', jobId] as const,
+  workers: ['workers'] as const,
+  workerAccounts: ['worker-accounts'] as const,
+  invitations: ['invitations'] as const,
+  builtinAgents: ['builtin-agents'] as const,
+  profile: (userId: string) => ['profile', userId] as const,
+  orgSettings: ['org-settings'] as const,
+  pricingPreset: ['pricing-preset'] as const,
+  suggestions: ['suggestions'] as const,
+};

@@ -1,0 +1,4 @@
+/** Update checks and their toasts; renders nothing. */
+export function UpdateNotifier() {
+  return null;
+}
