@@ -143,7 +143,7 @@ describe('writes', () => {
     expect(second.updated_at > first.updated_at).toBe(true);
   });
 
-  it.each([
+  it.each<[string, Record<string, unknown>]>([
     ['a job of another owner', { title: 'X', owner_id: '00000000-0000-4000-8000-0000000000ff' }],
     ['a job that is no draft', { title: 'X', status: 'queued' }],
   ])('refuses to insert %s', async (_name, row) => {
