@@ -33,7 +33,7 @@ export function applyWindowChrome(): void {
 }
 
 /** Calls a command of the host; only meaningful when `isDesktop`. */
-export async function invokeHost(command: string, args?: unknown): Promise<unknown> {
+export async function invokeHost(command: string, args: unknown = {}): Promise<unknown> {
   const bridge = window.__CORVANE__;
   if (!bridge) throw new Error(`not running on the desktop: ${command}`);
   return bridge.invoke(command, args);

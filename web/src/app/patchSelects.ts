@@ -2,7 +2,8 @@ import { translator } from '../i18n/translator';
 
 // The UI kit's select box keeps a text input even when it is not editable: typing into it
 // would filter and clear the choice. The boot makes that input read-only, stops the keys that
-// would edit it (Space still opens the list), and keeps the list header in the UI language.
+// would edit it, and keeps the list header in the UI language. Space opens the list, as it does
+// on a native select; the kit itself opens it only on the arrow keys.
 
 type KitSelect = HTMLElement & { i18nSelectListHeader?: string };
 
@@ -72,6 +73,11 @@ export function patchSelects(): void {
     (event) => {
       const target = event.composedPath()[0] ?? event.target;
       if (!(target instanceof HTMLInputElement) || !lockedSelectAround(target)) return;
+      if (event.key === ' ' && target.getAttribute('aria-expanded') !== 'true') {
+        event.preventDefault();
+        target.dispatchEvent(new KeyboardEvent('keydown', { key: 'ArrowDown', bubbles: true, composed: true }));
+        return;
+      }
       if (!isEditingKey(event)) return;
       event.preventDefault();
       event.stopPropagation();

@@ -20,6 +20,7 @@ translator.use(initReactI18next).init({
   interpolation: { escapeValue: false },
   returnNull: false,
   returnEmptyString: true,
+  showSupportNotice: false,
 });
 
 /** Sets the document's language and the window title (which follows document.title). */

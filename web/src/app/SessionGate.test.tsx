@@ -1,0 +1,71 @@
+import { act, render, screen } from '@testing-library/react';
+import { createStore, Provider } from 'jotai';
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import type { AuthSession } from '../data/records';
+
+// The backend stays silent: readiness comes only when a test sets it.
+vi.mock('../state/session', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../state/session')>()),
+  useSessionBootstrap: () => undefined,
+}));
+
+const { sessionAtom, sessionReadyAtom } = await import('../state/session');
+const { SessionGate } = await import('./SessionGate');
+const { SPLASH_SLOW_MS, SPLASH_STUCK_MS } = await import('./SplashScreen');
+
+const note = () => document.querySelector('.cv-splash__note')?.textContent;
+const reloadButton = () => screen.queryByRole('button', { name: '重新加载' });
+
+function renderGate() {
+  const store = createStore();
+  render(
+    <Provider store={store}>
+      <SessionGate />
+    </Provider>,
+  );
+  return store;
+}
+
+beforeEach(() => vi.useFakeTimers());
+afterEach(() => vi.useRealTimers());
+
+describe('session gate and splash', () => {
+  test('no note before 4 s, slow from 4 s, stuck with Reload from 15 s', () => {
+    renderGate();
+    expect(screen.getByRole('progressbar', { name: '加载中…' })).toBeTruthy();
+    act(() => vi.advanceTimersByTime(SPLASH_SLOW_MS - 1));
+    expect(note()).toBe('');
+    act(() => vi.advanceTimersByTime(1));
+    expect(note()).toBe('网络较慢，正在连接服务器…');
+    act(() => vi.advanceTimersByTime(SPLASH_STUCK_MS - SPLASH_SLOW_MS - 1));
+    expect(reloadButton()).toBeNull();
+    act(() => vi.advanceTimersByTime(1));
+    expect(note()).toBe('仍未连上服务器，请检查网络后重新加载。');
+    expect(reloadButton()).toBeTruthy();
+  });
+
+  test('readiness before 15 s ends the splash and no stuck note follows', () => {
+    const store = renderGate();
+    act(() => vi.advanceTimersByTime(8_000));
+    act(() => store.set(sessionReadyAtom, true));
+    act(() => vi.advanceTimersByTime(10_000));
+    expect(document.querySelector('.cv-splash')).toBeNull();
+    expect(reloadButton()).toBeNull();
+    expect(screen.getByText('欢迎回来')).toBeTruthy();
+  });
+
+  test('with a session the routes show, and signing out returns to the sign-in page', async () => {
+    const store = createStore();
+    store.set(sessionReadyAtom, true);
+    store.set(sessionAtom, { access_token: 'a', refresh_token: 'r', user: { id: 'u1', app_metadata: {}, user_metadata: {} } } as AuthSession);
+    vi.useRealTimers();
+    render(
+      <Provider store={store}>
+        <SessionGate />
+      </Provider>,
+    );
+    expect(await screen.findByText('概览')).toBeTruthy();
+    act(() => store.set(sessionAtom, null));
+    expect(screen.getByText('欢迎回来')).toBeTruthy();
+  });
+});

@@ -1,0 +1,64 @@
+import { act, render, screen } from '@testing-library/react';
+import { useState } from 'react';
+import { createHashRouter, RouterProvider } from 'react-router';
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+
+// A job page with state of its own, to see whether moving between jobs mounts a fresh one.
+let mounts = 0;
+vi.mock('../jobs/JobPage', () => ({
+  JobPage: ({ id }: { id: string }) => {
+    const [mountedAs] = useState(() => ++mounts);
+    return <p data-testid="job">{`${id}#${mountedAs}`}</p>;
+  },
+}));
+vi.mock('../app/SettingsPage', () => ({ SettingsPage: () => <p>settings</p> }));
+
+const { appRoutes, appRouter } = await import('./router');
+
+function renderAt(hash: string) {
+  window.history.replaceState(null, '', `/${hash}`);
+  const router = createHashRouter(appRoutes);
+  render(<RouterProvider router={router} />);
+  return router;
+}
+
+beforeEach(() => {
+  mounts = 0;
+  window.history.replaceState(null, '', '/');
+});
+afterEach(() => window.history.replaceState(null, '', '/'));
+
+describe('hash routes', () => {
+  test.each(['#/nothing', '#/dashboard', '#/jobs/1/deeper'])('%s lands on / without a history entry', async (hash) => {
+    const before = window.history.length;
+    const router = renderAt(hash);
+    await screen.findByText('概览');
+    expect(router.state.location.pathname).toBe('/');
+    expect(window.location.hash).toBe('#/');
+    expect(window.history.length).toBe(before);
+  });
+
+  test.each([
+    ['#/jobs', '任务'],
+    ['#/jobs/new', '新建任务'],
+    ['#/workers', '执行节点'],
+    ['#/organization', '组织设置'],
+    ['#/settings', 'settings'],
+  ])('%s shows its page', async (hash, text) => {
+    renderAt(hash);
+    expect(await screen.findByText(text)).toBeTruthy();
+  });
+
+  test('moving from one job to another mounts a fresh page', async () => {
+    const router = renderAt('#/jobs/a');
+    expect((await screen.findByTestId('job')).textContent).toBe('a#1');
+    await act(() => router.navigate('/jobs/b'));
+    expect(screen.getByTestId('job').textContent).toBe('b#2');
+    await act(() => router.navigate('/jobs/b?v=2'));
+    expect(screen.getByTestId('job').textContent).toBe('b#2');
+  });
+
+  test('appRouter is made once for the page', () => {
+    expect(appRouter()).toBe(appRouter());
+  });
+});

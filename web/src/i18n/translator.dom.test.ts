@@ -1,0 +1,55 @@
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+
+async function freshTranslator() {
+  vi.resetModules();
+  return import('./translator');
+}
+
+beforeEach(() => localStorage.clear());
+afterEach(() => localStorage.clear());
+
+describe('translator', () => {
+  test.each([
+    ['nothing stored', null, 'zh-CN'],
+    ['an unsupported language', 'fr', 'zh-CN'],
+    ['English', 'en', 'en'],
+  ])('starts with %s → %s', async (_name, stored, language) => {
+    if (stored !== null) localStorage.setItem('corvane-locale', stored);
+    const { translator, followLanguage } = await freshTranslator();
+    followLanguage();
+    expect(translator.language).toBe(language);
+    expect(document.documentElement.lang).toBe(language);
+  });
+
+  test('switching to English stores it and sets the window title', async () => {
+    const { translator, followLanguage } = await freshTranslator();
+    followLanguage();
+    document.title = '';
+    await translator.changeLanguage('en');
+    expect(localStorage.getItem('corvane-locale')).toBe('en');
+    expect(document.documentElement.lang).toBe('en');
+    expect(document.title).toBe('VORN Corvane');
+    expect(translator.t('common.error')).toBe('Something went wrong');
+  });
+
+  test('a key missing in English shows the Chinese text; missing in both shows the key', async () => {
+    const { translator } = await freshTranslator();
+    translator.addResource('zh-CN', 'translation', 'common.onlyChinese', '只有中文');
+    await translator.changeLanguage('en');
+    expect(translator.t('common.onlyChinese')).toBe('只有中文');
+    expect(translator.t('common.nowhere')).toBe('common.nowhere');
+  });
+
+  test.each([
+    ['an absent parameter stays as written', {}, '{{title}} outputs.zip'],
+    ['null gives the empty text', { title: null }, ' outputs.zip'],
+    ['a parameter passed without a value gives the empty text', { title: undefined }, ' outputs.zip'],
+    ['a list joins with commas', { title: ['a', 'b', 'c'] }, 'a,b,c outputs.zip'],
+    ['a number in its decimal form', { title: 2.5 }, '2.5 outputs.zip'],
+    ['markup stays text', { title: '<b>x</b>' }, '<b>x</b> outputs.zip'],
+  ])('interpolation: %s', async (_name, params, expected) => {
+    const { translator } = await freshTranslator();
+    await translator.changeLanguage('en');
+    expect(translator.t('job.outputsBundle', params)).toBe(expected);
+  });
+});
