@@ -22,7 +22,7 @@ const joined = () => standin.realtime.joinedTopics();
 async function signIn() {
   const { data, error } = await backendClient.auth.signInWithPassword({ email: 'feeds@example.test', password: 'feeds-password' });
   if (error) throw error;
-  session = data.session as AuthSession;
+  session = data.session as unknown as AuthSession;
 }
 
 beforeAll(async () => {

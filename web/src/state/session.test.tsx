@@ -154,7 +154,7 @@ describe('sign-in, sign-up, sign-out and the profile', () => {
     const { result, store, queryClient } = mutations();
     await expect(result.current.updateProfile.mutateAsync({ locale: 'en' })).rejects.toThrow('not signed in');
     const { data } = await backendClient.auth.signInWithPassword({ email: 'ada@example.test', password: 'ada-password' });
-    act(() => store.set(sessionAtom, data.session as AuthSession));
+    act(() => store.set(sessionAtom, data.session as unknown as AuthSession));
     const profile = await result.current.updateProfile.mutateAsync({ locale: 'en' });
     expect(profile).toEqual({ id: data.user!.id, display_name: 'Ada', locale: 'en' });
     expect(queryClient.getQueryData(['profile', data.user!.id])).toEqual(profile);
