@@ -3,6 +3,7 @@ import { Provider as StoreProvider } from 'jotai';
 import { QueryClientAtomProvider } from 'jotai-tanstack-query/react';
 import { IxApplicationContext } from '@siemens/ix-react';
 import { queryClient } from '../data/queryClient';
+import { appStore } from '../state/store';
 import { ErrorBoundary } from '../ui/ErrorBoundary';
 import { BootErrorFallback } from './BootErrorFallback';
 import { noteRootError } from './startHealth';
@@ -14,7 +15,7 @@ import { noteRootError } from './startHealth';
 export function Providers({ children }: { children: ReactNode }) {
   return (
     <StrictMode>
-      <StoreProvider>
+      <StoreProvider store={appStore}>
         <QueryClientAtomProvider client={queryClient}>
           <ErrorBoundary fallback={(error) => <BootErrorFallback error={error} />} onCatch={noteRootError}>
             <IxApplicationContext>{children}</IxApplicationContext>

@@ -38,6 +38,9 @@ async function openPage(storage: Record<string, string>, hash = '', options: Par
   const page: Page = await context.newPage();
   const errors: string[] = [];
   page.on('pageerror', (error) => errors.push(error.message));
+  page.on('console', (message) => {
+    if (message.type() === 'error' && /Content Security Policy/i.test(message.text())) errors.push(message.text());
+  });
   await page.goto(site.url + hash);
   return { page, errors, close: () => context.close() };
 }
@@ -53,6 +56,8 @@ describe('the built application in chromium', () => {
     expect(await rootAttribute(page, 'data-corvane-scheme')).toBe('dark');
     expect(await rootAttribute(page, 'data-ix-color-schema')).toBe('dark');
     expect(await rootAttribute(page, 'data-window-chrome')).toBe('browser');
+    // The inline style of the page applies under the policy only through its nonce.
+    expect(await page.evaluate(() => getComputedStyle(document.body).margin)).toBe('0px');
     expect(errors).toEqual([]);
     await close();
   });

@@ -1,3 +1,4 @@
+import { randomBytes } from 'node:crypto';
 import { existsSync, readFileSync } from 'node:fs';
 import { createServer, type Server } from 'node:http';
 import type { AddressInfo } from 'node:net';
@@ -15,15 +16,43 @@ const TYPES: Record<string, string> = {
 
 export const DIST = join(import.meta.dirname, '../../dist');
 
-/** Serves the built web application on loopback, as the host serves it: unknown paths get index.html. */
+/** The host's content-security policy for a page, with the page's style nonce. */
+function pagePolicy(nonce: string): string {
+  return [
+    "base-uri 'self'",
+    "connect-src 'self' blob: http://127.0.0.1:54421 ws://127.0.0.1:54421",
+    "default-src 'self'",
+    "font-src 'self' data:",
+    "form-action 'none'",
+    "frame-src 'none'",
+    "img-src 'self' data: blob:",
+    "object-src 'none'",
+    "script-src 'self' 'wasm-unsafe-eval'",
+    `style-src 'self' 'unsafe-inline' 'nonce-${nonce}'`,
+    "worker-src 'self' blob:",
+  ].join('; ');
+}
+
+/**
+ * Serves the built web application on loopback as the host serves it: unknown paths get
+ * index.html, and a page gets a fresh style nonce and the content-security policy.
+ */
 export async function serveDist(): Promise<{ url: string; close: () => Promise<void> }> {
   if (!existsSync(join(DIST, 'index.html'))) throw new Error('web/dist is missing: run scripts/build-web.sh first');
   const server: Server = createServer((request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url ?? '/', 'http://x').pathname));
     let file = join(DIST, path === '/' ? 'index.html' : path);
     if (!file.startsWith(DIST) || !existsSync(file) || path.endsWith('/')) file = join(DIST, 'index.html');
-    response.writeHead(200, { 'Content-Type': TYPES[extname(file)] ?? 'application/octet-stream' });
-    response.end(readFileSync(file));
+    const type = TYPES[extname(file)] ?? 'application/octet-stream';
+    if (!file.endsWith('.html')) {
+      response.writeHead(200, { 'Content-Type': type });
+      response.end(readFileSync(file));
+      return;
+    }
+    const nonce = randomBytes(16).toString('base64');
+    const page = readFileSync(file, 'utf8').replaceAll('__CORVANE_STYLE_NONCE__', nonce);
+    response.writeHead(200, { 'Content-Type': type, 'Content-Security-Policy': pagePolicy(nonce) });
+    response.end(page);
   });
   await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
   const { port } = server.address() as AddressInfo;

@@ -5,7 +5,7 @@ export const STRINGS_EN: StringTable = {
   app: {
     name: 'Corvane',
     fullName: 'VORN Corvane',
-    tagline: 'Agent-driven sheet-metal workbench',
+    tagline: 'Your AI agent hub',
     configMissing: 'Supabase is not configured. Copy .env.example to .env.development.local and fill it in.',
   },
   nav: {

@@ -4,7 +4,7 @@ export const STRINGS_ZH_CN = {
   app: {
     name: 'Corvane',
     fullName: 'VORN Corvane',
-    tagline: '智能体协作的钣金工作台',
+    tagline: '你的 AI 智能体中枢',
     configMissing: '未配置 Supabase 连接。请复制 .env.example 为 .env.development.local 并填写。',
   },
   nav: {
