@@ -23,7 +23,7 @@ export default defineConfig({
         test: {
           name: 'node',
           environment: 'node',
-          include: ['src/**/*.test.ts', 'standin/**/*.test.ts', 'tests/unit/**/*.test.ts', '*.test.ts'],
+          include: ['src/**/*.test.ts', 'web-workers/**/*.test.ts', 'standin/**/*.test.ts', 'tests/unit/**/*.test.ts', '*.test.ts'],
           exclude: ['src/**/*.dom.test.ts', '**/node_modules/**'],
         },
       },
