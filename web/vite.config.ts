@@ -8,6 +8,8 @@ export default defineConfig(({ mode }) => ({
   base: '/',
   plugins: [react()],
   define: backendDefines({ ...loadEnv(mode, process.cwd(), 'VITE_'), ...pickEnv(process.env) }),
+  // Workers are module workers, so that they can share chunks and import their WebAssembly glue.
+  worker: { format: 'es' },
   build: {
     outDir: 'dist',
     emptyOutDir: true,

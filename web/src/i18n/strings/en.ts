@@ -81,6 +81,14 @@ export const STRINGS_EN: StringTable = {
   job: {
     outputsBundle: '{{title}} outputs.zip',
     outputsBundleVersion: '{{title}} outputs-R{{n}}.zip',
+    downloaded: 'Saved to {{path}}',
+    showInFolder: 'Show in folder',
+  },
+  archive: {
+    encrypted: 'the bundle is encrypted',
+    tooMany: 'the bundle has too many files',
+    tooLarge: 'the file is too large to view here; download it instead',
+    notFound: 'the file was not found in the bundle',
   },
   pack: {
     flatsBundle: '{{title}} - flats.zip',
