@@ -119,6 +119,13 @@ describe('the archive reader over libarchive', () => {
     expect((await read({ op: 'list', ...(bytes ? { bytes } : {}) })).reply).toEqual({ ok: false, error });
   });
 
+  it('a module that fails to load answers its error and is loaded again next time', async () => {
+    let loads = 0;
+    const read = createArchiveReader(() => (++loads === 1 ? Promise.reject(new Error('no wasm')) : loadModule()));
+    expect((await read({ op: 'list', bytes: fflateZip() })).reply).toEqual({ ok: false, error: 'no wasm' });
+    expect(sortedEntries((await read({ op: 'list', bytes: fflateZip() })).reply)).toEqual(EXPECTED);
+  });
+
   it('a truncated archive answers an error, not a short list', async () => {
     const whole = new Uint8Array(made('cut.tar.gz', 'tar', ['-czf', '../cut.tar.gz', 'a.txt', 'docs']));
     const read = createArchiveReader(loadModule);

@@ -64,7 +64,14 @@ export function createArchiveReader(loadModule: () => Promise<LibarchiveModule>)
   let queue: Promise<unknown> = Promise.resolve();
 
   async function answer(request: ArchiveWorkerRequest): Promise<ArchiveAnswer> {
-    loaded ??= loadModule().then((module) => ({ module, calls: bind(module) }));
+    loaded ??= loadModule().then(
+      (module) => ({ module, calls: bind(module) }),
+      (error: unknown) => {
+        // A module that failed to load is tried again on the next request.
+        loaded = undefined;
+        throw error;
+      },
+    );
     const { module, calls } = await loaded;
     if (request.bytes) hold(module, calls, new Uint8Array(request.bytes));
     if (!held) throw new Error('No bundle loaded.');

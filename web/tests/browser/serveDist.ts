@@ -17,7 +17,7 @@ const TYPES: Record<string, string> = {
 export const DIST = join(import.meta.dirname, '../../dist');
 
 /** The host's content-security policy for a page, with the page's style nonce. */
-function pagePolicy(nonce: string): string {
+export function pagePolicy(nonce: string): string {
   return [
     "base-uri 'self'",
     "connect-src 'self' blob: http://127.0.0.1:54421 ws://127.0.0.1:54421",
