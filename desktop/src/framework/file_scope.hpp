@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-#include "framework/result.hpp"
+#include "platform/result.hpp"
 
 namespace corvane {
 

@@ -10,17 +10,15 @@
 #include <variant>
 #include <vector>
 
-#include "framework/result.hpp"
+#include "platform/platform.hpp"
+#include "platform/result.hpp"
 
 namespace corvane {
 
 using Json = nlohmann::json;
-using Bytes = std::vector<std::uint8_t>;
-// Request headers, names in lower case.
-using Headers = std::map<std::string, std::string>;
-
-// The largest request body the transport accepts.
-inline constexpr std::size_t kMaxIpcBody = std::size_t{512} * 1024 * 1024;
+using Bytes = platform::Bytes;
+// Request headers; names compare without regard to case.
+using Headers = platform::Headers;
 
 // How a Channel argument looks in the JSON arguments: {"__CORVANE_CHANNEL__": id}.
 inline constexpr const char* kChannelKey = "__CORVANE_CHANNEL__";
@@ -68,14 +66,12 @@ private:
     Sender sender_;
 };
 
-class WindowOps;
-
 struct IpcCall {
     std::string command;
     IpcArgs args = Json::object();
     Headers headers;
     // The calling window; null when the calling web view belongs to no window of ours.
-    WindowOps* window = nullptr;
+    platform::Window* window = nullptr;
     Responder responder;
     // Makes the channel the page serialised under the given id.
     std::function<Channel(std::uint64_t id)> channel;

@@ -9,7 +9,7 @@
 #include <string_view>
 
 #include "framework/ipc.hpp"
-#include "framework/plugins.hpp"
+#include "framework/plugin_commands.hpp"
 
 namespace corvane {
 
@@ -20,17 +20,6 @@ inline constexpr std::string_view kIpcPath = "/__corvane__/ipc/";
 inline constexpr const char* kKeyHeader = "x-corvane-key";
 // The answer's header telling the page how many messages each of the call's channels was sent.
 inline constexpr const char* kChannelCountsHeader = "x-corvane-channels";
-
-struct SchemeRequest {
-    std::string method;
-    std::string uri;
-    Headers headers;  // names in lower case
-    std::shared_ptr<const Bytes> body;
-    bool body_too_large = false;
-    // The address of the page that made the request, and its window (null: none of ours).
-    std::string page_uri;
-    WindowOps* window = nullptr;
-};
 
 struct IpcReply {
     int status = 200;
@@ -63,26 +52,32 @@ private:
     std::map<std::uint64_t, std::uint64_t> counts_;
 };
 
-class IpcRouter {
+// Answers the IPC requests of our scheme.
+class IpcRouter final : public platform::SchemeHandler {
 public:
     // Answers false when the name is not one of the program's own commands.
     using AppCommands = std::function<bool(IpcCall&)>;
-    // Sends a reply to the page; called on the thread that answers.
-    using Reply = std::function<void(IpcReply)>;
+    // Runs a task on the event loop's thread, later and in order.
+    using Post = std::function<void(std::function<void()>)>;
+    // Runs a script in the page of the window with this label, if it is still there.
+    using RunScript = std::function<void(const std::string& window_label, const std::string& script)>;
 
-    IpcRouter(std::string run_key, AppCommands app_commands, Plugins* plugins);
+    IpcRouter(std::string run_key, PluginCommands* plugins, Post post, RunScript run_script);
 
+    void set_app_commands(AppCommands app_commands) { app_commands_ = std::move(app_commands); }
     // Refusals are answered before this returns; accepted calls whenever their command answers.
-    void handle(SchemeRequest request, Reply reply, CallChannels::Deliver deliver);
+    void handle(platform::SchemeRequest request, platform::SchemeResponder respond) override;
 
     const std::string& run_key() const { return key_; }
 
 private:
-    Result<void> admit(const SchemeRequest& request) const;
+    Result<void> admit(const platform::SchemeRequest& request) const;
 
     std::string key_;
     AppCommands app_commands_;
-    Plugins* plugins_;
+    PluginCommands* plugins_;
+    Post post_;
+    RunScript run_script_;
 };
 
 IpcReply text_reply(int status, std::string text);

@@ -1,45 +1,17 @@
 #pragma once
-// The platform operations the page may call, each checked against the permission set first.
+// The framework's own plugins, each with its default settings.
 
-#include <functional>
-#include <string>
+#include <memory>
 
-#include "framework/capability.hpp"
-#include "framework/desktop_services.hpp"
-#include "framework/fs_plugin.hpp"
-#include "framework/scope_store.hpp"
+#include "config/context.hpp"
+#include "framework/plugin.hpp"
 
-namespace corvane {
+namespace corvane::framework {
 
-struct PluginSetup {
-    const Capability* capability = nullptr;
-    FileScope* scope = nullptr;
-    // Null in portable mode: granted places last only for the run.
-    const ScopeStore* store = nullptr;
-    Dialogs* dialogs = nullptr;
-    Opener* opener = nullptr;
-    std::string download_dir;
-};
+std::unique_ptr<Plugin> make_opener_plugin();
+std::unique_ptr<Plugin> make_dialog_plugin();
+std::unique_ptr<Plugin> make_fs_plugin();
+std::unique_ptr<Plugin> make_persisted_scope_plugin();
+std::unique_ptr<Plugin> make_updater_plugin(const config::UpdaterConfig& settings);
 
-class Plugins {
-public:
-    explicit Plugins(PluginSetup setup);
-
-    // Answers false when the command is no plugin's; otherwise checks the grant and answers
-    // through the call's responder (the dialogs later, when the user has chosen).
-    bool handle(IpcCall& call, const Caller& caller);
-
-private:
-    bool handle_now(IpcCall& call, Result<Json>& answer);
-    void open_dialog(IpcCall& call);
-    void save_dialog(IpcCall& call);
-    void grant(ScopeEntry entry);
-
-    PluginSetup setup_;
-    FsPlugin fs_;
-};
-
-// Lexical join of path parts with "/" (repeated separators folded).
-std::string join_paths(const std::vector<std::string>& parts);
-
-}  // namespace corvane
+}  // namespace corvane::framework

@@ -3,7 +3,8 @@
 #include <array>
 
 #include "framework/args.hpp"
-#include "framework/window_ops.hpp"
+#include "lib/preamble.hpp"
+#include "web_update/web_updates.hpp"
 
 namespace corvane {
 
@@ -33,12 +34,13 @@ Error not_managed(std::string_view state, std::string_view command) {
     return fail("state `" + std::string(state) + "` is not managed for command `" + std::string(command) + "`");
 }
 
-Result<Json> export_pdf(const IpcCall& call, const Args& args) {
+Result<Json> export_pdf(const IpcCall& call, const Args& args, const CommandContext& ctx) {
     if (call.window == nullptr) return fail("current webview is not a WebviewWindow");
     // The path is bound so that a bad type is refused, but only the print dialog writes files.
     auto path = args.optional_text("path");
     if (!path) return Error{path.error()};
-    if (auto printed = call.window->print(); !printed) return Error{printed.error()};
+    if (!ctx.print) return fail("printing is not available");
+    if (auto printed = ctx.print(*call.window); !printed) return Error{printed.error()};
     return Json("printDialog");
 }
 
@@ -70,7 +72,7 @@ Result<Json> run_now(Command command, IpcCall& call, CommandContext& ctx) {
     Args args(call.command, call.args);
     const std::string& name = call.command;
     switch (command) {
-        case Command::export_pdf: return export_pdf(call, args);
+        case Command::export_pdf: return export_pdf(call, args, ctx);
         case Command::set_unsaved: return set_unsaved(ctx.unsaved, args, name);
         case Command::close_held_heard: return close_held_heard(ctx.unsaved, name);
         default: break;
@@ -127,6 +129,31 @@ bool handle_invoke(IpcCall& call, CommandContext& ctx) {
 
     call.responder.resolve(run_now(*command, call, ctx));
     return true;
+}
+
+bool ShellCommands::handle(framework::App& app, IpcCall& call) {
+    CommandContext ctx;
+    auto unsaved = app.state<Unsaved>();
+    ctx.unsaved = unsaved.get();
+    ctx.updates = app.state<WebUpdates>() ? &updates_ : nullptr;
+    ctx.runtime = &runtime_;
+    ctx.print = [&app](platform::Window& window) -> Result<void> {
+        app.event_loop().post([&app, label = window.label()] {
+            if (platform::Window* w = app.window(label)) w->web_view().evaluate("window.print()");
+        });
+        return {};
+    };
+    ctx.restart = [&app] {
+        app.event_loop().post([&app] {
+            // The web views go first, then the same executable starts again.
+            for (platform::Window* w : app.event_loop().windows()) w->destroy();
+            auto exe = canonical_executable();
+            if (!exe && app.platform().paths) exe = app.platform().paths->executable_path();
+            if (exe && app.platform().process) app.platform().process->restart(*exe);
+            app.event_loop().exit(0);
+        });
+    };
+    return handle_invoke(call, ctx);
 }
 
 // Until the update machinery lands every update command says so plainly.

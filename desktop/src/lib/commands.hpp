@@ -4,6 +4,7 @@
 #include <optional>
 #include <string_view>
 
+#include "framework/app.hpp"
 #include "framework/ipc.hpp"
 #include "lib/async_runtime.hpp"
 #include "unsaved/unsaved.hpp"
@@ -59,11 +60,26 @@ struct CommandContext {
     Unsaved* unsaved = nullptr;
     UpdateCommands* updates = nullptr;
     AsyncRuntime* runtime = nullptr;
+    // Posts a print request to the event loop: the page's own print function runs in that
+    // window's web view. Fails when the request cannot be posted.
+    std::function<Result<void>(platform::Window&)> print;
     // Ends the program and starts it again once the web view is gone; never returns an answer.
     std::function<void()> restart;
 };
 
 // Answers false, leaving the responder alone, when the name is none of the program's commands.
 bool handle_invoke(IpcCall& call, CommandContext& context);
+
+// The program's commands as the application dispatches them, with the application's states,
+// its event loop and a runtime of their own for the asynchronous ones.
+class ShellCommands {
+public:
+    ShellCommands() : runtime_(4) {}
+    bool handle(framework::App& app, IpcCall& call);
+
+private:
+    AsyncRuntime runtime_;
+    UnavailableUpdates updates_;
+};
 
 }  // namespace corvane

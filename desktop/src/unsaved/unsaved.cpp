@@ -6,7 +6,7 @@ namespace {
 constexpr auto kLetGoAfter = std::chrono::seconds(3);
 }
 
-CloseDecision Unsaved::on_close_requested(MonotonicClock::TimePoint now) {
+CloseDecision Unsaved::on_close_requested(TimePoint now) {
     if (!unsaved_.load()) return CloseDecision::go_ahead;
     std::lock_guard lock(mutex_);
     if (!held_) {
@@ -34,7 +34,7 @@ void Unsaved::set_unsaved(bool unsaved) {
 
 void Unsaved::close_held_heard() { clear_held(); }
 
-std::optional<MonotonicClock::TimePoint> Unsaved::held() const {
+std::optional<Unsaved::TimePoint> Unsaved::held() const {
     std::lock_guard lock(mutex_);
     return held_;
 }

@@ -11,25 +11,14 @@ namespace corvane {
 
 inline constexpr const char* kCloseHeldEvent = "corvane://close-held";
 
-// A monotonic clock that tests can replace.
-class MonotonicClock {
-public:
-    using TimePoint = std::chrono::steady_clock::time_point;
-    virtual ~MonotonicClock() = default;
-    virtual TimePoint now() const = 0;
-};
-
-class SteadyClock final : public MonotonicClock {
-public:
-    TimePoint now() const override { return std::chrono::steady_clock::now(); }
-};
-
 enum class CloseDecision { go_ahead, hold };
 
 class Unsaved {
 public:
+    using TimePoint = std::chrono::steady_clock::time_point;
+
     // Close requested: decides whether the close goes ahead or is held.
-    CloseDecision on_close_requested(MonotonicClock::TimePoint now);
+    CloseDecision on_close_requested(TimePoint now);
     // Page starts loading: the flag and any hold are cleared.
     void on_page_load_started();
     // Command set_unsaved.
@@ -38,14 +27,14 @@ public:
     void close_held_heard();
 
     bool unsaved() const { return unsaved_.load(); }
-    std::optional<MonotonicClock::TimePoint> held() const;
+    std::optional<TimePoint> held() const;
 
 private:
     void clear_held();
 
     std::atomic<bool> unsaved_{false};
     mutable std::mutex mutex_;
-    std::optional<MonotonicClock::TimePoint> held_;
+    std::optional<TimePoint> held_;
 };
 
 }  // namespace corvane

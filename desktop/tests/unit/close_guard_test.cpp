@@ -7,9 +7,10 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct FakeClock : MonotonicClock {
-    TimePoint t{};
-    TimePoint now() const override { return t; }
+struct FakeClock : platform::Clock {
+    Unsaved::TimePoint t{};
+    std::chrono::system_clock::time_point now() const override { return {}; }
+    Unsaved::TimePoint steady_now() const override { return t; }
 };
 
 struct RecordingEvents : EventSink {
@@ -25,7 +26,7 @@ struct CloseGuardTest : ::testing::Test {
     FakeClock clock;
     RecordingEvents events;
     bool close_at(std::chrono::milliseconds t) {
-        clock.t = MonotonicClock::TimePoint{} + 100s + t;
+        clock.t = Unsaved::TimePoint{} + 100s + t;
         return handle_close_request(&state, clock, events);
     }
 };
@@ -63,7 +64,7 @@ TEST_F(CloseGuardTest, ClockGoingBackwardsHolds) {
     state.set_unsaved(true);
     EXPECT_FALSE(close_at(5000ms));
     EXPECT_FALSE(close_at(0ms));
-    EXPECT_EQ(*state.held(), MonotonicClock::TimePoint{} + 105s);
+    EXPECT_EQ(*state.held(), Unsaved::TimePoint{} + 105s);
 }
 
 TEST_F(CloseGuardTest, PageLoadClearsFlagAndHold) {
@@ -84,7 +85,7 @@ TEST_F(CloseGuardTest, PageReportingFalseBeforeClosingGoesThrough) {
 }
 
 TEST(CloseGuardWithoutState, NothingIsHeld) {
-    SteadyClock clock;
+    FakeClock clock;
     RecordingEvents events;
     EXPECT_TRUE(handle_close_request(nullptr, clock, events));
     handle_page_load_started(nullptr);

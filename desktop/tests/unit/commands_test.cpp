@@ -3,33 +3,25 @@
 #include <condition_variable>
 #include <future>
 
-#include "framework/window_ops.hpp"
+#include "fake_platform.hpp"
 #include "lib/commands.hpp"
 
 using namespace corvane;
 
 namespace {
 
-struct FakeWindow : WindowOps {
-    int prints = 0;
-    std::string label() const override { return "main"; }
-    void minimize() override {}
-    void toggle_maximize() override {}
-    bool is_maximized() const override { return false; }
-    void request_close() override {}
-    void start_dragging() override {}
-    Result<void> print() override {
-        ++prints;
-        return {};
-    }
-};
+corvane::testing::FakeWindow make_window() {
+    platform::WindowConfig config;
+    config.label = "main";
+    return corvane::testing::FakeWindow(config, {});
+}
 
 struct Answer {
     bool answered = false;
     Result<Json> value = Json();
 };
 
-IpcCall call_of(std::string name, IpcArgs args, Answer& answer, WindowOps* window = nullptr) {
+IpcCall call_of(std::string name, IpcArgs args, Answer& answer, platform::Window* window = nullptr) {
     IpcCall call;
     call.command = std::move(name);
     call.args = std::move(args);
@@ -118,21 +110,28 @@ TEST(CommandDispatch, CloseGuardCommandsNeedTheState) {
 
 TEST(CommandDispatch, ExportPdfPrintsAndAnswersPrintDialog) {
     CommandContext ctx;
-    FakeWindow window;
+    struct {
+        int prints = 0;
+    } window_log;
+    ctx.print = [&](platform::Window&) -> Result<void> {
+        ++window_log.prints;
+        return {};
+    };
+    auto window = make_window();
     {
         Answer answer;
         auto call = call_of("export_pdf", Json{{"path", "/tmp/never-written.pdf"}}, answer, &window);
         handle_invoke(call, ctx);
         ASSERT_TRUE(answer.value.ok());
         EXPECT_EQ(*answer.value, "printDialog");
-        EXPECT_EQ(window.prints, 1);
+        EXPECT_EQ(window_log.prints, 1);
     }
     {
         Answer answer;
         auto call = call_of("export_pdf", Json{{"path", 3}}, answer, &window);
         handle_invoke(call, ctx);
         EXPECT_FALSE(answer.value.ok());
-        EXPECT_EQ(window.prints, 1);
+        EXPECT_EQ(window_log.prints, 1);
     }
     {
         Answer answer;

@@ -5,53 +5,90 @@
 #include <filesystem>
 #include <fstream>
 
+#include "framework/bridge_script.hpp"
 #include "framework/ipc_router.hpp"
-#include "framework/window_ops.hpp"
 
 using namespace corvane;
 namespace fs = std::filesystem;
 
 namespace {
 
-struct FakeWindow : WindowOps {
+// Records what the page asked of its window.
+struct RecordingWindow final : platform::Window {
     std::string name = "main";
     std::vector<std::string> ops;
-    std::string label() const override { return name; }
+    struct NoView final : platform::WebView {
+        std::string uri() const override { return {}; }
+        void load(const std::string&) override {}
+        void reload() override {}
+        void evaluate(const std::string&) override {}
+        void print() override {}
+    } view;
+    const std::string& label() const override { return name; }
+    platform::WebView& web_view() override { return view; }
+    std::string title() const override { return {}; }
+    void set_title(const std::string&) override {}
+    platform::WindowState state() const override { return {}; }
     void minimize() override { ops.push_back("minimize"); }
     void toggle_maximize() override { ops.push_back("toggle"); }
     bool is_maximized() const override { return true; }
+    void show() override {}
+    void focus() override {}
     void request_close() override { ops.push_back("close"); }
-    void start_dragging() override { ops.push_back("drag"); }
-    Result<void> print() override { return {}; }
+    void destroy() override {}
+    void start_drag() override { ops.push_back("drag"); }
+    void start_resize(platform::ResizeEdge) override {}
+    void on_close_requested(std::function<bool()>) override {}
+    void on_state_changed(std::function<void(const platform::WindowState&)>) override {}
+    void on_page_load(std::function<void(const platform::PageLoadEvent&)>) override {}
+    void on_destroyed(std::function<void()>) override {}
 };
 
-struct FakeDialogs : Dialogs {
+struct FakeDialogs : platform::Dialogs {
     std::vector<std::string> next;
-    void open(const OpenDialogOptions&, std::function<void(std::vector<std::string>)> done) override { done(next); }
-    void save(const SaveDialogOptions&, std::function<void(std::optional<std::string>)> done) override {
-        done(next.empty() ? std::nullopt : std::optional<std::string>(next.front()));
+    void open(platform::Window*, const platform::OpenDialogOptions&,
+              std::function<void(std::optional<std::vector<fs::path>>)> done) override {
+        if (next.empty()) return done(std::nullopt);
+        done(std::vector<fs::path>(next.begin(), next.end()));
+    }
+    void save(platform::Window*, const platform::SaveDialogOptions&,
+              std::function<void(std::optional<fs::path>)> done) override {
+        done(next.empty() ? std::nullopt : std::optional<fs::path>(next.front()));
     }
 };
 
-struct FakeOpener : Opener {
+struct FakeOpener : platform::Opener {
     std::vector<std::string> opened;
     Result<void> open_url(const std::string& url) override {
         opened.push_back(url);
         return {};
     }
-    Result<void> reveal(const std::string& path) override {
-        opened.push_back("reveal " + path);
+    Result<void> open_path(const fs::path& path) override {
+        opened.push_back("open " + path.string());
+        return {};
+    }
+    Result<void> reveal(const fs::path& path) override {
+        opened.push_back("reveal " + path.string());
         return {};
     }
 };
+
+struct Reply {
+    int status = 0;
+    std::string body;
+    platform::Headers headers;
+};
+
+// Posted tasks run at once: the tests have no event loop.
+void run_now(std::function<void()> task) { task(); }
 
 struct RouterTest : ::testing::Test {
     fs::path root;
     FileScope scope;
     FakeDialogs dialogs;
     FakeOpener opener;
-    FakeWindow window;
-    std::unique_ptr<Plugins> plugins;
+    RecordingWindow window;
+    std::unique_ptr<PluginCommands> plugins;
     std::unique_ptr<IpcRouter> router;
     std::vector<std::string> app_calls;
 
@@ -60,43 +97,48 @@ struct RouterTest : ::testing::Test {
         root = fs::canonical(mkdtemp(tmpl));
         fs::create_directories(root / "Downloads");
         scope.allow({(root / "Downloads").string(), ScopeKind::tree});
-        plugins = std::make_unique<Plugins>(PluginSetup{&main_capability(), &scope, nullptr, &dialogs, &opener,
+        plugins = std::make_unique<PluginCommands>(PluginSetup{&main_capability(), &scope, nullptr, &dialogs, &opener,
                                                         (root / "Downloads").string()});
-        router = std::make_unique<IpcRouter>(
-            "k3y",
-            [this](IpcCall& call) {
-                if (call.command != "set_unsaved") return false;
-                app_calls.push_back(call.command);
-                call.responder.ok(nullptr);
-                return true;
-            },
-            plugins.get());
+        router = std::make_unique<IpcRouter>("k3y", plugins.get(), run_now,
+                                             [](const std::string&, const std::string&) {});
+        router->set_app_commands([this](IpcCall& call) {
+            if (call.command != "set_unsaved") return false;
+            app_calls.push_back(call.command);
+            call.responder.ok(nullptr);
+            return true;
+        });
     }
     void TearDown() override { fs::remove_all(root); }
 
-    SchemeRequest request(std::string command, std::string json = "{}") {
-        SchemeRequest r;
+    platform::SchemeRequest request(std::string command, std::string json = "{}") {
+        platform::SchemeRequest r;
         r.method = "POST";
         r.uri = "corvane://localhost/__corvane__/ipc/" + command;
-        r.headers = {{"x-corvane-key", "k3y"}, {"content-type", "application/json"}};
-        r.body = std::make_shared<Bytes>(json.begin(), json.end());
+        r.path = "/__corvane__/ipc/" + command;
+        r.headers = {{"X-Corvane-Key", "k3y"}, {"Content-Type", "application/json"}};
+        r.body.assign(json.begin(), json.end());
         r.page_uri = "corvane://localhost/index.html#/jobs";
+        r.from_own_origin = true;
         r.window = &window;
+        r.window_label = window.label();
         return r;
     }
-    SchemeRequest raw(std::string command, Bytes bytes, Headers extra) {
+    platform::SchemeRequest raw(std::string command, Bytes bytes, Headers extra) {
         auto r = request(std::move(command));
         r.headers = {{"x-corvane-key", "k3y"}, {"content-type", "application/octet-stream"}};
         r.headers.merge(extra);
-        r.body = std::make_shared<Bytes>(std::move(bytes));
+        r.body = std::move(bytes);
         return r;
     }
-    IpcReply send(SchemeRequest r) {
-        IpcReply out{0, "", "", {}};
-        router->handle(std::move(r), [&](IpcReply reply) { out = std::move(reply); }, [](std::uint64_t, const Json&) {});
+    Reply send(platform::SchemeRequest r) {
+        Reply out;
+        router->handle(std::move(r), platform::SchemeResponder([&](platform::SchemeResponse response) {
+                           out = {response.status, std::string(response.body.begin(), response.body.end()),
+                                  response.headers};
+                       }));
         return out;
     }
-    Json ok(SchemeRequest r) {
+    Json ok(platform::SchemeRequest r) {
         auto reply = send(std::move(r));
         EXPECT_EQ(reply.status, 200) << reply.body;
         return reply.status == 200 ? Json::parse(reply.body) : Json();
@@ -117,17 +159,22 @@ TEST_F(RouterTest, RefusesRequestsWithoutTheKeyOrFromElsewhere) {
     auto foreign_origin = request("set_unsaved");
     foreign_origin.headers["origin"] = "https://evil.example";
     auto second_window = request("set_unsaved");
-    FakeWindow other;
+    RecordingWindow other;
     other.name = "second";
     second_window.window = &other;
+    second_window.window_label = "second";
+    auto not_own_origin = request("set_unsaved");
+    not_own_origin.from_own_origin = false;
     auto no_window = request("set_unsaved");
     no_window.window = nullptr;
+    no_window.window_label.clear();
     auto get = request("set_unsaved");
     get.method = "GET";
     auto huge = request("set_unsaved");
     huge.body_too_large = true;
 
-    for (auto* r : {&no_key, &bad_key, &remote_page, &lookalike, &foreign_origin, &second_window, &no_window, &get, &huge}) {
+    for (platform::SchemeRequest* r : {&no_key, &bad_key, &remote_page, &lookalike, &foreign_origin, &second_window, &not_own_origin,
+                    &no_window, &get, &huge}) {
         auto reply = send(*r);
         EXPECT_EQ(reply.status, 400);
         EXPECT_NE(reply.body.find("refused"), std::string::npos) << reply.body;
@@ -232,22 +279,30 @@ TEST_F(RouterTest, PathsOpenerAndWindow) {
     EXPECT_EQ(window.ops, (std::vector<std::string>{"minimize", "toggle", "drag", "close"}));
 }
 
-TEST_F(RouterTest, ChannelMessagesAreCountedInTheAnswer) {
-    std::vector<std::pair<std::uint64_t, Json>> delivered;
-    IpcRouter streaming("k3y", [](IpcCall& call) {
+TEST_F(RouterTest, ChannelMessagesGoToTheCallingPageBeforeTheCountedAnswer) {
+    std::vector<std::string> events;  // scripts run and answers sent, in order
+    IpcRouter streaming("k3y", nullptr, run_now, [&](const std::string& label, const std::string& script) {
+        events.push_back(label + ": " + script);
+    });
+    streaming.set_app_commands([](IpcCall& call) {
         auto ch = call.channel(5);
         ch.send(1);
-        ch.send(2);
+        ch.send(Json{{"event", "finished"}});
         call.responder.ok("done");
         return true;
-    }, nullptr);
-    IpcReply out;
-    streaming.handle(request("anything"), [&](IpcReply r) { out = std::move(r); },
-                     [&](std::uint64_t id, const Json& m) { delivered.emplace_back(id, m); });
+    });
+    Reply out;
+    streaming.handle(request("anything"), platform::SchemeResponder([&](platform::SchemeResponse r) {
+                         events.push_back("answer");
+                         out = {r.status, std::string(r.body.begin(), r.body.end()), r.headers};
+                     }));
     EXPECT_EQ(out.status, 200);
+    EXPECT_EQ(out.body, R"("done")");
     EXPECT_EQ(out.headers[kChannelCountsHeader], R"({"5":2})");
-    ASSERT_EQ(delivered.size(), 2u);
-    EXPECT_EQ(delivered[1].second, 2);
+    ASSERT_EQ(events.size(), 3u);
+    EXPECT_EQ(events[0], "main: " + channel_delivery(5, "1"));
+    EXPECT_EQ(events[1], "main: " + channel_delivery(5, R"({"event":"finished"})"));
+    EXPECT_EQ(events[2], "answer");
 }
 
 TEST(RunKey, IsFreshEachTime) {

@@ -1,0 +1,24 @@
+#pragma once
+// Entry point of the GTK 3 + WebKitGTK 4.1 back end. Free of toolkit headers on purpose.
+
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+
+#include "platform/platform.hpp"
+
+namespace corvane::platform::gtk {
+
+struct Options {
+  // The application identifier: the program name GTK reports to the desktop (it matches the
+  // .desktop file) and the folder of the web views' default website data and caches.
+  std::string app_id;
+  // The event loop refuses to run on any other thread than this one, when given.
+  std::optional<std::thread::id> first_thread;
+};
+
+// Needs no display until the first window or run().
+std::unique_ptr<Platform> make_platform(const Options& options);
+
+}  // namespace corvane::platform::gtk

@@ -1,0 +1,205 @@
+#include "platform/gtk/gtk_internal.hpp"
+
+namespace corvane::platform::gtk {
+
+std::string GtkWebView::uri() const {
+  const char* uri = webkit_web_view_get_uri(view_);
+  return uri ? uri : "";
+}
+
+void GtkWebView::load(const std::string& url) { webkit_web_view_load_uri(view_, url.c_str()); }
+
+void GtkWebView::reload() { webkit_web_view_reload(view_); }
+
+void GtkWebView::evaluate(const std::string& script) {
+  webkit_web_view_evaluate_javascript(view_, script.c_str(), static_cast<gssize>(script.size()), nullptr,
+                                      nullptr, nullptr, nullptr, nullptr);
+}
+
+void GtkWebView::print() {
+  WebKitPrintOperation* operation = webkit_print_operation_new(view_);
+  GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view_));
+  webkit_print_operation_run_dialog(operation, GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr);
+  g_object_unref(operation);
+}
+
+GtkAppWindow::GtkAppWindow(GtkEventLoop& loop, std::string label, GtkWindow* window, WebKitWebView* view)
+    : loop_(loop), label_(std::move(label)), window_(window), web_view_(view) {
+  g_signal_connect(window_, "delete-event", G_CALLBACK(&GtkAppWindow::on_delete), this);
+  g_signal_connect(window_, "destroy", G_CALLBACK(&GtkAppWindow::on_destroy), this);
+  g_signal_connect(window_, "window-state-event", G_CALLBACK(&GtkAppWindow::on_window_state), this);
+  g_signal_connect(window_, "configure-event", G_CALLBACK(&GtkAppWindow::on_configure), this);
+  g_signal_connect(window_, "focus-in-event", G_CALLBACK(&GtkAppWindow::on_focus_change), this);
+  g_signal_connect(window_, "focus-out-event", G_CALLBACK(&GtkAppWindow::on_focus_change), this);
+  g_signal_connect(view, "load-changed", G_CALLBACK(&GtkAppWindow::on_load_changed), this);
+  g_signal_connect(view, "notify::title", G_CALLBACK(&GtkAppWindow::on_title_changed), this);
+}
+
+GtkAppWindow::~GtkAppWindow() {
+  if (window_ != nullptr) {
+    g_signal_handlers_disconnect_by_data(window_, this);
+    g_signal_handlers_disconnect_by_data(web_view_.native(), this);
+    gtk_widget_destroy(GTK_WIDGET(window_));
+  }
+}
+
+std::string GtkAppWindow::title() const {
+  const char* title = window_ ? gtk_window_get_title(window_) : nullptr;
+  return title ? title : "";
+}
+
+void GtkAppWindow::set_title(const std::string& title) {
+  if (window_) gtk_window_set_title(window_, title.c_str());
+}
+
+WindowState GtkAppWindow::state() const { return last_state_; }
+
+void GtkAppWindow::minimize() {
+  if (window_) gtk_window_iconify(window_);
+}
+
+void GtkAppWindow::toggle_maximize() {
+  if (!window_) return;
+  if (gtk_window_is_maximized(window_)) {
+    gtk_window_unmaximize(window_);
+  } else {
+    gtk_window_maximize(window_);
+  }
+}
+
+bool GtkAppWindow::is_maximized() const { return window_ && gtk_window_is_maximized(window_); }
+
+void GtkAppWindow::show() {
+  if (window_) gtk_widget_show_all(GTK_WIDGET(window_));
+}
+
+void GtkAppWindow::focus() {
+  if (window_) gtk_window_present(window_);
+}
+
+void GtkAppWindow::request_close() {
+  if (!window_) return;
+  if (close_requested_ && !close_requested_()) return;
+  destroy();
+}
+
+void GtkAppWindow::destroy() {
+  if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
+}
+
+namespace {
+
+bool pointer_position(GtkWindow* window, GdkDevice** device, int* x, int* y) {
+  GdkDisplay* display = gtk_widget_get_display(GTK_WIDGET(window));
+  GdkSeat* seat = display ? gdk_display_get_default_seat(display) : nullptr;
+  *device = seat ? gdk_seat_get_pointer(seat) : nullptr;
+  if (*device == nullptr) return false;
+  gdk_device_get_position(*device, nullptr, x, y);
+  return true;
+}
+
+GdkWindowEdge edge_of(ResizeEdge edge) {
+  switch (edge) {
+    case ResizeEdge::North: return GDK_WINDOW_EDGE_NORTH;
+    case ResizeEdge::South: return GDK_WINDOW_EDGE_SOUTH;
+    case ResizeEdge::East: return GDK_WINDOW_EDGE_EAST;
+    case ResizeEdge::West: return GDK_WINDOW_EDGE_WEST;
+    case ResizeEdge::NorthEast: return GDK_WINDOW_EDGE_NORTH_EAST;
+    case ResizeEdge::NorthWest: return GDK_WINDOW_EDGE_NORTH_WEST;
+    case ResizeEdge::SouthEast: return GDK_WINDOW_EDGE_SOUTH_EAST;
+    case ResizeEdge::SouthWest: return GDK_WINDOW_EDGE_SOUTH_WEST;
+  }
+  return GDK_WINDOW_EDGE_SOUTH_EAST;
+}
+
+}  // namespace
+
+void GtkAppWindow::start_drag() {
+  GdkDevice* device = nullptr;
+  int x = 0, y = 0;
+  GdkWindow* surface = window_ ? gtk_widget_get_window(GTK_WIDGET(window_)) : nullptr;
+  if (surface && pointer_position(window_, &device, &x, &y)) {
+    gdk_window_begin_move_drag_for_device(surface, device, 1, x, y, GDK_CURRENT_TIME);
+  }
+}
+
+void GtkAppWindow::start_resize(ResizeEdge edge) {
+  GdkDevice* device = nullptr;
+  int x = 0, y = 0;
+  GdkWindow* surface = window_ ? gtk_widget_get_window(GTK_WIDGET(window_)) : nullptr;
+  if (surface && pointer_position(window_, &device, &x, &y)) {
+    gdk_window_begin_resize_drag_for_device(surface, edge_of(edge), device, 1, x, y, GDK_CURRENT_TIME);
+  }
+}
+
+gboolean GtkAppWindow::on_delete(GtkWidget*, GdkEvent*, gpointer self) {
+  auto* me = static_cast<GtkAppWindow*>(self);
+  const bool allow = !me->close_requested_ || me->close_requested_();
+  return allow ? FALSE : TRUE;  // TRUE keeps the window
+}
+
+void GtkAppWindow::on_destroy(GtkWidget*, gpointer self) {
+  auto* me = static_cast<GtkAppWindow*>(self);
+  g_signal_handlers_disconnect_by_data(me->web_view_.native(), me);
+  me->window_ = nullptr;
+  if (me->destroyed_) me->destroyed_();
+  me->loop_.forget(me);
+}
+
+void GtkAppWindow::report_state(std::optional<bool> focused) {
+  if (!window_) return;
+  WindowState now;
+  gtk_window_get_size(window_, &now.width, &now.height);
+  GdkWindow* surface = gtk_widget_get_window(GTK_WIDGET(window_));
+  const GdkWindowState flags = surface ? gdk_window_get_state(surface) : GdkWindowState{};
+  now.maximized = (flags & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+  now.minimized = (flags & GDK_WINDOW_STATE_ICONIFIED) != 0;
+  now.fullscreen = (flags & GDK_WINDOW_STATE_FULLSCREEN) != 0;
+  now.focused = focused.value_or(gtk_window_is_active(window_) != FALSE);
+  const bool changed = now.width != last_state_.width || now.height != last_state_.height ||
+                       now.maximized != last_state_.maximized || now.minimized != last_state_.minimized ||
+                       now.fullscreen != last_state_.fullscreen || now.focused != last_state_.focused;
+  last_state_ = now;
+  if (changed && state_changed_) state_changed_(now);
+}
+
+gboolean GtkAppWindow::on_window_state(GtkWidget*, GdkEventWindowState*, gpointer self) {
+  static_cast<GtkAppWindow*>(self)->report_state();
+  return FALSE;
+}
+
+gboolean GtkAppWindow::on_configure(GtkWidget*, GdkEventConfigure*, gpointer self) {
+  static_cast<GtkAppWindow*>(self)->report_state();
+  return FALSE;
+}
+
+gboolean GtkAppWindow::on_focus_change(GtkWidget*, GdkEventFocus* event, gpointer self) {
+  // is-active is updated only after the focus event, so the event says it.
+  static_cast<GtkAppWindow*>(self)->report_state(event->in != 0);
+  return FALSE;
+}
+
+void GtkAppWindow::on_load_changed(WebKitWebView* view, WebKitLoadEvent event, gpointer self) {
+  auto* me = static_cast<GtkAppWindow*>(self);
+  if (!me->page_load_) return;
+  PageLoadEvent load;
+  if (event == WEBKIT_LOAD_STARTED) {
+    load.phase = PageLoadEvent::Phase::Started;
+  } else if (event == WEBKIT_LOAD_FINISHED) {
+    load.phase = PageLoadEvent::Phase::Finished;
+  } else {
+    return;
+  }
+  const char* uri = webkit_web_view_get_uri(view);
+  load.uri = uri ? uri : "";
+  me->page_load_(load);
+}
+
+void GtkAppWindow::on_title_changed(GObject* view, GParamSpec*, gpointer self) {
+  // The window's title follows the page's document.title, once the page names one.
+  auto* me = static_cast<GtkAppWindow*>(self);
+  const char* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(view));
+  if (me->window_ && title && *title) gtk_window_set_title(me->window_, title);
+}
+
+}  // namespace corvane::platform::gtk
