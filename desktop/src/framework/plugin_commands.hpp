@@ -1,5 +1,6 @@
 #pragma once
-// The platform operations the page may call, each checked against the permission set first.
+// The platform operations the page may call, each checked against the permission set first:
+// dialogs, file access, paths, the link opener, resources and the page's own window.
 
 #include <functional>
 #include <string>
@@ -28,18 +29,14 @@ public:
     // Answers false when the command is no plugin's; otherwise checks the grant and answers
     // through the call's responder (the dialogs later, when the user has chosen).
     bool handle(IpcCall& call, const Caller& caller);
+    // Keeps what the user grants from now on in this store, and takes what it holds already.
+    void keep_scopes_in(const ScopeStore* store);
 
 private:
     bool handle_now(IpcCall& call, Result<Json>& answer);
     void open_dialog(IpcCall& call);
     void save_dialog(IpcCall& call);
     void grant(ScopeEntry entry);
-
-public:
-    // Keeps what the user grants from now on in this store (and takes what it holds).
-    void keep_scopes_in(const ScopeStore* store);
-
-private:
 
     PluginSetup setup_;
     FsPlugin fs_;

@@ -304,8 +304,8 @@ report({ second: await attempt(() => C.invoke('set_unsaved', { unsaved: true }))
     EXPECT_EQ(out["noKey"]["ok"][0], 400);
     EXPECT_NE(out["noKey"]["ok"][1].get<std::string>().find("refused"), std::string::npos);
     EXPECT_EQ(out["wrongKey"]["ok"][0], 400);
-    // Refused before the command: either the answer says so or the fetch itself fails.
-    if (out["frame"].contains("ok")) EXPECT_EQ(out["frame"]["ok"][0], 400) << out["frame"];
+    // Refused before the command: the fetch fails (the web view's CORS check of our refusal).
+    EXPECT_TRUE(out["frame"].contains("err") || out["frame"]["ok"][0] == 400) << out["frame"];
     EXPECT_EQ(out["stillHere"], true);
     EXPECT_NE(reports["second"]["second"]["err"].get<std::string>().find("not the main window"), std::string::npos);
     EXPECT_TRUE(reports["second"]["plugin"].contains("err"));
