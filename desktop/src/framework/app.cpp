@@ -79,8 +79,17 @@ Result<int> App::run() {
   }
   std::optional<std::string> setup_error;
   loop.post([this, &loop, &setup_error]() {
-    if (!setup_) return;
-    if (auto done = setup_(*this); !done) {
+    // Windows marked to be created with the application come first, then the setup hook.
+    Result<void> done;
+    for (const auto& config : context_.config.windows) {
+      if (!config.create) continue;
+      if (auto window = create_window(config); !window) {
+        done = fail(window.error());
+        break;
+      }
+    }
+    if (done && setup_) done = setup_(*this);
+    if (!done) {
       setup_error = done.error();
       for (platform::Window* window : loop.windows()) window->destroy();
       loop.exit(101);

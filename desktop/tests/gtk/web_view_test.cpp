@@ -156,7 +156,8 @@ TEST(GtkWebView, CloseRequestCanBeRefusedAndLastWindowEndsTheLoop) {
   WebViewOptions options;
   options.url = "corvane://localhost/index.html";
   const auto data = std::filesystem::temp_directory_path() / ("corvane-gtk-close-" + std::to_string(::getpid()));
-  options.data_dir = data;
+  options.data_dir = data / "data";
+  options.cache_dir = data / "cache";
   auto window = loop.create_window(probe_window("main"), options);
   ASSERT_TRUE(window) << window.error();
 
