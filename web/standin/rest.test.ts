@@ -221,7 +221,8 @@ describe('faults and the request log', () => {
     await client.rpc('invitation_valid', { p_code: 'NONE' });
     await clientOf(standin).auth.signInWithPassword({ email: 'nobody@example.test', password: 'hunter22' });
     const [rpc, signIn] = standin.log.slice(start);
-    expect(rpc).toMatchObject({ area: 'rest', method: 'POST', path: 'rpc/invitation_valid', body: { p_code: 'NONE' }, status: 200 });
+    expect(rpc).toMatchObject({ area: 'rest', method: 'POST', path: 'rpc/invitation_valid', body: { p_code: 'NONE' }, status: 200, userId });
+    expect(rpc!.headers.authorization).toBe('Bearer [masked]');
     expect(signIn).toMatchObject({ area: 'auth', path: 'token', body: { email: 'nobody@example.test', password: '[masked]' }, status: 400 });
   });
 });

@@ -60,6 +60,24 @@ export const STRINGS_EN: StringTable = {
     busy: 'Busy',
     draining: 'Draining',
   },
+  jobs: {
+    selectAll: 'Select all shown',
+    selectRow: 'Select "{{title}}"',
+    colTitle: 'Title',
+    colStatus: 'Status',
+    colAgent: 'Agent',
+    colCreated: 'Created',
+    colDuration: 'Duration',
+  },
+  versions: {
+    label: 'R{{n}}',
+    currentHelp: 'Current version: R{{n}}',
+    workingOn: 'Working on R{{n}}',
+    notSubmitted: 'R{{n}} not submitted',
+  },
+  newJob: {
+    customAgent: 'Custom task',
+  },
   job: {
     outputsBundle: '{{title}} outputs.zip',
     outputsBundleVersion: '{{title}} outputs-R{{n}}.zip',

@@ -58,6 +58,24 @@ export const STRINGS_ZH_CN = {
     busy: '忙碌',
     draining: '停止接单',
   },
+  jobs: {
+    selectAll: '全选当前列表',
+    selectRow: '选择「{{title}}」',
+    colTitle: '标题',
+    colStatus: '状态',
+    colAgent: '智能体',
+    colCreated: '创建时间',
+    colDuration: '耗时',
+  },
+  versions: {
+    label: 'R{{n}}',
+    currentHelp: '当前版本：R{{n}}',
+    workingOn: '正在做 R{{n}}',
+    notSubmitted: 'R{{n}} 未提交',
+  },
+  newJob: {
+    customAgent: '自定义任务',
+  },
   job: {
     outputsBundle: '{{title}} 产出成果.zip',
     outputsBundleVersion: '{{title}} 产出成果-R{{n}}.zip',
