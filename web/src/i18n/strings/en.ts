@@ -99,6 +99,10 @@ export const STRINGS_EN: StringTable = {
   },
   settings: {
     language: 'Language',
+    theme: 'Theme',
+    themeSystem: 'System',
+    themeLight: 'Light',
+    themeDark: 'Dark',
   },
   window: {
     controls: 'Window controls',

@@ -97,6 +97,10 @@ export const STRINGS_ZH_CN = {
   },
   settings: {
     language: '语言',
+    theme: '主题',
+    themeSystem: '跟随系统',
+    themeLight: '浅色',
+    themeDark: '深色',
   },
   window: {
     controls: '窗口控制',
