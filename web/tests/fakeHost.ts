@@ -10,7 +10,10 @@ export interface FakeHostCall {
 }
 
 export interface FakeHostOptions {
-  /** Answers that replace the host's own, by command: a value, or `{ error }` to fail. */
+  /**
+   * Answers that replace the host's own, by command: a value, `{ error }` to fail, or (in jsdom
+   * only) a function of the call's arguments and headers that answers or throws.
+   */
   answers?: Record<string, unknown>;
   maximized?: boolean;
   downloadDir?: string;
@@ -38,6 +41,9 @@ export function installFakeHost(target: Window, options: FakeHostOptions = {}): 
   const listeners = new Map<string, Set<(message: { event: string; payload: unknown }) => void>>();
   let heldAt: number | null = null;
   let nextChannel = 1;
+  // Files opened for chunked writing, by resource id.
+  const openFiles = new Map<number, string>();
+  let nextRid = 1;
 
   const host: FakeHost = {
     calls: [],
@@ -112,10 +118,26 @@ export function installFakeHost(target: Window, options: FakeHostOptions = {}): 
       }
       case 'fs.write_file': {
         const path = decodeURIComponent(headers['x-path'] ?? '');
-        if (headers['x-create-new'] === 'true' && path in host.files) throw `failed to write ${path}: File exists`;
+        if (headers['x-create-new'] === 'true' && path in host.files) throw `file exists: ${path}: File exists`;
         host.files[path] = bytesOf(args);
         return null;
       }
+      case 'fs.open': {
+        const path = String(args.path);
+        if (args.createNew === true && path in host.files) throw `file exists: ${path}: File exists`;
+        host.files[path] = 0;
+        openFiles.set(nextRid, path);
+        return nextRid++;
+      }
+      case 'fs.write': {
+        const path = openFiles.get(Number(headers['x-rid']));
+        if (path === undefined) throw `no open file with resource id ${headers['x-rid']}`;
+        host.files[path] = (host.files[path] ?? 0) + bytesOf(args);
+        return bytesOf(args);
+      }
+      case 'resources.close':
+        if (!openFiles.delete(Number(args.rid))) throw `no open file with resource id ${String(args.rid)}`;
+        return null;
       case 'dialog.save':
       case 'dialog.open':
         return null;
@@ -159,7 +181,8 @@ export function installFakeHost(target: Window, options: FakeHostOptions = {}): 
             const replaced = options.answers && Object.prototype.hasOwnProperty.call(options.answers, command);
             const given = replaced ? options.answers![command] : undefined;
             if (replaced && given && typeof given === 'object' && 'error' in given) throw (given as { error: unknown }).error;
-            resolve(replaced ? given : answer(command, args as Record<string, unknown>, headers));
+            if (typeof given === 'function') resolve(given(args, headers));
+            else resolve(replaced ? given : answer(command, args as Record<string, unknown>, headers));
           } catch (error) {
             reject(error);
           }

@@ -119,6 +119,13 @@ export const files = {
       'x-path': encodeURIComponent(path),
       ...(options.createNew ? { 'x-create-new': 'true' } : {}),
     }),
+  /** Opens a file for writing in chunks (truncated, or with `createNew` failing when it exists); answers its resource id. */
+  open: (path: string, options: { createNew?: boolean } = {}) => invoke<number>('fs.open', { path, createNew: options.createNew ?? false }),
+  /** Appends a chunk to a file opened with `open`; answers the bytes written. */
+  write: (rid: number, chunk: Uint8Array | ArrayBuffer) => invoke<number>('fs.write', chunk, { 'x-rid': String(rid) }),
+  close: (rid: number) => invoke<null>('resources.close', { rid }),
+  /** Whether a write with `createNew` failed because the file is there already. */
+  isExistsError: (error: unknown) => error instanceof Error && /file exists/i.test(error.message),
 };
 
 export const paths = {
