@@ -84,15 +84,15 @@ export const STRINGS_EN: StringTable = {
     downloaded: 'Saved to {{path}}',
     showInFolder: 'Show in folder',
   },
+  pack: {
+    flatsBundle: '{{title}} - flats.zip',
+    flatsBundleVersion: '{{title}} - flats-R{{n}}.zip',
+  },
   archive: {
     encrypted: 'the bundle is encrypted',
     tooMany: 'the bundle has too many files',
     tooLarge: 'the file is too large to view here; download it instead',
     notFound: 'the file was not found in the bundle',
-  },
-  pack: {
-    flatsBundle: '{{title}} - flats.zip',
-    flatsBundleVersion: '{{title}} - flats-R{{n}}.zip',
   },
   updates: {
     reloadNow: 'Reload',

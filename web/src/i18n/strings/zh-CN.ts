@@ -82,15 +82,15 @@ export const STRINGS_ZH_CN = {
     downloaded: '已保存到 {{path}}',
     showInFolder: '在文件夹中显示',
   },
+  pack: {
+    flatsBundle: '{{title}} - 展开图.zip',
+    flatsBundleVersion: '{{title}} - 展开图-R{{n}}.zip',
+  },
   archive: {
     encrypted: '压缩包已加密',
     tooMany: '压缩包中的文件太多',
     tooLarge: '文件太大，无法在应用中查看，请下载后查看',
     notFound: '在压缩包中找不到该文件',
-  },
-  pack: {
-    flatsBundle: '{{title}} - 展开图.zip',
-    flatsBundleVersion: '{{title}} - 展开图-R{{n}}.zip',
   },
   updates: {
     reloadNow: '重新加载',
