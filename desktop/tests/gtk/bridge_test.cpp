@@ -395,3 +395,60 @@ if (sessionStorage.getItem('loaded')) {
     EXPECT_TRUE(after_route);
     EXPECT_FALSE(after_reload);
 }
+
+TEST(Bridge, PageRulesHandLinksDragsAndDropsToTheHost) {
+    Harness h;
+    std::vector<std::string> asked;  // what the page rules asked of the host, in order
+    h.invoke = [&asked](framework::App&, IpcCall& call) {
+        if (call.command.rfind("window.", 0) != 0 && call.command != "opener.open_url") return false;
+        asked.push_back(call.command + (call.command == "opener.open_url" ? " " + std::get<Json>(call.args)["url"].get<std::string>() : ""));
+        call.responder.ok(nullptr);
+        return true;
+    };
+    h.pages->scripts[""] = R"(
+const link = (href, target) => { const a = document.createElement('a'); a.href = href; if (target) a.target = target; a.textContent = href; document.body.appendChild(a); return a; };
+const click = (el, init) => el.dispatchEvent(new MouseEvent('click', Object.assign({ button: 0, bubbles: true, cancelable: true }, init)));
+click(link('https://example.invalid/new', '_blank'));
+click(link('mailto:someone@example.invalid'), { ctrlKey: true });
+click(link('https://example.invalid/alt', '_blank'), { altKey: true });
+click(link('ftp://example.invalid/x', '_blank'));
+const bar = document.getElementById('bar');
+bar.dispatchEvent(new MouseEvent('mousedown', { button: 0, detail: 1, bubbles: true, cancelable: true }));
+bar.dispatchEvent(new MouseEvent('mousedown', { button: 0, detail: 2, bubbles: true, cancelable: true }));
+const button = document.createElement('button');
+bar.appendChild(button);
+button.dispatchEvent(new MouseEvent('mousedown', { button: 0, detail: 1, bubbles: true, cancelable: true }));
+let dropKept = null;
+try {
+  const data = new DataTransfer();
+  data.items.add(new File(['x'], 'x.dxf'));
+  const drop = new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true });
+  document.body.dispatchEvent(drop);
+  dropKept = drop.defaultPrevented;
+} catch (e) { dropKept = String(e); }
+let resized = null;
+C.listen('corvane://window-resized', (e) => { resized = e.payload; });
+await sleep(300);
+report({ dropKept, pending: 'resize' });
+for (let i = 0; i < 40 && !(resized && resized.width === 700); i++) await sleep(50);
+report({ resized });
+)";
+    Json first, second;
+    auto& app = h.build();
+    h.pages->on_report = [&](const Json& r) {
+        if (r.contains("pending")) {
+            first = r;
+            gtk_window_resize(static_cast<platform::gtk::GtkAppWindow*>(app.window("main"))->native_window(), 700, 500);
+        } else {
+            second = r;
+            app.event_loop().exit(0);
+        }
+    };
+    ASSERT_EQ(h.run(), 0);
+    EXPECT_EQ(asked, (std::vector<std::string>{"opener.open_url https://example.invalid/new",
+                                               "opener.open_url mailto:someone@example.invalid",
+                                               "window.start_dragging", "window.toggle_maximize"}));
+    EXPECT_EQ(first["dropKept"], true) << first;
+    EXPECT_EQ(second["resized"]["width"], 700) << second;
+    EXPECT_EQ(second["resized"]["maximized"], false);
+}
