@@ -246,10 +246,16 @@ TEST(Bridge, ChannelMessagesArriveInOrderBeforeTheAnswer) {
 const seen = [];
 const channel = new C.Channel((m) => seen.push(m.n));
 const answer = await C.invoke('stream', { onProgress: channel });
-report({ answer, seen });
+const seenAtAnswer = seen.length;
+// The answer tells the page how many messages to wait for.
+const raw = await fetch('/__corvane__/ipc/stream', { method: 'POST',
+  headers: { 'content-type': 'application/json', 'x-corvane-key': KEY_FOR_TEST },
+  body: JSON.stringify({ onProgress: { __CORVANE_CHANNEL__: 999 } }) });
+report({ answer, seen, seenAtAnswer, counts: raw.headers.get('x-corvane-channels') });
 )";
     Json out;
     auto& app = h.build();
+    h.pages->scripts[""] = "const KEY_FOR_TEST = " + Json(h.run_key()).dump() + ";\n" + h.pages->scripts[""];
     h.pages->on_report = [&](const Json& r) {
         out = r;
         app.event_loop().exit(0);
@@ -259,6 +265,8 @@ report({ answer, seen });
     std::vector<int> expected;
     for (int i = 1; i <= 50; ++i) expected.push_back(i);
     EXPECT_EQ(out["seen"].get<std::vector<int>>(), expected);
+    EXPECT_EQ(out["seenAtAnswer"], 50);
+    EXPECT_EQ(out["counts"], R"({"999":50})");
 }
 
 TEST(Bridge, RefusesRequestsWithoutTheKeyFromOtherOriginsAndOtherWindows) {

@@ -174,14 +174,22 @@ TEST(CommandDispatch, UpdateCommandsWithoutMachineryAnswerAClearError) {
 namespace {
 
 // An HTTP stand-in whose answers the test releases one by one, in any order.
-class FakeHttp {
+class FakeHttp final : public platform::HttpClient {
 public:
-    std::string get(const std::string& url) {
+    Result<platform::HttpResponse> send(const platform::HttpRequest& request,
+                                        std::function<bool(std::uint64_t, std::optional<std::uint64_t>)>) override {
         std::unique_lock lock(mutex_);
         ++waiting_;
         changed_.notify_all();
-        changed_.wait(lock, [&] { return released_.count(url) > 0; });
-        return released_[url];
+        changed_.wait(lock, [&] { return released_.count(request.url) > 0; });
+        const std::string& body = released_[request.url];
+        return platform::HttpResponse{200, {}, Bytes(body.begin(), body.end())};
+    }
+    std::string get(const std::string& url) {
+        platform::HttpRequest request;
+        request.url = url;
+        auto response = send(request, {});
+        return std::string(response->body.begin(), response->body.end());
     }
     void wait_for_waiters(int n) {
         std::unique_lock lock(mutex_);
