@@ -5,41 +5,6 @@
 
 namespace corvane {
 
-const Capability& main_capability() {
-    static const Capability capability{
-        .windows = {"main"},
-        .local_pages_only = true,
-        .grants =
-            {
-                // dialogs
-                "dialog.open",
-                "dialog.save",
-                // file access, within the file scope
-                "fs.exists",
-                "fs.stat",
-                "fs.write_file",
-                "fs.open",
-                "fs.write",
-                // paths
-                "path.download_dir",
-                "path.join",
-                // link opener, within the URL scope
-                "opener.open_url",
-                "opener.reveal_item_in_dir",
-                // resources
-                "resources.close",
-                // the window's own chrome
-                "window.minimize",
-                "window.toggle_maximize",
-                "window.is_maximized",
-                "window.close",
-                "window.start_dragging",
-            },
-        .opener_urls = {"mailto:*", "tel:*", "http://*", "https://*"},
-    };
-    return capability;
-}
-
 bool glob_match(std::string_view pattern, std::string_view text) {
     std::size_t p = 0, t = 0, star = std::string_view::npos, mark = 0;
     while (t < text.size()) {

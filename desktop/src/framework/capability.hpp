@@ -1,6 +1,6 @@
 #pragma once
-// The permission set: which plugin commands a page may call, from which window, and the
-// patterns its URLs must match. It is data, fixed at build time.
+// A capability of the permission set: which plugin commands a page may call, from which
+// window, and the patterns the link opener's URLs must match; and the checks against it.
 
 #include <string>
 #include <string_view>
@@ -20,10 +20,6 @@ struct Capability {
     // URL patterns the link opener may open.
     std::vector<std::string> opener_urls;
 };
-
-// The one capability of this program: the window "main", its own pages, and what the web
-// application uses of the platform.
-const Capability& main_capability();
 
 // '*' matches any run of characters, everything else itself.
 bool glob_match(std::string_view pattern, std::string_view text);

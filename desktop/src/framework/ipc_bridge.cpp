@@ -1,5 +1,6 @@
 #include "framework/ipc_bridge.hpp"
 
+#include "config/permissions.hpp"
 #include "framework/app.hpp"
 #include "framework/bridge_script.hpp"
 
@@ -13,7 +14,7 @@ IpcBridge::IpcBridge(App& app) : app_(app) {
     if (!downloads.empty()) scope_.allow({downloads, ScopeKind::tree});
 
     plugins_ = std::make_unique<PluginCommands>(
-        PluginSetup{&main_capability(), &scope_, nullptr, platform.dialogs.get(), platform.opener.get(), downloads});
+        PluginSetup{&config::main_capability(), &scope_, nullptr, platform.dialogs.get(), platform.opener.get(), downloads});
     router_ = std::make_shared<IpcRouter>(
         make_run_key(), plugins_.get(), [&app](std::function<void()> task) { app.event_loop().post(std::move(task)); },
         [&app](const std::string& label, const std::string& script) {

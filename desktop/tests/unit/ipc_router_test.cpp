@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "config/permissions.hpp"
 #include "framework/bridge_script.hpp"
 #include "framework/ipc_router.hpp"
 
@@ -97,7 +98,7 @@ struct RouterTest : ::testing::Test {
         root = fs::canonical(mkdtemp(tmpl));
         fs::create_directories(root / "Downloads");
         scope.allow({(root / "Downloads").string(), ScopeKind::tree});
-        plugins = std::make_unique<PluginCommands>(PluginSetup{&main_capability(), &scope, nullptr, &dialogs, &opener,
+        plugins = std::make_unique<PluginCommands>(PluginSetup{&config::main_capability(), &scope, nullptr, &dialogs, &opener,
                                                         (root / "Downloads").string()});
         router = std::make_unique<IpcRouter>("k3y", plugins.get(), run_now,
                                              [](const std::string&, const std::string&) {});

@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "config/permissions.hpp"
 #include "framework/capability.hpp"
 #include "framework/file_scope.hpp"
 #include "framework/scope_store.hpp"
@@ -12,7 +13,7 @@ using namespace corvane;
 namespace fs = std::filesystem;
 
 TEST(PermissionSet, GrantsOnlyTheMainWindowsOwnPages) {
-    const auto& cap = main_capability();
+    const auto& cap = config::main_capability();
     struct Case {
         const char* command;
         Caller caller;
@@ -37,7 +38,7 @@ TEST(PermissionSet, GrantsOnlyTheMainWindowsOwnPages) {
 }
 
 TEST(PermissionSet, OpenerUrlScope) {
-    const auto& cap = main_capability();
+    const auto& cap = config::main_capability();
     struct Case {
         const char* url;
         bool allowed;
