@@ -25,17 +25,26 @@ using Json = nlohmann::json;
 namespace {
 
 // Every test runs with a home of its own: Downloads and the kept scopes live there.
-const fs::path& test_home() {
-  static const fs::path home = [] {
+// Removed again when the test program ends.
+struct TempHome {
+  fs::path path;
+  TempHome() {
     char tmpl[] = "/tmp/corvane-bridge-home-XXXXXX";
-    fs::path h = fs::canonical(mkdtemp(tmpl));
-    setenv("HOME", h.c_str(), 1);
-    setenv("XDG_DATA_HOME", (h / "data").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (h / "config").c_str(), 1);
-    fs::create_directories(h / "Downloads");
-    return h;
-  }();
-  return home;
+    path = fs::canonical(mkdtemp(tmpl));
+    setenv("HOME", path.c_str(), 1);
+    setenv("XDG_DATA_HOME", (path / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (path / "config").c_str(), 1);
+    fs::create_directories(path / "Downloads");
+  }
+  ~TempHome() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+};
+
+const fs::path& test_home() {
+  static const TempHome home;
+  return home.path;
 }
 
 constexpr const char* kPage =
