@@ -27,3 +27,6 @@ export function useSessionBootstrap(): void {
     };
   }, [setSession, setReady]);
 }
+
+/** The signed-in user's id, or undefined when signed out; gates every per-user query. */
+export const userIdAtom = atom((get) => get(sessionAtom)?.user.id);
