@@ -32,7 +32,10 @@ export interface LogEntry {
   /** The path inside the service ("jobs", "rpc/invitation_valid", "signup", "object/list/job-artifacts"). */
   path: string;
   query: URLSearchParams;
+  /** Request headers; the bearer token is masked. */
   headers: Record<string, string | undefined>;
+  /** The signed-in caller's user id; null for a visitor or a call that was refused before it. */
+  userId: string | null;
   /** The JSON body (passwords and tokens masked), or the size of a binary one. */
   body: unknown;
   status: number;
@@ -79,7 +82,8 @@ export class Standin {
   readonly misuses: string[] = [];
   readonly publishableKey: string;
   private readonly procedures: Map<string, Procedure>;
-  private readonly server = createServer((req, res) => void this.serve(req, res));
+  // A request that breaks off midway (the client went away) just ends its connection.
+  private readonly server = createServer((req, res) => void this.serve(req, res).catch(() => res.destroy()));
   url = '';
 
   constructor(private readonly options: StandinOptions = {}) {
@@ -91,7 +95,7 @@ export class Standin {
       callerOf: (token) => this.auth.callerOf(token, this.publishableKey),
       keyAccepted: (key) => key === this.publishableKey,
       note: ({ event, topic, payload }) =>
-        this.log.push({ area: 'realtime', method: event, path: topic, query: new URLSearchParams(), headers: {}, body: masked(payload), status: 0 }),
+        this.log.push({ area: 'realtime', method: event, path: topic, query: new URLSearchParams(), headers: {}, userId: null, body: masked(payload), status: 0 }),
     });
     this.server.on('upgrade', (req, socket, head) => {
       if ((req.url ?? '').startsWith('/realtime/v1/websocket')) this.realtime.upgrade(req, socket, head);
@@ -142,12 +146,13 @@ export class Standin {
     if (!route) return this.write(res, { status: 404, body: { message: `stand-in: no route ${incoming.url.pathname}` } });
     const area = route[1] as Area;
     const path = route[2]!;
-    const entry: LogEntry = { area, method: incoming.method, path, query: incoming.url.searchParams, headers: incoming.headers, body: logBody(incoming), status: 0 };
+    const headers = { ...incoming.headers, ...(incoming.headers.authorization ? { authorization: 'Bearer [masked]' } : {}) };
+    const entry: LogEntry = { area, method: incoming.method, path, query: incoming.url.searchParams, headers, userId: null, body: logBody(incoming), status: 0 };
     this.log.push(entry);
     let reply: Reply;
     try {
       const failure = await this.faults.due({ area, method: incoming.method, path });
-      reply = failure ?? (await this.dispatch(area, path, incoming));
+      reply = failure ?? (await this.dispatch(area, path, incoming, entry));
     } catch (error) {
       if (error instanceof Misuse) {
         this.misuses.push(error.what);
@@ -164,7 +169,7 @@ export class Standin {
     this.write(res, reply);
   }
 
-  private async dispatch(area: Area, path: string, req: Incoming): Promise<Reply> {
+  private async dispatch(area: Area, path: string, req: Incoming, entry: LogEntry): Promise<Reply> {
     const key = req.headers.apikey ?? req.url.searchParams.get('apikey') ?? undefined;
     if (!key) throw new HttpError(401, { message: 'No API key found in request', hint: 'No `apikey` request header or url param was found.' });
     if (key !== this.publishableKey) throw new HttpError(401, { message: 'Invalid API key', hint: 'Double check your Supabase `anon` or `service_role` API key.' });
@@ -174,6 +179,7 @@ export class Standin {
       if (area === 'storage') throw new HttpError(400, { statusCode: '403', error: 'Unauthorized', message: 'jwt expired' });
       throw new HttpError(401, { code: 'PGRST303', details: null, hint: null, message: 'JWT expired' });
     }
+    entry.userId = caller.userId;
     if (area === 'storage') return this.storage.handle(req, path, caller);
     return handleRest(req, path, { db: this.db, caller, procedures: this.procedures });
   }

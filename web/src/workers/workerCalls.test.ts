@@ -1,10 +1,8 @@
 // The workers service through the real client library against the stand-in, with a simulated
 // worker on the other side.
-import type { SupabaseClient } from '@supabase/supabase-js';
-import { afterAll, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
-import { startStandin, type Standin } from '../../standin/server';
+import { afterAll, beforeEach, describe, expect, test, vi } from 'vitest';
+import type { Standin } from '../../standin/server';
 import { SimulatedWorker, SIGN_IN_LINK } from '../../standin/simulatedWorker';
-import { signedIn } from '../../standin/testing';
 import type { Worker } from '../data/records';
 import { sealApiKey } from './keySealing';
 import {
@@ -20,25 +18,25 @@ import {
 } from './workerCalls';
 import { fetchWorkerAccounts, fetchWorkers } from './workersAtoms';
 
-// The service uses the page's one client; here it is a client of the stand-in, signed in as
-// whoever the test acts as.
-const current = vi.hoisted(() => ({ client: null as unknown }));
-vi.mock('../data/backendClient', () => ({
-  get backendClient() {
-    return current.client;
-  },
-}));
+vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
+const { backendClient, standin } = (await import('../data/backendClient')) as unknown as typeof import('../data/backendClient') & { standin: Standin };
 
-let standin: Standin;
-let owner: { client: SupabaseClient; userId: string };
-let stranger: { client: SupabaseClient; userId: string };
-let admin: { client: SupabaseClient; userId: string };
-const actAs = (who: { client: SupabaseClient }) => (current.client = who.client);
+interface Person {
+  email: string;
+  userId: string;
+}
+const person = (name: string, admin = false): Person => {
+  const email = `${name}@example.test`;
+  return { email, userId: standin.createUser({ email, password: `${name}-password`, admin }).id };
+};
+const [owner, stranger, admin] = [person('owner'), person('stranger'), person('admin', true)];
 
-beforeAll(async () => {
-  standin = await startStandin();
-  [owner, stranger, admin] = await Promise.all([signedIn(standin), signedIn(standin), signedIn(standin, { admin: true })]);
-});
+/** Signs the page's one client in as that person. */
+async function actAs(who: Person): Promise<void> {
+  const { error } = await backendClient.auth.signInWithPassword({ email: who.email, password: `${who.email.split('@')[0]}-password` });
+  if (error) throw error;
+}
+
 afterAll(() => standin.close());
 beforeEach(() => actAs(owner));
 
@@ -59,9 +57,9 @@ describe('registration and visibility', () => {
 
     const mine = (await fetchWorkers()).find((w) => w.id === worker.id);
     expect(mine).toMatchObject({ name: 'bench', owner_id: owner.userId, status: 'idle', engines: ['claude-code', 'codex'] });
-    actAs(stranger);
+    await actAs(stranger);
     expect((await fetchWorkers()).map((w) => w.id)).not.toContain(worker.id);
-    actAs(admin);
+    await actAs(admin);
     expect((await fetchWorkers()).map((w) => w.id)).toContain(worker.id);
   });
 
@@ -79,9 +77,9 @@ describe('registration and visibility', () => {
       { owner_id: owner.userId, status: 'running', worker_id: worker.id },
       { owner_id: owner.userId, status: 'claimed', worker_id: worker.id },
     ]);
-    actAs(stranger);
+    await actAs(stranger);
     expect(await rejection(removeWorker(worker.id))).toMatchObject({ code: '42501' });
-    actAs(owner);
+    await actAs(owner);
     await removeWorker(worker.id);
     expect((await fetchWorkers()).map((w) => w.id)).not.toContain(worker.id);
     expect(standin.db.find('jobs', 'id', running!.id)).toMatchObject({ status: 'failed' });
@@ -134,15 +132,15 @@ describe('engine sign-in', () => {
 
   test('refusals: another user, an engine the worker lacks, a sign-in nobody can see', async () => {
     const worker = await newWorker();
-    actAs(stranger);
+    await actAs(stranger);
     expect(await rejection(requestWorkerLogin(worker.id, 'codex'))).toMatchObject({ code: '42501' });
-    actAs(owner);
+    await actAs(owner);
     expect(await rejection(requestWorkerLogin(worker.id, 'antigravity'))).toMatchObject({ code: '22023' });
     const id = await requestWorkerLogin(worker.id, 'codex');
-    actAs(stranger);
+    await actAs(stranger);
     expect(await fetchWorkerLogin(id)).toBeNull();
     expect(await rejection(cancelWorkerLogin(id))).toMatchObject({ code: '42501' });
-    actAs(admin);
+    await actAs(admin);
     await cancelWorkerLogin(id);
     expect((await fetchWorkerLogin(id))?.status).toBe('cancelled');
   });
@@ -248,14 +246,14 @@ describe('API keys', () => {
 
   test('a stranger can neither ask for nor read nor cancel a key request; an administrator can', async () => {
     const worker = await newWorker({ keyRequests: 'ignore' });
-    actAs(stranger);
+    await actAs(stranger);
     expect(await rejection(requestEngineAuth(worker.id, 'codex', 'use_subscription'))).toMatchObject({ code: '42501' });
-    actAs(admin);
+    await actAs(admin);
     const id = await requestEngineAuth(worker.id, 'codex', 'use_subscription');
-    actAs(stranger);
+    await actAs(stranger);
     expect(await fetchEngineAuthRequest(id)).toBeNull();
     expect(await rejection(cancelEngineAuthRequest(id))).toMatchObject({ code: '42501' });
-    actAs(owner);
+    await actAs(owner);
     expect((await fetchEngineAuthRequest(id))?.status).toBe('requested');
   });
 });

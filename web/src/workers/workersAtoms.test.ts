@@ -1,36 +1,25 @@
-import type { SupabaseClient } from '@supabase/supabase-js';
 import { QueryClient, QueryObserver } from '@tanstack/react-query';
 import { createStore } from 'jotai';
 import { queryClientAtom } from 'jotai-tanstack-query';
-import { afterAll, beforeAll, describe, expect, test, vi } from 'vitest';
-import { startStandin, type Standin } from '../../standin/server';
-import { signedIn } from '../../standin/testing';
+import { afterAll, describe, expect, test, vi } from 'vitest';
+import type { Standin } from '../../standin/server';
 import { queryKeys } from '../data/queryKeys';
 import type { AuthSession, Worker } from '../data/records';
 import { sessionAtom } from '../state/session';
 import { applyWorkerRow } from './workerCache';
 import { workerAccountsAtom, workersAtom, workersByIdAtom } from './workersAtoms';
 
-const current = vi.hoisted(() => ({ client: null as unknown }));
-vi.mock('../data/backendClient', () => ({
-  get backendClient() {
-    return current.client;
-  },
-}));
+vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
+const { backendClient, standin } = (await import('../data/backendClient')) as unknown as typeof import('../data/backendClient') & { standin: Standin };
 
-let standin: Standin;
-let user: { client: SupabaseClient; userId: string };
-
-beforeAll(async () => {
-  standin = await startStandin();
-  user = await signedIn(standin);
-  current.client = user.client;
-  standin.seed('workers', [
-    { name: 'zeta', owner_id: user.userId, engines: ['codex'] },
-    { name: 'alpha', owner_id: user.userId, engines: ['codex'] },
-  ]);
-  standin.seed('worker_accounts', { worker_id: standin.db.rows('workers')[0]!.id, engine: 'codex', email: 'a@example.test' });
-});
+const user = standin.createUser({ email: 'workers@example.test', password: 'workers-password' });
+const { data: signedIn, error } = await backendClient.auth.signInWithPassword({ email: user.email, password: 'workers-password' });
+if (error) throw error;
+const [first] = standin.seed('workers', [
+  { name: 'zeta', owner_id: user.id, engines: ['codex'] },
+  { name: 'alpha', owner_id: user.id, engines: ['codex'] },
+]);
+standin.seed('worker_accounts', { worker_id: first!.id, engine: 'codex', email: 'a@example.test' });
 afterAll(() => standin.close());
 
 function storeWith(client = new QueryClient()) {
@@ -46,7 +35,7 @@ describe('workersAtom and workerAccountsAtom', () => {
     expect(store.get(workersAtom).fetchStatus).toBe('idle');
     expect(standin.calls('rest', 'workers')).toHaveLength(0);
 
-    store.set(sessionAtom, { access_token: 't', refresh_token: 'r', user: { id: user.userId, app_metadata: {}, user_metadata: {} } } as AuthSession);
+    store.set(sessionAtom, signedIn.session as unknown as AuthSession);
     await vi.waitFor(() => expect(store.get(workersAtom).data?.map((w) => w.name)).toEqual(['alpha', 'zeta']));
     const zeta = store.get(workersAtom).data![1]!;
     expect(store.get(workersByIdAtom).get(zeta.id)?.name).toBe('zeta');
