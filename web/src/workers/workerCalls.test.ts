@@ -16,6 +16,7 @@ import {
   requestWorkerLogin,
   sendWorkerLoginInput,
 } from './workerCalls';
+import { workerStatusOf } from './workerModel';
 import { fetchWorkerAccounts, fetchWorkers } from './workersAtoms';
 
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
@@ -61,6 +62,21 @@ describe('registration and visibility', () => {
     expect((await fetchWorkers()).map((w) => w.id)).not.toContain(worker.id);
     await actAs(admin);
     expect((await fetchWorkers()).map((w) => w.id)).toContain(worker.id);
+  });
+
+  test('an expired code registers nothing', async () => {
+    const { code } = await createWorkerRegistration('late');
+    standin.db.update('worker_registrations', standin.db.find('worker_registrations', 'code', code)!, { expires_at: new Date(Date.now() - 1000).toISOString() });
+    expect(() => SimulatedWorker.register(standin, code)).toThrow(/unknown, used or expired/);
+  });
+
+  test('heartbeats decide the status the page shows', async () => {
+    const worker = await newWorker();
+    const statusNow = async () => workerStatusOf((await fetchWorkers()).find((w) => w.id === worker.id)!);
+    worker.heartbeat('busy');
+    expect(await statusNow()).toBe('busy');
+    worker.heartbeat(undefined, new Date(Date.now() - 120_000));
+    expect(await statusNow()).toBe('offline');
   });
 
   test('workers come ordered by name; an empty name leaves the naming to the worker', async () => {
