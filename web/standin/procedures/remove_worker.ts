@@ -12,7 +12,10 @@ export default defineProcedure({
       if (job.status === 'running') db.update('jobs', job, { status: 'failed', error: 'worker removed', finished_at: db.clock.now() });
       else if (job.status === 'claimed') db.update('jobs', job, { status: 'queued', worker_id: null });
     }
-    for (const account of db.rows('worker_accounts').filter((row) => row.worker_id === worker.id)) db.delete('worker_accounts', account);
+    // The worker's own rows go with it, as the backend's cascading keys remove them.
+    for (const table of ['worker_accounts', 'worker_logins', 'worker_auth_requests']) {
+      for (const row of db.rows(table).filter((r) => r.worker_id === worker.id)) db.delete(table, row);
+    }
     db.delete('workers', worker);
   },
 });
