@@ -120,6 +120,20 @@ describe('engine sign-in', () => {
     expect(await rejection(sendWorkerLoginInput(id, 'again'))).toMatchObject({ code: '22023' });
   });
 
+  test('a worker left running carries the sign-in out by itself and keeps its heartbeat fresh', async () => {
+    const worker = await newWorker();
+    const id = await requestWorkerLogin(worker.id, 'codex');
+    const stop = worker.start(20);
+    try {
+      await vi.waitFor(async () => expect((await fetchWorkerLogin(id))?.status).toBe('running'));
+      await sendWorkerLoginInput(id, 'pasted-code');
+      await vi.waitFor(async () => expect((await fetchWorkerLogin(id))?.status).toBe('succeeded'));
+      expect(workerStatusOf((await fetchWorkers()).find((w) => w.id === worker.id)!)).toBe('idle');
+    } finally {
+      stop();
+    }
+  });
+
   test('one pending sign-in per worker and engine: a new request cancels the old one', async () => {
     const worker = await newWorker();
     const first = await requestWorkerLogin(worker.id, 'codex');
