@@ -144,7 +144,7 @@ class FigureExplainer {
             .text(" × (1 + ")
             .operand("", pct(r.labor_redundancy), n == 0 ? "pricing.labor_redundancy" : "")
             .text(") × ")
-            .operand(L[il::rate], money(pc.rate), rate_path(pc));
+            .operand(L[il::rate_word], money(pc.rate), rate_path(pc));
       }
       return std::move(e).equals(L[il::labour], money(l.labor_cost));
     }

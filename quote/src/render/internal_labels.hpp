@@ -72,6 +72,7 @@ inline constexpr std::size_t bend_level = 140;
 inline constexpr std::size_t simple = 142;  // then normal, complex
 inline constexpr std::size_t item_has_errors = 146;
 inline constexpr std::size_t hours_word = 157;
+inline constexpr std::size_t rate_word = 159;
 inline constexpr std::size_t estimated_cost = 164;
 inline constexpr std::size_t item_count = 169;
 inline constexpr std::size_t flagged_items = 170;

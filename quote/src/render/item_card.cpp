@@ -331,14 +331,27 @@ class ItemCard : DocumentWriter {
     if (any) out_.raw("</td></tr>");
   }
 
+  // The cost of draft line k. Engine-made lines follow the item's own lines in the draft, one
+  // for each engine-made cost in order, and are matched by that order.
   const ProcessCost* process_cost(std::size_t k, std::size_t& index) const {
     if (!line_) return nullptr;
-    for (index = 0; index < line_->processes.size(); ++index)
-      if (line_->processes[index].line == k) return &line_->processes[index];
+    const auto& draft = item_.processes;
+    if (!draft[k].computed) {
+      for (index = 0; index < line_->processes.size(); ++index)
+        if (line_->processes[index].line == k) return &line_->processes[index];
+      return nullptr;
+    }
+    std::size_t before = 0;
+    for (std::size_t j = 0; j < k; ++j) before += draft[j].computed ? 1 : 0;
+    for (index = 0; index < line_->processes.size(); ++index) {
+      if (!line_->processes[index].computed) continue;
+      if (before == 0) return &line_->processes[index];
+      --before;
+    }
     return nullptr;
   }
 
-  // The input that hands-set hours of a process cost come from.
+  // The input that hand-set hours of a process cost come from.
   std::string hand_input(const ProcessCost& pc, std::size_t k) const {
     if (pc.computed && pc.part) {
       const std::string part = "sheet_parts." + std::to_string(*pc.part) + ".";
