@@ -1,7 +1,6 @@
 #include "internal_parts.hpp"
 
 #include "display.hpp"
-#include "text.hpp"
 
 namespace corvane::quote {
 
@@ -21,16 +20,6 @@ std::string_view level_name(Level level) {
     case Level::none: break;
   }
   return "none";
-}
-
-std::optional<Level> note_level(std::string_view text) {
-  std::string lower;
-  for (char c : render_text::trimmed(text))
-    lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  if (lower == "high") return Level::high;
-  if (lower == "medium") return Level::medium;
-  if (lower == "low") return Level::low;
-  return std::nullopt;
 }
 
 void DocumentWriter::money(std::string derived, double amount) {

@@ -18,8 +18,6 @@ std::string line_path(std::size_t i, std::string_view rest);
 
 // "high", "medium", "low" or "none".
 std::string_view level_name(Level level);
-// A risk note's level as the draft gives it, when it is one of the three levels.
-std::optional<Level> note_level(std::string_view text);
 
 class DocumentWriter {
  public:

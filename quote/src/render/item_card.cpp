@@ -9,6 +9,7 @@
 #include "explain.hpp"
 #include "internal_labels.hpp"
 #include "internal_parts.hpp"
+#include "preview/price_item.hpp"
 #include "text.hpp"
 
 namespace corvane::quote {
@@ -24,14 +25,6 @@ std::string two_digits(std::size_t n) {
 
 std::size_t complexity_label(Complexity c) {
   return il::simple + static_cast<std::size_t>(c);
-}
-
-// A bought line rests on an estimate when it says so, or when its basis does.
-bool estimated(const Bought& b) {
-  if (b.assumed || b.basis.find("估") != std::string::npos) return true;
-  std::string lower;
-  for (char c : b.basis) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  return lower.find("estimat") != std::string::npos;
 }
 
 class ItemCard : DocumentWriter {
@@ -101,7 +94,7 @@ class ItemCard : DocumentWriter {
 
     out_.open("div").end_start();
     out_.open_class("span", "pq-confidence").text(L[il::confidence]).text(" ");
-    auto level = note_level(item_.confidence);
+    auto level = risk_level_of(item_.confidence);
     std::string_view text = item_.confidence;
     if (level) text = L[il::confidence_high + (Level::high == *level ? 0 : Level::medium == *level ? 1 : 2)];
     input(ip("confidence"), text);
@@ -180,7 +173,7 @@ class ItemCard : DocumentWriter {
   // The level of a note is free text: only one of the three levels becomes a class.
   void risk_note(std::size_t k) {
     const Risk& risk = item_.risks[k];
-    auto level = note_level(risk.level);
+    auto level = risk_level_of(risk.level);
     out_.open("li");
     if (level == Level::high) out_.attr("class", "pq-note--high");
     else if (level == Level::medium) out_.attr("class", "pq-note--medium");
@@ -485,7 +478,7 @@ class ItemCard : DocumentWriter {
       out_.end_start();
       out_.open("td").end_start();
       input(ip(at + ".name"), b.name);
-      if (estimated(b)) out_.text(" ").element("span", "pq-est", L[il::est]);
+      if (bought_is_estimated(b)) out_.text(" ").element("span", "pq-est", L[il::est]);
       out_.close("td");
       out_.open("td").end_start();
       input(ip(at + ".spec"), b.spec);

@@ -12,6 +12,7 @@
 
 #include "labels.hpp"
 #include "preview/numbers.hpp"
+#include "preview/price_item.hpp"
 #include "text.hpp"
 #include "words.hpp"
 #include "xlsx.hpp"
@@ -167,14 +168,6 @@ std::string risk_text(const Labels& L, Level level) {
   return std::string(L[110]);
 }
 
-// A bought line rests on an estimate when it says so, or when its basis does.
-bool estimated(const Bought& b) {
-  if (b.assumed || b.basis.find("估") != std::string::npos) return true;
-  std::string lower;
-  for (char c : b.basis) lower += (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
-  return lower.find("estimat") != std::string::npos;
-}
-
 class WorkbookWriter {
  public:
   explicit WorkbookWriter(const Quote& quote)
@@ -287,7 +280,7 @@ class WorkbookWriter {
           write_row(sheet, row++,
                     {no, product, Text{std::string(kind)}, Text{b.name}, Text{b.spec}, Empty{},
                      Empty{}, Number{b.qty}, Empty{}, Empty{}, Money{b.unit_cost},
-                     Money{b.qty * b.unit_cost}, Text{b.basis}, Text{estimate_mark(estimated(b))}});
+                     Money{b.qty * b.unit_cost}, Text{b.basis}, Text{estimate_mark(bought_is_estimated(b))}});
         }
       }
     }
