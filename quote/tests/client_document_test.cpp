@@ -77,6 +77,9 @@ TEST(ClientDocument, FailedItemShowsDashesExceptTheHandSetPrice) {
   html = render_client(q, false);
   EXPECT_EQ(text_of(html, "data-d", "totals.words"), "壹仟壹佰叁拾元整");
   EXPECT_EQ(text_of(html, "data-d", "line.1.price_incl_tax"), "48.03");
+  auto hand = elements_with(scan_html(render_client(q, true)), "data-d", "line.1.price_excl_tax");
+  ASSERT_EQ(hand.size(), 1u);
+  EXPECT_EQ(hand[0].value("data-computed"), "20.00");
 }
 
 TEST(ClientDocument, StaticDocumentCarriesNoEditorAnnotations) {
@@ -96,7 +99,7 @@ TEST(ClientDocument, StaticDocumentCarriesNoEditorAnnotations) {
   auto hand = elements_with(scan, "data-d", "line.1.price_excl_tax");
   ASSERT_EQ(hand.size(), 1u);
   EXPECT_TRUE(hand[0].has("data-hand"));
-  EXPECT_EQ(hand[0].value("data-computed"), "20.00");
+  EXPECT_EQ(hand[0].value("data-computed"), "—");  // the item failed: nothing computed yet
   EXPECT_FALSE(hand[0].has("data-set"));  // the client sheet never sets prices
   EXPECT_FALSE(hand[0].has("data-f"));
 }

@@ -22,12 +22,8 @@ struct EdgeCase {
 };
 
 Draft clean_draft() {
-  Item item = plain_item();
-  SheetPart part = sus304_blank();
-  part.cut_m = 3.2;
-  item.sheet_parts.push_back(part);
   Draft d;
-  d.items.push_back(item);
+  d.items.push_back(panel_item([](SheetPart& p) { p.cut_m = 3.2; }));
   return d;
 }
 

@@ -8,13 +8,15 @@ namespace {
 
 using namespace corvane::testing;
 
+Item golden_item() {
+  return panel_item([](SheetPart& p) {
+    p.cut_m = 3.2;
+    p.pierces = 4;
+  });
+}
+
 TEST(PricingGolden, OneSus304PanelWithCutting) {
-  Item item = plain_item();
-  SheetPart part = sus304_blank();
-  part.cut_m = 3.2;
-  part.pierces = 4;
-  item.sheet_parts.push_back(part);
-  const PricedQuote priced = price(item);
+  const PricedQuote priced = price(golden_item());
   ASSERT_TRUE(priced.errors.empty());
   EXPECT_TRUE(priced.warnings.empty());
   EXPECT_TRUE(priced.quote.complete);
@@ -93,12 +95,7 @@ TEST(PricingGolden, OneSus304PanelWithCutting) {
 }
 
 TEST(PricingGolden, FormulaSegmentsPointAtTheirInputs) {
-  Item item = plain_item();
-  SheetPart part = sus304_blank();
-  part.cut_m = 3.2;
-  part.pierces = 4;
-  item.sheet_parts.push_back(part);
-  const PricedQuote priced = price(item);
+  const PricedQuote priced = price(golden_item());
   const auto& segments = priced.quote.lines.at(0).processes.at(0).formula_segments;
   std::vector<std::string> paths;
   for (const auto& s : segments) {

@@ -32,6 +32,16 @@ inline Item plain_item(std::string name = "Box") {
   return item;
 }
 
+// A plain item with one SUS304 panel, adjusted by `adjust`.
+template <class Adjust>
+Item panel_item(Adjust adjust) {
+  Item item = plain_item();
+  SheetPart part = sus304_blank();
+  adjust(part);
+  item.sheet_parts.push_back(part);
+  return item;
+}
+
 inline Process process_line(std::string name, double hours) {
   Process p;
   p.process = std::move(name);

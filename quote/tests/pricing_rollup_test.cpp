@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <fstream>
+#include <iterator>
 
+#include "lib/engine.hpp"
 #include "pricing_helpers.hpp"
 
 namespace corvane {
@@ -38,13 +41,12 @@ TEST(PricingRounding, NegativeHalfCentRoundsAwayFromZero) {
 }
 
 TEST(PricingRebuild, OldComputedLinesGiveWayToNewOnesAndLinesAreRenumbered) {
-  Item item = plain_item();
-  SheetPart part = sus304_blank();
-  part.qty = 1;
-  part.cut_m = 2;
-  part.bends = 4;
-  part.hand_bend_hours = 0.25;
-  item.sheet_parts.push_back(part);
+  Item item = panel_item([](SheetPart& p) {
+    p.qty = 1;
+    p.cut_m = 2;
+    p.bends = 4;
+    p.hand_bend_hours = 0.25;
+  });
   Process old = process_line("激光切割 · Panel", 9);
   old.computed = true;
   Process weld = process_line("焊接", 7);  // an amount-priced line: its hours are rewritten
@@ -91,13 +93,11 @@ TEST(PricingRebuild, OldComputedLinesGiveWayToNewOnesAndLinesAreRenumbered) {
 }
 
 TEST(PricingRebuild, SetByHandTextFollowsTheLocale) {
-  Item item = plain_item();
-  SheetPart part = sus304_blank();
-  part.cut_m = 1;
-  part.hand_cut_hours = 1;
-  item.sheet_parts.push_back(part);
   Draft d;
-  d.items.push_back(item);
+  d.items.push_back(panel_item([](SheetPart& p) {
+    p.cut_m = 1;
+    p.hand_cut_hours = 1;
+  }));
   const PricedQuote q = price(d, builtin_pricing(), "en");
   EXPECT_TRUE(q.quote.draft.items[0].processes.at(0).basis.ends_with(" · set by hand"));
 }
@@ -134,11 +134,8 @@ void expect_finite(const PricedQuote& q) {
 }
 
 TEST(PricingOverflow, HugeQuantityLeavesEveryNumberFiniteOrZero) {
-  Item item = plain_item();
+  Item item = panel_item([](SheetPart& p) { p.cut_m = 3; });
   item.quantity = 1e300;
-  SheetPart part = sus304_blank();
-  part.cut_m = 3;
-  item.sheet_parts.push_back(part);
   item.purchased = {bought("Lock", 1e10, 1e10)};
   const PricedQuote q = price(item);
   expect_finite(q);
@@ -151,14 +148,22 @@ TEST(PricingOverflow, HugeQuantityLeavesEveryNumberFiniteOrZero) {
   EXPECT_EQ(q.quote.purchase.parts.at(0).cost, 0);
 }
 
+TEST(PricingOverflow, TheOverflowFixtureStaysFinite) {
+  std::ifstream file(std::string(CORVANE_FIXTURES) + "/pricing-overflow.json", std::ios::binary);
+  const std::string doc((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+  auto in = parse_inputs(doc, "N", "2024-01-01", "en");
+  ASSERT_TRUE(in) << in.error();
+  const PricedQuote q = price_quote(start_quote(*in));
+  ASSERT_EQ(q.quote.lines.size(), 2u);
+  expect_finite(q);
+  EXPECT_EQ(q.quote.purchase.stock.at(0).sheets, std::nullopt);
+}
+
 TEST(PricingOverflow, HugeSizesAndRatesStayFinite) {
-  Item item = plain_item();
-  SheetPart part = sus304_blank();
-  part.length_mm = 1e300;
-  part.width_mm = 1e300;
-  part.cut_m = 1e300;
-  part.bends = 1e300;
-  item.sheet_parts.push_back(part);
+  Item item = panel_item([](SheetPart& p) {
+    p.length_mm = p.width_mm = 1e300;
+    p.cut_m = p.bends = 1e300;
+  });
   Pricing pricing = builtin_pricing();
   pricing.labor_rate = 1e308;
   const PricedQuote q = price(item, pricing);

@@ -9,6 +9,7 @@
 
 #include "lib/records.hpp"
 #include "preview/issues.hpp"
+#include "preview/library_match.hpp"
 
 namespace corvane {
 
@@ -17,6 +18,7 @@ struct PricingContext {
   explicit PricingContext(const Pricing& pricing);
 
   const Pricing& pricing;
+  PriceList price_list;
   double overhead_factor;    // 1 + overhead_rate
   double vat_factor;         // 1 + vat_rate
   double margin_divisor;     // 1 − gross_margin

@@ -184,7 +184,8 @@ class ClientDocument {
       a.hand = true;
       a.hand_input = item_path(i, "price_excl_tax");
       a.inputs.push_back(a.hand_input);
-      a.computed = line ? money_display(line->computed_price) : std::string(kMissing);
+      // What the cost model gives a failed item means nothing yet.
+      a.computed = line && line->ok ? money_display(line->computed_price) : std::string(kMissing);
       text = std::isfinite(*item.price_excl_tax) ? money_display(*item.price_excl_tax)
                                                  : std::string(kMissing);
     }

@@ -398,33 +398,6 @@ constexpr Labels kEnglishLabels{kEnglish, kEnglishFormulas, true};
 
 bool is_english(std::string_view locale) { return locale == "en"; }
 
-std::string fill(std::string_view text,
-                 std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
-  std::string out;
-  out.reserve(text.size());
-  std::size_t at = 0;
-  while (at < text.size()) {
-    std::size_t open = text.find('{', at);
-    if (open == std::string_view::npos) break;
-    std::size_t shut = text.find('}', open);
-    if (shut == std::string_view::npos) break;
-    std::string_view name = text.substr(open + 1, shut - open - 1);
-    out.append(text.substr(at, open - at));
-    bool found = false;
-    for (const auto& [key, value] : values) {
-      if (key == name) {
-        out.append(value);
-        found = true;
-        break;
-      }
-    }
-    if (!found) out.append(text.substr(open, shut - open + 1));
-    at = shut + 1;
-  }
-  out.append(text.substr(at));
-  return out;
-}
-
 const Labels& labels_for(std::string_view locale) {
   return is_english(locale) ? kEnglishLabels : kChineseLabels;
 }

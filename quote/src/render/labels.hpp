@@ -4,10 +4,7 @@
 
 #include <array>
 #include <cstddef>
-#include <initializer_list>
-#include <string>
 #include <string_view>
-#include <utility>
 
 namespace corvane::quote {
 
@@ -27,10 +24,6 @@ struct Labels {
 // "en" (exactly) is English; every other locale is Chinese.
 bool is_english(std::string_view locale);
 const Labels& labels_for(std::string_view locale);
-
-// Replaces each "{name}" of the text by its value.
-std::string fill(std::string_view text,
-                 std::initializer_list<std::pair<std::string_view, std::string_view>> values);
 
 // Names of the labels the renderers use (the entry numbers of the tables).
 namespace label {
