@@ -23,6 +23,27 @@ namespace {
 namespace il = internal_label;
 using render_text::is_blank;
 
+// The text with each "{name}" replaced by its value; unknown names are left as they are.
+std::string filled(std::string_view text,
+                   std::initializer_list<std::pair<std::string_view, std::string_view>> values) {
+  std::string out;
+  std::size_t at = 0;
+  while (at < text.size()) {
+    std::size_t open = text.find('{', at);
+    std::size_t shut = open == std::string_view::npos ? open : text.find('}', open);
+    if (shut == std::string_view::npos) break;
+    out.append(text.substr(at, open - at));
+    std::string_view name = text.substr(open + 1, shut - open - 1);
+    const auto* found = std::find_if(values.begin(), values.end(),
+                                     [&](const auto& v) { return v.first == name; });
+    if (found != values.end()) out.append(found->second);
+    else out.append(text.substr(open, shut - open + 1));
+    at = shut + 1;
+  }
+  out.append(text.substr(std::min(at, text.size())));
+  return out;
+}
+
 class InternalDocument : DocumentWriter {
  public:
   InternalDocument(html::Builder& out, const RenderContext& context, const Quote& quote)
@@ -504,7 +525,7 @@ class InternalDocument : DocumentWriter {
   void formulas() {
     const Rates& r = quote_.rates;
     const std::string min =
-        r.min_unit_price > 0 ? fill(L[il::at_least_min], {{"value", money_display(r.min_unit_price)}}) : "";
+        r.min_unit_price > 0 ? filled(L[il::at_least_min], {{"value", money_display(r.min_unit_price)}}) : "";
     const std::string loss = percent_text(r.material_loss), redundancy = percent_text(r.labor_redundancy),
                       overhead = percent_text(r.overhead_rate), purchased = percent_text(r.purchased_markup),
                       outsourced = percent_text(r.outsourced_markup), packaging = percent_text(r.packaging_rate),
@@ -514,7 +535,7 @@ class InternalDocument : DocumentWriter {
     heading("h2", il::formulas);
     out_.open_class("dl", "pq-formulas");
     for (std::string_view line : L.formulas) {
-      std::string text = fill(line, {{"loss", loss}, {"redundancy", redundancy}, {"overhead", overhead},
+      std::string text = filled(line, {{"loss", loss}, {"redundancy", redundancy}, {"overhead", overhead},
                                      {"purchased", purchased}, {"outsourced", outsourced},
                                      {"packaging", packaging}, {"logistics", logistics},
                                      {"margin", margin}, {"vat", vat}, {"labor_rate", labor_rate},
