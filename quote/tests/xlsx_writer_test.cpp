@@ -64,7 +64,8 @@ TEST(XlsxWriter, CellChecks) {
     std::string failure;
   };
   const Case cases[] = {
-      {"longest text", [](Worksheet& s) { s.write_string(0, 0, std::string(32767, 'x'), Format::text); }, ""},
+      {"longest text",
+       [](Worksheet& s) { s.write_string(0, 0, std::string(32767, 'x'), Format::text); }, ""},
       {"one too long",
        [](Worksheet& s) { s.write_string(2, 3, std::string(32768, 'x'), Format::text); },
        "worksheet.write_string(2, 3): the text is longer than the 32767 characters a cell holds"},
@@ -128,7 +129,8 @@ TEST(XlsxWriter, TextsKeepTheirMeaningInXml) {
   book.add_worksheet("S").write_string(0, 0, "<b>&\"\x02_x0041_", Format::text);
   auto saved = book.save(kNow);
   ASSERT_TRUE(saved.ok()) << saved.error();
-  EXPECT_NE(as_text(*saved).find("<t xml:space=\"preserve\">&lt;b&gt;&amp;&quot;_x0002__x005F_x0041_</t>"),
+  EXPECT_NE(as_text(*saved).find(
+                "<t xml:space=\"preserve\">&lt;b&gt;&amp;&quot;_x0002__x005F_x0041_</t>"),
             std::string::npos);
 }
 
@@ -149,7 +151,8 @@ TEST(XlsxWriter, CreationTimeIsWrittenInUtc) {
   auto far = book.save(253402300800000);  // 10000-01-01
   ASSERT_FALSE(far.ok());
   EXPECT_EQ(far.error(),
-            "workbook.set_properties(253402300800000): the creation time is outside the years 0000 to 9999");
+            "workbook.set_properties(253402300800000): the creation time is outside the years 0000 "
+            "to 9999");
 }
 
 TEST(Zip, Crc32AndTimeStamps) {

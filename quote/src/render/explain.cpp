@@ -86,7 +86,8 @@ class FigureExplainer {
     Path p = split(derived);
     if (p.parts[0] == "line") {
       auto i = p.index(1);
-      if (!i || *i >= q_.lines.size() || *i >= q_.draft.items.size() || !q_.lines[*i].ok) return std::nullopt;
+      if (!i || *i >= q_.lines.size() || *i >= q_.draft.items.size() || !q_.lines[*i].ok)
+        return std::nullopt;
       if (p.parts.size() == 3) return line_figure(*i, p.parts[2]);
       if (p.parts.size() == 5 && p.parts[2] == "processes" && p.parts[4] == "hours") {
         auto n = p.index(3);
@@ -98,7 +99,8 @@ class FigureExplainer {
       if (!q_.complete) return std::nullopt;
       return total(p.parts[1]);
     }
-    if (p.parts.size() == 4 && p.parts[0] == "purchase" && p.parts[1] == "stock" && p.parts[3] == "sheets") {
+    if (p.parts.size() == 4 && p.parts[0] == "purchase" && p.parts[1] == "stock" &&
+        p.parts[3] == "sheets") {
       auto k = p.index(2);
       if (q_.complete && k && *k < q_.purchase.stock.size()) return stock_sheets(*k);
     }
@@ -117,7 +119,8 @@ class FigureExplainer {
     if (field == "material_cost") {
       for (std::size_t n = 0; n < l.parts.size(); ++n) {
         if (n) e.text(" + ");
-        e.operand(l.parts[n].name, money(l.parts[n].cost), lp("parts." + std::to_string(n) + ".cost"));
+        e.operand(l.parts[n].name, money(l.parts[n].cost),
+                  lp("parts." + std::to_string(n) + ".cost"));
       }
       return std::move(e).equals(L[il::material_cost], money(l.material_cost));
     }
@@ -163,7 +166,9 @@ class FigureExplainer {
       for (std::size_t m = 0; m < list.size(); ++m) {
         const Bought& b = list[m];
         // Lines refused by the checks are not in the sum.
-        if (!(std::isfinite(b.qty) && b.qty > 0) || !(std::isfinite(b.unit_cost) && b.unit_cost >= 0)) continue;
+        if (!(std::isfinite(b.qty) && b.qty > 0) ||
+            !(std::isfinite(b.unit_cost) && b.unit_cost >= 0))
+          continue;
         if (!first) e.text(" + ");
         first = false;
         std::string at = prefix + std::to_string(m) + ".";
@@ -172,17 +177,24 @@ class FigureExplainer {
             .operand("", money(b.unit_cost), item_path(i, at + "unit_cost"));
       }
       if (!first) {
-        e.text(" × (1 + ").operand("", pct(markup), purchased ? "pricing.purchased_markup" : "pricing.outsourced_markup").text(")");
+        e.text(" × (1 + ")
+            .operand("", pct(markup),
+                     purchased ? "pricing.purchased_markup" : "pricing.outsourced_markup")
+            .text(")");
       }
       return std::move(e).equals(L[purchased ? label::purchased : label::outsourced],
                                  money(purchased ? l.purchased_cost : l.outsourced_cost));
     }
     if (field == "subtotal") {
       e.operand(L[il::material_cost], money(l.material_cost), lp("material_cost"))
-          .text(" + ").operand(L[il::labour], money(l.labor_cost), lp("labor_cost"))
-          .text(" + ").operand(L[il::overhead], money(l.overhead_cost), lp("overhead_cost"))
-          .text(" + ").operand(L[label::purchased], money(l.purchased_cost), lp("purchased_cost"))
-          .text(" + ").operand(L[label::outsourced], money(l.outsourced_cost), lp("outsourced_cost"));
+          .text(" + ")
+          .operand(L[il::labour], money(l.labor_cost), lp("labor_cost"))
+          .text(" + ")
+          .operand(L[il::overhead], money(l.overhead_cost), lp("overhead_cost"))
+          .text(" + ")
+          .operand(L[label::purchased], money(l.purchased_cost), lp("purchased_cost"))
+          .text(" + ")
+          .operand(L[label::outsourced], money(l.outsourced_cost), lp("outsourced_cost"));
       return std::move(e).equals(L[il::subtotal], money(l.subtotal));
     }
     if (field == "packaging_cost" || field == "logistics_cost") {
@@ -196,8 +208,10 @@ class FigureExplainer {
     }
     if (field == "production_cost") {
       e.operand(L[il::subtotal], money(l.subtotal), lp("subtotal"))
-          .text(" + ").operand(L[il::packaging_cost], money(l.packaging_cost), lp("packaging_cost"))
-          .text(" + ").operand(L[il::logistics_cost], money(l.logistics_cost), lp("logistics_cost"));
+          .text(" + ")
+          .operand(L[il::packaging_cost], money(l.packaging_cost), lp("packaging_cost"))
+          .text(" + ")
+          .operand(L[il::logistics_cost], money(l.logistics_cost), lp("logistics_cost"));
       return std::move(e).equals(L[il::production_cost], money(l.production_cost));
     }
     if (field == "computed_price") {
@@ -214,8 +228,10 @@ class FigureExplainer {
       return out;
     }
     if (field == "price_excl_tax") {
-      if (l.manual_price) e.operand(L[il::hand_price], money(l.price_excl_tax), item_path(i, "price_excl_tax"));
-      else e.operand(L[il::model_price], money(l.computed_price), lp("computed_price"));
+      if (l.manual_price)
+        e.operand(L[il::hand_price], money(l.price_excl_tax), item_path(i, "price_excl_tax"));
+      else
+        e.operand(L[il::model_price], money(l.computed_price), lp("computed_price"));
       return std::move(e).equals(L[label::unit_excl], money(l.price_excl_tax));
     }
     if (field == "price_incl_tax") {
@@ -227,7 +243,8 @@ class FigureExplainer {
     }
     if (field == "total_excl_tax" || field == "total_incl_tax") {
       bool incl = field == "total_incl_tax";
-      e.operand(L[incl ? label::unit_incl : label::unit_excl], money(incl ? l.price_incl_tax : l.price_excl_tax),
+      e.operand(L[incl ? label::unit_incl : label::unit_excl],
+                money(incl ? l.price_incl_tax : l.price_excl_tax),
                 lp(incl ? "price_incl_tax" : "price_excl_tax"))
           .text(" × ")
           .operand(L[label::qty], number(order_quantity(item)), item_path(i, "quantity"));
@@ -248,15 +265,18 @@ class FigureExplainer {
     }
     if (field == "labor_and_overhead") {
       e.operand(L[il::labour], money(l.labor_cost), lp("labor_cost"))
-          .text(" + ").operand(L[il::overhead], money(l.overhead_cost), lp("overhead_cost"));
+          .text(" + ")
+          .operand(L[il::overhead], money(l.overhead_cost), lp("overhead_cost"));
       return std::move(e).equals(std::string(L[il::labour]) + " + " + std::string(L[il::overhead]),
                                  money(l.labor_cost + l.overhead_cost));
     }
     if (field == "bought") {
       e.operand(L[label::purchased], money(l.purchased_cost), lp("purchased_cost"))
-          .text(" + ").operand(L[label::outsourced], money(l.outsourced_cost), lp("outsourced_cost"));
-      return std::move(e).equals(std::string(L[label::purchased]) + " + " + std::string(L[label::outsourced]),
-                                 money(l.purchased_cost + l.outsourced_cost));
+          .text(" + ")
+          .operand(L[label::outsourced], money(l.outsourced_cost), lp("outsourced_cost"));
+      return std::move(e).equals(
+          std::string(L[label::purchased]) + " + " + std::string(L[label::outsourced]),
+          money(l.purchased_cost + l.outsourced_cost));
     }
     if (field == "uncertain_share") {
       e.operand(L[il::estimated_cost], money(l.uncertain_cost), lp("uncertain_cost"))
@@ -303,34 +323,41 @@ class FigureExplainer {
         first = false;
         e.operand(q_.draft.items[i].name, money(figure(q_.lines[i])), line_path(i, line_field));
         if (times_quantity)
-          e.text(" × ").operand("", number(order_quantity(q_.draft.items[i])), item_path(i, "quantity"));
+          e.text(" × ").operand("", number(order_quantity(q_.draft.items[i])),
+                                item_path(i, "quantity"));
       }
     };
     if (field == "cost") {
-      sum("production_cost", [](const Line& l) { return l.production_cost; }, true);
+      sum(
+          "production_cost", [](const Line& l) { return l.production_cost; }, true);
       return std::move(e).equals(L[il::order_cost], money(t.cost));
     }
     if (field == "excl_tax") {
-      sum("total_excl_tax", [](const Line& l) { return l.total_excl_tax; }, false);
+      sum(
+          "total_excl_tax", [](const Line& l) { return l.total_excl_tax; }, false);
       return std::move(e).equals(L[label::total_excl], money(t.excl_tax));
     }
     if (field == "incl_tax") {
-      sum("total_incl_tax", [](const Line& l) { return l.total_incl_tax; }, false);
+      sum(
+          "total_incl_tax", [](const Line& l) { return l.total_incl_tax; }, false);
       return std::move(e).equals(L[label::total_incl], money(t.incl_tax));
     }
     if (field == "tax") {
       e.operand(L[label::total_incl], money(t.incl_tax), "totals.incl_tax")
-          .text(" − ").operand(L[label::total_excl], money(t.excl_tax), "totals.excl_tax");
+          .text(" − ")
+          .operand(L[label::total_excl], money(t.excl_tax), "totals.excl_tax");
       return std::move(e).equals(L[label::vat], money(t.tax));
     }
     if (field == "gross_profit" || field == "margin") {
       if (field == "margin") {
         e.operand(L[il::gross_profit], money(t.gross_profit), "totals.gross_profit")
-            .text(" ÷ ").operand(L[label::total_excl], money(t.excl_tax), "totals.excl_tax");
+            .text(" ÷ ")
+            .operand(L[label::total_excl], money(t.excl_tax), "totals.excl_tax");
         return std::move(e).equals(L[il::gross_margin], pct(order_margin(t)));
       }
       e.operand(L[label::total_excl], money(t.excl_tax), "totals.excl_tax")
-          .text(" − ").operand(L[il::order_cost], money(t.cost), "totals.cost");
+          .text(" − ")
+          .operand(L[il::order_cost], money(t.cost), "totals.cost");
       return std::move(e).equals(L[il::gross_profit], money(t.gross_profit));
     }
     if (field == "uncertain_share") {
@@ -344,7 +371,9 @@ class FigureExplainer {
         inputs.push_back(line_path(i, "uncertain_cost"));
         inputs.push_back(line_path(i, "subtotal"));
       }
-      e.operand(L[il::estimated_cost], money(estimated), "").text(" ÷ ").operand(L[il::subtotal], money(subtotal), "");
+      e.operand(L[il::estimated_cost], money(estimated), "")
+          .text(" ÷ ")
+          .operand(L[il::subtotal], money(subtotal), "");
       Explanation out = std::move(e).equals(L[il::estimated_share], pct(t.uncertain_share));
       out.inputs = std::move(inputs);
       return out;

@@ -34,10 +34,12 @@ std::string filled(std::string_view text,
     if (shut == std::string_view::npos) break;
     out.append(text.substr(at, open - at));
     std::string_view name = text.substr(open + 1, shut - open - 1);
-    const auto* found = std::find_if(values.begin(), values.end(),
-                                     [&](const auto& v) { return v.first == name; });
-    if (found != values.end()) out.append(found->second);
-    else out.append(text.substr(open, shut - open + 1));
+    const auto* found =
+        std::find_if(values.begin(), values.end(), [&](const auto& v) { return v.first == name; });
+    if (found != values.end())
+      out.append(found->second);
+    else
+      out.append(text.substr(open, shut - open + 1));
     at = shut + 1;
   }
   out.append(text.substr(std::min(at, text.size())));
@@ -73,7 +75,8 @@ class InternalDocument : DocumentWriter {
                 const std::vector<std::pair<std::string_view, std::function<void()>>>& slots) {
     std::size_t at = 0;
     while (at < text.size()) {
-      std::size_t open = text.find('{', at), shut = open == std::string_view::npos ? open : text.find('}', open);
+      std::size_t open = text.find('{', at),
+                  shut = open == std::string_view::npos ? open : text.find('}', open);
       if (shut == std::string_view::npos) break;
       out_.text(text.substr(at, open - at));
       std::string_view name = text.substr(open + 1, shut - open - 1);
@@ -87,7 +90,8 @@ class InternalDocument : DocumentWriter {
   void header() {
     html::Builder alt;
     write_value(alt, context_, Annotation::output("quote.number"), quote_.number);
-    render_header(out_, context_, quote_, {L[label::cost_breakdown], alt.take(), L[label::confidential]});
+    render_header(out_, context_, quote_,
+                  {L[label::cost_breakdown], alt.take(), L[label::confidential]});
     out_.open_class("p", "pq-lead pq-warn").text(L[label::internal_only]).close("p");
   }
 
@@ -104,13 +108,19 @@ class InternalDocument : DocumentWriter {
   void tiles() {
     const Totals& t = quote_.totals;
     out_.open_class("div", "pq-tiles");
-    tile(false, [&] { out_.text(L[il::order_cost]); }, "totals.cost", t.cost);
-    tile(false, [&] { out_.text(L[label::total_excl]); }, "totals.excl_tax", t.excl_tax);
-    tile(false, [&] {
-      out_.text(L[il::gross_profit]).text(" · ");
-      percent("totals.margin", order_margin(t));
-    }, "totals.gross_profit", t.gross_profit);
-    tile(true, [&] { out_.text(L[label::total_incl]); }, "totals.incl_tax", t.incl_tax);
+    tile(
+        false, [&] { out_.text(L[il::order_cost]); }, "totals.cost", t.cost);
+    tile(
+        false, [&] { out_.text(L[label::total_excl]); }, "totals.excl_tax", t.excl_tax);
+    tile(
+        false,
+        [&] {
+          out_.text(L[il::gross_profit]).text(" · ");
+          percent("totals.margin", order_margin(t));
+        },
+        "totals.gross_profit", t.gross_profit);
+    tile(
+        true, [&] { out_.text(L[label::total_incl]); }, "totals.incl_tax", t.incl_tax);
     out_.close("div");
   }
 
@@ -161,21 +171,21 @@ class InternalDocument : DocumentWriter {
     param(il::packaging_cost, [&] { percent_input("pricing.packaging_rate", p.packaging_rate); });
     param(il::logistics_cost, [&] { percent_input("pricing.logistics_rate", p.logistics_rate); });
     param(il::min_price, [&] {
-      input("pricing.min_unit_price", p.min_unit_price == 0 ? L[il::none] : money_display(p.min_unit_price));
+      input("pricing.min_unit_price",
+            p.min_unit_price == 0 ? L[il::none] : money_display(p.min_unit_price));
     });
     param(label::validity, [&] {
-      sentence(L[il::days], {{"days", [&] { input("pricing.validity_days", std::to_string(p.validity_days)); }}});
+      sentence(
+          L[il::days],
+          {{"days", [&] { input("pricing.validity_days", std::to_string(p.validity_days)); }}});
     });
     out_.close("dl");
 
     auto used = materials_used();
     if (!used.empty()) {
       out_.open("table").attr("class", "pq-table pq-dense pq-narrow").end_start();
-      out_.raw("<thead><tr>");
-      th(label::material);
-      th(il::density, true);
-      th(il::price_per_kg, true);
-      out_.raw("</tr></thead><tbody>");
+      thead({{label::material}, {il::density, true}, {il::price_per_kg, true}});
+      out_.raw("<tbody>");
       for (std::size_t m : used) {
         const Material& mat = p.materials[m];
         const std::string at = "pricing.materials." + std::to_string(m) + ".";
@@ -235,13 +245,12 @@ class InternalDocument : DocumentWriter {
                 {"share", [&] { percent("totals.uncertain_share", share); }}});
       out_.close("p");
       out_.open("table").attr("class", "pq-table pq-dense pq-risks").end_start();
-      out_.raw("<thead><tr>");
-      th(label::row_no);
-      th(label::product);
-      th(il::estimated_share, true);
-      th(label::risk_notes);
-      th(label::to_confirm);
-      out_.raw("</tr></thead><tbody>");
+      thead({{label::row_no},
+             {label::product},
+             {il::estimated_share, true},
+             {label::risk_notes},
+             {label::to_confirm}});
+      out_.raw("<tbody>");
       for (std::size_t i : list) risk_row(i);
       out_.raw("</tbody></table>");
     }
@@ -315,11 +324,7 @@ class InternalDocument : DocumentWriter {
     if (interactive() || !d.requirements.empty()) {
       heading("h3", il::quotation_requirements);
       out_.open("table").attr("class", "pq-table pq-dense pq-reqs").end_start();
-      out_.raw("<thead><tr>");
-      th(label::topic);
-      th(label::requirement);
-      th(label::source);
-      out_.raw("</tr></thead>");
+      thead({{label::topic}, {label::requirement}, {label::source}});
       out_.open("tbody");
       list_attr("draft.requirements");
       out_.end_start();
@@ -329,7 +334,8 @@ class InternalDocument : DocumentWriter {
         row_open(at);
         out_.end_start();
         const std::pair<std::string_view, const std::string*> cells[] = {
-            {"topic", &d.requirements[k].topic}, {"detail", &d.requirements[k].detail},
+            {"topic", &d.requirements[k].topic},
+            {"detail", &d.requirements[k].detail},
             {"source", &d.requirements[k].source}};
         for (const auto& [field, text] : cells) {
           out_.open("td").end_start();
@@ -343,10 +349,7 @@ class InternalDocument : DocumentWriter {
     if (interactive() || !d.sources.empty()) {
       heading("h3", il::customer_documents);
       out_.open("table").attr("class", "pq-table pq-dense").end_start();
-      out_.raw("<thead><tr>");
-      th(label::file);
-      th(label::content);
-      out_.raw("</tr></thead>");
+      thead({{label::file}, {label::content}});
       out_.open("tbody");
       list_attr("draft.sources");
       out_.end_start();
@@ -448,7 +451,8 @@ class InternalDocument : DocumentWriter {
     list_attr("draft.items");
     out_.end_start();
     heading("h2", il::cost_per_item);
-    for (std::size_t i = 0; i < quote_.draft.items.size(); ++i) render_item_card(out_, context_, quote_, i);
+    for (std::size_t i = 0; i < quote_.draft.items.size(); ++i)
+      render_item_card(out_, context_, quote_, i);
     out_.close("section");
   }
 
@@ -458,17 +462,14 @@ class InternalDocument : DocumentWriter {
     out_.close("td");
   }
 
-  void bought_table(std::size_t title, std::string_view list, const std::vector<BoughtLine>& lines) {
+  void bought_table(std::size_t title, std::string_view list,
+                    const std::vector<BoughtLine>& lines) {
     if (lines.empty()) return;
     heading("h3", title);
     out_.open("table").attr("class", "pq-table pq-dense").end_start();
-    out_.raw("<thead><tr>");
-    th(title);
-    th(label::spec);
-    th(il::pieces, true);
-    th(il::unit_cost, true);
-    th(il::est_cost, true);
-    out_.raw("</tr></thead><tbody>");
+    thead(
+        {{title}, {label::spec}, {il::pieces, true}, {il::unit_cost, true}, {il::est_cost, true}});
+    out_.raw("<tbody>");
     for (std::size_t k = 0; k < lines.size(); ++k) {
       const BoughtLine& b = lines[k];
       const std::string at = "purchase." + std::string(list) + "." + std::to_string(k) + ".";
@@ -495,14 +496,13 @@ class InternalDocument : DocumentWriter {
     if (!p.stock.empty()) {
       heading("h3", il::stock);
       out_.open("table").attr("class", "pq-table pq-dense").end_start();
-      out_.raw("<thead><tr>");
-      th(label::material);
-      th(il::thickness, true);
-      th(il::net_kg, true);
-      th(il::gross_kg, true);
-      th(il::sheets, true);
-      th(il::est_cost, true);
-      out_.raw("</tr></thead><tbody>");
+      thead({{label::material},
+             {il::thickness, true},
+             {il::net_kg, true},
+             {il::gross_kg, true},
+             {il::sheets, true},
+             {il::est_cost, true}});
+      out_.raw("<tbody>");
       for (std::size_t k = 0; k < p.stock.size(); ++k) {
         const StockLine& s = p.stock[k];
         const std::string at = "purchase.stock." + std::to_string(k) + ".";
@@ -525,24 +525,38 @@ class InternalDocument : DocumentWriter {
   void formulas() {
     const Rates& r = quote_.rates;
     const std::string min =
-        r.min_unit_price > 0 ? filled(L[il::at_least_min], {{"value", money_display(r.min_unit_price)}}) : "";
-    const std::string loss = percent_text(r.material_loss), redundancy = percent_text(r.labor_redundancy),
-                      overhead = percent_text(r.overhead_rate), purchased = percent_text(r.purchased_markup),
-                      outsourced = percent_text(r.outsourced_markup), packaging = percent_text(r.packaging_rate),
-                      logistics = percent_text(r.logistics_rate), margin = percent_text(r.gross_margin),
-                      vat = percent_text(r.vat_rate), labor_rate = money_display(r.labor_rate);
+        r.min_unit_price > 0
+            ? filled(L[il::at_least_min], {{"value", money_display(r.min_unit_price)}})
+            : "";
+    const std::string loss = percent_text(r.material_loss),
+                      redundancy = percent_text(r.labor_redundancy),
+                      overhead = percent_text(r.overhead_rate),
+                      purchased = percent_text(r.purchased_markup),
+                      outsourced = percent_text(r.outsourced_markup),
+                      packaging = percent_text(r.packaging_rate),
+                      logistics = percent_text(r.logistics_rate),
+                      margin = percent_text(r.gross_margin), vat = percent_text(r.vat_rate),
+                      labor_rate = money_display(r.labor_rate);
     out_.open_class("section", "pq-section pq-keep");
     heading("h2", il::formulas);
     out_.open_class("dl", "pq-formulas");
     for (std::string_view line : L.formulas) {
-      std::string text = filled(line, {{"loss", loss}, {"redundancy", redundancy}, {"overhead", overhead},
-                                     {"purchased", purchased}, {"outsourced", outsourced},
-                                     {"packaging", packaging}, {"logistics", logistics},
-                                     {"margin", margin}, {"vat", vat}, {"labor_rate", labor_rate},
-                                     {"min", min}});
+      std::string text = filled(line, {{"loss", loss},
+                                       {"redundancy", redundancy},
+                                       {"overhead", overhead},
+                                       {"purchased", purchased},
+                                       {"outsourced", outsourced},
+                                       {"packaging", packaging},
+                                       {"logistics", logistics},
+                                       {"margin", margin},
+                                       {"vat", vat},
+                                       {"labor_rate", labor_rate},
+                                       {"min", min}});
       std::size_t eq = text.find(" = ");
       out_.open("dt").text(std::string_view(text).substr(0, eq)).close("dt");
-      out_.open("dd").text(eq == std::string::npos ? "" : std::string_view(text).substr(eq + 1)).close("dd");
+      out_.open("dd")
+          .text(eq == std::string::npos ? "" : std::string_view(text).substr(eq + 1))
+          .close("dd");
     }
     out_.close("dl").close("section");
   }

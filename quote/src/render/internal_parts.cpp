@@ -42,6 +42,12 @@ void DocumentWriter::percent_input(std::string path, double fraction) {
   value(std::move(a), percent_text(fraction));
 }
 
+void DocumentWriter::thead(std::initializer_list<Heading> headings) {
+  out_.raw("<thead><tr>");
+  for (const Heading& h : headings) th(h.label, h.right);
+  out_.raw("</tr></thead>");
+}
+
 void DocumentWriter::th(std::size_t label_index, bool right) { th_text(L[label_index], right); }
 
 void DocumentWriter::th_text(std::string_view text, bool right) {

@@ -3,6 +3,7 @@
 // over one document, and the item card.
 
 #include <cstddef>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -29,7 +30,9 @@ class DocumentWriter {
   void value(Annotation annotation, std::string_view text) {
     write_value(out_, context_, std::move(annotation), text);
   }
-  void input(std::string path, std::string_view text) { value(Annotation::input(std::move(path)), text); }
+  void input(std::string path, std::string_view text) {
+    value(Annotation::input(std::move(path)), text);
+  }
   void money(std::string derived, double amount);
   void number(std::string derived, double amount);
   void percent(std::string derived, double fraction);
@@ -37,6 +40,12 @@ class DocumentWriter {
   void heading(html::Lit tag, std::size_t label_index) {
     out_.open(tag).text(L[label_index]).close(tag);
   }
+  struct Heading {
+    std::size_t label;
+    bool right = false;  // over a column of figures
+  };
+  // <thead><tr> with one heading cell per label </tr></thead>.
+  void thead(std::initializer_list<Heading> headings);
   void th(std::size_t label_index, bool right = false);
   void th_text(std::string_view text, bool right = false);
   // An opened element carrying a list path (only in interactive documents).

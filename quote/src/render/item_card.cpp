@@ -23,9 +23,7 @@ std::string two_digits(std::size_t n) {
   return s.size() < 2 ? "0" + s : s;
 }
 
-std::size_t complexity_label(Complexity c) {
-  return il::simple + static_cast<std::size_t>(c);
-}
+std::size_t complexity_label(Complexity c) { return il::simple + static_cast<std::size_t>(c); }
 
 class ItemCard : DocumentWriter {
  public:
@@ -74,8 +72,10 @@ class ItemCard : DocumentWriter {
     out_.open_class("div", "pq-card__meta");
     bool any = false;
     const std::pair<std::string_view, const std::string*> meta[] = {
-        {"drawing_no", &item_.drawing_no}, {"spec", &item_.spec},
-        {"material", &item_.material}, {"finish", &item_.finish}};
+        {"drawing_no", &item_.drawing_no},
+        {"spec", &item_.spec},
+        {"material", &item_.material},
+        {"finish", &item_.finish}};
     for (const auto& [field, text] : meta) {
       if (!shown(*text)) continue;
       if (any) out_.raw("<span class=\"pq-sep\">·</span>");
@@ -96,7 +96,8 @@ class ItemCard : DocumentWriter {
     out_.open_class("span", "pq-confidence").text(L[il::confidence]).text(" ");
     auto level = risk_level_of(item_.confidence);
     std::string_view text = item_.confidence;
-    if (level) text = L[il::confidence_high + (Level::high == *level ? 0 : Level::medium == *level ? 1 : 2)];
+    if (level)
+      text = L[il::confidence_high + (Level::high == *level ? 0 : Level::medium == *level ? 1 : 2)];
     input(ip("confidence"), text);
     out_.close("span");
     Level risk = line_ ? line_->risk : Level::none;
@@ -175,13 +176,19 @@ class ItemCard : DocumentWriter {
     const Risk& risk = item_.risks[k];
     auto level = risk_level_of(risk.level);
     out_.open("li");
-    if (level == Level::high) out_.attr("class", "pq-note--high");
-    else if (level == Level::medium) out_.attr("class", "pq-note--medium");
-    else if (level == Level::low) out_.attr("class", "pq-note--low");
+    if (level == Level::high)
+      out_.attr("class", "pq-note--high");
+    else if (level == Level::medium)
+      out_.attr("class", "pq-note--medium");
+    else if (level == Level::low)
+      out_.attr("class", "pq-note--low");
     row_open(ip("risks." + std::to_string(k)));
     out_.end_start();
     std::string_view title = risk.level;
-    if (level) title = L[il::confidence_high + (*level == Level::high ? 0 : *level == Level::medium ? 1 : 2)];
+    if (level)
+      title = L[il::confidence_high + (*level == Level::high     ? 0
+                                       : *level == Level::medium ? 1
+                                                                 : 2)];
     out_.open("span").attr("class", "pq-dot").attr("title", title).close("span");
     input(ip("risks." + std::to_string(k) + ".note"), risk.note);
     out_.close("li");
@@ -200,17 +207,15 @@ class ItemCard : DocumentWriter {
     if (!interactive() && item_.sheet_parts.empty()) return;
     heading("h4", il::sheet_parts);
     out_.open("table").attr("class", "pq-table pq-dense").end_start();
-    out_.raw("<thead><tr>");
-    th(label::part);
-    th(label::material);
-    th(il::thickness, true);
-    th(il::blank, true);
-    th(il::pieces, true);
-    th(il::unit_weight, true);
-    th(il::weight, true);
-    th(il::price_per_kg, true);
-    th(il::material_cost, true);
-    out_.raw("</tr></thead>");
+    thead({{label::part},
+           {label::material},
+           {il::thickness, true},
+           {il::blank, true},
+           {il::pieces, true},
+           {il::unit_weight, true},
+           {il::weight, true},
+           {il::price_per_kg, true},
+           {il::material_cost, true}});
     out_.open("tbody");
     list_attr(ip("sheet_parts"));
     out_.end_start();
@@ -255,7 +260,8 @@ class ItemCard : DocumentWriter {
     out_.close("td");
     out_.open_class("td", "pq-r pq-num");
     if (part.weight_kg) {
-      input(ip(at + "weight_kg"), std::isfinite(*part.weight_kg) ? number_display(*part.weight_kg) : std::string(kMissing));
+      input(ip(at + "weight_kg"), std::isfinite(*part.weight_kg) ? number_display(*part.weight_kg)
+                                                                 : std::string(kMissing));
     } else if (cost) {
       number(lp(costed + "unit_weight_kg"), cost->unit_weight_kg);
     } else {
@@ -318,7 +324,8 @@ class ItemCard : DocumentWriter {
     if (part.density) {
       start();
       out_.open_class("span", "pq-measure").text(L[il::density]).text(" ");
-      input(ip(at + "density"), std::isfinite(*part.density) ? number_display(*part.density) : std::string(kMissing));
+      input(ip(at + "density"),
+            std::isfinite(*part.density) ? number_display(*part.density) : std::string(kMissing));
       out_.close("span");
     }
     if (any) out_.raw("</td></tr>");
@@ -359,13 +366,11 @@ class ItemCard : DocumentWriter {
     if (!interactive() && item_.processes.empty()) return;
     heading("h4", il::evaluated_hours);
     out_.open("table").attr("class", "pq-table pq-dense pq-hours").end_start();
-    out_.raw("<thead><tr>");
-    th(label::process);
-    th(il::formula_or_basis);
-    th(il::hours, true);
-    th(il::rate, true);
-    th(il::amount, true);
-    out_.raw("</tr></thead>");
+    thead({{label::process},
+           {il::formula_or_basis},
+           {il::hours, true},
+           {il::rate, true},
+           {il::amount, true}});
     out_.open("tbody");
     list_attr(ip("processes"));
     out_.end_start();
@@ -398,16 +403,20 @@ class ItemCard : DocumentWriter {
     out_.end_start();
 
     out_.open("td").end_start();
-    if (p.computed) out_.text(pc ? std::string_view(pc->name) : std::string_view(p.process));
-    else input(ip(at + ".process"), p.process);
+    if (p.computed)
+      out_.text(pc ? std::string_view(pc->name) : std::string_view(p.process));
+    else
+      input(ip(at + ".process"), p.process);
     if (p.assumed) out_.text(" ").element("span", "pq-est", L[il::est]);
     out_.close("td");
 
     out_.open("td").end_start();
     if (pc && !pc->formula_segments.empty()) {
       for (const FormulaSegment& s : pc->formula_segments) {
-        if (s.path) input(*s.path, s.text);
-        else out_.text(s.text);
+        if (s.path)
+          input(*s.path, s.text);
+        else
+          out_.text(s.text);
       }
     } else if (!p.computed) {
       input(ip(at + ".basis"), p.basis);
@@ -434,7 +443,8 @@ class ItemCard : DocumentWriter {
       if (!p.computed && p.hand_hours) {
         out_.text(" ");
         out_.open_class("span", "pq-ignored");
-        input(ip(at + ".hand_hours"), std::isfinite(*p.hand_hours) ? number_display(*p.hand_hours) : std::string(kMissing));
+        input(ip(at + ".hand_hours"),
+              std::isfinite(*p.hand_hours) ? number_display(*p.hand_hours) : std::string(kMissing));
         out_.close("span");
       }
     }
@@ -460,13 +470,7 @@ class ItemCard : DocumentWriter {
     const std::size_t title = purchased ? label::purchased : label::outsourced;
     heading("h4", title);
     out_.open("table").attr("class", "pq-table pq-dense").end_start();
-    out_.raw("<thead><tr>");
-    th(title);
-    th(label::spec);
-    th(il::pieces, true);
-    th(il::unit_cost, true);
-    th(il::amount, true);
-    out_.raw("</tr></thead>");
+    thead({{title}, {label::spec}, {il::pieces, true}, {il::unit_cost, true}, {il::amount, true}});
     out_.open("tbody");
     list_attr(ip(field));
     out_.end_start();
@@ -501,13 +505,16 @@ class ItemCard : DocumentWriter {
     out_.close("tbody").close("table");
   }
 
-  void roll_row(std::size_t label_index, std::string_view field, double amount, bool strong = false) {
+  void roll_row(std::size_t label_index, std::string_view field, double amount,
+                bool strong = false) {
     out_.open("dt");
     if (strong) out_.attr("class", "pq-roll__strong");
     out_.text(L[label_index]).close("dt");
     out_.open("dd");
-    if (strong) out_.attr("class", "pq-roll__strong pq-num");
-    else out_.attr("class", "pq-num");
+    if (strong)
+      out_.attr("class", "pq-roll__strong pq-num");
+    else
+      out_.attr("class", "pq-num");
     money(lp(field), amount);
   }
 
@@ -552,8 +559,9 @@ class ItemCard : DocumentWriter {
       a.hand_input = ip("price_excl_tax");
       a.inputs.push_back(a.hand_input);
       a.computed = line_ ? money_display(l.computed_price) : std::string(kMissing);
-      value(std::move(a), std::isfinite(*item_.price_excl_tax) ? money_display(*item_.price_excl_tax)
-                                                               : std::string(kMissing));
+      value(std::move(a), std::isfinite(*item_.price_excl_tax)
+                              ? money_display(*item_.price_excl_tax)
+                              : std::string(kMissing));
       out_.close("dd");
     }
     out_.open("dt").text(L[label::unit_excl]).close("dt");

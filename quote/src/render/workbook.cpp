@@ -122,11 +122,16 @@ Value number_or_empty(std::optional<double> value) {
 void write_row(Worksheet& sheet, std::uint32_t row, const std::vector<Value>& cells) {
   for (std::uint32_t col = 0; col < cells.size(); ++col) {
     const Value& cell = cells[col];
-    if (auto* t = std::get_if<Text>(&cell)) sheet.write_string(row, col, t->value, Format::text);
-    else if (auto* w = std::get_if<Wrapped>(&cell)) sheet.write_string(row, col, w->value, Format::wrapped);
-    else if (auto* m = std::get_if<Money>(&cell)) sheet.write_number(row, col, m->value, Format::money);
-    else if (auto* n = std::get_if<Number>(&cell)) sheet.write_number(row, col, n->value, Format::number);
-    else sheet.write_string(row, col, "", Format::text);
+    if (auto* t = std::get_if<Text>(&cell))
+      sheet.write_string(row, col, t->value, Format::text);
+    else if (auto* w = std::get_if<Wrapped>(&cell))
+      sheet.write_string(row, col, w->value, Format::wrapped);
+    else if (auto* m = std::get_if<Money>(&cell))
+      sheet.write_number(row, col, m->value, Format::money);
+    else if (auto* n = std::get_if<Number>(&cell))
+      sheet.write_number(row, col, n->value, Format::number);
+    else
+      sheet.write_string(row, col, "", Format::text);
   }
 }
 
@@ -148,7 +153,8 @@ std::string joined(const std::vector<std::string>& texts, std::string_view separ
 }
 
 // The non-blank texts joined.
-std::string joined_given(std::initializer_list<std::string_view> texts, std::string_view separator) {
+std::string joined_given(std::initializer_list<std::string_view> texts,
+                         std::string_view separator) {
   std::string out;
   for (auto t : texts) {
     if (is_blank(t)) continue;
@@ -183,7 +189,9 @@ class WorkbookWriter {
 
  private:
   std::string_view tr(std::string_view zh, std::string_view en) const { return en_ ? en : zh; }
-  std::string estimate_mark(bool assumed) const { return assumed ? std::string(tr("估", "est.")) : ""; }
+  std::string estimate_mark(bool assumed) const {
+    return assumed ? std::string(tr("估", "est.")) : "";
+  }
 
   void quotation(Worksheet& sheet) {
     sheet.write_string(0, 0, q_.supplier.name + " · " + std::string(tr("报价单", "Quotation")),
@@ -192,7 +200,8 @@ class WorkbookWriter {
     std::string meta = std::string(tr("报价单号", "No.")) + " " + q_.number;
     meta += std::string(gap) + std::string(tr("日期", "Date")) + " " + q_.date;
     meta += std::string(gap) + std::string(tr("有效期至", "Valid until")) + " " + q_.valid_until;
-    meta += std::string(gap) + std::string(tr("客户", "Customer")) + " " + q_.draft.customer.company;
+    meta +=
+        std::string(gap) + std::string(tr("客户", "Customer")) + " " + q_.draft.customer.company;
     sheet.write_string(1, 0, meta, Format::meta);
 
     write_header(sheet, 3, kQuotationColumns, en_);
@@ -217,7 +226,9 @@ class WorkbookWriter {
       sheet.write_number(row, 9, amount, Format::total_money);
       ++row;
     }
-    if (!en_) sheet.write_string(row, 0, "金额大写：" + quote::amount_in_words(q_.totals.incl_tax), Format::meta);
+    if (!en_)
+      sheet.write_string(row, 0, "金额大写：" + quote::amount_in_words(q_.totals.incl_tax),
+                         Format::meta);
     sheet.freeze_panes(4, 0);
   }
 
@@ -229,13 +240,26 @@ class WorkbookWriter {
       std::vector<std::string> notes;
       for (const auto& risk : item.risks) notes.push_back(risk.note);
       write_row(sheet, static_cast<std::uint32_t>(i + 1),
-                {Number{static_cast<double>(i + 1)}, Text{item.name}, Number{item.quantity},
-                 Money{l.material_cost}, Number{l.evaluated_hours}, Number{l.hours},
-                 Money{l.labor_cost}, Money{l.overhead_cost}, Money{l.purchased_cost},
-                 Money{l.outsourced_cost}, Money{l.subtotal}, Money{l.packaging_cost},
-                 Money{l.logistics_cost}, Money{l.production_cost}, Money{l.gross_profit},
-                 Money{l.price_excl_tax}, Money{l.price_incl_tax}, Money{l.total_incl_tax},
-                 Text{risk_text(L, l.risk)}, Number{std::round(l.uncertain_share * 1000.0) / 10.0},
+                {Number{static_cast<double>(i + 1)},
+                 Text{item.name},
+                 Number{item.quantity},
+                 Money{l.material_cost},
+                 Number{l.evaluated_hours},
+                 Number{l.hours},
+                 Money{l.labor_cost},
+                 Money{l.overhead_cost},
+                 Money{l.purchased_cost},
+                 Money{l.outsourced_cost},
+                 Money{l.subtotal},
+                 Money{l.packaging_cost},
+                 Money{l.logistics_cost},
+                 Money{l.production_cost},
+                 Money{l.gross_profit},
+                 Money{l.price_excl_tax},
+                 Money{l.price_incl_tax},
+                 Money{l.total_incl_tax},
+                 Text{risk_text(L, l.risk)},
+                 Number{std::round(l.uncertain_share * 1000.0) / 10.0},
                  Wrapped{joined(notes, "\n")}});
     }
     sheet.freeze_panes(1, 2);
@@ -246,7 +270,8 @@ class WorkbookWriter {
   // already, so it is not said twice.
   std::string process_basis(const Item& item, const ProcessCost& pc) const {
     std::string_view own;
-    if (!pc.computed && pc.line && *pc.line < item.processes.size()) own = item.processes[*pc.line].basis;
+    if (!pc.computed && pc.line && *pc.line < item.processes.size())
+      own = item.processes[*pc.line].basis;
     return joined_given({own, pc.formula, pc.hand ? L[quote::label::set_by_hand] : ""}, " · ");
   }
 
@@ -260,7 +285,8 @@ class WorkbookWriter {
       const Value product = Text{item.name};
       for (const PartCost& p : l.parts) {
         std::string blank;
-        if (p.length_mm > 0) blank = number_display(p.length_mm) + " × " + number_display(p.width_mm);
+        if (p.length_mm > 0)
+          blank = number_display(p.length_mm) + " × " + number_display(p.width_mm);
         write_row(sheet, row++,
                   {no, product, Text{std::string(tr("钣金件", "Sheet part"))}, Text{p.name},
                    Text{p.material}, Number{p.thickness_mm}, Text{blank}, Number{p.qty},
@@ -274,13 +300,15 @@ class WorkbookWriter {
                    Money{pc.cost}, Text{process_basis(item, pc)}, Text{estimate_mark(pc.assumed)}});
       }
       const std::pair<const std::vector<Bought>*, std::string_view> bought[] = {
-          {&item.purchased, tr("外购件", "Purchased")}, {&item.outsourced, tr("外协", "Outsourced")}};
+          {&item.purchased, tr("外购件", "Purchased")},
+          {&item.outsourced, tr("外协", "Outsourced")}};
       for (const auto& [list, kind] : bought) {
         for (const Bought& b : *list) {
-          write_row(sheet, row++,
-                    {no, product, Text{std::string(kind)}, Text{b.name}, Text{b.spec}, Empty{},
-                     Empty{}, Number{b.qty}, Empty{}, Empty{}, Money{b.unit_cost},
-                     Money{b.qty * b.unit_cost}, Text{b.basis}, Text{estimate_mark(bought_is_estimated(b))}});
+          write_row(
+              sheet, row++,
+              {no, product, Text{std::string(kind)}, Text{b.name}, Text{b.spec}, Empty{}, Empty{},
+               Number{b.qty}, Empty{}, Empty{}, Money{b.unit_cost}, Money{b.qty * b.unit_cost},
+               Text{b.basis}, Text{estimate_mark(bought_is_estimated(b))}});
         }
       }
     }
@@ -295,9 +323,8 @@ class WorkbookWriter {
       if (s.sheets) sheets = *s.sheets;
       write_row(sheet, row++,
                 {Text{std::string(tr("板材/型材", "Stock"))}, Text{s.material},
-                 Text{number_display(s.thickness_mm) + " mm"}, Number{round2(s.net_kg)},
-                 Text{"kg"}, Number{round2(s.gross_kg)}, number_or_empty(sheets), Empty{},
-                 Money{s.cost}});
+                 Text{number_display(s.thickness_mm) + " mm"}, Number{round2(s.net_kg)}, Text{"kg"},
+                 Number{round2(s.gross_kg)}, number_or_empty(sheets), Empty{}, Money{s.cost}});
     }
     const std::pair<const std::vector<BoughtLine>*, std::string_view> bought[] = {
         {&q_.purchase.parts, tr("外购件", "Purchased")},
@@ -321,8 +348,8 @@ class WorkbookWriter {
 
 Result<std::vector<std::uint8_t>> build_workbook(const Quote& quote, std::int64_t now_ms) {
   if (quote.lines.size() != quote.draft.items.size())
-    return Error{"workbook: the quote has " + std::to_string(quote.lines.size()) +
-                 " lines for " + std::to_string(quote.draft.items.size()) + " items"};
+    return Error{"workbook: the quote has " + std::to_string(quote.lines.size()) + " lines for " +
+                 std::to_string(quote.draft.items.size()) + " items"};
   return WorkbookWriter(quote).write(now_ms);
 }
 

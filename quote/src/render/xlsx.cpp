@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
+#include "html.hpp"
 #include "lib/number_text.hpp"
 #include "utc_time.hpp"
 #include "xml_text.hpp"
@@ -10,6 +11,8 @@
 
 namespace corvane::xlsx {
 
+// Texts in the XML parts are escaped as in the documents: & < > " and ' are all entities XML
+// knows, so one escaper serves both.
 struct Shared {
   std::optional<std::string> failure;  // the first one; later steps are not taken
   std::vector<std::string> strings;
@@ -32,7 +35,8 @@ struct Shared {
 
 namespace {
 
-constexpr std::string_view kXmlHead = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+constexpr std::string_view kXmlHead =
+    "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
 constexpr std::string_view kMainNs = "http://schemas.openxmlformats.org/spreadsheetml/2006/main";
 constexpr std::string_view kRelNs =
     "http://schemas.openxmlformats.org/officeDocument/2006/relationships";
@@ -72,7 +76,8 @@ std::optional<std::string_view> sheet_name_fault(std::string_view name) {
   if (*length > kMaxSheetName) return "the name is longer than 31 characters";
   if (name.find_first_of("[]:*?/\\") != std::string_view::npos)
     return "the name contains one of [ ] : * ? / \\";
-  if (name.front() == '\'' || name.back() == '\'') return "the name starts or ends with an apostrophe";
+  if (name.front() == '\'' || name.back() == '\'')
+    return "the name starts or ends with an apostrophe";
   for (char c : name)
     if (static_cast<unsigned char>(c) < 0x20) return "the name contains a control character";
   return std::nullopt;
@@ -133,7 +138,8 @@ std::string styles_xml() {
   x += "<xf numFmtId=\"4\" fontId=\"3\" fillId=\"0\" borderId=\"0\" xfId=\"0\" "
        "applyNumberFormat=\"1\" applyFont=\"1\"/>";
   x += "</cellXfs>";
-  x += "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" builtinId=\"0\"/></cellStyles>";
+  x += "<cellStyles count=\"1\"><cellStyle name=\"Normal\" xfId=\"0\" "
+       "builtinId=\"0\"/></cellStyles>";
   x += "<dxfs count=\"0\"/><tableStyles count=\"0\"/></styleSheet>";
   return x;
 }
@@ -146,7 +152,7 @@ std::string shared_strings_xml(const Shared& shared) {
        std::to_string(shared.strings.size()) + "\">";
   for (const auto& s : shared.strings) {
     x += "<si><t xml:space=\"preserve\">";
-    xml_escape_into(x, cell_text(s));
+    html::escape_into(x, cell_text(s));
     x += "</t></si>";
   }
   x += "</sst>";
@@ -199,8 +205,8 @@ std::string workbook_rels_xml(std::size_t sheets) {
   x += kPackageRelNs;
   x += "\">";
   const auto rel = [&](std::size_t id, std::string_view type, const std::string& target) {
-    x += "<Relationship Id=\"rId" + std::to_string(id) + "\" Type=\"" + std::string(kRelNs) +
-         "/" + std::string(type) + "\" Target=\"" + target + "\"/>";
+    x += "<Relationship Id=\"rId" + std::to_string(id) + "\" Type=\"" + std::string(kRelNs) + "/" +
+         std::string(type) + "\" Target=\"" + target + "\"/>";
   };
   for (std::size_t k = 1; k <= sheets; ++k)
     rel(k, "worksheet", "worksheets/sheet" + std::to_string(k) + ".xml");
@@ -224,10 +230,11 @@ std::string w3c_time(const UtcTime& t) {
 
 std::string core_xml(const std::string& created) {
   std::string x(kXmlHead);
-  x += "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/"
-       "core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
-       "xmlns:dcterms=\"http://purl.org/dc/terms/\" xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" "
-       "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">";
+  x +=
+      "<cp:coreProperties xmlns:cp=\"http://schemas.openxmlformats.org/package/2006/metadata/"
+      "core-properties\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\" "
+      "xmlns:dcterms=\"http://purl.org/dc/terms/\" xmlns:dcmitype=\"http://purl.org/dc/dcmitype/\" "
+      "xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\">";
   x += "<dcterms:created xsi:type=\"dcterms:W3CDTF\">" + created + "</dcterms:created>";
   x += "<dcterms:modified xsi:type=\"dcterms:W3CDTF\">" + created + "</dcterms:modified>";
   x += "</cp:coreProperties>";
@@ -247,7 +254,7 @@ std::string app_xml(const std::vector<std::unique_ptr<Worksheet>>& sheets) {
        std::to_string(sheets.size()) + "</vt:i4></vt:variant></vt:vector></HeadingPairs>";
   x += "<TitlesOfParts><vt:vector size=\"" + std::to_string(sheets.size()) +
        "\" baseType=\"lpstr\">";
-  for (const auto& sheet : sheets) x += "<vt:lpstr>" + xml_escape(sheet->name()) + "</vt:lpstr>";
+  for (const auto& sheet : sheets) x += "<vt:lpstr>" + html::escape(sheet->name()) + "</vt:lpstr>";
   x += "</vt:vector></TitlesOfParts><LinksUpToDate>false</LinksUpToDate><SharedDoc>false"
        "</SharedDoc><HyperlinksChanged>false</HyperlinksChanged><AppVersion>12.0000</AppVersion>"
        "</Properties>";
@@ -276,7 +283,8 @@ void Worksheet::write_string(std::uint32_t row, std::uint32_t col, std::string_v
                              Format format) {
   if (!place("worksheet.write_string", row, col)) return;
   auto length = utf16_length(text);
-  if (!length) return shared_.fail(step_at("worksheet.write_string", row, col), "the text is not valid UTF-8");
+  if (!length)
+    return shared_.fail(step_at("worksheet.write_string", row, col), "the text is not valid UTF-8");
   if (*length > kMaxCellText) {
     return shared_.fail(step_at("worksheet.write_string", row, col),
                         "the text is longer than the 32767 characters a cell holds");
@@ -310,10 +318,11 @@ void Worksheet::write_blank(std::uint32_t row, std::uint32_t col, Format format)
 
 void Worksheet::set_column_width(std::uint32_t col, double width) {
   if (shared_.failure) return;
-  std::string step = "worksheet.set_column_width(" + std::to_string(col) + ", " +
-                     format_number(width) + ")";
+  std::string step =
+      "worksheet.set_column_width(" + std::to_string(col) + ", " + format_number(width) + ")";
   if (col >= kMaxColumns) return shared_.fail(step, "the column is beyond the sheet's limits");
-  if (!(width >= 0 && width <= 255)) return shared_.fail(step, "the width is not between 0 and 255");
+  if (!(width >= 0 && width <= 255))
+    return shared_.fail(step, "the width is not between 0 and 255");
   widths_[col] = width;
 }
 
@@ -350,7 +359,9 @@ std::string Worksheet::xml(bool selected) const {
   } else {
     x += ">";
     std::string top_left = cell_name(freeze_row_, freeze_col_);
-    std::string pane = freeze_row_ && freeze_col_ ? "bottomRight" : freeze_row_ ? "bottomLeft" : "topRight";
+    std::string pane = freeze_row_ && freeze_col_ ? "bottomRight"
+                       : freeze_row_              ? "bottomLeft"
+                                                  : "topRight";
     x += "<pane";
     if (freeze_col_) x += " xSplit=\"" + std::to_string(freeze_col_) + "\"";
     if (freeze_row_) x += " ySplit=\"" + std::to_string(freeze_row_) + "\"";
@@ -378,7 +389,8 @@ std::string Worksheet::xml(bool selected) const {
     x += "<row r=\"" + std::to_string(static_cast<std::uint64_t>(r) + 1) + "\">";
     for (const auto& [c, cell] : cells) {
       x += "<c r=\"" + cell_name(r, c) + "\"";
-      if (cell.format != Format::plain) x += " s=\"" + std::to_string(style_index(cell.format)) + "\"";
+      if (cell.format != Format::plain)
+        x += " s=\"" + std::to_string(style_index(cell.format)) + "\"";
       switch (cell.kind) {
         case Cell::Kind::blank: x += "/>"; break;
         case Cell::Kind::string:
@@ -431,7 +443,7 @@ Result<std::vector<std::uint8_t>> Workbook::save(std::int64_t now_ms) const {
   workbook += "\"><workbookPr/><bookViews><workbookView/></bookViews><sheets>";
   for (std::size_t k = 0; k < sheets_.size(); ++k) {
     std::string id = std::to_string(k + 1);
-    workbook += "<sheet name=\"" + xml_escape(sheets_[k]->name()) + "\" sheetId=\"" + id +
+    workbook += "<sheet name=\"" + html::escape(sheets_[k]->name()) + "\" sheetId=\"" + id +
                 "\" r:id=\"rId" + id + "\"/>";
   }
   workbook += "</sheets></workbook>";

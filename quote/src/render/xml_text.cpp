@@ -27,25 +27,6 @@ void hex_form(std::string& out, unsigned code) {
 
 }  // namespace
 
-void xml_escape_into(std::string& out, std::string_view text) {
-  for (char c : text) {
-    switch (c) {
-      case '&': out += "&amp;"; break;
-      case '<': out += "&lt;"; break;
-      case '>': out += "&gt;"; break;
-      case '"': out += "&quot;"; break;
-      default: out += c;
-    }
-  }
-}
-
-std::string xml_escape(std::string_view text) {
-  std::string out;
-  out.reserve(text.size());
-  xml_escape_into(out, text);
-  return out;
-}
-
 std::string cell_text(std::string_view text) {
   std::string out;
   out.reserve(text.size());
@@ -53,7 +34,8 @@ std::string cell_text(std::string_view text) {
     const auto c = static_cast<unsigned char>(text[at]);
     if (c < 0x20 && c != '\t' && c != '\n' && c != '\r') {
       hex_form(out, c);
-    } else if (c == 0xEF && at + 2 < text.size() && static_cast<unsigned char>(text[at + 1]) == 0xBF &&
+    } else if (c == 0xEF && at + 2 < text.size() &&
+               static_cast<unsigned char>(text[at + 1]) == 0xBF &&
                (static_cast<unsigned char>(text[at + 2]) & 0xFE) == 0xBE) {
       hex_form(out, 0xFFFE | (static_cast<unsigned char>(text[at + 2]) & 1));
       at += 2;

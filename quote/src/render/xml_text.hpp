@@ -8,10 +8,6 @@
 
 namespace corvane::xlsx {
 
-// Escapes & < > and the double quote, for element content and double-quoted attributes.
-void xml_escape_into(std::string& out, std::string_view text);
-std::string xml_escape(std::string_view text);
-
 // A cell text in the spreadsheet's own escaping: characters that XML 1.0 cannot carry
 // (controls other than tab, line feed and carriage return; U+FFFE, U+FFFF) become _xHHHH_,
 // and a literal _xHHHH_ keeps its meaning by writing its underscore as _x005F_, so that
