@@ -13,6 +13,17 @@ namespace {
 
 constexpr std::int64_t kNow = 1718000000123;
 
+// The workbook saves, or fails with exactly `failure`.
+void expect_saved(const Workbook& book, const std::string& failure) {
+  auto saved = book.save(kNow);
+  if (failure.empty()) {
+    EXPECT_TRUE(saved.ok()) << saved.error();
+  } else {
+    ASSERT_FALSE(saved.ok());
+    EXPECT_EQ(saved.error(), failure);
+  }
+}
+
 std::string as_text(const std::vector<std::uint8_t>& bytes) { return {bytes.begin(), bytes.end()}; }
 
 std::string too_long(const std::string& name) {
@@ -44,16 +55,8 @@ TEST(XlsxWriter, SheetNames) {
     SCOPED_TRACE(c.name);
     Workbook book;
     book.add_worksheet("Costs");
-    if (c.name != "Costs" && c.name != "COSTS") book.add_worksheet("Other");
-    Worksheet& sheet = book.add_worksheet(c.name);
-    sheet.write_string(0, 0, "x", Format::text);
-    auto saved = book.save(kNow);
-    if (c.failure.empty()) {
-      EXPECT_TRUE(saved.ok()) << saved.error();
-    } else {
-      ASSERT_FALSE(saved.ok());
-      EXPECT_EQ(saved.error(), c.failure);
-    }
+    book.add_worksheet(c.name).write_string(0, 0, "x", Format::text);
+    expect_saved(book, c.failure);
   }
 }
 
@@ -98,13 +101,7 @@ TEST(XlsxWriter, CellChecks) {
     SCOPED_TRACE(c.what);
     Workbook book;
     c.write(book.add_worksheet("Sheet"));
-    auto saved = book.save(kNow);
-    if (c.failure.empty()) {
-      EXPECT_TRUE(saved.ok()) << saved.error();
-    } else {
-      ASSERT_FALSE(saved.ok());
-      EXPECT_EQ(saved.error(), c.failure);
-    }
+    expect_saved(book, c.failure);
   }
 }
 

@@ -7,6 +7,7 @@
 
 #include "display.hpp"
 #include "internal_labels.hpp"
+#include "internal_parts.hpp"
 
 namespace corvane::quote {
 namespace {
@@ -15,13 +16,6 @@ namespace il = internal_label;
 
 std::string money(double x) { return money_display(x); }
 std::string number(double x) { return number_display(x); }
-
-std::string item_path(std::size_t i, std::string_view rest) {
-  return "draft.items." + std::to_string(i) + "." + std::string(rest);
-}
-std::string line_path(std::size_t i, std::string_view rest) {
-  return "line." + std::to_string(i) + "." + std::string(rest);
-}
 
 // An expression being written: operands "<label> <value>" with the paths they come from.
 class Expr {

@@ -314,6 +314,31 @@ class InternalDocument : DocumentWriter {
     out_.close("ol").close("div");
   }
 
+  using Cells = std::vector<std::pair<std::string_view, const std::string*>>;
+
+  // A table of a draft list, one row per entry and each cell an input of the entry.
+  void input_table(html::Lit cls, std::initializer_list<Heading> headings, const std::string& list,
+                   std::size_t count, const std::function<Cells(std::size_t)>& cells_of) {
+    out_.open("table").attr("class", cls.view()).end_start();
+    thead(headings);
+    out_.open("tbody");
+    list_attr(list);
+    out_.end_start();
+    for (std::size_t k = 0; k < count; ++k) {
+      const std::string at = list + "." + std::to_string(k);
+      out_.open("tr");
+      row_open(at);
+      out_.end_start();
+      for (const auto& [field, text] : cells_of(k)) {
+        out_.open("td").end_start();
+        input(at + "." + std::string(field), *text);
+        out_.close("td");
+      }
+      out_.close("tr");
+    }
+    out_.close("tbody").close("table");
+  }
+
   void requirements() {
     const Draft& d = quote_.draft;
     out_.open_class("section", "pq-section");
@@ -323,48 +348,19 @@ class InternalDocument : DocumentWriter {
     out_.close("p");
     if (interactive() || !d.requirements.empty()) {
       heading("h3", il::quotation_requirements);
-      out_.open("table").attr("class", "pq-table pq-dense pq-reqs").end_start();
-      thead({{label::topic}, {label::requirement}, {label::source}});
-      out_.open("tbody");
-      list_attr("draft.requirements");
-      out_.end_start();
-      for (std::size_t k = 0; k < d.requirements.size(); ++k) {
-        const std::string at = "draft.requirements." + std::to_string(k);
-        out_.open("tr");
-        row_open(at);
-        out_.end_start();
-        const std::pair<std::string_view, const std::string*> cells[] = {
-            {"topic", &d.requirements[k].topic},
-            {"detail", &d.requirements[k].detail},
-            {"source", &d.requirements[k].source}};
-        for (const auto& [field, text] : cells) {
-          out_.open("td").end_start();
-          input(at + "." + std::string(field), *text);
-          out_.close("td");
-        }
-        out_.close("tr");
-      }
-      out_.close("tbody").close("table");
+      input_table("pq-table pq-dense pq-reqs", {{label::topic}, {label::requirement}, {label::source}},
+                  "draft.requirements", d.requirements.size(), [&](std::size_t k) {
+                    const Requirement& r = d.requirements[k];
+                    return Cells{{"topic", &r.topic}, {"detail", &r.detail}, {"source", &r.source}};
+                  });
     }
     if (interactive() || !d.sources.empty()) {
       heading("h3", il::customer_documents);
-      out_.open("table").attr("class", "pq-table pq-dense").end_start();
-      thead({{label::file}, {label::content}});
-      out_.open("tbody");
-      list_attr("draft.sources");
-      out_.end_start();
-      for (std::size_t k = 0; k < d.sources.size(); ++k) {
-        const std::string at = "draft.sources." + std::to_string(k);
-        out_.open("tr");
-        row_open(at);
-        out_.end_start();
-        out_.open("td").end_start();
-        input(at + ".file", d.sources[k].file);
-        out_.raw("</td><td>");
-        input(at + ".content", d.sources[k].content);
-        out_.close("td").close("tr");
-      }
-      out_.close("tbody").close("table");
+      input_table("pq-table pq-dense", {{label::file}, {label::content}}, "draft.sources",
+                  d.sources.size(), [&](std::size_t k) {
+                    const Source& source = d.sources[k];
+                    return Cells{{"file", &source.file}, {"content", &source.content}};
+                  });
     }
     text_list("pq-callout pq-callout--ask", label::questions, "draft.questions", d.questions);
     text_list("pq-callout", label::assumptions, "draft.assumptions", d.assumptions);
