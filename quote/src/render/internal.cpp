@@ -270,13 +270,18 @@ class InternalDocument : DocumentWriter {
     out_.end_start();
   }
 
-  void risk_row(std::size_t i) {
-    const Item& item = quote_.draft.items[i];
+  // The row of item i, coloured by its risk, with its number and name.
+  void item_row_start(std::size_t i) {
     row_with_level(i);
     out_.element("td", "pq-c", std::to_string(i + 1));
     out_.open("td").end_start();
-    input(item_path(i, "name"), item.name);
+    input(item_path(i, "name"), quote_.draft.items[i].name);
     out_.close("td");
+  }
+
+  void risk_row(std::size_t i) {
+    const Item& item = quote_.draft.items[i];
+    item_row_start(i);
     out_.open_class("td", "pq-r pq-num");
     percent(line_path(i, "uncertain_share"), quote_.lines[i].uncertain_share);
     out_.close("td");
@@ -404,11 +409,7 @@ class InternalDocument : DocumentWriter {
     for (std::size_t i = 0; i < items(); ++i) {
       const Item& item = quote_.draft.items[i];
       const Line& l = quote_.lines[i];
-      row_with_level(i);
-      out_.element("td", "pq-c", std::to_string(i + 1));
-      out_.open("td").end_start();
-      input(item_path(i, "name"), item.name);
-      out_.close("td");
+      item_row_start(i);
       out_.open_class("td", "pq-r pq-num");
       input(item_path(i, "quantity"), number_display(item.quantity));
       if (!is_blank(item.unit)) out_.text(" ").text(item.unit);
