@@ -12,6 +12,7 @@ import subprocess
 import sys
 import tempfile
 import unittest
+import zipfile
 
 import openpyxl
 
@@ -97,6 +98,35 @@ class SheetsAndNames(unittest.TestCase):
         self.assertEqual(props.modified, props.created)
         before_epoch = openpyxl.load_workbook(Built.path("en", -1)).properties
         self.assertEqual(before_epoch.created, datetime.datetime(1969, 12, 31, 23, 59, 59))
+
+
+class HostileTexts(unittest.TestCase):
+    def write(self, name):
+        with open(DOC, encoding="utf-8") as f:
+            doc = json.load(f)
+        doc["draft"]["items"][1]["name"] = name
+        path = os.path.join(Built.folder, "hostile.json")
+        with open(path, "w", encoding="utf-8") as f:
+            json.dump(doc, f, ensure_ascii=False)
+        out = os.path.join(Built.folder, "hostile.xlsx")
+        return run("workbook", path, "--number", "QT-7", "--date", "2024-06-01", "--locale", "en",
+                   "--now-ms", str(NOW_MS), "-o", out), out
+
+    def test_controls_and_escape_forms_keep_their_meaning(self):
+        answer, out = self.write("a\u0001z _x0041_ <&>")
+        self.assertEqual(answer.returncode, 0, answer.stdout)
+        book = openpyxl.load_workbook(out)  # the XML parses
+        self.assertEqual(book.worksheets[0]["B6"].data_type, "s")
+        with zipfile.ZipFile(out) as package:
+            self.assertIsNone(package.testzip())
+            strings = package.read("xl/sharedStrings.xml").decode("utf-8")
+        self.assertIn(">a_x0001_z _x005F_x0041_ &lt;&amp;&gt;</t>", strings)
+
+    def test_a_text_longer_than_a_cell_holds_is_refused(self):
+        answer, _ = self.write("x" * 32768)
+        self.assertEqual(answer.returncode, 1)
+        self.assertEqual(answer.stdout.decode(),
+                         "worksheet.write_string(5, 1): the text is longer than the 32767 characters a cell holds\n")
 
 
 class QuotationSheet(unittest.TestCase):
