@@ -1,8 +1,9 @@
 #include "xlsx.hpp"
 
 #include <cmath>
-#include <cstdio>
 
+// Texts in the XML parts go through the documents' escaper: & < > " and ' become references
+// that XML reads back as they were.
 #include "html.hpp"
 #include "lib/number_text.hpp"
 #include "utc_time.hpp"
@@ -11,8 +12,7 @@
 
 namespace corvane::xlsx {
 
-// Texts in the XML parts are escaped as in the documents: & < > " and ' are all entities XML
-// knows, so one escaper serves both.
+// What the sheets of one workbook share: the first failure and the shared-string table.
 struct Shared {
   std::optional<std::string> failure;  // the first one; later steps are not taken
   std::vector<std::string> strings;
