@@ -25,6 +25,11 @@ std::string two_digits(std::size_t n) {
 
 std::size_t complexity_label(Complexity c) { return il::simple + static_cast<std::size_t>(c); }
 
+// The word for a confidence or note level: 高 / 中 / 低, high / medium / low.
+std::size_t level_word(Level level) {
+  return il::confidence_high + (level == Level::high ? 0 : level == Level::medium ? 1 : 2);
+}
+
 class ItemCard : DocumentWriter {
  public:
   ItemCard(html::Builder& out, const RenderContext& context, const Quote& quote, std::size_t i)
@@ -96,8 +101,7 @@ class ItemCard : DocumentWriter {
     out_.open_class("span", "pq-confidence").text(L[il::confidence]).text(" ");
     auto level = risk_level_of(item_.confidence);
     std::string_view text = item_.confidence;
-    if (level)
-      text = L[il::confidence_high + (Level::high == *level ? 0 : Level::medium == *level ? 1 : 2)];
+    if (level) text = L[level_word(*level)];
     input(ip("confidence"), text);
     out_.close("span");
     Level risk = line_ ? line_->risk : Level::none;
@@ -184,11 +188,7 @@ class ItemCard : DocumentWriter {
       out_.attr("class", "pq-note--low");
     row_open(ip("risks." + std::to_string(k)));
     out_.end_start();
-    std::string_view title = risk.level;
-    if (level)
-      title = L[il::confidence_high + (*level == Level::high     ? 0
-                                       : *level == Level::medium ? 1
-                                                                 : 2)];
+    std::string_view title = level ? L[level_word(*level)] : std::string_view(risk.level);
     out_.open("span").attr("class", "pq-dot").attr("title", title).close("span");
     input(ip("risks." + std::to_string(k) + ".note"), risk.note);
     out_.close("li");
