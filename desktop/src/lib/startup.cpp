@@ -9,6 +9,7 @@
 #include "lib/preamble.hpp"
 #include "platform/gtk/gtk_platform.hpp"
 #include "unsaved/unsaved.hpp"
+#include "web_update/bundle_assets.hpp"
 
 namespace corvane {
 
@@ -50,6 +51,8 @@ int run_startup(const Startup& startup) {
                                          context->config.identifier);
   // Before any window exists, so that a bundle the store rolls back is never served.
   auto web_updates = WebUpdates::load(folders.store_root, folders.portable);
+  // From here on every asset passes through the overlay, which serves an active bundle's files.
+  context->assets = std::make_unique<BundleAssets>(web_updates->active_dir(), std::move(context->assets));
 
   framework::AppBuilder builder(std::move(*context), *platform);
   assemble(builder, folders, std::move(web_updates));
