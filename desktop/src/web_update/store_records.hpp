@@ -35,6 +35,8 @@ struct BundleMeta {
   std::string version;
   std::uint32_t native_api = NATIVE_API;
 
+  bool operator==(const BundleMeta&) const = default;
+
   static std::optional<BundleMeta> parse(std::string_view text);
   // Compact: {"version":"0.14.0","native_api":2}.
   std::string serialise() const;
