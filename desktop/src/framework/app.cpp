@@ -1,11 +1,17 @@
 #include "framework/app.hpp"
 
 #include "framework/asset_protocol.hpp"
+#include "framework/bridge_script.hpp"
 
 namespace corvane::framework {
 
 App::App(config::Context context, platform::Platform& platform)
-    : context_(std::move(context)), platform_(platform), router_(std::make_shared<SchemeRouter>()) {}
+    : context_(std::move(context)), platform_(platform), router_(std::make_shared<SchemeRouter>()) {
+  // IPC has its own path on our scheme, ahead of every asset.
+  ipc_ = std::make_unique<IpcBridge>(*this);
+  router_->route(std::string(kIpcPath), ipc_->scheme_handler());
+  add_init_script(ipc_->init_script());
+}
 
 void App::add_init_script(std::string source) { init_scripts_.push_back(std::move(source)); }
 
@@ -27,6 +33,7 @@ Result<platform::Window*> App::create_window(const platform::WindowConfig& confi
     options.scripts.push_back(platform::UserScript{source, {std::string(kOrigin) + "/*"}});
   }
   options.icon_png.assign(context_.default_window_icon.begin(), context_.default_window_icon.end());
+  options.allow_navigation = may_navigate_to;
   auto window = event_loop().create_window(config, options);
   if (!window) return window;
   wire(**window);
@@ -43,7 +50,8 @@ void App::wire(platform::Window& window) {
     dispatch(event);
     return !event.prevent_close;
   });
-  window.on_state_changed([dispatch](const platform::WindowState& state) {
+  window.on_state_changed([this, dispatch](const platform::WindowState& state) {
+    ipc_->emit(kWindowResizedEvent, {{"width", state.width}, {"height", state.height}, {"maximized", state.maximized}});
     WindowEvent event;
     event.kind = WindowEvent::Kind::StateChanged;
     event.state = state;
@@ -107,6 +115,11 @@ AppBuilder& AppBuilder::setup(SetupHook hook) {
 
 AppBuilder& AppBuilder::on_window_event(WindowEventHandler handler) {
   app_->window_event_handlers_.push_back(std::move(handler));
+  return *this;
+}
+
+AppBuilder& AppBuilder::invoke_handler(InvokeHandler handler) {
+  app_->ipc_->set_invoke_handler(std::move(handler));
   return *this;
 }
 

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "config/context.hpp"
+#include "framework/ipc_bridge.hpp"
 #include "framework/plugin.hpp"
 #include "framework/scheme_router.hpp"
 #include "framework/state.hpp"
@@ -53,6 +54,8 @@ class App {
   }
   // The application's scheme; plugins add their routes (e.g. IPC) here.
   SchemeRouter& scheme() { return *router_; }
+  // The IPC bridge: the page's calls, the plugins' commands and scopes, events to the pages.
+  IpcBridge& ipc() { return *ipc_; }
   // Added to every web view created afterwards (document start, top frame, our origin only).
   void add_init_script(std::string source);
 
@@ -82,6 +85,7 @@ class App {
   std::vector<PageLoadHandler> page_load_handlers_;
   std::vector<std::string> init_scripts_;
   std::shared_ptr<SchemeRouter> router_;
+  std::unique_ptr<IpcBridge> ipc_;
 };
 
 class AppBuilder {
@@ -97,6 +101,8 @@ class AppBuilder {
   }
   AppBuilder& on_window_event(WindowEventHandler handler);
   AppBuilder& on_page_load(PageLoadHandler handler);
+  // The dispatcher of the program's own commands, asked before the plugins' commands.
+  AppBuilder& invoke_handler(InvokeHandler handler);
 
   const config::Context& context() const { return app_->context_; }
   const PluginRegistry& plugins() const { return app_->plugins_; }

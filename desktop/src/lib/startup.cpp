@@ -8,6 +8,8 @@
 #include "lib/main_window.hpp"
 #include "lib/preamble.hpp"
 #include "platform/gtk/gtk_platform.hpp"
+#include "lib/commands.hpp"
+#include "unsaved/close_guard.hpp"
 #include "unsaved/unsaved.hpp"
 #include "web_update/bundle_assets.hpp"
 
@@ -39,6 +41,11 @@ void assemble(framework::AppBuilder& builder, const Folders& folders, std::share
   });
 
   builder.manage(std::move(web_updates), "WebUpdates").manage(std::make_shared<Unsaved>(), "Unsaved");
+
+  auto shell = std::make_shared<ShellCommands>();
+  builder.on_window_event(handle_window_event)
+      .invoke_handler([shell](framework::App& app, IpcCall& call) { return shell->handle(app, call); })
+      .on_page_load(handle_page_load);
 }
 
 int run_startup(const Startup& startup) {

@@ -48,12 +48,16 @@ class Paths {
 class WebView;
 class Window;
 
+// The largest request body that is read; a larger one arrives empty, marked too large.
+inline constexpr std::size_t kMaxRequestBody = std::size_t{512} * 1024 * 1024;
+
 struct SchemeRequest {
   std::string method;        // "GET", "POST", ...
   std::string uri;           // the full URI, e.g. "corvane://localhost/index.html?x=1"
   std::string path;          // the URI's path, e.g. "/index.html"
   Headers headers;           // request headers as the page sent them
   Bytes body;                // the request body; empty for GET
+  bool body_too_large = false;  // the body was over kMaxRequestBody and was not kept
   std::string window_label;  // the window whose web view asked; empty when unknown
   Window* window = nullptr;  // that window, valid while the request is being answered
   // The URI of the page shown in that web view when the request arrived, and whether that page
@@ -134,6 +138,9 @@ struct WebViewOptions {
   std::string url;
   std::vector<UserScript> scripts;
   Bytes icon_png;  // window icon; empty: none
+  // Decides whether the web view may navigate its main frame or a subframe to a URI; a refused
+  // navigation does not happen. Absent: every navigation is allowed.
+  std::function<bool(const std::string& uri)> allow_navigation;
 };
 
 enum class ResizeEdge { North, South, East, West, NorthEast, NorthWest, SouthEast, SouthWest };

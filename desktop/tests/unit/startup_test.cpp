@@ -84,8 +84,8 @@ TEST(Startup, PluginsAndStatesInOrder) {
     EXPECT_EQ(builder.states().get<corvane::WebUpdates>(), web_updates);
     auto unsaved = builder.states().get<corvane::Unsaved>();
     ASSERT_NE(unsaved, nullptr);
-    EXPECT_FALSE(unsaved->flag.load());
-    EXPECT_FALSE(unsaved->held.has_value());
+    EXPECT_FALSE(unsaved->unsaved());
+    EXPECT_FALSE(unsaved->held().has_value());
   }
 }
 

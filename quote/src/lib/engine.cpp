@@ -1,9 +1,14 @@
 #include "lib/engine.hpp"
 
+#include <exception>
+
 #include "lib/builtin_pricing.hpp"
 #include "lib/preview_result.hpp"
 #include "lib/record_json.hpp"
 #include "lib/text.hpp"
+#include "lib/workbook.hpp"
+#include "preview/price_quote.hpp"
+#include "render/documents.hpp"
 
 namespace corvane {
 namespace {
@@ -37,6 +42,23 @@ Rates rates_of(const Pricing& p) {
   return Rates{p.material_loss,     p.labor_rate,     p.labor_redundancy, p.overhead_rate,
                p.purchased_markup,  p.outsourced_markup, p.packaging_rate, p.logistics_rate,
                p.gross_margin,      p.min_unit_price, p.vat_rate,       p.materials};
+}
+
+PreviewResult one_error(std::string zh, std::string en) {
+  PreviewResult result;
+  result.errors.push_back({std::move(zh), std::move(en), std::nullopt, std::nullopt});
+  return result;
+}
+
+// Built without anything that could fail again on the way out.
+std::string internal_error(const char* what) noexcept {
+  try {
+    std::string text = std::string("internal error: ") + what;
+    return to_json(one_error(text, text));
+  } catch (...) {
+    return R"({"errors":[{"zh-CN":"internal error","en":"internal error","item":null,"path":null}],)"
+           R"("warnings":[],"complete":false,"client_html":null,"internal_html":null,"quote":null})";
+  }
 }
 
 }  // namespace
@@ -75,32 +97,60 @@ PreviewIssue preview_issue(const Issue& issue) {
   return out;
 }
 
-std::string default_pricing_json() { return to_json(builtin_pricing()); }
+std::string default_pricing_json() {
+  try {
+    return to_json(builtin_pricing());
+  } catch (...) {
+    return "";
+  }
+}
 
 std::string preview_json(std::string_view doc, std::string_view number, std::string_view date,
                          std::string_view locale, bool interactive) {
-  (void)interactive;  // used by the documents
-  PreviewResult result;
-  auto in = parse_inputs(doc, number, date, locale);
-  if (!in) {
-    result.errors.push_back({"无法读取报价数据（" + in.error() + "）",
-                             "The quotation data can't be read (" + in.error() + ")",
-                             std::nullopt, std::nullopt});
+  // A fault inside the engine (memory running out, a broken invariant) must not break the
+  // promise that a preview always answers: it becomes the answer's one error.
+  try {
+    auto in = parse_inputs(doc, number, date, locale);
+    if (!in) return to_json(one_error("无法读取报价数据（" + in.error() + "）",
+                                      "The quotation data can't be read (" + in.error() + ")"));
+    PricedQuote priced = price_quote(start_quote(*in));
+    PreviewResult result;
+    for (const auto& issue : priced.errors) result.errors.push_back(preview_issue(issue));
+    for (const auto& issue : priced.warnings) result.warnings.push_back(preview_issue(issue));
+    result.complete = priced.errors.empty();
+    result.client_html = quote::render_client(priced.quote, interactive);
+    result.internal_html = quote::render_internal(priced.quote, interactive);
+    result.quote = std::move(priced.quote);
     return to_json(result);
+  } catch (const std::exception& e) {
+    return internal_error(e.what());
+  } catch (...) {
+    return internal_error("unknown fault");
   }
-  // Checking, pricing and the documents join here as they are built; until then the answer
-  // carries the quote's figures that come from its inputs and is never complete.
-  result.quote = start_quote(*in);
-  return to_json(result);
 }
 
 Result<std::vector<std::uint8_t>> workbook(std::string_view doc, std::string_view number,
                                            std::string_view date, std::string_view locale,
                                            std::int64_t now_ms) {
-  (void)now_ms;
-  auto in = parse_inputs(doc, number, date, locale);
-  if (!in) return Error{in.error()};
-  return Error{"the workbook is not available in this build"};
+  try {
+    auto in = parse_inputs(doc, number, date, locale);
+    if (!in) return Error{in.error()};
+    PricedQuote priced = price_quote(start_quote(*in));
+    // Only a complete quotation becomes a workbook; the refusal tells the agent what to fix.
+    if (!priced.errors.empty()) {
+      std::string refusal;
+      for (const auto& issue : priced.errors) {
+        if (!refusal.empty()) refusal += "; ";
+        refusal += issue.agent;
+      }
+      return Error{std::move(refusal)};
+    }
+    return build_workbook(priced.quote, now_ms);
+  } catch (const std::exception& e) {
+    return Error{std::string("internal error: ") + e.what()};
+  } catch (...) {
+    return Error{"internal error: unknown fault"};
+  }
 }
 
 }  // namespace corvane

@@ -28,14 +28,17 @@ Result<Inputs> parse_inputs(std::string_view doc, std::string_view number, std::
 // draft, the terms in force, supplier and rates. Lines, totals and purchase are left empty.
 Quote start_quote(const Inputs& in);
 
-// Compact JSON of the built-in pricing.
+// Compact JSON of the built-in pricing ("" should writing it ever fail).
 std::string default_pricing_json();
 
-// Compact JSON of a PreviewResult; never fails: unreadable inputs become its one error.
+// Compact JSON of a PreviewResult; never fails: unreadable inputs become its one error, and
+// so does a fault inside the engine ("internal error: …"). The documents and the quote are
+// there also when the quotation has errors.
 std::string preview_json(std::string_view doc, std::string_view number, std::string_view date,
                          std::string_view locale, bool interactive);
 
-// The XLSX workbook, or the failure text. `now_ms` is the host's clock (creation time).
+// The XLSX workbook, or the failure text. `now_ms` is the host's clock (creation time). A
+// quotation with errors is refused with the agent texts of its errors joined by "; ".
 Result<std::vector<std::uint8_t>> workbook(std::string_view doc, std::string_view number,
                                            std::string_view date, std::string_view locale,
                                            std::int64_t now_ms);

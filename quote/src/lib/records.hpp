@@ -208,6 +208,13 @@ struct PartCost {
   bool assumed = false;
 };
 
+// A piece of a process cost's formula text, with the input it shows when it shows one; the
+// documents annotate figures with these paths. Kept in memory only, never written.
+struct FormulaSegment {
+  std::string text;
+  std::optional<std::string> path;
+};
+
 struct ProcessCost {
   std::string name;
   std::optional<std::uint32_t> line;
@@ -222,6 +229,7 @@ struct ProcessCost {
   std::optional<std::uint32_t> part;
   std::optional<std::uint32_t> std;
   std::optional<std::uint32_t> cut_row;
+  std::vector<FormulaSegment> formula_segments;  // not part of the JSON form
 };
 
 struct Line {

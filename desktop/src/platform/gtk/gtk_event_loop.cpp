@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <thread>
 
+#include "platform/gtk/gtk_bridge.hpp"
 #include "platform/gtk/gtk_internal.hpp"
 
 namespace corvane::platform::gtk {
@@ -17,7 +18,7 @@ std::string origin_of(const std::string& uri) {
   return uri.substr(0, host_end);
 }
 
-Bytes read_body(WebKitURISchemeRequest* request) {
+Bytes read_body(WebKitURISchemeRequest* request, bool& too_large) {
   Bytes body;
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
   if (stream == nullptr) return body;
@@ -25,6 +26,11 @@ Bytes read_body(WebKitURISchemeRequest* request) {
   for (;;) {
     gsize got = 0;
     if (!g_input_stream_read_all(stream, chunk, sizeof chunk, &got, nullptr, nullptr)) break;
+    if (body.size() + got > kMaxRequestBody) {
+      too_large = true;
+      Bytes().swap(body);
+      break;
+    }
     body.insert(body.end(), chunk, chunk + got);
     if (got < sizeof chunk) break;
   }
@@ -84,7 +90,7 @@ void GtkEventLoop::on_scheme_request(WebKitURISchemeRequest* request, gpointer d
     const char* value = nullptr;
     while (soup_message_headers_iter_next(&it, &name, &value)) req.headers[name] = value;
   }
-  req.body = read_body(request);
+  req.body = read_body(request, req.body_too_large);
   if (WebKitWebView* view = webkit_uri_scheme_request_get_web_view(request)) {
     const char* page = webkit_web_view_get_uri(view);
     req.page_uri = page ? page : "";
@@ -151,6 +157,7 @@ Result<Window*> GtkEventLoop::create_window(const WindowConfig& config, const We
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_for(options),
                                             "user-content-manager", content, nullptr));
   g_object_unref(content);
+  guard_navigation(view, options.allow_navigation);
 
   auto* window = GTK_WINDOW(gtk_window_new(GTK_WINDOW_TOPLEVEL));
   gtk_window_set_title(window, config.title.c_str());
@@ -276,6 +283,7 @@ std::unique_ptr<Platform> make_platform(const Options& options) {
   platform->paths = make_paths();
   platform->event_loop = std::make_unique<GtkEventLoop>(options);
   platform->opener = make_opener();
+  platform->dialogs = make_dialogs();
   platform->process = make_process();
   platform->clock = make_clock();
   return platform;

@@ -60,6 +60,7 @@ class GtkAppWindow final : public Window {
 
   GtkWindow* native() const { return window_; }
   WebKitWebView* native_view() const { return web_view_.native(); }
+  GtkWindow* native_window() const { return window_; }
 
  private:
   static gboolean on_delete(GtkWidget*, GdkEvent*, gpointer self);

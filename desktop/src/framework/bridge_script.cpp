@@ -1,0 +1,165 @@
+#include "framework/bridge_script.hpp"
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+
+namespace corvane {
+
+namespace {
+
+constexpr std::string_view kScript = R"JS((function () {
+  'use strict';
+  if (window.top !== window || location.protocol !== 'corvane:' || location.host !== 'localhost') return;
+  if (Object.prototype.hasOwnProperty.call(window, '__CORVANE__')) return;
+
+  const KEY = @KEY@;
+  const IPC = 'corvane://localhost/__corvane__/ipc/';
+  const CHANNEL_WAIT_MS = 10000;
+  const realFetch = window.fetch.bind(window);
+  const parse = JSON.parse, stringify = JSON.stringify;
+
+  // Channel id -> {onmessage holder, messages received during the current call, waiters}.
+  const channels = new Map();
+  const listeners = new Map();
+  let nextChannel = 1;
+  let collecting = null;
+
+  class Channel {
+    #id;
+    #state;
+    constructor(onmessage) {
+      this.#id = nextChannel++;
+      this.#state = { channel: this, received: 0, waiters: [] };
+      this.onmessage = typeof onmessage === 'function' ? onmessage : () => {};
+      channels.set(this.#id, this.#state);
+    }
+    get id() { return this.#id; }
+    toJSON() {
+      channels.set(this.#id, this.#state);
+      if (collecting) collecting.push(this.#state);
+      return { __CORVANE_CHANNEL__: this.#id };
+    }
+  }
+  Object.freeze(Channel.prototype);
+  Object.freeze(Channel);
+
+  function waitForChannels(counts) {
+    const waits = [];
+    for (const [id, n] of Object.entries(counts)) {
+      const state = channels.get(Number(id));
+      if (!state || state.received >= n) continue;
+      waits.push(new Promise((resolve) => {
+        state.waiters.push({ n, resolve });
+        setTimeout(resolve, CHANNEL_WAIT_MS);
+      }));
+    }
+    return Promise.all(waits);
+  }
+
+  async function invoke(cmd, args, options) {
+    const headers = new Headers((options && options.headers) || {});
+    headers.set('x-corvane-key', KEY);
+    let body;
+    const used = [];
+    if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
+      // Bytes go as they are; a Blob would crash the web view, so none is ever made.
+      body = args instanceof ArrayBuffer ? new Uint8Array(args) : args;
+      headers.set('content-type', 'application/octet-stream');
+    } else {
+      collecting = used;
+      try { body = stringify(args === undefined ? {} : args); } finally { collecting = null; }
+      headers.set('content-type', 'application/json');
+    }
+    for (const state of used) { state.received = 0; state.waiters = []; }
+    const response = await realFetch(IPC + encodeURIComponent(String(cmd)), { method: 'POST', headers, body });
+    const text = await response.text();
+    const counts = response.headers.get('x-corvane-channels');
+    if (counts) await waitForChannels(parse(counts));
+    if (!response.ok) throw text;
+    return text === '' ? null : parse(text);
+  }
+
+  function listen(event, handler) {
+    const name = String(event);
+    if (!listeners.has(name)) listeners.set(name, new Set());
+    const entry = (e) => handler(e);
+    listeners.get(name).add(entry);
+    return () => { const set = listeners.get(name); if (set) set.delete(entry); };
+  }
+
+  function deliver(kind, target, payload) {
+    if (kind === 'channel') {
+      const state = channels.get(target);
+      if (!state) return;
+      state.received += 1;
+      try { state.channel.onmessage(payload); } catch (e) { console.error(e); }
+      state.waiters = state.waiters.filter((w) => (state.received >= w.n ? (w.resolve(), false) : true));
+    } else if (kind === 'event') {
+      for (const handler of Array.from(listeners.get(target) || [])) {
+        try { handler({ event: target, payload }); } catch (e) { console.error(e); }
+      }
+    }
+  }
+
+  Object.defineProperty(window, '@DELIVER@', { value: deliver, writable: false, configurable: false, enumerable: false });
+  Object.defineProperty(window, '__CORVANE__', {
+    value: Object.freeze({ invoke, Channel, listen }),
+    writable: false, configurable: false, enumerable: false,
+  });
+
+  // Links that would open a new window, or with Ctrl or Shift held, go to the system's handler.
+  window.addEventListener('click', (e) => {
+    if (e.defaultPrevented || e.button !== 0 || e.metaKey || e.altKey) return;
+    const a = e.composedPath().find((el) => el instanceof Element && el.localName === 'a' && el.href);
+    if (!a || !(a.target === '_blank' || e.ctrlKey || e.shiftKey)) return;
+    let url;
+    try { url = new URL(a.href); } catch (_) { return; }
+    if (!['http:', 'https:', 'mailto:', 'tel:'].includes(url.protocol)) return;
+    e.preventDefault();
+    invoke('opener.open_url', { url: url.href }).catch((err) => console.error(err));
+  });
+
+  // The page's own title bar moves the window; a double click maximises or restores it.
+  window.addEventListener('mousedown', (e) => {
+    if (e.button !== 0 || !(e.target instanceof Element)) return;
+    const region = e.target.closest('[@DRAG@]');
+    if (!region || e.target.closest('button, a, input, select, textarea, [contenteditable]:not([contenteditable="false"])')) return;
+    e.preventDefault();
+    invoke(e.detail === 2 ? 'window.toggle_maximize' : 'window.start_dragging', {}).catch((err) => console.error(err));
+  });
+
+  // Files dropped where no handler takes them must not replace the page.
+  const carriesFiles = (e) => !!e.dataTransfer && Array.from(e.dataTransfer.types || []).includes('Files');
+  window.addEventListener('dragover', (e) => {
+    if (!e.defaultPrevented && carriesFiles(e)) { e.preventDefault(); e.dataTransfer.dropEffect = 'none'; }
+  });
+  window.addEventListener('drop', (e) => { if (!e.defaultPrevented && carriesFiles(e)) e.preventDefault(); });
+})();
+)JS";
+
+void replace_all(std::string& text, std::string_view from, std::string_view to) {
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
+}
+
+}  // namespace
+
+std::string bridge_script(std::string_view run_key) {
+  std::string script(kScript);
+  replace_all(script, "@KEY@", nlohmann::json(std::string(run_key)).dump());
+  replace_all(script, "@DELIVER@", kDeliverFunction);
+  replace_all(script, "@DRAG@", kDragRegionAttribute);
+  return script;
+}
+
+std::string channel_delivery(std::uint64_t id, const std::string& message_json) {
+  return std::string("window.") + kDeliverFunction + "&&window." + kDeliverFunction + "('channel'," +
+         std::to_string(id) + "," + message_json + ");";
+}
+
+std::string event_delivery(std::string_view event, const std::string& payload_json) {
+  return std::string("window.") + kDeliverFunction + "&&window." + kDeliverFunction + "('event'," +
+         nlohmann::json(std::string(event)).dump() + "," + payload_json + ");";
+}
+
+}  // namespace corvane

@@ -1,0 +1,48 @@
+// quote_bench: times the native preview (pricing and both interactive documents) of each
+// given document and prints one JSON line per document: {"file", "runs", "ms"} with the mean
+// milliseconds of one call. Used by quote/tools/bench-preview.mjs, which times the module on
+// the same documents.
+//
+//   quote_bench [--runs N] DOC.json...
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "lib/engine.hpp"
+
+int main(int argc, char** argv) {
+  int runs = 20;
+  std::vector<std::string> files;
+  for (int i = 1; i < argc; ++i) {
+    std::string arg = argv[i];
+    if (arg == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+    else files.push_back(arg);
+  }
+  if (files.empty()) {
+    std::fprintf(stderr, "usage: quote_bench [--runs N] DOC.json...\n");
+    return 2;
+  }
+  for (const auto& file : files) {
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+      std::fprintf(stderr, "quote_bench: cannot read %s\n", file.c_str());
+      return 1;
+    }
+    std::ostringstream text;
+    text << in.rdbuf();
+    const std::string doc = text.str();
+    std::size_t sink = corvane::preview_json(doc, "QT-1", "2025-03-01", "zh-CN", true).size();
+    auto start = std::chrono::steady_clock::now();
+    for (int r = 0; r < runs; ++r)
+      sink += corvane::preview_json(doc, "QT-1", "2025-03-01", "zh-CN", true).size();
+    std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+    std::printf("{\"file\":\"%s\",\"runs\":%d,\"ms\":%.4f,\"bytes\":%zu}\n", file.c_str(), runs,
+                took.count() / runs, sink / static_cast<std::size_t>(runs + 1));
+  }
+  return 0;
+}

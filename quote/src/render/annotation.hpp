@@ -1,0 +1,74 @@
+#pragma once
+// Annotated values: every figure, table row and list of the documents carries attributes
+// naming the inputs it edits and the output it shows, so that the editor can edit the
+// quotation through the page and the compare can find figures in two versions.
+
+#include <cstddef>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "html.hpp"
+#include "labels.hpp"
+
+namespace corvane::quote {
+
+struct Annotation {
+  std::vector<std::string> inputs;  // data-f: the input paths this value edits
+  std::string derived;              // data-d: the output figure shown
+  std::string set;                  // data-set: where a typed value for the figure goes
+  bool incl = false;                // data-incl: shown including VAT
+  bool hand = false;                // data-hand: set by hand (its input is `hand_input`)
+  std::string hand_input;           // the hand-set input, also listed in `inputs`
+  std::string computed;             // data-computed: what the engine computed instead
+  bool pct = false;                 // data-pct: a fraction shown as a percentage
+  std::vector<std::string> rows;    // data-row: the list rows an element stands for
+  std::string list;                 // data-list: the list an element renders
+  std::optional<std::size_t> item;  // data-item: the item index
+
+  static Annotation input(std::string path);
+  static Annotation output(std::string path);
+};
+
+// How a derived figure is computed, for the editor's explanations.
+struct Explanation {
+  std::string text;
+  std::vector<std::string> inputs;
+};
+using Explainer = std::function<std::optional<Explanation>(std::string_view derived_path)>;
+
+// Which derived figures the quote can show: those of failed items and the totals of an
+// incomplete quotation are shown as "—".
+struct Availability {
+  std::vector<bool> line_ok;
+  bool complete = false;
+  bool valid_until_empty = false;
+
+  bool shows(std::string_view derived_path) const;
+};
+
+struct RenderContext {
+  const Labels& labels;
+  bool client = true;
+  bool interactive = false;
+  Availability available;
+  Explainer explain;  // empty: no formula texts
+};
+
+inline constexpr std::string_view kMissing = "—";
+
+// Writes the annotation attributes in their fixed order onto an open start tag, as they
+// stand (no trimming); for rows, lists and other elements that are not values.
+void write_annotation(html::Builder& out, const Annotation& annotation);
+
+// Writes one value with its annotation, trimmed for the document and its interactivity:
+// "—" for an unavailable figure, an empty slot for an empty editable value.
+void write_value(html::Builder& out, const RenderContext& context, Annotation annotation,
+                 std::string_view text);
+
+// The label that titles the empty slot of an input path.
+std::string_view empty_slot_label(const Labels& labels, std::string_view path);
+
+}  // namespace corvane::quote

@@ -1,0 +1,15 @@
+#pragma once
+// The two HTML documents of a priced quotation: the client quotation that goes to the
+// customer, and the internal cost breakdown that stays in the company. Both are standalone
+// A4 pages in the quote's language; interactive ones carry the editor's annotations.
+
+#include <string>
+
+#include "lib/records.hpp"
+
+namespace corvane::quote {
+
+std::string render_client(const Quote& quote, bool interactive);
+std::string render_internal(const Quote& quote, bool interactive);
+
+}  // namespace corvane::quote

@@ -1,0 +1,72 @@
+#pragma once
+// HTML builder whose escaping is structural: markup can only come from compile-time
+// constants (`Lit`), every runtime text goes through the escaper, and an attribute value is
+// always escaped and quoted. The documents are saved to disk and opened outside the
+// program's sanitiser, so no customer text may ever reach them unescaped.
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace corvane::html {
+
+// A piece of markup fixed at compile time: tag and attribute names, fixed fragments such as
+// "<br>", the stylesheet. The consteval constructor refuses anything built at run time.
+class Lit {
+ public:
+  template <std::size_t N>
+  consteval Lit(const char (&text)[N]) : text_(text, N - 1) {}
+  constexpr std::string_view view() const { return text_; }
+
+ private:
+  std::string_view text_;
+};
+
+// Escapes & < > " ' for text and for double-quoted attribute values alike.
+std::string escape(std::string_view text);
+void escape_into(std::string& out, std::string_view text);
+
+class Builder;
+
+// Markup made by a Builder; it can be moved into another Builder, never made from a string.
+class Fragment {
+ public:
+  Fragment() = default;
+  const std::string& str() const { return markup_; }
+  bool empty() const { return markup_.empty(); }
+
+ private:
+  friend class Builder;
+  explicit Fragment(std::string markup) : markup_(std::move(markup)) {}
+  std::string markup_;
+};
+
+class Builder {
+ public:
+  // Starts an element: "<tag"; attributes may follow until the next content call.
+  Builder& open(Lit tag);
+  // ` name="escaped value"`; only right after open().
+  Builder& attr(Lit name, std::string_view value);
+  // ` name` (a bare attribute); only right after open().
+  Builder& bare(Lit name);
+  // Ends the start tag; needed before nothing else follows (void elements such as br, img).
+  Builder& end_start();
+  Builder& close(Lit tag);
+  Builder& text(std::string_view text);
+  Builder& raw(Lit markup);
+  Builder& append(const Fragment& fragment);
+
+  // Shorthands: <tag class="cls">text</tag>.
+  Builder& element(Lit tag, Lit cls, std::string_view text);
+  Builder& open_class(Lit tag, Lit cls);
+
+  Fragment take();
+  const std::string& str() const { return out_; }
+
+ private:
+  void finish_start();
+  std::string out_;
+  bool in_start_ = false;
+};
+
+}  // namespace corvane::html

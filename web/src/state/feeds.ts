@@ -1,0 +1,97 @@
+// The change feeds: one channel per signed-in user (jobs and workers) and one per open job page
+// (the job's events, files and question rounds). Their rows go through the cache merges.
+import type { QueryClient, QueryKey } from '@tanstack/react-query';
+import type { RealtimeChannel } from '@supabase/supabase-js';
+import { useAtomValue } from 'jotai';
+import { queryClientAtom } from 'jotai-tanstack-query';
+import { useEffect } from 'react';
+import { backendClient } from '../data/backendClient';
+import { queryKeys } from '../data/queryKeys';
+import { onJobArtifact, onJobEvent, onJobQuestion, onUserJobChange, onWorkerChange, type RowChange } from './jobFeedChanges';
+import { userIdAtom } from './session';
+
+type ChangeHandler = (change: RowChange<never>) => void;
+
+interface Feed {
+  table: string;
+  event: '*' | 'INSERT';
+  filter?: string;
+  handle: ChangeHandler;
+}
+
+/**
+ * Channels being closed, by name. The library hands out the channel it still holds under a
+ * name until the backend has confirmed the leave, so a channel reopened at once (a page that
+ * mounts twice, a job page shown again) waits for the old one to be gone.
+ */
+const closing = new Map<string, Promise<unknown>>();
+
+/**
+ * Opens a channel with its feeds and returns the function that closes it. When the channel
+ * reports it is subscribed, the lists it feeds are read again once: rows written between the
+ * first read and the subscription would otherwise be missing until the next refetch.
+ */
+function openChannel(name: string, feeds: Feed[], client: QueryClient, lists: QueryKey[]): () => void {
+  let channel: RealtimeChannel | null = null;
+  let closed = false;
+  void (closing.get(name) ?? Promise.resolve()).then(() => {
+    if (closed) return;
+    let opened = backendClient.channel(name);
+    for (const feed of feeds) {
+      // Both event kinds take the same callback; the library's overloads only differ in the payload type.
+      const event = feed.event as '*';
+      opened = opened.on('postgres_changes', { event, schema: 'public', table: feed.table, filter: feed.filter }, (change) =>
+        feed.handle(change as unknown as RowChange<never>),
+      );
+    }
+    channel = opened.subscribe((status) => {
+      if (status !== 'SUBSCRIBED') return;
+      for (const key of lists) void client.invalidateQueries({ queryKey: key, exact: true });
+    });
+  });
+  return () => {
+    closed = true;
+    if (!channel) return;
+    const done = backendClient.removeChannel(channel).finally(() => {
+      if (closing.get(name) === done) closing.delete(name);
+    });
+    closing.set(name, done);
+  };
+}
+
+/** The signed-in user's channel: open while a user is signed in. */
+export function useUserChannel(): void {
+  const userId = useAtomValue(userIdAtom);
+  const client = useAtomValue(queryClientAtom);
+  useEffect(() => {
+    if (!userId) return;
+    return openChannel(
+      `corvane:user:${userId}`,
+      [
+        { table: 'jobs', event: '*', filter: `owner_id=eq.${userId}`, handle: (change) => onUserJobChange(client, userId, change) },
+        { table: 'workers', event: '*', handle: (change) => onWorkerChange(client, change) },
+      ],
+      client,
+      [queryKeys.jobs(userId), queryKeys.workers],
+    );
+  }, [userId, client]);
+}
+
+/** The channel of one job page: open while the id is not empty. */
+export function useJobChannel(jobId: string | null | undefined): void {
+  const client = useAtomValue(queryClientAtom);
+  useEffect(() => {
+    if (!jobId) return;
+    const filter = `job_id=eq.${jobId}`;
+    return openChannel(
+      `corvane:job:${jobId}`,
+      [
+        { table: 'job_events', event: 'INSERT', filter, handle: (change) => onJobEvent(client, change) },
+        { table: 'job_artifacts', event: 'INSERT', filter, handle: (change) => onJobArtifact(client, change) },
+        { table: 'job_questions', event: '*', filter, handle: (change) => onJobQuestion(client, change) },
+      ],
+      client,
+      [queryKeys.jobEvents(jobId), queryKeys.jobArtifacts(jobId), queryKeys.jobQuestions(jobId)],
+    );
+  }, [jobId, client]);
+}

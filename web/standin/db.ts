@@ -1,0 +1,160 @@
+// The rows of the stand-in, in memory, with the database's own rules: column types, defaults,
+// keys, write stamps, row rules for callers from outside, and a change for every write.
+import { Clock } from './clock';
+import { gatewayError } from './errors';
+import { SCHEMA, stampedColumns, type Caller, type RuleContext, type TableSpec } from './schema';
+import { storedValue } from './values';
+
+export type Row = Record<string, unknown>;
+
+export interface Change {
+  table: string;
+  type: 'INSERT' | 'UPDATE' | 'DELETE';
+  record: Row | null;
+  old: Row | null;
+  at: string;
+}
+
+/** Who writes: a caller from outside (rules apply), or the stand-in itself (seeding, procedures, the worker). */
+export type Writer = { caller: Caller; enforce: boolean };
+
+export const SERVICE: Writer = { caller: { userId: null, admin: true }, enforce: false };
+
+export class Database {
+  readonly clock = new Clock();
+  private readonly tables = new Map<string, Row[]>();
+  private readonly sequences = new Map<string, number>();
+  private readonly listeners = new Set<(change: Change) => void>();
+
+  constructor(readonly schema: Record<string, TableSpec> = SCHEMA) {
+    for (const name of Object.keys(schema)) this.tables.set(name, []);
+  }
+
+  spec(table: string): TableSpec | undefined {
+    return this.schema[table];
+  }
+
+  /** The stored rows of a table (live objects: copy before handing them out). */
+  rows(table: string): readonly Row[] {
+    const rows = this.tables.get(table);
+    if (!rows) throw new Error(`stand-in: no table ${table}`);
+    return rows;
+  }
+
+  find(table: string, column: string, value: unknown): Row | undefined {
+    return this.rows(table).find((row) => row[column] === value);
+  }
+
+  ruleContext(caller: Caller): RuleContext {
+    return { caller, find: (table, column, value) => this.find(table, column, value) };
+  }
+
+  /** Rows the caller may see. */
+  visible(table: string, caller: Caller, enforce = true): Row[] {
+    const rule = this.schema[table]?.rules.select;
+    const ctx = this.ruleContext(caller);
+    return this.rows(table).filter((row) => !enforce || (rule !== undefined && rule(row, ctx)));
+  }
+
+  onChange(listener: (change: Change) => void): () => void {
+    this.listeners.add(listener);
+    return () => this.listeners.delete(listener);
+  }
+
+  /** Inserts one row; a seeding write may give its own stamps. */
+  insert(table: string, input: Row, writer: Writer = SERVICE): Row {
+    const spec = this.specOf(table);
+    this.checkColumns(table, spec, input);
+    const ctx = this.ruleContext(writer.caller);
+    const now = this.clock.now();
+    const row: Row = {};
+    for (const [name, column] of Object.entries(spec.columns)) {
+      if (name in input && input[name] !== undefined) row[name] = storedValue(table, name, column, input[name]);
+      else if (column.identity) row[name] = this.nextId(table);
+      else if (column.default) row[name] = storedValue(table, name, column, column.default(ctx));
+      else row[name] = null;
+    }
+    for (const name of stampedColumns(spec, true)) {
+      if (writer.enforce || row[name] === null) row[name] = now;
+    }
+    for (const [name, column] of Object.entries(spec.columns)) {
+      if (row[name] === null && !column.default && !stampedColumns(spec, true).includes(name)) {
+        throw gatewayError(400, '23502', `null value in column "${name}" of relation "${table}" violates not-null constraint`);
+      }
+      if (column.identity && typeof row[name] === 'number') this.sequences.set(table, Math.max(this.sequences.get(table) ?? 0, row[name]));
+    }
+    if (writer.enforce && !spec.rules.insert?.(row, ctx)) throw refused(table, writer.caller);
+    this.checkUnique(table, spec, row, null);
+    this.tables.get(table)!.push(row);
+    this.emit({ table, type: 'INSERT', record: structuredClone(row), old: null, at: now });
+    return structuredClone(row);
+  }
+
+  /** Changes a stored row (found through `rows` or `visible`); `updated_at` grows. */
+  update(table: string, stored: Row, patch: Row, writer: Writer = SERVICE): Row {
+    const spec = this.specOf(table);
+    this.checkColumns(table, spec, patch);
+    const now = this.clock.now();
+    const next: Row = { ...stored };
+    for (const [name, value] of Object.entries(patch)) {
+      if (value !== undefined) next[name] = storedValue(table, name, spec.columns[name]!, value);
+    }
+    for (const name of stampedColumns(spec, false)) {
+      if (writer.enforce || !('updated_at' in patch)) next[name] = now;
+    }
+    if (writer.enforce && !spec.rules.update?.(next, this.ruleContext(writer.caller))) throw refused(table, writer.caller);
+    this.checkUnique(table, spec, next, stored);
+    const old = structuredClone(stored);
+    Object.assign(stored, next);
+    this.emit({ table, type: 'UPDATE', record: structuredClone(stored), old, at: now });
+    return structuredClone(stored);
+  }
+
+  delete(table: string, stored: Row): Row {
+    const rows = this.tables.get(table)!;
+    const index = rows.indexOf(stored);
+    if (index >= 0) rows.splice(index, 1);
+    this.emit({ table, type: 'DELETE', record: null, old: structuredClone(stored), at: this.clock.now() });
+    return structuredClone(stored);
+  }
+
+  private specOf(table: string): TableSpec {
+    const spec = this.schema[table];
+    if (!spec) throw new Error(`stand-in: no table ${table}`);
+    return spec;
+  }
+
+  private nextId(table: string): number {
+    const next = (this.sequences.get(table) ?? 0) + 1;
+    this.sequences.set(table, next);
+    return next;
+  }
+
+  private checkColumns(table: string, spec: TableSpec, input: Row): void {
+    for (const name of Object.keys(input)) {
+      if (!(name in spec.columns)) {
+        throw gatewayError(400, 'PGRST204', `Could not find the '${name}' column of '${table}' in the schema cache`);
+      }
+    }
+  }
+
+  private checkUnique(table: string, spec: TableSpec, row: Row, self: Row | null): void {
+    for (const key of [spec.primaryKey, ...(spec.unique ?? [])]) {
+      if (key.some((name) => row[name] === null)) continue;
+      const clash = this.rows(table).find((other) => other !== self && key.every((name) => other[name] === row[name]));
+      if (clash) {
+        const constraint = key === spec.primaryKey ? `${table}_pkey` : `${table}_${key.join('_')}_key`;
+        throw gatewayError(409, '23505', `duplicate key value violates unique constraint "${constraint}"`, `Key (${key.join(', ')})=(${key.map((name) => String(row[name])).join(', ')}) already exists.`);
+      }
+    }
+  }
+
+  private emit(change: Change): void {
+    for (const listener of this.listeners) listener(change);
+  }
+}
+
+/** The refusal of a row rule, with the status the gateway gives visitors and users. */
+export function refused(table: string, caller: Caller) {
+  return gatewayError(caller.userId ? 403 : 401, '42501', `new row violates row-level security policy for table "${table}"`);
+}

@@ -1,0 +1,3 @@
+export { Standin, startStandin, type LogEntry, type StandinOptions } from './server';
+export { defineProcedure, raise, requireUser, type Procedure, type ProcedureContext } from './procedures/procedure';
+export type { Row } from './db';

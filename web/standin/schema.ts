@@ -1,0 +1,230 @@
+// The tables of the stand-in: columns with their types and defaults, keys, and the rules that
+// the real backend's row-level security would apply. Later features add their tables here,
+// one entry each.
+import { randomUUID } from 'node:crypto';
+import type { Row } from './db';
+
+export type ColumnType = 'uuid' | 'text' | 'int' | 'bigint' | 'bool' | 'jsonb' | 'timestamptz' | 'text[]';
+
+export interface Caller {
+  /** The signed-in user's id, or null for a visitor with only the publishable key. */
+  userId: string | null;
+  admin: boolean;
+}
+
+/** What a rule may look at besides the row: other tables, read without rules. */
+export interface RuleContext {
+  caller: Caller;
+  find(table: string, column: string, value: unknown): Row | undefined;
+}
+
+export type Rule = (row: Row, ctx: RuleContext) => boolean;
+
+export interface ColumnSpec {
+  type: ColumnType;
+  /** The value a new row gets when the insert leaves the column out. */
+  default?: (ctx: RuleContext) => unknown;
+  /** The values the column accepts (an enum type). */
+  values?: readonly string[];
+  /** Numbered by the table's own sequence when left out. */
+  identity?: boolean;
+}
+
+export interface TableSpec {
+  columns: Record<string, ColumnSpec>;
+  primaryKey: string[];
+  /** Further unique keys (Postgres counts rows with a null in the key as distinct). */
+  unique?: string[][];
+  /** Row rules per operation; a missing rule refuses. `check` is what a written row must pass. */
+  rules: { select?: Rule; insert?: Rule; update?: Rule; delete?: Rule };
+}
+
+const uuid = (): ColumnSpec => ({ type: 'uuid', default: () => randomUUID() });
+const col = (type: ColumnType, fallback?: unknown): ColumnSpec =>
+  fallback === undefined ? { type } : { type, default: () => structuredClone(fallback) };
+/** Filled by the database with the write's time (`created_at` on insert, `updated_at` on every write). */
+const stamp = (): ColumnSpec => ({ type: 'timestamptz' });
+
+const signedIn: Rule = (_row, { caller }) => caller.userId !== null;
+const admin: Rule = (_row, { caller }) => caller.userId !== null && caller.admin;
+const owner =
+  (column: string): Rule =>
+  (row, { caller }) =>
+    caller.userId !== null && row[column] === caller.userId;
+/** A row that hangs off a job: it belongs to the job's owner. */
+const ofOwnJob =
+  (column: string): Rule =>
+  (row, ctx) =>
+    ctx.caller.userId !== null && ctx.find('jobs', 'id', row[column])?.owner_id === ctx.caller.userId;
+
+export const JOB_STATUSES = ['draft', 'queued', 'claimed', 'running', 'succeeded', 'failed', 'cancelled'] as const;
+
+export const SCHEMA: Record<string, TableSpec> = {
+  profiles: {
+    columns: { id: { type: 'uuid' }, display_name: col('text', null), locale: col('text', null), created_at: stamp(), updated_at: stamp() },
+    primaryKey: ['id'],
+    rules: { select: owner('id'), update: owner('id') },
+  },
+  jobs: {
+    columns: {
+      id: uuid(),
+      owner_id: { type: 'uuid', default: ({ caller }) => caller.userId },
+      title: col('text', ''),
+      instructions: col('text', ''),
+      builtin_agent: col('text', null),
+      engine: col('text', null),
+      target_worker_id: col('uuid', null),
+      options: col('jsonb', {}),
+      priority: col('int', 0),
+      metadata: col('jsonb', {}),
+      status: { type: 'text', values: JOB_STATUSES, default: () => 'draft' },
+      worker_id: col('uuid', null),
+      waiting_until: col('timestamptz', null),
+      error: col('text', null),
+      result_summary: col('text', null),
+      revision_of: col('uuid', null),
+      revision_no: col('int', null),
+      revision_kind: { type: 'text', values: ['agent', 'manual'], default: () => null },
+      base_job_id: col('uuid', null),
+      current_version_id: col('uuid', null),
+      last_revision_no: col('int', 0),
+      created_at: stamp(),
+      started_at: col('timestamptz', null),
+      finished_at: col('timestamptz', null),
+      updated_at: stamp(),
+    },
+    primaryKey: ['id'],
+    unique: [['revision_of', 'revision_no']],
+    rules: {
+      select: owner('owner_id'),
+      // New rows are drafts of the caller; only procedures move them on.
+      insert: (row, ctx) => owner('owner_id')(row, ctx) && row.status === 'draft',
+      update: owner('owner_id'),
+      delete: owner('owner_id'),
+    },
+  },
+  job_artifacts: {
+    columns: {
+      id: uuid(),
+      job_id: { type: 'uuid' },
+      kind: { type: 'text', values: ['input', 'output'] },
+      name: { type: 'text' },
+      storage_path: { type: 'text' },
+      mime_type: col('text', null),
+      size_bytes: col('bigint', null),
+      created_at: stamp(),
+    },
+    primaryKey: ['id'],
+    rules: { select: ofOwnJob('job_id'), insert: ofOwnJob('job_id'), delete: ofOwnJob('job_id') },
+  },
+  job_events: {
+    columns: {
+      id: { type: 'bigint', identity: true },
+      job_id: { type: 'uuid' },
+      kind: { type: 'text' },
+      message: col('text', ''),
+      payload: col('jsonb', null),
+      created_at: stamp(),
+    },
+    primaryKey: ['id'],
+    rules: { select: ofOwnJob('job_id') },
+  },
+  job_questions: {
+    columns: {
+      id: uuid(),
+      job_id: { type: 'uuid' },
+      round: col('int', 1),
+      status: col('text', 'open'),
+      expires_at: col('timestamptz', null),
+      questions: col('jsonb', []),
+      answers: col('jsonb', null),
+      created_at: stamp(),
+      updated_at: stamp(),
+    },
+    primaryKey: ['id'],
+    unique: [['job_id', 'round']],
+    rules: { select: ofOwnJob('job_id') },
+  },
+  workers: {
+    columns: {
+      id: uuid(),
+      name: col('text', ''),
+      owner_id: col('uuid', null),
+      owner_name: col('text', ''),
+      status: { type: 'text', values: ['idle', 'busy', 'draining'], default: () => 'idle' },
+      last_heartbeat_at: col('timestamptz', null),
+      engines: col('text[]', []),
+      engine_status: col('jsonb', {}),
+      capabilities: col('jsonb', {}),
+      current_job_id: col('uuid', null),
+      version: col('text', null),
+      public_key: col('text', null),
+      created_at: stamp(),
+      updated_at: stamp(),
+    },
+    primaryKey: ['id'],
+    rules: { select: signedIn },
+  },
+  worker_accounts: {
+    columns: { worker_id: { type: 'uuid' }, engine: { type: 'text' }, email: col('text', null), organization: col('text', null), updated_at: stamp() },
+    primaryKey: ['worker_id', 'engine'],
+    rules: { select: signedIn },
+  },
+  builtin_agents: {
+    columns: {
+      id: { type: 'text' },
+      name: col('jsonb', {}),
+      summary: col('jsonb', {}),
+      enabled: col('bool', true),
+      sort_order: col('int', 0),
+      default_effort: col('text', null),
+      efforts: col('text[]', []),
+      input_extensions: col('text[]', []),
+      inputs_optional: col('bool', false),
+    },
+    primaryKey: ['id'],
+    rules: { select: signedIn },
+  },
+  org_settings: {
+    columns: { id: col('int', 1), company: col('jsonb', {}), pricing: col('jsonb', {}), updated_at: stamp(), updated_by: col('uuid', null) },
+    primaryKey: ['id'],
+    rules: { select: signedIn },
+  },
+  org_suggestions: {
+    columns: {
+      id: uuid(),
+      status: col('text', 'pending'),
+      library: { type: 'text' },
+      op: { type: 'text', values: ['add', 'change', 'delete'] },
+      key: col('text', ''),
+      item: col('jsonb', null),
+      before: col('jsonb', null),
+      note: col('text', null),
+      source: col('text', null),
+      source_kind: { type: 'text', values: ['notes', 'answer', 'import', 'library', 'customer_file'] },
+      job_id: col('uuid', null),
+      created_at: stamp(),
+    },
+    primaryKey: ['id'],
+    rules: { select: signedIn },
+  },
+  invitations: {
+    columns: {
+      code: { type: 'text' },
+      note: col('text', null),
+      max_uses: col('int', 1),
+      uses: col('int', 0),
+      expires_at: col('timestamptz', null),
+      revoked_at: col('timestamptz', null),
+      created_by: { type: 'uuid', default: ({ caller }) => caller.userId },
+      created_at: stamp(),
+    },
+    primaryKey: ['code'],
+    rules: { select: admin, insert: admin, update: admin },
+  },
+};
+
+/** The columns a write stamps with its own time. */
+export function stampedColumns(spec: TableSpec, inserting: boolean): string[] {
+  return ['created_at', 'updated_at'].filter((name) => name in spec.columns && (inserting || name === 'updated_at'));
+}

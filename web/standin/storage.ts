@@ -1,0 +1,192 @@
+// Object storage as the backend's storage service answers it: upload (with or without
+// overwrite), download, one-level listing, removal of many paths, copy, under the bucket's
+// rules, with a switchable refusal that answers as row-level security does.
+import { randomUUID } from 'node:crypto';
+import type { Database } from './db';
+import { HttpError, Misuse } from './errors';
+import { jsonBody, type Incoming, type Reply } from './http';
+import type { Caller } from './schema';
+
+export const MAX_LIST_LIMIT = 1000;
+export const MAX_REMOVE_PATHS = 100;
+
+interface StoredObject {
+  id: string;
+  bytes: Buffer;
+  contentType: string;
+  cacheControl: string;
+  created_at: string;
+  updated_at: string;
+}
+
+export type StorageOperation = 'upload' | 'download' | 'list' | 'remove' | 'copy';
+
+/** Which object paths a caller may touch in a bucket. */
+type BucketRule = (path: string, caller: Caller, db: Database) => boolean;
+
+/**
+ * Files of `job-artifacts` live under the id of a job, version or task row: they belong to the
+ * owner of that row.
+ */
+const jobFolderRule: BucketRule = (path, caller, db) =>
+  caller.userId !== null && db.find('jobs', 'id', path.split('/')[0])?.owner_id === caller.userId;
+
+function storageError(statusCode: string, error: string, message: string): HttpError {
+  // The storage service answers 400 and carries the meaningful status as text.
+  return new HttpError(400, { statusCode, error, message });
+}
+
+const notFound = () => storageError('404', 'not_found', 'Object not found');
+const rlsRefusal = () => storageError('403', 'Unauthorized', 'new row violates row-level security policy');
+
+export class StorageService {
+  private readonly buckets = new Map<string, { rule: BucketRule; objects: Map<string, StoredObject> }>();
+  /** Operations refused as row-level security would, while set (tests switch it). */
+  refuse: { operations: readonly StorageOperation[]; prefix?: string } | null = null;
+
+  constructor(private readonly db: Database) {
+    this.buckets.set('job-artifacts', { rule: jobFolderRule, objects: new Map() });
+  }
+
+  /** Stores an object directly (seeding, the simulated worker). */
+  put(bucket: string, path: string, bytes: Buffer | string, contentType = 'application/octet-stream'): void {
+    const now = this.db.clock.now();
+    this.bucket(bucket).objects.set(path, { id: randomUUID(), bytes: Buffer.from(bytes), contentType, cacheControl: 'max-age=3600', created_at: now, updated_at: now });
+  }
+
+  /** The stored object's bytes, or undefined. */
+  get(bucket: string, path: string): Buffer | undefined {
+    return this.buckets.get(bucket)?.objects.get(path)?.bytes;
+  }
+
+  paths(bucket: string): string[] {
+    return [...this.bucket(bucket).objects.keys()].sort();
+  }
+
+  async handle(req: Incoming, path: string, caller: Caller): Promise<Reply> {
+    let m: RegExpExecArray | null;
+    if (req.method === 'POST' && (m = /^object\/list\/([^/]+)$/.exec(path))) return this.list(req, m[1]!, caller);
+    if (req.method === 'POST' && path === 'object/copy') return this.copy(req, caller);
+    if (req.method === 'DELETE' && (m = /^object\/([^/]+)$/.exec(path))) return this.remove(req, m[1]!, caller);
+    if ((m = /^object\/(?:authenticated\/)?([^/]+)\/(.+)$/.exec(path))) {
+      const bucket = m[1]!;
+      const key = m[2]!.split('/').map(decodeURIComponent).join('/');
+      if (req.method === 'GET') return this.download(bucket, key, caller);
+      if (req.method === 'POST' || req.method === 'PUT') return this.upload(req, bucket, key, caller);
+    }
+    throw storageError('404', 'not_found', `stand-in: no storage route ${req.method} /${path}`);
+  }
+
+  private bucket(name: string) {
+    const bucket = this.buckets.get(name);
+    if (!bucket) throw storageError('404', 'Bucket not found', 'Bucket not found');
+    return bucket;
+  }
+
+  private allow(operation: StorageOperation, bucket: string, path: string, caller: Caller): void {
+    const refusal = this.refuse;
+    if (refusal && refusal.operations.includes(operation) && path.startsWith(refusal.prefix ?? '')) throw rlsRefusal();
+    if (!this.bucket(bucket).rule(path, caller, this.db)) throw rlsRefusal();
+  }
+
+  private async upload(req: Incoming, bucket: string, path: string, caller: Caller): Promise<Reply> {
+    this.allow('upload', bucket, path, caller);
+    const objects = this.bucket(bucket).objects;
+    const overwrite = req.method === 'PUT' || req.headers['x-upsert'] === 'true';
+    const existing = objects.get(path);
+    if (existing && !overwrite) throw storageError('409', 'Duplicate', 'The resource already exists');
+    if (!existing && req.method === 'PUT') throw notFound();
+    const { bytes, contentType, cacheControl } = await uploadedFile(req);
+    const now = this.db.clock.now();
+    const object: StoredObject = { id: existing?.id ?? randomUUID(), bytes, contentType, cacheControl, created_at: existing?.created_at ?? now, updated_at: now };
+    objects.set(path, object);
+    return { status: 200, body: { Id: object.id, Key: `${bucket}/${path}` } };
+  }
+
+  private download(bucket: string, path: string, caller: Caller): Reply {
+    this.allow('download', bucket, path, caller);
+    const object = this.bucket(bucket).objects.get(path);
+    if (!object) throw notFound();
+    return { status: 200, headers: { 'content-type': object.contentType }, body: object.bytes };
+  }
+
+  private list(req: Incoming, bucket: string, caller: Caller): Reply {
+    const { prefix = '', limit = 100, offset = 0, search = '' } = (jsonBody(req) ?? {}) as { prefix?: string; limit?: number; offset?: number; search?: string };
+    if (limit > MAX_LIST_LIMIT) throw new Misuse(`a storage list asks for ${limit} entries; the service answers at most ${MAX_LIST_LIMIT}`);
+    const folder = prefix.replace(/\/+$/, '');
+    const lead = folder ? `${folder}/` : '';
+    const entries = new Map<string, Record<string, unknown>>();
+    for (const [path, object] of this.bucket(bucket).objects) {
+      if (!path.startsWith(lead) || !this.bucket(bucket).rule(path, caller, this.db)) continue;
+      if (this.refuse?.operations.includes('list') && path.startsWith(this.refuse.prefix ?? '')) continue;
+      const rest = path.slice(lead.length);
+      const slash = rest.indexOf('/');
+      const name = slash < 0 ? rest : rest.slice(0, slash);
+      if (!name.startsWith(search)) continue;
+      if (slash >= 0) entries.set(name, { name, id: null, updated_at: null, created_at: null, last_accessed_at: null, metadata: null });
+      else entries.set(name, { name, id: object.id, updated_at: object.updated_at, created_at: object.created_at, last_accessed_at: object.updated_at, metadata: metadataOf(object) });
+    }
+    const sorted = [...entries.values()].sort((a, b) => (String(a.name) < String(b.name) ? -1 : 1));
+    return { status: 200, body: sorted.slice(offset, offset + limit) };
+  }
+
+  private remove(req: Incoming, bucket: string, caller: Caller): Reply {
+    const { prefixes = [] } = (jsonBody(req) ?? {}) as { prefixes?: string[] };
+    if (prefixes.length > MAX_REMOVE_PATHS) throw new Misuse(`a storage remove names ${prefixes.length} paths; the program sends at most ${MAX_REMOVE_PATHS} at a time`);
+    const objects = this.bucket(bucket).objects;
+    const removed: Record<string, unknown>[] = [];
+    for (const path of prefixes) {
+      const object = objects.get(path);
+      if (!object) continue;
+      // Row-level security hides what it refuses: a refused object is simply not removed.
+      try {
+        this.allow('remove', bucket, path, caller);
+      } catch {
+        continue;
+      }
+      objects.delete(path);
+      removed.push({ name: path, bucket_id: bucket, id: object.id, created_at: object.created_at, updated_at: object.updated_at, metadata: metadataOf(object) });
+    }
+    return { status: 200, body: removed };
+  }
+
+  private copy(req: Incoming, caller: Caller): Reply {
+    const { bucketId, sourceKey, destinationKey, destinationBucket } = (jsonBody(req) ?? {}) as Record<string, string | undefined>;
+    const from = this.bucket(String(bucketId));
+    const toName = destinationBucket ?? String(bucketId);
+    const to = this.bucket(toName);
+    this.allow('copy', String(bucketId), String(sourceKey), caller);
+    this.allow('copy', toName, String(destinationKey), caller);
+    const source = from.objects.get(String(sourceKey));
+    if (!source) throw notFound();
+    if (to.objects.has(String(destinationKey))) throw storageError('409', 'Duplicate', 'The resource already exists');
+    const now = this.db.clock.now();
+    to.objects.set(String(destinationKey), { ...source, id: randomUUID(), bytes: Buffer.from(source.bytes), created_at: now, updated_at: now });
+    return { status: 200, body: { Key: `${toName}/${destinationKey}` } };
+  }
+}
+
+function metadataOf(object: StoredObject) {
+  return {
+    eTag: `"${object.id.replace(/-/g, '')}"`,
+    size: object.bytes.length,
+    mimetype: object.contentType,
+    cacheControl: object.cacheControl,
+    lastModified: object.updated_at,
+    contentLength: object.bytes.length,
+    httpStatusCode: 200,
+  };
+}
+
+/** The file of an upload: a multipart form (a Blob or File was sent) or the raw body. */
+async function uploadedFile(req: Incoming): Promise<{ bytes: Buffer; contentType: string; cacheControl: string }> {
+  const type = req.headers['content-type'] ?? '';
+  if (type.startsWith('multipart/form-data')) {
+    const form = await new Request('http://127.0.0.1/', { method: 'POST', headers: { 'content-type': type }, body: new Uint8Array(req.body) }).formData();
+    const file = [...form.values()].find((value): value is File => typeof value !== 'string');
+    if (!file) throw storageError('400', 'Invalid request', 'No file in the upload');
+    const cacheControl = form.get('cacheControl');
+    return { bytes: Buffer.from(await file.arrayBuffer()), contentType: file.type || 'application/octet-stream', cacheControl: `max-age=${cacheControl ?? 3600}` };
+  }
+  return { bytes: req.body, contentType: type || 'application/octet-stream', cacheControl: req.headers['cache-control'] ?? 'max-age=3600' };
+}

@@ -1,0 +1,47 @@
+// Access tokens: HS256 JSON web tokens signed with a secret of this stand-in's run, so that the
+// client library can read their expiry and claims as it does with the real backend's.
+import { createHmac, randomBytes, timingSafeEqual } from 'node:crypto';
+
+export interface Claims {
+  sub: string;
+  role: 'authenticated';
+  email: string;
+  session_id: string;
+  aud: 'authenticated';
+  iat: number;
+  exp: number;
+  app_metadata: Record<string, unknown>;
+  user_metadata: Record<string, unknown>;
+}
+
+const b64 = (value: string | Buffer) => Buffer.from(value).toString('base64url');
+
+export class TokenSigner {
+  private readonly secret = randomBytes(32);
+
+  sign(claims: Claims): string {
+    const head = b64(JSON.stringify({ alg: 'HS256', typ: 'JWT' }));
+    const body = b64(JSON.stringify(claims));
+    return `${head}.${body}.${this.mac(`${head}.${body}`)}`;
+  }
+
+  /** The claims of a token this run signed and that has not expired; null otherwise. */
+  verify(token: string, nowSeconds = Date.now() / 1000): Claims | null {
+    const parts = token.split('.');
+    if (parts.length !== 3) return null;
+    const [head, body, mac] = parts as [string, string, string];
+    const expected = Buffer.from(this.mac(`${head}.${body}`));
+    const given = Buffer.from(mac);
+    if (expected.length !== given.length || !timingSafeEqual(expected, given)) return null;
+    try {
+      const claims = JSON.parse(Buffer.from(body, 'base64url').toString('utf8')) as Claims;
+      return claims.exp > nowSeconds ? claims : null;
+    } catch {
+      return null;
+    }
+  }
+
+  private mac(data: string): string {
+    return createHmac('sha256', this.secret).update(data).digest('base64url');
+  }
+}
