@@ -9,6 +9,7 @@
 #include "lib/preamble.hpp"
 #include "platform/gtk/gtk_platform.hpp"
 #include "lib/commands.hpp"
+#include "lib/web_update_commands.hpp"
 #include "unsaved/close_guard.hpp"
 #include "unsaved/unsaved.hpp"
 #include "web_update/bundle_assets.hpp"
@@ -40,9 +41,11 @@ void assemble(framework::AppBuilder& builder, const Folders& folders, std::share
     return setup_main_window(app, portable_data);
   });
 
-  builder.manage(std::move(web_updates), "WebUpdates").manage(std::make_shared<Unsaved>(), "Unsaved");
+  builder.manage(web_updates, "WebUpdates").manage(std::make_shared<Unsaved>(), "Unsaved");
 
-  auto shell = std::make_shared<ShellCommands>();
+  const config::Config& config = builder.context().config;
+  auto shell = std::make_shared<ShellCommands>(
+      std::make_unique<WebUpdateCommands>(web_updates, config.version, config.updater.pubkey));
   builder.on_window_event(handle_window_event)
       .invoke_handler([shell](framework::App& app, IpcCall& call) { return shell->handle(app, call); })
       .on_page_load(handle_page_load);

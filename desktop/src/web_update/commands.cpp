@@ -2,15 +2,15 @@
 
 namespace corvane {
 
-nlohmann::ordered_json web_update_status(const WebUpdates& updates, std::string_view app_version) {
+nlohmann::json web_update_status(const WebUpdates& updates, std::string_view app_version) {
   const StateFile state = updates.snapshot();
-  nlohmann::ordered_json status = nlohmann::ordered_json::object();
+  nlohmann::json status = nlohmann::json::object();
   status["appVersion"] = std::string(app_version);
   status["nativeApi"] = NATIVE_API;
   status["embeddedWebVersion"] = EMBEDDED_WEB_VERSION;
   status["webVersion"] = state.active.value_or(EMBEDDED_WEB_VERSION);
   status["fromUpdate"] = state.active.has_value();
-  status["staged"] = state.staged ? nlohmann::ordered_json(*state.staged) : nlohmann::ordered_json(nullptr);
+  status["staged"] = state.staged ? nlohmann::json(*state.staged) : nlohmann::json(nullptr);
   status["dev"] = false;
   status["portable"] = updates.portable();
   return status;

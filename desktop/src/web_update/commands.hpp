@@ -10,7 +10,7 @@
 namespace corvane {
 
 // {appVersion, nativeApi, embeddedWebVersion, webVersion, fromUpdate, staged, dev, portable}.
-nlohmann::ordered_json web_update_status(const WebUpdates& updates, std::string_view app_version);
+nlohmann::json web_update_status(const WebUpdates& updates, std::string_view app_version);
 
 // Each answers JSON null on success.
 Result<nlohmann::json> web_update_apply(WebUpdates& updates);
