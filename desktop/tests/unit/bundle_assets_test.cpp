@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "framework/asset_protocol.hpp"
 #include "tests/fixtures/bundle_fixture.hpp"
 
 namespace fs = std::filesystem;
@@ -85,4 +86,25 @@ TEST(BundleAssets, ServesTheActiveBundleByKey) {
 
   active->set(std::nullopt);
   EXPECT_EQ(text_of(assets.get("/index.html")), "embedded /index.html");
+}
+
+TEST(BundleAssets, TheRequestRightAfterApplyOrResetComesFromTheNewPlace) {
+  ScratchDir scratch;
+  const fs::path root = scratch.path() / "store";
+  auto updates = corvane::WebUpdates::load(root, false);
+  write_file(root / "0.14.0" / "index.html", "bundle index");
+  write_file(root / "0.14.0" / ".corvane-bundle.json", R"({"version":"0.14.0","native_api":2})");
+  updates->stage("0.14.0");
+
+  corvane::BundleAssets assets(updates->active_dir(), std::make_unique<EmbeddedStandIn>());
+  corvane::framework::AssetProtocol protocol(assets, corvane::framework::CspPolicy{});
+  const auto body = [&] {
+    auto response = protocol.serve("/index.html");
+    return std::string(response.body.begin(), response.body.end());
+  };
+  EXPECT_EQ(body(), "embedded /index.html");  // staged only
+  ASSERT_TRUE(updates->apply());
+  EXPECT_EQ(body(), "bundle index");
+  updates->reset();
+  EXPECT_EQ(body(), "embedded /index.html");
 }
