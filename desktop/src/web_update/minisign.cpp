@@ -9,7 +9,6 @@ namespace corvane::minisign {
 
 namespace {
 
-constexpr std::string_view kUntrusted = "untrusted comment: ";
 constexpr std::string_view kTrusted = "trusted comment: ";
 
 bool sodium_ready() {
@@ -66,8 +65,8 @@ Result<std::string> decode_base64(std::string_view text) {
 
 Result<PublicKey> parse_public_key(std::string_view text) {
   auto lines = lines_of(text);
-  if (lines.size() < 2 || !lines[0].starts_with(kUntrusted))
-    return fail("invalid minisign public key: expected an untrusted comment and a key line");
+  // The first line is an untrusted comment: nothing depends on what it says.
+  if (lines.size() < 2) return fail("invalid minisign public key: expected an untrusted comment and a key line");
   auto bytes = decode_exact<42>(trim(lines[1]), "public key");
   if (!bytes) return Error{bytes.error()};
   if ((*bytes)[0] != 'E' || (*bytes)[1] != 'd') return fail("invalid minisign public key: unsupported algorithm");
@@ -79,7 +78,7 @@ Result<PublicKey> parse_public_key(std::string_view text) {
 
 Result<Signature> Signature::parse(std::string_view text) {
   auto lines = lines_of(text);
-  if (lines.size() < 4 || !lines[0].starts_with(kUntrusted) || !lines[2].starts_with(kTrusted))
+  if (lines.size() < 4 || !lines[2].starts_with(kTrusted))
     return fail("invalid minisign signature: expected an untrusted comment, a signature, a trusted comment and a "
                 "global signature");
   auto bytes = decode_exact<74>(trim(lines[1]), "signature");
