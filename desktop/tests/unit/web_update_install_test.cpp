@@ -259,6 +259,10 @@ TEST_F(Install, RefusesArchivesWithoutATopLevelIndexOrBroken) {
       {"not an archive", Bytes{'n', 'o', 't', ' ', 'a', ' ', 'z', 'i', 'p'},
        "invalid Zip archive: could not find the end of the central directory"},
       {"checksum mismatch", bad_crc, "invalid Zip archive: checksum mismatch in index.html"},
+      {"another compression method", make_zip({{"index.html", "x", false, std::nullopt, 12}}),
+       "unsupported Zip archive: compression method 12 of index.html"},
+      {"encrypted", make_zip({{"index.html", "x", false, std::nullopt, std::nullopt, 0x0001}}),
+       "unsupported Zip archive: encrypted files"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.name);
