@@ -6,6 +6,8 @@ import type { ColumnType, TableSpec } from './schema';
 import { comparable, compareValues, filterValue } from './values';
 
 export const MAX_IN_LIST = 100;
+/** Operators of the real gateway that the stand-in does not evaluate (yet). */
+const UNSERVED_OPERATORS = new Set(['cs', 'cd', 'ov', 'sl', 'sr', 'nxl', 'nxr', 'adj', 'fts', 'plfts', 'phfts', 'wfts', 'match', 'imatch', 'isdistinct']);
 const RESERVED = new Set(['select', 'order', 'limit', 'offset', 'on_conflict', 'columns']);
 
 /** A column, or a path into a JSON column (`options->>locale`). */
@@ -153,6 +155,7 @@ export function parseFilter(table: string, spec: TableSpec, key: string, raw: st
       break;
     }
     default:
+      if (UNSERVED_OPERATORS.has(op)) throw new Misuse(`the ${op} operator (on ${table}.${key}) is not served by the stand-in yet`);
       throw gatewayError(400, 'PGRST100', `"failed to parse filter (${raw})" (line 1, column ${op.length + 1})`, `unexpected "${op}" expecting an operator`);
   }
   return { ref, op, negate, test };
