@@ -119,6 +119,12 @@ describe('the archive reader over libarchive', () => {
     expect((await read({ op: 'list', ...(bytes ? { bytes } : {}) })).reply).toEqual({ ok: false, error });
   });
 
+  it('a 3 GiB entry (a sparse file in a small tar) is listed with its size', async () => {
+    const bytes = made('sparse.tar', 'sh', ['-c', 'truncate -s 3G ../sparse && tar --sparse -cf ../sparse.tar -C .. sparse && rm ../sparse']);
+    const read = createArchiveReader(loadModule);
+    expect((await read({ op: 'list', bytes })).reply).toEqual({ ok: true, entries: [{ path: 'sparse', size: 3 * 1024 ** 3 }] });
+  });
+
   it('a module that fails to load answers its error and is loaded again next time', async () => {
     let loads = 0;
     const read = createArchiveReader(() => (++loads === 1 ? Promise.reject(new Error('no wasm')) : loadModule()));

@@ -52,6 +52,10 @@ function bind(module: LibarchiveModule): Calls {
   };
 }
 
+// The module's build hands 64-bit sizes over as their low 32 bits, signed; read unsigned, sizes
+// up to 4 GiB are right (and far above what the page lets be extracted).
+const entrySize = (calls: Calls, entry: number) => calls.entrySize(entry) >>> 0;
+
 const isRegularFile = (calls: Calls, entry: number) => (calls.entryType(entry) & 0o170000) === REGULAR_FILE;
 
 /**
@@ -144,7 +148,7 @@ function list(calls: Calls, archive: { pointer: number; length: number }): Archi
       if (isRegularFile(calls, entry)) {
         // Stop here rather than walk a hostile archive's millions of headers.
         if (entries.length === MAX_ARCHIVE_ENTRIES) return { reply: { ok: false, code: 'tooMany' }, transfer: [] };
-        entries.push({ path: calls.entryPath(entry), size: calls.entrySize(entry) });
+        entries.push({ path: calls.entryPath(entry), size: entrySize(calls, entry) });
       }
       calls.skip(handle);
     }
@@ -160,7 +164,7 @@ function extract(module: LibarchiveModule, calls: Calls, archive: { pointer: num
         calls.skip(handle);
         continue;
       }
-      const size = calls.entrySize(entry);
+      const size = entrySize(calls, entry);
       const pointer = calls.readData(handle, size);
       if (pointer < 0) throw new Error(calls.error(handle) || 'The file could not be read from the bundle.');
       const data = module.HEAPU8.slice(pointer, pointer + size);
