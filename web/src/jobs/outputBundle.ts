@@ -1,0 +1,98 @@
+// "Download all": a version's output files packed into one ZIP file, with unique entry paths,
+// already compressed formats stored as they are, and a size limit checked before any fetch.
+import type { QueryClient } from '@tanstack/react-query';
+import { zip, type AsyncZippable } from 'fflate';
+import type { JobArtifact } from '../data/records';
+import { splitExtension } from '../ui/fileNames';
+import { artifactBytesQuery, downloadStoredBytes } from './jobQueries';
+
+/** Entry paths stored without compression: formats that are compressed already. */
+export const COMPRESSED_NAME_PATTERN = /\.(zip|7z|rar|gz|tgz|bz2|xz|png|jpg|jpeg|gif|webp|pdf|mp4|step|stp)$/i;
+/** The most a bundle may hold, in bytes; exactly this much is allowed. */
+export const BUNDLE_LIMIT = 1_073_741_824;
+const DEFLATE_LEVEL = 6;
+
+/** A bundle over the limit; screens show their own text for it. */
+export class BundleTooLargeError extends Error {
+  constructor() {
+    super('');
+    this.name = 'BundleTooLargeError';
+  }
+}
+
+export interface BundleEntry {
+  /** The artifact's display name, which may contain "/". */
+  name: string;
+  bytes: Uint8Array;
+  modified: Date | string;
+}
+
+/** Saves a file as the download routine does: the saved path, or null when the user cancelled. */
+export type SaveDownload = (blob: Blob, name: string) => Promise<string | null>;
+
+/** The name as a relative entry path: no empty, "." or ".." parts; "file" when nothing is left. */
+export function zipEntryPath(name: string): string {
+  const parts = name.split(/[/\\]+/).filter((part) => part !== '' && part !== '.' && part !== '..');
+  return parts.join('/') || 'file';
+}
+
+/** The entry's extension starts at the last dot that comes after the first character of the last part. */
+function splitEntryPath(path: string): { base: string; extension: string } {
+  const slash = path.lastIndexOf('/');
+  const { stem, extension } = splitExtension(path.slice(slash + 1));
+  return { base: path.slice(0, slash + 1) + stem, extension };
+}
+
+/** The entry paths of the names in order; a path already given out gets " (2)", " (3)", … */
+export function bundleEntryPaths(names: readonly string[]): string[] {
+  const taken = new Set<string>();
+  return names.map((name) => {
+    let path = zipEntryPath(name);
+    if (taken.has(path)) {
+      const { base, extension } = splitEntryPath(path);
+      let n = 2;
+      while (taken.has(`${base} (${n})${extension}`)) n++;
+      path = `${base} (${n})${extension}`;
+    }
+    taken.add(path);
+    return path;
+  });
+}
+
+/** The bytes of a ZIP file holding the entries in their order. */
+export function zipArtifacts(entries: readonly BundleEntry[]): Promise<Uint8Array> {
+  // No prototype: an entry named "__proto__" stays an entry.
+  const files = Object.create(null) as AsyncZippable;
+  const paths = bundleEntryPaths(entries.map((entry) => entry.name));
+  entries.forEach((entry, i) => {
+    const path = paths[i]!;
+    files[path] = [entry.bytes, { level: COMPRESSED_NAME_PATTERN.test(path) ? 0 : DEFLATE_LEVEL, mtime: entry.modified }];
+  });
+  return new Promise((resolve, reject) => zip(files, (error, data) => (error ? reject(error) : resolve(data))));
+}
+
+/**
+ * Packs the artifacts into one ZIP file and saves it. The recorded sizes are checked before
+ * anything is fetched; since a row may lack its size or understate it, the bytes are counted
+ * again as they arrive, under the same limit.
+ */
+export async function downloadBundle(client: QueryClient, fileName: string, artifacts: readonly JobArtifact[], save: SaveDownload): Promise<string | null> {
+  const recorded = artifacts.reduce((sum, artifact) => sum + (artifact.size_bytes ?? 0), 0);
+  if (recorded > BUNDLE_LIMIT) throw new BundleTooLargeError();
+  const entries: BundleEntry[] = [];
+  let fetched = 0;
+  for (const artifact of artifacts) {
+    const bytes = await client.fetchQuery(artifactBytesQuery(artifact.storage_path));
+    fetched += bytes.byteLength;
+    if (fetched > BUNDLE_LIMIT) throw new BundleTooLargeError();
+    entries.push({ name: artifact.name, bytes, modified: artifact.created_at });
+  }
+  const archive = await zipArtifacts(entries);
+  return save(new Blob([archive as Uint8Array<ArrayBuffer>], { type: 'application/zip' }), fileName);
+}
+
+/** Saves one stored file under its own name, fetched straight from storage (not through the byte cache). */
+export async function downloadArtifact(artifact: JobArtifact, save: SaveDownload): Promise<string | null> {
+  const bytes = await downloadStoredBytes(artifact.storage_path);
+  return save(new Blob([bytes as Uint8Array<ArrayBuffer>], { type: artifact.mime_type || 'application/octet-stream' }), artifact.name);
+}
