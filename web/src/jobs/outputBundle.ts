@@ -1,7 +1,7 @@
 // "Download all": a version's output files packed into one ZIP file, with unique entry paths,
 // already compressed formats stored as they are, and a size limit checked before any fetch.
 import type { QueryClient } from '@tanstack/react-query';
-import { zip, type AsyncZippable } from 'fflate';
+import { AsyncZipDeflate, Zip, ZipDeflate, ZipPassThrough } from 'fflate';
 import type { JobArtifact } from '../data/records';
 import { splitExtension } from '../ui/fileNames';
 import { artifactBytesQuery, downloadStoredBytes } from './jobQueries';
@@ -59,16 +59,46 @@ export function bundleEntryPaths(names: readonly string[]): string[] {
   });
 }
 
-/** The bytes of a ZIP file holding the entries in their order. */
+/** Entries at least this large are deflated off the page's thread. */
+const ASYNC_DEFLATE_MIN = 160_000;
+
+function concat(chunks: readonly Uint8Array[]): Uint8Array {
+  const out = new Uint8Array(chunks.reduce((sum, chunk) => sum + chunk.length, 0));
+  let at = 0;
+  for (const chunk of chunks) {
+    out.set(chunk, at);
+    at += chunk.length;
+  }
+  return out;
+}
+
+/**
+ * The bytes of a ZIP file holding the entries in their order. Entries are added one by one
+ * rather than as one object keyed by path, where paths such as "2" would move to the front
+ * and "__proto__" would be lost.
+ */
 export function zipArtifacts(entries: readonly BundleEntry[]): Promise<Uint8Array> {
-  // No prototype: an entry named "__proto__" stays an entry.
-  const files = Object.create(null) as AsyncZippable;
   const paths = bundleEntryPaths(entries.map((entry) => entry.name));
-  entries.forEach((entry, i) => {
-    const path = paths[i]!;
-    files[path] = [entry.bytes, { level: COMPRESSED_NAME_PATTERN.test(path) ? 0 : DEFLATE_LEVEL, mtime: entry.modified }];
+  return new Promise((resolve, reject) => {
+    const chunks: Uint8Array[] = [];
+    const archive = new Zip((error, data, final) => {
+      if (error) return reject(error);
+      chunks.push(data);
+      if (final) resolve(concat(chunks));
+    });
+    entries.forEach((entry, i) => {
+      const path = paths[i]!;
+      const file = COMPRESSED_NAME_PATTERN.test(path)
+        ? new ZipPassThrough(path)
+        : entry.bytes.length < ASYNC_DEFLATE_MIN
+          ? new ZipDeflate(path, { level: DEFLATE_LEVEL })
+          : new AsyncZipDeflate(path, { level: DEFLATE_LEVEL });
+      file.mtime = entry.modified;
+      archive.add(file);
+      file.push(entry.bytes, true);
+    });
+    archive.end();
   });
-  return new Promise((resolve, reject) => zip(files, (error, data) => (error ? reject(error) : resolve(data))));
 }
 
 /**
