@@ -58,9 +58,10 @@ describe('zipArtifacts', () => {
   });
 
 
-  it('deflates a large entry off the thread and reads back the same bytes', async () => {
+  it('deflates a large entry off the thread, leaving the caller\'s bytes whole', async () => {
     const large = new TextEncoder().encode('0123456789abcdef'.repeat(20_000));
     const zip = await zipArtifacts([{ name: 'big.csv', bytes: large, modified: new Date() }, { name: 'small.txt', bytes: new Uint8Array([1]), modified: new Date() }]);
+    expect(large.length).toBe(320_000);
     expect(zip.length).toBeLessThan(large.length / 10);
     expect(unzipSync(zip)).toEqual({ 'big.csv': large, 'small.txt': new Uint8Array([1]) });
   });

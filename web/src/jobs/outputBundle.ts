@@ -95,7 +95,9 @@ export function zipArtifacts(entries: readonly BundleEntry[]): Promise<Uint8Arra
           : new AsyncZipDeflate(path, { level: DEFLATE_LEVEL });
       file.mtime = entry.modified;
       archive.add(file);
-      file.push(entry.bytes, true);
+      // The off-thread deflate takes over the buffer it is given; the caller's bytes (often the
+      // byte cache's, shared with the viewers) must stay whole, so it gets a copy.
+      file.push(file instanceof AsyncZipDeflate ? entry.bytes.slice() : entry.bytes, true);
     });
     archive.end();
   });
