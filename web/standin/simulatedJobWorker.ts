@@ -161,7 +161,9 @@ export class SimulatedJobWorker {
 
   private output(job: Row, step: Extract<JobScriptStep, { kind: 'output' }>): void {
     const bytes = typeof step.bytes === 'string' ? Buffer.from(step.bytes, 'utf8') : Buffer.from(step.bytes);
-    const path = step.path ?? `${String(job.id)}/output/${step.name}`;
+    // Outputs of the same name keep apart, as a worker uploading a second report.pdf would.
+    const plain = `${String(job.id)}/output/${step.name}`;
+    const path = step.path ?? (this.standin.storage.get(BUCKET, plain) ? `${String(job.id)}/output/${crypto.randomUUID()}/${step.name}` : plain);
     const mimeType = step.mimeType ?? 'application/octet-stream';
     this.standin.storage.put(BUCKET, path, bytes, mimeType);
     this.standin.db.insert('job_artifacts', {
