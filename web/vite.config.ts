@@ -1,13 +1,16 @@
 import { defineConfig, loadEnv } from 'vite';
 import react from '@vitejs/plugin-react';
 import { backendDefines } from './build-settings.ts';
+import { fontFaces } from './font-faces.ts';
 
 // The host serves web/dist from its own origin at the root, and the hash router keeps the
 // document at /index.html, so root-absolute asset paths resolve the same in every route.
 export default defineConfig(({ mode }) => ({
   base: '/',
-  plugins: [react()],
+  plugins: [fontFaces(), react()],
   define: backendDefines({ ...loadEnv(mode, process.cwd(), 'VITE_'), ...pickEnv(process.env) }),
+  // Workers are module workers, so that they can share chunks and import their WebAssembly glue.
+  worker: { format: 'es' },
   build: {
     outDir: 'dist',
     emptyOutDir: true,

@@ -1,12 +1,32 @@
+import { IxApplication, IxMessageBar } from '@siemens/ix-react';
+import { useAtomValue } from 'jotai';
+import { useTranslation } from 'react-i18next';
 import { Outlet } from 'react-router';
+import { backendConfigured } from '../data/backendSettings';
 import { useUserChannel } from '../state/feeds';
+import { AppHeader } from './AppHeader';
+import { menuPinnedAtom } from './preferences';
+import { SideMenu } from './SideMenu';
 
 /** The signed-in frame around every routed page; it keeps the user's change feed open. */
 export function AppLayout() {
   useUserChannel();
+  const { t } = useTranslation();
+  const pinned = useAtomValue(menuPinnedAtom);
   return (
-    <main className="rk-content">
-      <Outlet />
-    </main>
+    <IxApplication forceBreakpoint={pinned ? 'lg' : 'md'}>
+      <AppHeader />
+      <SideMenu />
+      <main className="rk-content">
+        {!backendConfigured && (
+          <div className="rk-content__notice">
+            <IxMessageBar type="warning" persistent>
+              {t('app.configMissing')}
+            </IxMessageBar>
+          </div>
+        )}
+        <Outlet />
+      </main>
+    </IxApplication>
   );
 }

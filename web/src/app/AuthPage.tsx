@@ -1,11 +1,218 @@
+import {
+  IxButton,
+  IxCard,
+  IxCardContent,
+  IxIcon,
+  IxInput,
+  IxMessageBar,
+  IxTooltip,
+  IxTypography,
+} from '@siemens/ix-react';
+import { iconConnected, iconDocument, iconGlobe, iconRocket } from '@siemens/ix-icons/icons';
+import { useAtomValue } from 'jotai';
+import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
+import { LANGUAGE_NAMES, type Language } from '../i18n/languages';
+import { InvalidInviteError, signInAtom, signUpAtom } from '../state/auth';
+import { errorText } from '../ui/format';
 
-/** What a visitor without a session sees. */
+type Mode = 'sign-in' | 'sign-up';
+
+/** A field's text from the kit's value-change event. */
+export function fieldValue(event: unknown): string {
+  if (event !== null && typeof event === 'object' && 'detail' in event) {
+    const { detail } = event as { detail: unknown };
+    return detail === null || detail === undefined ? '' : String(detail);
+  }
+  return typeof event === 'string' ? event : String(event);
+}
+
+/** The language the switch offers: the one the page is not in. */
+export function otherLanguage(language: string): Language {
+  return language.startsWith('zh') ? 'en' : 'zh-CN';
+}
+
+function signInErrorText(error: unknown, wrongCredentials: string): string {
+  const text = errorText(error);
+  return text.toLowerCase().includes('invalid login credentials') ? wrongCredentials : text;
+}
+
+/** What a visitor without a session sees: sign in, or sign up with an invitation code. */
 export function AuthPage() {
-  const { t } = useTranslation();
+  const { t, i18n } = useTranslation();
+  const signIn = useAtomValue(signInAtom);
+  const signUp = useAtomValue(signUpAtom);
+
+  const [mode, setMode] = useState<Mode>('sign-in');
+  const [email, setEmail] = useState('');
+  const [password, setPassword] = useState('');
+  const [displayName, setDisplayName] = useState('');
+  const [inviteCode, setInviteCode] = useState('');
+  const [error, setError] = useState<string | null>(null);
+  const [notice, setNotice] = useState<string | null>(null);
+
+  const busy = signIn.isPending || signUp.isPending;
+  const signingUp = mode === 'sign-up';
+  const language = otherLanguage(i18n.language);
+
+  const switchMode = (next: Mode) => {
+    setMode(next);
+    setError(null);
+  };
+
+  const submit = async (event: FormEvent) => {
+    event.preventDefault();
+    setError(null);
+    setNotice(null);
+    const trimmedEmail = email.trim();
+    const code = inviteCode.trim().toUpperCase();
+    if (!trimmedEmail || !password || (signingUp && !code)) return;
+    if (!signingUp) {
+      try {
+        await signIn.mutateAsync({ email: trimmedEmail, password });
+      } catch (failure) {
+        setError(signInErrorText(failure, t('auth.invalidCredentials')));
+      }
+      return;
+    }
+    try {
+      const answer = await signUp.mutateAsync({ email: trimmedEmail, password, displayName: displayName.trim(), inviteCode: code });
+      if (!answer.session) {
+        setNotice(t('auth.checkEmail'));
+        setMode('sign-in');
+      }
+    } catch (failure) {
+      setError(failure instanceof InvalidInviteError ? t('auth.inviteInvalid') : `${t('auth.signUpFailed')} (${errorText(failure)})`);
+    }
+  };
+
   return (
     <div className="rk-auth">
-      <h2>{t('auth.welcome')}</h2>
+      <section className="rk-auth__hero">
+        <div className="rk-auth__orb" aria-hidden="true" />
+        <div className="rk-brand" style={{ fontSize: '1.25rem', color: 'white' }}>
+          <img src="/corvane-logo.svg" alt="Corvane Logo" />
+          <span>{t('app.fullName')}</span>
+        </div>
+        <h1>{t('auth.heroTitle')}</h1>
+        <p>{t('auth.heroSub')}</p>
+        <ul className="rk-auth__features">
+          <li className="rk-auth__feature">
+            <IxIcon name={iconRocket} size="16" />
+            {t('auth.feature1')}
+          </li>
+          <li className="rk-auth__feature">
+            <IxIcon name={iconDocument} size="16" />
+            {t('auth.feature2')}
+          </li>
+          <li className="rk-auth__feature">
+            <IxIcon name={iconConnected} size="16" />
+            {t('auth.feature3')}
+          </li>
+        </ul>
+        <div className="rk-weak" style={{ fontSize: '0.8125rem' }}>
+          {t('app.fullName')} · {t('app.tagline')}
+        </div>
+      </section>
+
+      <section className="rk-auth__panel">
+        <div className="rk-auth__lang">
+          <IxButton id="auth-lang-btn" variant="subtle-tertiary" icon={iconGlobe} onClick={() => void i18n.changeLanguage(language)}>
+            {LANGUAGE_NAMES[language]}
+          </IxButton>
+          <IxTooltip for="#auth-lang-btn">Switch Language</IxTooltip>
+        </div>
+
+        <IxCard variant="outline" passive className="rk-auth__card">
+          <IxCardContent style={{ padding: '2rem' }}>
+            <div>
+              <IxTypography format="h2" bold>
+                {signingUp ? t('auth.signUpTitle') : t('auth.welcome')}
+              </IxTypography>
+              <IxTypography className="rk-muted">{signingUp ? t('app.tagline') : t('auth.welcomeSub')}</IxTypography>
+            </div>
+
+            {error && (
+              <IxMessageBar type="alarm" onClosedChange={() => setError(null)}>
+                {error}
+              </IxMessageBar>
+            )}
+            {notice && (
+              <IxMessageBar type="success" onClosedChange={() => setNotice(null)}>
+                {notice}
+              </IxMessageBar>
+            )}
+
+            <form className="rk-stack" noValidate onSubmit={(event) => void submit(event)}>
+              {signingUp && (
+                <>
+                  <IxInput
+                    id="auth-invite-code"
+                    label={t('auth.inviteCode')}
+                    required
+                    placeholder={t('auth.inviteCodePlaceholder')}
+                    value={inviteCode}
+                    onValueChange={(event) => setInviteCode(fieldValue(event))}
+                  />
+                  <IxInput
+                    id="auth-display-name"
+                    label={t('auth.displayName')}
+                    placeholder="e.g. Alice"
+                    value={displayName}
+                    onValueChange={(event) => setDisplayName(fieldValue(event))}
+                  />
+                </>
+              )}
+              <IxInput
+                id="auth-email"
+                type="email"
+                label={t('auth.email')}
+                required
+                placeholder="name@example.com"
+                value={email}
+                onValueChange={(event) => setEmail(fieldValue(event))}
+              />
+              <IxInput
+                id="auth-password"
+                type="password"
+                label={t('auth.password')}
+                required
+                placeholder="••••••••"
+                value={password}
+                onValueChange={(event) => setPassword(fieldValue(event))}
+              />
+              <IxButton
+                id="auth-submit-btn"
+                type="submit"
+                variant="primary"
+                style={{ width: '100%' }}
+                loading={busy}
+                disabled={busy || !email || !password}
+              >
+                {signingUp ? t('auth.createAccount') : t('auth.signIn')}
+              </IxButton>
+            </form>
+
+            <div className="rk-auth__switch" style={{ textAlign: 'center' }}>
+              {signingUp ? (
+                <>
+                  <span className="rk-muted">{t('auth.haveAccount')}</span>{' '}
+                  <button id="auth-to-sign-in" type="button" className="rk-linklike" onClick={() => switchMode('sign-in')}>
+                    {t('auth.signIn')}
+                  </button>
+                </>
+              ) : (
+                <>
+                  <span className="rk-muted">{t('auth.noAccount')}</span>{' '}
+                  <button id="auth-to-sign-up" type="button" className="rk-linklike" onClick={() => switchMode('sign-up')}>
+                    {t('auth.signUp')}
+                  </button>
+                </>
+              )}
+            </div>
+          </IxCardContent>
+        </IxCard>
+      </section>
     </div>
   );
 }

@@ -1,4 +1,9 @@
 import '@siemens/ix/dist/siemens-ix/siemens-ix.css';
+// The interface's type faces (their Latin, Greek, Cyrillic and Chinese subsets; the build
+// names them plainly and leaves the other subsets out, see font-faces.ts).
+import '@fontsource-variable/inter/wght.css';
+import '@fontsource-variable/noto-sans-sc/wght.css';
+import '@fontsource-variable/jetbrains-mono/wght.css';
 import '../styles/app.css';
 import { createRoot } from 'react-dom/client';
 import { followLanguage } from '../i18n/translator';

@@ -1,6 +1,6 @@
-import { invokeHost } from '../app/desktop';
+import { invokeNative } from '../app/desktop';
 
 /** Marks the running web bundle as good. */
 export async function confirmWebUpdate(): Promise<void> {
-  await invokeHost('web_update_confirm');
+  await invokeNative('web_update_confirm');
 }

@@ -60,19 +60,49 @@ export const STRINGS_EN: StringTable = {
     busy: 'Busy',
     draining: 'Draining',
   },
+  jobs: {
+    selectAll: 'Select all shown',
+    selectRow: 'Select "{{title}}"',
+    colTitle: 'Title',
+    colStatus: 'Status',
+    colAgent: 'Agent',
+    colCreated: 'Created',
+    colDuration: 'Duration',
+  },
+  versions: {
+    label: 'R{{n}}',
+    currentHelp: 'Current version: R{{n}}',
+    workingOn: 'Working on R{{n}}',
+    notSubmitted: 'R{{n}} not submitted',
+  },
+  newJob: {
+    customAgent: 'Custom task',
+  },
   job: {
     outputsBundle: '{{title}} outputs.zip',
     outputsBundleVersion: '{{title}} outputs-R{{n}}.zip',
+    downloaded: 'Saved to {{path}}',
+    showInFolder: 'Show in folder',
   },
   pack: {
     flatsBundle: '{{title}} - flats.zip',
     flatsBundleVersion: '{{title}} - flats-R{{n}}.zip',
+  },
+  archive: {
+    encrypted: 'the bundle is encrypted',
+    tooMany: 'the bundle has too many files',
+    tooLarge: 'the file is too large to view here; download it instead',
+    notFound: 'the file was not found in the bundle',
   },
   updates: {
     reloadNow: 'Reload',
   },
   settings: {
     language: 'Language',
+    theme: 'Theme',
+    themeSystem: 'System',
+    themeLight: 'Light',
+    themeDark: 'Dark',
   },
   window: {
     controls: 'Window controls',

@@ -58,19 +58,49 @@ export const STRINGS_ZH_CN = {
     busy: '忙碌',
     draining: '停止接单',
   },
+  jobs: {
+    selectAll: '全选当前列表',
+    selectRow: '选择「{{title}}」',
+    colTitle: '标题',
+    colStatus: '状态',
+    colAgent: '智能体',
+    colCreated: '创建时间',
+    colDuration: '耗时',
+  },
+  versions: {
+    label: 'R{{n}}',
+    currentHelp: '当前版本：R{{n}}',
+    workingOn: '正在做 R{{n}}',
+    notSubmitted: 'R{{n}} 未提交',
+  },
+  newJob: {
+    customAgent: '自定义任务',
+  },
   job: {
     outputsBundle: '{{title}} 产出成果.zip',
     outputsBundleVersion: '{{title}} 产出成果-R{{n}}.zip',
+    downloaded: '已保存到 {{path}}',
+    showInFolder: '在文件夹中显示',
   },
   pack: {
     flatsBundle: '{{title}} - 展开图.zip',
     flatsBundleVersion: '{{title}} - 展开图-R{{n}}.zip',
+  },
+  archive: {
+    encrypted: '压缩包已加密',
+    tooMany: '压缩包中的文件太多',
+    tooLarge: '文件太大，无法在应用中查看，请下载后查看',
+    notFound: '在压缩包中找不到该文件',
   },
   updates: {
     reloadNow: '重新加载',
   },
   settings: {
     language: '语言',
+    theme: '主题',
+    themeSystem: '跟随系统',
+    themeLight: '浅色',
+    themeDark: '深色',
   },
   window: {
     controls: '窗口控制',

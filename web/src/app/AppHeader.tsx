@@ -1,0 +1,99 @@
+import { IxApplicationHeader, IxAvatar, IxDropdown, IxDropdownItem, IxIconButton } from '@siemens/ix-react';
+import { iconCogwheel, iconGlobe, iconLogOut, iconMonitor, iconMoon, iconSun } from '@siemens/ix-icons/icons';
+import { useAtomValue, useSetAtom } from 'jotai';
+import type { MouseEvent } from 'react';
+import { useTranslation } from 'react-i18next';
+import { useNavigate } from 'react-router';
+import { LANGUAGE_NAMES, SUPPORTED_LANGUAGES, uiLanguageOf } from '../i18n/languages';
+import { signOutAtom } from '../state/auth';
+import { profileAtom, userAtom } from '../state/session';
+import { avatarInitials } from '../ui/format';
+import { dragRegion } from './desktop';
+import { changeThemeAtom, themeAtom } from './preferences';
+import type { ThemeChoice } from './theme';
+import { runGuarded } from './unsavedGuard';
+
+// The header is the window's title bar. Its controls are custom elements whose presses reach the
+// host's drag rule as presses on the header itself, so each control keeps its presses to itself.
+const noDrag = { onMouseDown: (event: MouseEvent) => event.stopPropagation() };
+
+const THEME_ITEMS: { value: ThemeChoice; label: string; icon: string }[] = [
+  { value: 'system', label: 'settings.themeSystem', icon: iconMonitor },
+  { value: 'light', label: 'settings.themeLight', icon: iconSun },
+  { value: 'dark', label: 'settings.themeDark', icon: iconMoon },
+];
+
+/** The name the header shows for the user: profile name, sign-up name, e-mail local part. */
+export function userDisplayName(profileName: string | null | undefined, signUpName: unknown, email: string | undefined): string {
+  if (profileName) return profileName;
+  if (typeof signUpName === 'string' && signUpName) return signUpName;
+  return email ? email.split('@')[0]! : '';
+}
+
+export function AppHeader() {
+  const { t, i18n } = useTranslation();
+  const navigate = useNavigate();
+  const language = uiLanguageOf(i18n.language);
+  const stored = useAtomValue(themeAtom);
+  const theme = THEME_ITEMS.find((item) => item.value === stored) ?? THEME_ITEMS[2]!;
+  const changeTheme = useSetAtom(changeThemeAtom);
+  const user = useAtomValue(userAtom);
+  const profile = useAtomValue(profileAtom).data;
+  const signOut = useAtomValue(signOutAtom);
+  const name = userDisplayName(profile?.display_name, user?.user_metadata?.display_name, user?.email);
+
+  const leave = () =>
+    void runGuarded(async () => {
+      await signOut.mutateAsync();
+      await navigate('/');
+    }).catch(() => undefined);
+
+  return (
+    <IxApplicationHeader name={t('app.name')} nameSuffix="AI Native" {...dragRegion}>
+      <img slot="logo" className="rk-brand__logo" src="/corvane-logo.svg" alt="" />
+      <IxIconButton
+        id="header-lang-btn"
+        {...noDrag}
+        variant="subtle-tertiary"
+        icon={iconGlobe}
+        title={`${t('settings.language')}: ${LANGUAGE_NAMES[language]}`}
+        aria-label={t('settings.language')}
+      />
+      <IxDropdown id="header-lang-menu" trigger="header-lang-btn" placement="bottom-end">
+        {SUPPORTED_LANGUAGES.map((code) => (
+          <IxDropdownItem
+            key={code}
+            id={`header-lang-${code}`}
+            label={LANGUAGE_NAMES[code]}
+            checked={code === language}
+            onClick={() => void i18n.changeLanguage(code)}
+          />
+        ))}
+      </IxDropdown>
+      <IxIconButton
+        id="header-theme-btn"
+        {...noDrag}
+        variant="subtle-tertiary"
+        icon={theme.icon}
+        title={`${t('settings.theme')}: ${t(theme.label)}`}
+        aria-label={t('settings.theme')}
+      />
+      <IxDropdown id="header-theme-menu" trigger="header-theme-btn" placement="bottom-end">
+        {THEME_ITEMS.map((item) => (
+          <IxDropdownItem
+            key={item.value}
+            id={`header-theme-${item.value}`}
+            icon={item.icon}
+            label={t(item.label)}
+            checked={item.value === theme.value}
+            onClick={() => changeTheme(item.value)}
+          />
+        ))}
+      </IxDropdown>
+      <IxAvatar id="header-avatar" {...noDrag} username={name} initials={avatarInitials(name)} extra={user?.email ?? ''}>
+        <IxDropdownItem id="header-settings-item" icon={iconCogwheel} label={t('nav.settings')} onClick={() => void navigate('/settings')} />
+        <IxDropdownItem id="header-logout-item" icon={iconLogOut} label={t('nav.signOut')} onClick={leave} />
+      </IxAvatar>
+    </IxApplicationHeader>
+  );
+}

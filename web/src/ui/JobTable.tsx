@@ -1,0 +1,133 @@
+import { IxCheckbox } from '@siemens/ix-react';
+import { useAtomValue } from 'jotai';
+import type { KeyboardEvent, MouseEvent } from 'react';
+import { useTranslation } from 'react-i18next';
+import { useNavigate } from 'react-router';
+import { currentVersionOf, openVersion, revisionNo } from '../data/jobModel';
+import type { JobListItem } from '../data/records';
+import { builtinAgentsByIdAtom, jobAgentName } from './builtinAgents';
+import { formatDateTime, formatDuration, formatRelativeTime, localizedText, markdownExcerpt } from './format';
+import { OpenVersionNote } from './OpenVersionNote';
+import { JobStatusPill } from './StatusPills';
+import { WithTooltip } from './WithTooltip';
+
+export interface JobSelection {
+  selected: ReadonlySet<string>;
+  onChange: (ids: string[], checked: boolean) => void;
+}
+
+export interface JobTableProps {
+  jobs: readonly JobListItem[];
+  selection?: JobSelection;
+}
+
+export function JobTable({ jobs, selection }: JobTableProps) {
+  const { t } = useTranslation();
+  const navigate = useNavigate();
+  const agentsById = useAtomValue(builtinAgentsByIdAtom);
+
+  const selectedCount = selection ? jobs.filter((job) => selection.selected.has(job.id)).length : 0;
+  const allSelected = jobs.length > 0 && selectedCount === jobs.length;
+  const someSelected = selectedCount > 0 && !allSelected;
+
+  const open = (id: string) => void navigate(`/jobs/${id}`);
+  const toggle = (id: string) => selection?.onChange([id], !selection.selected.has(id));
+
+  const onRowKeyDown = (event: KeyboardEvent<HTMLTableRowElement>, id: string) => {
+    // Keys typed into the row's checkbox or links are theirs, not the row's.
+    if (event.target !== event.currentTarget) return;
+    if (event.key === 'Enter') {
+      event.preventDefault();
+      open(id);
+    } else if (event.key === ' ') {
+      event.preventDefault();
+      if (selection) toggle(id);
+      else open(id);
+    }
+  };
+
+  const onSelectCellClick = (event: MouseEvent<HTMLTableCellElement>, id: string) => {
+    event.stopPropagation();
+    if (!(event.target as Element).closest('ix-checkbox')) toggle(id);
+  };
+
+  return (
+    <div className="rk-table-scroll">
+      <table className="ix-table ix-table-striped rk-table">
+        <thead>
+          <tr>
+            {selection && (
+              <th className="rk-col-select">
+                <IxCheckbox
+                  id="jobs-select-all"
+                  aria-label={t('jobs.selectAll')}
+                  checked={allSelected}
+                  indeterminate={someSelected}
+                  onCheckedChange={() => selection.onChange(jobs.map((job) => job.id), !allSelected)}
+                />
+              </th>
+            )}
+            <th>{t('jobs.colTitle')}</th>
+            <th className="rk-col-status">{t('jobs.colStatus')}</th>
+            <th className="rk-col-agent">{t('jobs.colAgent')}</th>
+            <th className="rk-col-time">{t('jobs.colCreated')}</th>
+            <th className="rk-col-duration">{t('jobs.colDuration')}</th>
+          </tr>
+        </thead>
+        <tbody>
+          {jobs.map((job) => {
+            const selected = !!selection?.selected.has(job.id);
+            const current = currentVersionOf(job, job.versions);
+            const shownRevision = revisionNo(current);
+            const pending = openVersion(job.versions);
+            const agent = job.builtin_agent ? agentsById.get(job.builtin_agent) : undefined;
+            const summary = job.builtin_agent ? localizedText(agent?.summary) : markdownExcerpt(job.instructions ?? '');
+            return (
+              <tr
+                key={job.id}
+                id={`job-row-${job.id}`}
+                tabIndex={0}
+                aria-label={job.title}
+                aria-selected={selection ? selected : undefined}
+                className={selected ? 'rk-table__row--selected' : undefined}
+                onClick={() => open(job.id)}
+                onKeyDown={(event) => onRowKeyDown(event, job.id)}
+              >
+                {selection && (
+                  <td className="rk-col-select" onClick={(event) => onSelectCellClick(event, job.id)}>
+                    <IxCheckbox
+                      id={`job-select-${job.id}`}
+                      aria-label={t('jobs.selectRow', { title: job.title })}
+                      checked={selected}
+                      onCheckedChange={(event) => selection.onChange([job.id], !!event.detail)}
+                    />
+                  </td>
+                )}
+                <td>
+                  <div className="rk-row">
+                    <span className="rk-table__title rk-ellipsis">{job.title}</span>
+                    {shownRevision > 0 && (
+                      <WithTooltip className="rk-version-no" text={t('versions.currentHelp', { n: shownRevision })}>
+                        {t('versions.label', { n: shownRevision })}
+                      </WithTooltip>
+                    )}
+                  </div>
+                  {summary && <div className="rk-table__sub rk-ellipsis">{summary}</div>}
+                </td>
+                <td>
+                  <JobStatusPill status={job.status} waiting={!!job.waiting_until} />
+                  {pending && <OpenVersionNote revision={pending} />}
+                </td>
+                <td className="rk-col-agent">{jobAgentName(job, agentsById, t('newJob.customAgent'))}</td>
+                <td>
+                  <WithTooltip text={formatDateTime(job.created_at)}>{formatRelativeTime(job.created_at)}</WithTooltip>
+                </td>
+                <td className="rk-weak">{formatDuration(job.started_at, job.finished_at)}</td>
+              </tr>
+            );
+          })}
+        </tbody>
+      </table>
+    </div>
+  );
+}

@@ -1,0 +1,123 @@
+import { afterAll, afterEach, beforeAll, describe, expect, test, vi } from 'vitest';
+import { translator } from '../i18n/translator';
+import {
+  avatarInitials,
+  effortLabel,
+  errorText,
+  formatBytes,
+  formatDuration,
+  formatRelativeTime,
+  localIsoDate,
+  localizedText,
+  markdownExcerpt,
+} from './format';
+
+const NOW = new Date('2026-06-15T12:00:00Z');
+const ago = (seconds: number) => new Date(NOW.getTime() - seconds * 1000).toISOString();
+
+beforeAll(() => {
+  vi.useFakeTimers();
+  vi.setSystemTime(NOW);
+});
+afterAll(() => vi.useRealTimers());
+afterEach(async () => {
+  await translator.changeLanguage('zh-CN');
+});
+
+describe('formatBytes', () => {
+  test.each([
+    [null, '—'],
+    [undefined, '—'],
+    [0, '0 B'],
+    [1023, '1023 B'],
+    [1024, '1.0 KB'],
+    [1536, '1.5 KB'],
+    [10240, '10 KB'],
+    [1048576, '1.0 MB'],
+    [1024 ** 4, '1.0 TB'],
+    [1024 ** 5, '1024 TB'],
+  ])('%s → %s', (n, text) => expect(formatBytes(n)).toBe(text));
+});
+
+describe('formatDuration', () => {
+  test.each([
+    ['no start', null, ago(0), '—'],
+    ['hours and minutes', '2026-01-01T00:00:00Z', '2026-01-01T01:02:05Z', '1h 2m'],
+    ['minutes and seconds', '2026-01-01T00:00:00Z', '2026-01-01T00:01:02Z', '1m 2s'],
+    ['seconds', '2026-01-01T00:00:00Z', '2026-01-01T00:00:05Z', '5s'],
+    ['an end before its start', '2026-01-01T00:00:05Z', '2026-01-01T00:00:00Z', '0s'],
+    ['no end: until now', ago(62), null, '1m 2s'],
+  ])('%s', (_name, start, end, text) => expect(formatDuration(start, end)).toBe(text));
+});
+
+describe('formatRelativeTime against a fixed clock', () => {
+  test.each([
+    ['zh-CN', null, '—'],
+    ['en', ago(59), '59 seconds ago'],
+    ['en', ago(90), '1 minute ago'],
+    ['en', ago(-90), 'in 2 minutes'],
+    ['en', ago(0), 'now'],
+    ['en', ago(2 * 3600), '2 hours ago'],
+    ['en', ago(86400), 'yesterday'],
+    ['en', ago(3 * 86400), '3 days ago'],
+    ['zh-CN', ago(90), '1分钟前'],
+    ['zh-CN', ago(86400), '昨天'],
+    ['zh-CN', ago(-2 * 3600), '2小时后'],
+  ])('%s: %s → %s', async (language, time, text) => {
+    await translator.changeLanguage(language);
+    expect(formatRelativeTime(time)).toBe(text);
+  });
+});
+
+describe('texts of values', () => {
+  test.each([
+    ['张三', '张'],
+    ['  ada.lovelace ', 'AL'],
+    ['bob', 'BO'],
+    ['grace_hopper@navy', 'GH'],
+    ['', ''],
+  ])('avatarInitials(%j) → %j', (name, initials) => expect(avatarInitials(name)).toBe(initials));
+
+  test.each([
+    ['a heading and a bullet list', '# Cut list\n\n- **two** brackets\n- one `plate`\n', 'Cut list two brackets one plate'],
+    ['links, images and code', 'See [the drawing](x.dxf) ![pic](a.png)\n```\ncode\n```\n> done', 'See the drawing done'],
+    ['numbers and quotes', '1. first\n   2. second\n>quoted', 'first second quoted'],
+  ])('markdownExcerpt: %s', (_name, markdown, text) => expect(markdownExcerpt(markdown)).toBe(text));
+
+  test('markdownExcerpt cuts long text at max code points and trims before the ellipsis', () => {
+    expect(markdownExcerpt('abcd efgh', 5)).toBe('abcd…');
+    expect(markdownExcerpt('零一二三四五', 3)).toBe('零一二…');
+    expect(markdownExcerpt('short', 5)).toBe('short');
+  });
+
+  test('localizedText follows the UI language, then Chinese, then any language', async () => {
+    const both = { 'zh-CN': '报价', en: 'Quotation' };
+    expect(localizedText(both)).toBe('报价');
+    expect(localizedText(null)).toBe('');
+    await translator.changeLanguage('en');
+    expect(localizedText(both)).toBe('Quotation');
+    expect(localizedText({ 'zh-CN': '报价' })).toBe('报价');
+    expect(localizedText({ de: 'Angebot' })).toBe('Angebot');
+    expect(localizedText({})).toBe('');
+  });
+
+  test('effortLabel uses the table, else the fallback, else the value', async () => {
+    expect(effortLabel('xhigh')).toBe('超高');
+    await translator.changeLanguage('en');
+    expect(effortLabel('xhigh', 'ignored')).toBe('Extra high');
+    expect(effortLabel('turbo', 'Turbo mode')).toBe('Turbo mode');
+    expect(effortLabel('turbo')).toBe('turbo');
+  });
+
+  test.each([
+    ['an Error', new Error('boom'), 'boom'],
+    ['an object with a message', { message: 'row refused', code: '42501' }, 'row refused'],
+    ['a text', 'plain', 'plain'],
+    ['undefined', undefined, 'undefined'],
+    ['a number', 42, '42'],
+  ])('errorText of %s', (_name, value, text) => expect(errorText(value)).toBe(text));
+
+  test('localIsoDate is the local calendar date', () => {
+    expect(localIsoDate(new Date(2026, 0, 5, 23, 59))).toBe('2026-01-05');
+  });
+});

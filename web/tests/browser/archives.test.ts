@@ -1,0 +1,81 @@
+// The archive worker in a real browser: the page's archive reading starts the module worker,
+// which fetches and compiles its WebAssembly under the host's content-security policy.
+import { strToU8, zipSync } from 'fflate';
+import type { Browser, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { buildHarness } from './buildKitHarness';
+import { launchChromium } from './chromium';
+import { pagePolicy, serveDist } from './serveDist';
+
+let browser: Browser;
+let site: Awaited<ReturnType<typeof serveDist>>;
+let harness: Awaited<ReturnType<typeof buildHarness>>;
+
+beforeAll(async () => {
+  harness = await buildHarness('archive-page');
+  site = await serveDist(harness.dir);
+  browser = await launchChromium();
+}, 120_000);
+afterAll(async () => {
+  await browser?.close();
+  await site?.close();
+  harness?.remove();
+});
+
+interface PageArchives {
+  listArchive(bytes: Uint8Array): Promise<{ path: string; size: number }[]>;
+  extractArchiveEntry(bytes: Uint8Array, entry: { path: string; size: number }): Promise<Uint8Array>;
+}
+
+async function openPage(): Promise<{ page: Page; violations: string[]; close: () => Promise<void> }> {
+  const context = await browser.newContext();
+  // The host sends its policy with pages only; the worker's script gets it here too, so that
+  // the worker itself is held to it (no eval, WebAssembly only by 'wasm-unsafe-eval').
+  await context.route(/\/assets\/.*\.js$/, async (route) => {
+    const response = await route.fetch();
+    await route.fulfill({ response, headers: { ...response.headers(), 'content-security-policy': pagePolicy('worker') } });
+  });
+  const page = await context.newPage();
+  const violations: string[] = [];
+  page.on('pageerror', (error) => violations.push(error.message));
+  page.on('console', (message) => {
+    if (/Content Security Policy|Refused to/i.test(message.text())) violations.push(message.text());
+  });
+  page.on('worker', (worker) => worker.on('console', (message) => violations.push(`worker: ${message.text()}`)));
+  await page.goto(site.url);
+  await page.locator('body[data-ready="true"]').waitFor({ state: 'attached' });
+  return { page, violations, close: () => context.close() };
+}
+
+describe('the archive worker in chromium', () => {
+  test('lists and extracts a zip under the content-security policy', async () => {
+    const zip = zipSync({ 'docs/readme.md': strToU8('# Hello'), 'a.txt': strToU8('abc'), 'empty/': new Uint8Array(0) });
+    const { page, violations, close } = await openPage();
+    const result = await page.evaluate(async (bytes) => {
+      const archives = (window as unknown as { corvaneArchives: PageArchives }).corvaneArchives;
+      const data = new Uint8Array(bytes);
+      const entries = await archives.listArchive(data);
+      const readme = await archives.extractArchiveEntry(data, entries[1]!);
+      return { entries, readme: new TextDecoder().decode(readme), workerScripts: performance.getEntriesByType('resource').map((e) => e.name) };
+    }, [...zip]);
+    expect(result.entries).toEqual([
+      { path: 'a.txt', size: 3 },
+      { path: 'docs/readme.md', size: 7 },
+    ]);
+    expect(result.readme).toBe('# Hello');
+    expect(result.workerScripts.some((name) => /\/assets\/archive\.worker-[\w-]+\.js$/.test(name))).toBe(true);
+    expect(violations).toEqual([]);
+    await close();
+  });
+
+  test('a file that is no archive answers the error text, and the worker goes on', async () => {
+    const { page, close } = await openPage();
+    const result = await page.evaluate(async () => {
+      const archives = (window as unknown as { corvaneArchives: PageArchives }).corvaneArchives;
+      const failed = await archives.listArchive(new TextEncoder().encode('not an archive, only text')).catch((error: Error) => error.message);
+      return failed;
+    });
+    expect(result).toBe('The bundle could not be opened.');
+    await close();
+  });
+});
