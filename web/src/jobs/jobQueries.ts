@@ -9,6 +9,7 @@ import { queryKeys } from '../data/queryKeys';
 import type { Job, JobArtifact, JobEvent, JobListItem, JobQuestion, JobVersion } from '../data/records';
 import { ARTIFACTS_BUCKET } from '../data/storage';
 import { userIdAtom } from '../state/session';
+import { extractArchiveEntry, listArchive, type ArchiveEntry } from '../ui/archives';
 import { chunk, fetchAllPages, ID_CHUNK } from './paging';
 
 /** How long stored bytes stay cached after their last user is gone. */
@@ -117,6 +118,37 @@ export async function downloadStoredBytes(path: string): Promise<Uint8Array> {
 export function useArtifactBytes(path: string | null | undefined, enabled = true) {
   const client = useAtomValue(queryClientAtom);
   return useQuery({ ...artifactBytesQuery(path ?? ''), enabled: Boolean(path) && enabled }, client);
+}
+
+// An archive error is final: the archive queries are not retried.
+const archiveCacheRules = { staleTime: Infinity, gcTime: ARTIFACT_CACHE_MS, retry: false } as const;
+
+/** The regular files of a stored archive, read from the shared bytes of the archive. */
+export function useArchiveEntries(path: string | null | undefined) {
+  const client = useAtomValue(queryClientAtom);
+  return useQuery(
+    {
+      queryKey: queryKeys.archiveEntries(path ?? ''),
+      queryFn: async () => listArchive(await client.fetchQuery(artifactBytesQuery(path!))),
+      ...archiveCacheRules,
+      enabled: Boolean(path),
+    },
+    client,
+  );
+}
+
+/** The bytes of one entry of a stored archive. */
+export function useArchiveEntryBytes(path: string | null | undefined, entry: ArchiveEntry | null | undefined) {
+  const client = useAtomValue(queryClientAtom);
+  return useQuery(
+    {
+      queryKey: queryKeys.archiveEntryBytes(path ?? '', entry?.path ?? ''),
+      queryFn: async () => extractArchiveEntry(await client.fetchQuery(artifactBytesQuery(path!)), entry!),
+      ...archiveCacheRules,
+      enabled: Boolean(path) && Boolean(entry),
+    },
+    client,
+  );
 }
 
 export function jobEventsQuery(id: string) {

@@ -4,12 +4,24 @@ import { renderHook, waitFor } from '@testing-library/react';
 import { unzipSync } from 'fflate';
 import { afterAll, expect, it, vi } from 'vitest';
 import { SimulatedJobWorker } from '../../standin/simulatedJobWorker';
+import { installFakeHost } from '../../tests/fakeHost';
 import { jobsBackend, signInUser } from '../../tests/jobsBackend';
 import { storeWrapper } from '../../tests/storeWrapper';
 import { zipDirectory } from '../../tests/zipDirectory';
 import type { AuthSession, Job, JobArtifact, JobEvent, JobQuestion } from '../data/records';
 
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
+
+// The desktop, whose download folder keeps what is written to it.
+const written = new Map<string, Uint8Array>();
+installFakeHost(window, {
+  answers: {
+    'fs.write_file': (bytes: Uint8Array, headers: Record<string, string>) => {
+      written.set(decodeURIComponent(headers['x-path']!), new Uint8Array(bytes));
+      return null;
+    },
+  },
+});
 
 const backend = await jobsBackend();
 const { backendClient, standin } = backend;
@@ -18,7 +30,7 @@ const { useJobChannel, useUserChannel } = await import('../state/feeds');
 const { createJobAtom } = await import('./createJob');
 const { answerQuestionsAtom } = await import('./jobActions');
 const { useJob, useJobArtifacts, useJobEvents, useJobQuestions } = await import('./jobQueries');
-const { downloadBundle } = await import('./outputBundle');
+const { downloadBundleAtom } = await import('./outputBundle');
 const { bundleFileName } = await import('../data/jobModel');
 const { translator } = await import('../i18n/translator');
 
@@ -92,14 +104,10 @@ it('runs a job from its creation to "Download all"', async () => {
   expect(standin.db.find('job_questions', 'id', round.id)).toMatchObject({ status: 'answered', answers: [{ id: 'q1', choice: 1, text: null }] });
 
   const outputs = (result.current.files.data as JobArtifact[]).filter((file) => file.kind === 'output');
-  let saved: Blob | null = null;
-  const name = bundleFileName(translator.getFixedT('en'), 'outputs', 'Bracket', result.current.job.data!);
-  const path = await downloadBundle(queryClient, name, outputs, async (blob, fileName) => {
-    saved = blob;
-    return `/home/user/Downloads/${fileName}`;
-  });
+  const fileName = bundleFileName(translator.getFixedT('en'), 'outputs', 'Bracket', result.current.job.data!);
+  const path = await store.get(downloadBundleAtom).mutateAsync({ fileName, artifacts: outputs });
   expect(path).toBe('/home/user/Downloads/Bracket outputs.zip');
-  const zip = new Uint8Array(await saved!.arrayBuffer());
+  const zip = written.get(path!)!;
   expect(zipDirectory(zip).map((entry) => [entry.path, entry.method])).toEqual([
     ['pack.json', 8],
     ['flats/part.dxf', 8],

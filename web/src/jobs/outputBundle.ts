@@ -2,7 +2,12 @@
 // already compressed formats stored as they are, and a size limit checked before any fetch.
 import type { QueryClient } from '@tanstack/react-query';
 import { AsyncZipDeflate, Zip, ZipDeflate, ZipPassThrough } from 'fflate';
+import type { Getter } from 'jotai';
+import { atomWithMutation, queryClientAtom } from 'jotai-tanstack-query';
+import { downloadAskAtom, downloadDirAtom } from '../app/preferences';
+import { mutationKeys } from '../data/mutationKeys';
 import type { JobArtifact } from '../data/records';
+import { saveDownload } from '../ui/downloads';
 import { splitExtension } from '../ui/fileNames';
 import { artifactBytesQuery, downloadStoredBytes } from './jobQueries';
 
@@ -128,3 +133,20 @@ export async function downloadArtifact(artifact: JobArtifact, save: SaveDownload
   const bytes = await downloadStoredBytes(artifact.storage_path);
   return save(new Blob([bytes as Uint8Array<ArrayBuffer>], { type: artifact.mime_type || 'application/octet-stream' }), artifact.name);
 }
+
+/** Saves into the user's download folder, or asks where when the user always wants to be asked. */
+const saveWithPreferences =
+  (get: Getter): SaveDownload =>
+  (blob, name) =>
+    saveDownload(blob, name, { dir: get(downloadDirAtom), ask: get(downloadAskAtom) });
+
+export const downloadBundleAtom = atomWithMutation((get) => ({
+  mutationKey: mutationKeys.artifacts.downloadBundle,
+  mutationFn: ({ fileName, artifacts }: { fileName: string; artifacts: readonly JobArtifact[] }) =>
+    downloadBundle(get(queryClientAtom), fileName, artifacts, saveWithPreferences(get)),
+}));
+
+export const downloadArtifactAtom = atomWithMutation((get) => ({
+  mutationKey: mutationKeys.artifacts.download,
+  mutationFn: (artifact: JobArtifact) => downloadArtifact(artifact, saveWithPreferences(get)),
+}));
