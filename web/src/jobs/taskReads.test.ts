@@ -8,6 +8,7 @@ const backend = await jobsBackend();
 const { standin } = backend;
 const { fetchTask } = await import('./taskService');
 const { fetchJobList } = await import('./jobQueries');
+const { VERSION_COLUMNS } = await import('../data/jobModel');
 
 let owner: string;
 let rootId: string;
@@ -48,4 +49,21 @@ describe('a task of 1,001 versions with tied revision numbers', () => {
   it('a version\'s id gives no task', async () => {
     expect(await fetchTask(versionIds[0]!)).toBeNull();
   });
+});
+
+it('a job list of more than 100 roots reads their versions in slices of 100 and nests them alike', async () => {
+  const other = await signInUser(backend);
+  const roots = Array.from({ length: 120 }, (_, i) => seedJob(standin, other, { title: `T${i}`, created_at: new Date(Date.UTC(2026, 0, 1, 0, 0, i)).toISOString() }));
+  for (const root of [roots[0]!, roots[119]!]) {
+    seedJob(standin, other, { revision_of: root.id, revision_no: 2, status: 'queued' });
+    seedJob(standin, other, { revision_of: root.id, revision_no: 1, status: 'succeeded' });
+  }
+  const before = standin.calls('rest', 'jobs').length;
+  const list = await fetchJobList(other);
+  const reads = standin.calls('rest', 'jobs').slice(before);
+  expect(reads.filter((e) => e.query.get('revision_of')?.startsWith('in.'))).toHaveLength(2);
+  expect(list.map((item) => item.title)).toEqual(roots.map((root) => root.title).reverse());
+  for (const item of [list[0]!, list[119]!]) expect(item.versions.map((v) => [v.revision_no, v.status])).toEqual([[1, 'succeeded'], [2, 'queued']]);
+  expect(list.filter((item) => item.versions.length > 0)).toHaveLength(2);
+  expect(Object.keys(list[0]!.versions[0]!).sort()).toEqual([...VERSION_COLUMNS].sort());
 });
