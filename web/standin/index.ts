@@ -2,3 +2,5 @@ export { Standin, startStandin, type LogEntry, type StandinOptions } from './ser
 export { defineProcedure, raise, requireUser, type Procedure, type ProcedureContext } from './procedures/procedure';
 export type { Row } from './db';
 export { SimulatedJobWorker, plainRun, type JobScriptStep, type SimulatedJobWorkerOptions } from './simulatedJobWorker';
+export { SimulatedWorker, SIGN_IN_LINK, DEVICE_CODE, type Behaviour, type SimulatedWorkerOptions } from './simulatedWorker';
+export { openBase, recipientKey, setupBaseRecipient } from './hpkeOpener';

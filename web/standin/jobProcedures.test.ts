@@ -29,7 +29,7 @@ describe('submit_job and cancel_job', () => {
     ['cancel_job', 'a running job', { status: 'running', waiting_until: '2030-01-01T00:00:00Z' }, null, 'cancelled'],
     ['cancel_job', 'a draft', { status: 'draft' }, '22023', 'draft'],
     ['cancel_job', "another user's queued job", { status: 'queued', owner_id: 'other' }, '42501', 'queued'],
-  ])('%s on %s', async (procedure, _name, fields, code, status) => {
+  ] as [string, string, Row, string | null, string][])('%s on %s', async (procedure, _name, fields, code, status) => {
     const row = job({ ...fields, owner_id: fields.owner_id === 'other' ? otherId : userId });
     const { data, error } = await client.rpc(procedure, { p_job_id: row.id });
     expect(error?.code ?? null).toBe(code);

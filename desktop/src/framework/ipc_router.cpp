@@ -90,7 +90,6 @@ Result<void> IpcRouter::admit(const platform::SchemeRequest& request) const {
   if (request.window == nullptr || request.window_label != "main")
     return fail("IPC request refused: not the main window");
   if (request.method != "POST") return fail("IPC request refused: IPC requests are POST requests");
-  if (request.body_too_large) return fail("IPC request refused: the body is larger than 512 MiB");
   return {};
 }
 
@@ -115,6 +114,12 @@ void IpcRouter::handle(platform::SchemeRequest request, platform::SchemeResponde
   auto command = percent_decode(path_of(request.uri).substr(kIpcPath.size()));
   if (!command || command->empty())
     return respond(to_response(text_reply(400, "IPC request without a command name")));
+  // A body over the cap never reaches a command; a web bundle that large is refused in the
+  // installer's own words.
+  if (request.body_too_large)
+    return respond(to_response(text_reply(400, *command == "web_update_install"
+                                                   ? "the bundle is too large"
+                                                   : "IPC request refused: the body is larger than 512 MiB")));
 
   IpcCall call;
   call.command = *command;

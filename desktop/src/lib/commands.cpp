@@ -92,9 +92,8 @@ Result<Json> run_now(Command command, IpcCall& call, CommandContext& ctx) {
     case Command::web_update_reset:
       return ctx.updates->web_update_reset();
     case Command::web_update_install: {
-      auto body = args.raw_body();
-      if (!body) return Error{body.error()};
-      return ctx.updates->web_update_install(*body->bytes, call.headers);
+      const auto* raw = std::get_if<RawBody>(&call.args);
+      return ctx.updates->web_update_install(raw ? raw->bytes.get() : nullptr, call.headers);
     }
     default:
       return fail("command `" + name + "` cannot run here");
@@ -150,7 +149,7 @@ bool ShellCommands::handle(framework::App& app, IpcCall& call) {
   CommandContext ctx;
   auto unsaved = app.state<Unsaved>();
   ctx.unsaved = unsaved.get();
-  ctx.updates = app.state<WebUpdates>() ? &updates_ : nullptr;
+  ctx.updates = app.state<WebUpdates>() ? updates_.get() : nullptr;
   ctx.runtime = &runtime_;
   ctx.print = [&app](platform::Window& window) -> Result<void> {
     app.event_loop().post([&app, label = window.label()] {
@@ -178,7 +177,7 @@ constexpr const char* kNoAppUpdates = "program updates are not available in this
 }  // namespace
 
 Result<Json> UnavailableUpdates::web_update_status() { return fail(kNoWebUpdates); }
-Result<Json> UnavailableUpdates::web_update_install(const Bytes&, const Headers&) {
+Result<Json> UnavailableUpdates::web_update_install(const Bytes*, const Headers&) {
   return fail(kNoWebUpdates);
 }
 Result<Json> UnavailableUpdates::web_update_apply() { return fail(kNoWebUpdates); }

@@ -35,7 +35,9 @@ class UpdateCommands {
  public:
   virtual ~UpdateCommands() = default;
   virtual Result<Json> web_update_status() = 0;
-  virtual Result<Json> web_update_install(const Bytes& bundle, const Headers& headers) = 0;
+  // `bundle` is null when the page sent JSON arguments instead of raw bytes: the install checks
+  // its headers first and says so in its own words.
+  virtual Result<Json> web_update_install(const Bytes* bundle, const Headers& headers) = 0;
   virtual Result<Json> web_update_apply() = 0;
   virtual Result<Json> web_update_confirm() = 0;
   virtual Result<Json> web_update_reset() = 0;
@@ -47,7 +49,7 @@ class UpdateCommands {
 class UnavailableUpdates final : public UpdateCommands {
  public:
   Result<Json> web_update_status() override;
-  Result<Json> web_update_install(const Bytes&, const Headers&) override;
+  Result<Json> web_update_install(const Bytes*, const Headers&) override;
   Result<Json> web_update_apply() override;
   Result<Json> web_update_confirm() override;
   Result<Json> web_update_reset() override;
@@ -74,12 +76,14 @@ bool handle_invoke(IpcCall& call, CommandContext& context);
 // its event loop and a runtime of their own for the asynchronous ones.
 class ShellCommands {
  public:
-  ShellCommands() : runtime_(4) {}
+  // `updates` answers the update commands; by default they say they are unavailable.
+  explicit ShellCommands(std::unique_ptr<UpdateCommands> updates = std::make_unique<UnavailableUpdates>())
+      : runtime_(4), updates_(std::move(updates)) {}
   bool handle(framework::App& app, IpcCall& call);
 
  private:
   AsyncRuntime runtime_;
-  UnavailableUpdates updates_;
+  std::unique_ptr<UpdateCommands> updates_;
 };
 
 }  // namespace corvane

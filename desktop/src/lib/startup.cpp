@@ -9,8 +9,10 @@
 #include "lib/preamble.hpp"
 #include "platform/gtk/gtk_platform.hpp"
 #include "lib/commands.hpp"
+#include "lib/web_update_commands.hpp"
 #include "unsaved/close_guard.hpp"
 #include "unsaved/unsaved.hpp"
+#include "web_update/bundle_assets.hpp"
 
 namespace corvane {
 
@@ -39,9 +41,11 @@ void assemble(framework::AppBuilder& builder, const Folders& folders, std::share
     return setup_main_window(app, portable_data);
   });
 
-  builder.manage(std::move(web_updates), "WebUpdates").manage(std::make_shared<Unsaved>(), "Unsaved");
+  builder.manage(web_updates, "WebUpdates").manage(std::make_shared<Unsaved>(), "Unsaved");
 
-  auto shell = std::make_shared<ShellCommands>();
+  const config::Config& config = builder.context().config;
+  auto shell = std::make_shared<ShellCommands>(
+      std::make_unique<WebUpdateCommands>(web_updates, config.version, config.updater.pubkey));
   builder.on_window_event(handle_window_event)
       .invoke_handler([shell](framework::App& app, IpcCall& call) { return shell->handle(app, call); })
       .on_page_load(handle_page_load);
@@ -57,6 +61,8 @@ int run_startup(const Startup& startup) {
                                          context->config.identifier);
   // Before any window exists, so that a bundle the store rolls back is never served.
   auto web_updates = WebUpdates::load(folders.store_root, folders.portable);
+  // From here on every asset passes through the overlay, which serves an active bundle's files.
+  context->assets = std::make_unique<BundleAssets>(web_updates->active_dir(), std::move(context->assets));
 
   framework::AppBuilder builder(std::move(*context), *platform);
   assemble(builder, folders, std::move(web_updates));

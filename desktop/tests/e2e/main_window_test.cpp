@@ -4,37 +4,17 @@
 
 #include <fstream>
 
+#include "sandbox.hpp"
 #include "x11_probe.hpp"
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using corvane::testing::Sandbox;
 using corvane::testing::start;
 using corvane::testing::wait_exit;
 using corvane::testing::X11Probe;
 
 namespace {
-
-// A home of its own for every test: HOME and the XDG folders point into a temporary folder.
-class Sandbox {
- public:
-  Sandbox() {
-    std::string pattern = (fs::temp_directory_path() / "corvane-e2e-XXXXXX").string();
-    root_ = ::mkdtemp(pattern.data());
-    fs::create_directories(root_ / "home");
-  }
-  ~Sandbox() { fs::remove_all(root_); }
-  const fs::path& root() const { return root_; }
-  fs::path data_home() const { return root_ / "xdg-data"; }
-  std::map<std::string, std::string> env() const {
-    return {{"HOME", (root_ / "home").string()},
-            {"XDG_DATA_HOME", data_home().string()},
-            {"XDG_CACHE_HOME", (root_ / "xdg-cache").string()},
-            {"XDG_CONFIG_HOME", (root_ / "xdg-config").string()}};
-  }
-
- private:
-  fs::path root_;
-};
 
 bool has_entries(const fs::path& folder) { return fs::exists(folder) && !fs::is_empty(folder); }
 

@@ -4,6 +4,7 @@
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/Xutil.h>
+#include <fcntl.h>
 #include <signal.h>
 #include <spawn.h>
 #include <sys/wait.h>
@@ -135,7 +136,9 @@ class X11Probe {
 };
 
 // Starts `program` with the current environment, changed by `env` (NAME=value entries).
-inline pid_t start(const std::filesystem::path& program, const std::map<std::string, std::string>& env) {
+// Its standard error goes to `stderr_file` when one is given.
+inline pid_t start(const std::filesystem::path& program, const std::map<std::string, std::string>& env,
+                   const std::optional<std::filesystem::path>& stderr_file = std::nullopt) {
   std::map<std::string, std::string> all;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
@@ -151,8 +154,13 @@ inline pid_t start(const std::filesystem::path& program, const std::map<std::str
   std::string path = program.string();
   char* argv[] = {path.data(), nullptr};
   pid_t pid = 0;
-  if (posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, envp.data()) != 0) return -1;
-  return pid;
+  posix_spawn_file_actions_t actions;
+  posix_spawn_file_actions_init(&actions);
+  if (stderr_file)
+    posix_spawn_file_actions_addopen(&actions, 2, stderr_file->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+  posix_spawn_file_actions_destroy(&actions);
+  return spawned == 0 ? pid : -1;
 }
 
 // The exit code, or nothing when the process is still running after `limit` (it is then killed).

@@ -209,7 +209,10 @@ report(out);
   EXPECT_NE(out["setNumber"]["err"].get<std::string>().find("`unsaved`"), std::string::npos);
   EXPECT_TRUE(h.unsaved().unsaved());  // the bad call left the flag alone
   EXPECT_TRUE(out["heard"]["ok"].is_null());
-  EXPECT_NE(out["status"]["err"].get<std::string>().find("not available"), std::string::npos);
+  // The store answers through the bridge; nothing is installed in this home.
+  EXPECT_EQ(out["status"]["ok"]["webVersion"], "0.13.0") << out["status"];
+  EXPECT_EQ(out["status"]["ok"]["fromUpdate"], false);
+  EXPECT_EQ(out["status"]["ok"]["appVersion"], "0.3.0");
   EXPECT_NE(out["check"]["err"].get<std::string>().find("not available"), std::string::npos);
   EXPECT_EQ(out["nearMiss"]["err"], "command Export_pdf not found");
   EXPECT_EQ(out["dir"], downloads.string());

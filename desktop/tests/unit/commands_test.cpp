@@ -215,7 +215,10 @@ struct HttpUpdates : UpdateCommands {
   std::atomic<int> on_main{0};
   explicit HttpUpdates(FakeHttp& h) : http(h) {}
   Result<Json> web_update_status() override { return Json(nullptr); }
-  Result<Json> web_update_install(const Bytes&, const Headers&) override { return Json(nullptr); }
+  // Says what it was handed: the body's size, or that there was none.
+  Result<Json> web_update_install(const Bytes* bundle, const Headers& headers) override {
+    return Json{{"bytes", bundle ? Json(bundle->size()) : Json(nullptr)}, {"x-version", headers.count("x-version")}};
+  }
   Result<Json> web_update_apply() override { return Json(nullptr); }
   Result<Json> web_update_confirm() override { return Json(nullptr); }
   Result<Json> web_update_reset() override { return Json(nullptr); }
@@ -294,7 +297,8 @@ TEST(CommandDispatch, AppUpdateInstallBindsItsChannelOrRefuses) {
   EXPECT_EQ(sent.size(), 1u);
 }
 
-TEST(CommandDispatch, WebUpdateInstallWantsRawBytes) {
+// The install judges its headers before its body, so the dispatcher hands it both as they came.
+TEST(CommandDispatch, WebUpdateInstallGetsTheRawBodyAndHeaders) {
   FakeHttp http;
   HttpUpdates updates(http);
   CommandContext ctx;
@@ -302,10 +306,13 @@ TEST(CommandDispatch, WebUpdateInstallWantsRawBytes) {
   Answer json_answer;
   auto json_call = call_of("web_update_install", Json::object(), json_answer);
   handle_invoke(json_call, ctx);
-  EXPECT_FALSE(json_answer.value.ok());
+  ASSERT_TRUE(json_answer.value.ok());
+  EXPECT_EQ(*json_answer.value, (Json{{"bytes", nullptr}, {"x-version", 0}}));
 
   Answer raw_answer;
   auto raw_call = call_of("web_update_install", RawBody{std::make_shared<Bytes>(Bytes{1, 2, 3})}, raw_answer);
+  raw_call.headers["X-Version"] = "0.14.0";
   handle_invoke(raw_call, ctx);
-  EXPECT_TRUE(raw_answer.value.ok());
+  ASSERT_TRUE(raw_answer.value.ok());
+  EXPECT_EQ(*raw_answer.value, (Json{{"bytes", 3}, {"x-version", 1}}));
 }

@@ -194,6 +194,13 @@ TEST_F(RouterTest, UnknownCommandsAndBadBodiesAreOneEnglishText) {
   auto not_granted = send(request("fs.remove", R"({"path":"/tmp/x"})"));
   EXPECT_EQ(not_granted.status, 400);
   EXPECT_NE(not_granted.body.find("not allowed"), std::string::npos);
+  // A web bundle over the body cap is refused in the installer's own words.
+  auto huge_bundle = request("web_update_install");
+  huge_bundle.body_too_large = true;
+  auto too_large = send(huge_bundle);
+  EXPECT_EQ(too_large.status, 400);
+  EXPECT_EQ(too_large.body, "the bundle is too large");
+  EXPECT_TRUE(app_calls.empty());
 }
 
 TEST_F(RouterTest, WritesFilesWholeAndInChunksWithinTheScope) {

@@ -77,7 +77,7 @@ TEST(Startup, PluginsAndStatesInOrder) {
     corvane::framework::AppBuilder builder(corvane::config::build_context(), platform);
     corvane::Folders folders;
     folders.portable = c.portable;
-    auto web_updates = corvane::WebUpdates::load(fs::path("/store"), c.portable);
+    auto web_updates = corvane::WebUpdates::load(std::nullopt, c.portable);
     corvane::assemble(builder, folders, web_updates);
     EXPECT_EQ(builder.plugins().names(), c.plugins);
     EXPECT_EQ(builder.states().order(), (std::vector<std::string>{"WebUpdates", "Unsaved"}));
@@ -134,9 +134,13 @@ TEST(Startup, MainWindowFromConfigurationWithPortableWebViewData) {
       EXPECT_EQ(window.options.data_dir, std::nullopt);
     }
     EXPECT_FALSE(window.options.icon_png.empty());
-    // Start-up itself creates no folder.
-    EXPECT_FALSE(fs::exists(exe_dir / "data"));
-    EXPECT_TRUE(fs::is_empty(data_home));
+    // Start-up itself creates no folder; the store makes its own and writes its state there.
+    const fs::path store = portable ? exe_dir / "data" / "web-updates" : data_home / "com.vorn.corvane" / "web-updates";
+    EXPECT_TRUE(fs::is_regular_file(store / "state.json"));
+    std::vector<fs::path> made;
+    for (const auto& entry : fs::recursive_directory_iterator(portable ? exe_dir / "data" : data_home))
+      made.push_back(entry.path());
+    EXPECT_EQ(made.size(), portable ? 2u : 3u);  // (the identifier's folder,) the store, its state
     fs::remove_all(exe_dir);
     fs::remove_all(data_home);
   }

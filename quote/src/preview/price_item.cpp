@@ -549,3 +549,11 @@ PricedItem price_item(const PricingContext& context, const Item& item, std::uint
 }
 
 }  // namespace corvane
+
+namespace corvane {
+
+// The documents and the workbook mark and colour lines by the same rules as pricing.
+bool bought_is_estimated(const Bought& line) { return is_estimated(line); }
+std::optional<Level> risk_level_of(std::string_view text) { return level_of(text); }
+
+}  // namespace corvane

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "lib/records.hpp"
@@ -41,5 +42,10 @@ struct PricedItem {
 };
 
 PricedItem price_item(const PricingContext& context, const Item& item, std::uint32_t index);
+
+// A bought line rests on an estimate when it is marked assumed or its basis says so.
+bool bought_is_estimated(const Bought& line);
+// A confidence or risk level: "high", "medium" or "low" after trimming and lower-casing.
+std::optional<Level> risk_level_of(std::string_view text);
 
 }  // namespace corvane

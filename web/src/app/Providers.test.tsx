@@ -10,11 +10,6 @@ vi.mock('../jobs/DashboardPage', () => ({
     throw new Error('the overview broke');
   },
 }));
-vi.mock('@siemens/ix-react', () => ({
-  IxApplicationContext: ({ children }: { children: unknown }) => children,
-  IxSelect: () => null,
-  IxSelectItem: () => null,
-}));
 
 const { Providers } = await import('./Providers');
 const { appRoutes } = await import('./router');

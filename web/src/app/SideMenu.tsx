@@ -19,6 +19,9 @@ function hideBuiltInButtons(menu: HTMLElement): void {
   if (!root || root.querySelector('style[data-rk]')) return;
   const style = document.createElement('style');
   style.setAttribute('data-rk', '');
+  // The page's policy admits style elements only with the nonce its own style element carries.
+  const nonce = document.querySelector<HTMLStyleElement>('style[nonce]')?.nonce;
+  if (nonce) style.nonce = nonce;
   style.textContent = SHADOW_STYLE;
   root.appendChild(style);
 }

@@ -4,7 +4,9 @@ import { createMemoryRouter, RouterProvider, useParams } from 'react-router';
 import { describe, expect, test } from 'vitest';
 import { listItem } from '../../tests/jobFixtures';
 import { storeWrapper } from '../../tests/storeWrapper';
-import type { JobListItem } from '../data/records';
+import { queryKeys } from '../data/queryKeys';
+import type { AuthSession, BuiltinAgent, JobListItem } from '../data/records';
+import { sessionAtom } from '../state/session';
 import { JobTable, type JobSelection } from './JobTable';
 import { setSearchParam } from './searchParams';
 
@@ -13,7 +15,7 @@ function Opened() {
 }
 
 /** The table inside a router, with a selection kept in state when asked for. */
-function renderTable(jobs: JobListItem[], { selectable = false, initial = [] as string[] } = {}) {
+function renderTable(jobs: JobListItem[], { selectable = false, initial = [] as string[], agents = [] as BuiltinAgent[] } = {}) {
   const changes: [string[], boolean][] = [];
   function Table() {
     const [selected, setSelected] = useState<ReadonlySet<string>>(new Set(initial));
@@ -37,7 +39,12 @@ function renderTable(jobs: JobListItem[], { selectable = false, initial = [] as 
     ],
     { initialEntries: ['/'] },
   );
-  const { wrapper: Wrapper } = storeWrapper();
+  const { wrapper: Wrapper, store, queryClient } = storeWrapper();
+  if (agents.length) {
+    // A signed-in user with the agents already loaded: the table reads them from the cache.
+    store.set(sessionAtom, { access_token: 't', refresh_token: 'r', user: { id: 'u1', app_metadata: {}, user_metadata: {} } } as AuthSession);
+    queryClient.setQueryData(queryKeys.builtinAgents, agents);
+  }
   render(
     <Wrapper>
       <RouterProvider router={router} />
@@ -132,6 +139,24 @@ describe('JobTable cells', () => {
     expect(row('r3').querySelector('.rk-open-revision')?.textContent).toBe('R3 未提交');
     expect(row('w').querySelector('.rk-open-revision')?.textContent).toContain('正在做 R1');
     expect(row('w').querySelectorAll('.rk-status-pill')).toHaveLength(2);
+  });
+
+  test('a built-in agent shows its localized name and summary; an unknown one its id', () => {
+    const tavelo: BuiltinAgent = {
+      id: 'tavelo',
+      name: { 'zh-CN': '报价助手', en: 'Quoting' },
+      summary: { 'zh-CN': '按价目表报价' },
+      enabled: true,
+      sort_order: 1,
+      default_effort: null,
+      efforts: [],
+      input_extensions: [],
+      inputs_optional: false,
+    };
+    renderTable([listItem('q', { builtin_agent: 'tavelo' }), listItem('z', { builtin_agent: 'zephyr' })], { agents: [tavelo] });
+    expect(row('q').querySelector('.rk-col-agent')?.textContent).toBe('报价助手');
+    expect(row('q').querySelector('.rk-table__sub')?.textContent).toBe('按价目表报价');
+    expect(row('z').querySelector('.rk-col-agent')?.textContent).toBe('zephyr');
   });
 
   test('a custom task shows its label and an excerpt of its instructions', () => {

@@ -1,51 +1,14 @@
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { launchChromium } from './chromium';
-import { serveDist } from './serveDist';
+import { rootAttribute, startApp, storedSession, type OpenOptions } from './appPages';
 
-let browser: Browser;
-let site: Awaited<ReturnType<typeof serveDist>>;
+let app: Awaited<ReturnType<typeof startApp>>;
 
 beforeAll(async () => {
-  site = await serveDist();
-  browser = await launchChromium();
+  app = await startApp();
 });
-afterAll(async () => {
-  await browser?.close();
-  await site?.close();
-});
+afterAll(() => app?.close());
 
-/** A session as the backend client keeps it, valid for an hour, so no backend is asked. */
-function storedSession() {
-  const now = Math.floor(Date.now() / 1000);
-  return JSON.stringify({
-    access_token: 'header.payload.signature',
-    token_type: 'bearer',
-    expires_in: 3600,
-    expires_at: now + 3600,
-    refresh_token: 'refresh',
-    user: { id: 'u1', aud: 'authenticated', role: 'authenticated', email: 'ada@example.test', app_metadata: {}, user_metadata: {}, created_at: '2026-01-01T00:00:00Z' },
-  });
-}
-
-async function openPage(storage: Record<string, string>, hash = '', options: Parameters<Browser['newContext']>[0] = {}) {
-  const context: BrowserContext = await browser.newContext(options);
-  await context.addInitScript((entries) => {
-    if (sessionStorage.getItem('seeded')) return;
-    sessionStorage.setItem('seeded', '1');
-    for (const [key, value] of Object.entries(entries)) localStorage.setItem(key, value);
-  }, storage);
-  const page: Page = await context.newPage();
-  const errors: string[] = [];
-  page.on('pageerror', (error) => errors.push(error.message));
-  page.on('console', (message) => {
-    if (message.type() === 'error' && /Content Security Policy/i.test(message.text())) errors.push(message.text());
-  });
-  await page.goto(site.url + hash);
-  return { page, errors, close: () => context.close() };
-}
-
-const rootAttribute = (page: Page, name: string) => page.evaluate((n) => document.documentElement.getAttribute(n), name);
+const openPage = (storage: Record<string, string>, hash = '', context: OpenOptions['context'] = {}) => app.open({ storage, hash, context });
 
 describe('the built application in chromium', () => {
   test('boots to the sign-in page in Chinese, dark, with the browser chrome', async () => {

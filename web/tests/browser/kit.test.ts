@@ -102,9 +102,15 @@ describe('confirmDialog with the real kit', () => {
 describe('dropdown motion', () => {
   test('a press on the trigger while the dropdown closes keeps it open; one press closes it', async () => {
     const { page, errors, close } = await openHarness();
-    await page.locator('#menu-trigger').click();
-    await expect.poll(() => menuShown(page)).toBe(true);
-    await page.waitForTimeout(300);
+    // Shown at once, but transparent until the kit has placed it.
+    const atPress = await page.evaluate(() => {
+      document.getElementById('menu-trigger')!.click();
+      const menu = document.getElementById('menu') as HTMLElement & { show: boolean };
+      return { shown: menu.show, opacity: menu.style.opacity };
+    });
+    expect(atPress).toEqual({ shown: true, opacity: '0' });
+    await page.waitForTimeout(400);
+    expect(await page.locator('#menu').evaluate((el) => [el.style.opacity, getComputedStyle(el).opacity])).toEqual(['', '1']);
 
     const heldWhileClosing = await page.evaluate(async () => {
       const trigger = document.getElementById('menu-trigger')!;
@@ -115,7 +121,7 @@ describe('dropdown motion', () => {
       };
       press();
       const held = menu.show;
-      await new Promise((resolve) => setTimeout(resolve, 60));
+      await new Promise((resolve) => setTimeout(resolve, 20));
       press();
       return held;
     });
@@ -128,7 +134,7 @@ describe('dropdown motion', () => {
     await page.evaluate(async () => {
       const trigger = document.getElementById('menu-trigger')!;
       trigger.click();
-      await new Promise((resolve) => setTimeout(resolve, 40));
+      await new Promise((resolve) => setTimeout(resolve, 20));
       trigger.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, composed: true, cancelable: true }));
     });
     await page.waitForTimeout(400);
