@@ -90,6 +90,7 @@ describe('deleteJobs removes a task', () => {
     for (const path of paths.slice(-2)) standin.storage.put('job-artifacts', path, 'x');
     // A worker's row pointing at another job's object must not reach it.
     standin.seed('job_artifacts', { job_id: version.id, kind: 'output', name: 'stray', storage_path: otherPath });
+    standin.seed('job_artifacts', { job_id: version.id, kind: 'output', name: 'climber', storage_path: `${version.id}/../${otherPath}` });
     standin.seed('job_events', { job_id: version.id, kind: 'log', message: 'hi' });
     standin.seed('job_questions', { job_id: root.id, round: 1, questions: [] });
     const warn = vi.spyOn(console, 'warn').mockImplementation(() => undefined);
@@ -105,6 +106,7 @@ describe('deleteJobs removes a task', () => {
     expect([...removes.flat()].sort()).toEqual([...paths].sort());
     expect(standin.storage.get('job-artifacts', otherPath)).toBeDefined();
     expect(warn).toHaveBeenCalledWith(expect.stringContaining('outside'), expect.objectContaining({ path: otherPath }));
+    expect(warn).toHaveBeenCalledWith(expect.stringContaining('outside'), expect.objectContaining({ path: `${version.id}/../${otherPath}` }));
     expect(exists(root.id) || exists(version.id)).toBe(false);
     for (const table of ['job_artifacts', 'job_events', 'job_questions']) {
       expect(standin.db.rows(table).filter((row) => row.job_id === root.id || row.job_id === version.id)).toEqual([]);

@@ -18,6 +18,11 @@ export function inputPath(jobId: string, name: string): string {
   return `${jobId}/input/${crypto.randomUUID()}-${storageSafeName(name)}`;
 }
 
+/** True for a path below the folder that no "", "." or ".." segment can lead out of. */
+function isBelow(path: string, folder: string): boolean {
+  return path.startsWith(`${folder}/`) && path.split('/').every((segment) => segment !== '' && segment !== '.' && segment !== '..');
+}
+
 /**
  * The stored paths of every file row of the jobs. File rows of outputs are written by workers;
  * a path outside its own job's folder would reach another job's object, so it is left out.
@@ -29,7 +34,7 @@ export async function artifactPathsOf(jobIds: readonly string[]): Promise<string
       backendClient.from('job_artifacts').select('job_id, storage_path').in('job_id', slice).order('created_at').order('id').range(from, to),
     );
     for (const row of rows) {
-      if (row.storage_path.startsWith(`${row.job_id}/`)) paths.push(row.storage_path);
+      if (isBelow(row.storage_path, row.job_id)) paths.push(row.storage_path);
       else console.warn('Left a stored file outside its job\'s folder in place', { job: row.job_id, path: row.storage_path });
     }
   }
