@@ -68,6 +68,19 @@ describe('createJob', () => {
     expect(standin.calls('rest', 'rpc/submit_job')).toHaveLength(submits);
   });
 
+  it('keeps the draft with the inputs copied before a copy failed, and uploads nothing', async () => {
+    const client = testQueryClient();
+    client.setQueryData<JobListItem[]>(queryKeys.jobs(owner), []);
+    const source = seedJob(standin, owner, { status: 'succeeded' });
+    const first = seedFile(standin, String(source.id), `${source.id}/input/u-a.dxf`, { name: 'a.dxf' });
+    const gone = { ...first, id: 'x', name: 'gone.dxf', storage_path: `${source.id}/input/u-gone.dxf` };
+    const failed = createJob(client, { ...request([file('new.txt', 'n')]), copyInputs: [first, gone] as never });
+    await expect(failed).rejects.toMatchObject({ statusCode: '404' });
+    const [draft] = client.getQueryData<JobListItem[]>(queryKeys.jobs(owner))!;
+    expect(draft).toMatchObject({ status: 'draft' });
+    expect(rows('job_artifacts', draft!.id).map((row) => row.name)).toEqual(['a.dxf']);
+  });
+
   it('never overwrites: an upload to a path that exists is refused', async () => {
     vi.spyOn(crypto, 'randomUUID').mockReturnValue('11111111-1111-4111-8111-111111111111');
     const failed = createJob(testQueryClient(), request([file('same.txt', 'first'), file('same.txt', 'second')], false));
