@@ -110,7 +110,14 @@ export class Database {
     return structuredClone(stored);
   }
 
+  /** Deletes a stored row, and the rows that cascade from it (children first). */
   delete(table: string, stored: Row): Row {
+    for (const [child, spec] of Object.entries(this.schema)) {
+      for (const key of spec.cascadeFrom ?? []) {
+        if (key.table !== table) continue;
+        for (const row of this.rows(child).filter((r) => r !== stored && r[key.column] === stored.id)) this.delete(child, row);
+      }
+    }
     const rows = this.tables.get(table)!;
     const index = rows.indexOf(stored);
     if (index >= 0) rows.splice(index, 1);

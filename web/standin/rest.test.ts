@@ -108,6 +108,7 @@ describe('calls the program never makes', () => {
     ['an in list of 101 ids', () => client.from('jobs').select('id').in('id', Array.from({ length: 101 }, (_, i) => `00000000-0000-4000-8000-${String(i).padStart(12, '0')}`))],
     ['a ranged read without a unique last key', () => client.from('jobs').select('id').order('created_at').range(0, 999)],
     ['a ranged read without an order', () => client.from('jobs').select('id').range(0, 999)],
+    ['versions paged by revision number, which may tie', () => client.from('jobs').select('id').not('revision_of', 'is', null).order('revision_of').order('revision_no').range(0, 999)],
     ['a ranged read whose key is only partly fixed', () => client.from('job_questions').select('id').in('job_id', [ids.a, ids.b]).order('round').range(0, 999)],
   ])('fails loudly on %s', async (_name, call) => {
     const { error } = await call();
@@ -116,7 +117,8 @@ describe('calls the program never makes', () => {
   });
 
   it.each([
-    ['ordered by a whole unique key', () => client.from('jobs').select('id').not('revision_of', 'is', null).order('revision_of').order('revision_no').range(0, 999)],
+    ['ordered by a whole unique key', () => client.from('job_questions').select('id').order('job_id').order('round').range(0, 999)],
+    ['ending in the primary key', () => client.from('jobs').select('id').order('revision_of').order('revision_no').order('id').range(0, 999)],
     ['ordered by the rest of a key that a filter fixes', () => client.from('job_questions').select('id').eq('job_id', ids.a).order('round').range(0, 999)],
   ])('accepts a ranged read %s', async (_name, call) => {
     const { error } = await call();
@@ -170,7 +172,7 @@ describe('writes', () => {
   });
 
   it('refuses a second row with the same unique key', async () => {
-    const { error, status } = await client.from('jobs').insert({ title: 'Twin', revision_of: ids.a, revision_no: 1 });
+    const { error, status } = await client.from('jobs').insert({ id: ids.a, title: 'Twin' });
     expect(status).toBe(409);
     expect(error?.code).toBe('23505');
   });

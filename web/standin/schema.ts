@@ -35,6 +35,8 @@ export interface TableSpec {
   primaryKey: string[];
   /** Further unique keys (Postgres counts rows with a null in the key as distinct). */
   unique?: string[][];
+  /** Columns that name a row of another table whose deletion deletes this row too. */
+  cascadeFrom?: { column: string; table: string }[];
   /** Row rules per operation; a missing rule refuses. `check` is what a written row must pass. */
   rules: { select?: Rule; insert?: Rule; update?: Rule; delete?: Rule };
 }
@@ -106,7 +108,8 @@ export const SCHEMA: Record<string, TableSpec> = {
       updated_at: stamp(),
     },
     primaryKey: ['id'],
-    unique: [['revision_of', 'revision_no']],
+    // Revision numbers are handed out by the backend but not held unique: reads order by id last.
+    cascadeFrom: [{ column: 'revision_of', table: 'jobs' }],
     rules: {
       select: owner('owner_id'),
       // New rows are drafts of the caller; only procedures move them on.
@@ -127,6 +130,7 @@ export const SCHEMA: Record<string, TableSpec> = {
       created_at: stamp(),
     },
     primaryKey: ['id'],
+    cascadeFrom: [{ column: 'job_id', table: 'jobs' }],
     rules: { select: ofOwnJob('job_id'), insert: ofOwnJob('job_id'), delete: ofOwnJob('job_id') },
   },
   job_events: {
@@ -139,6 +143,7 @@ export const SCHEMA: Record<string, TableSpec> = {
       created_at: stamp(),
     },
     primaryKey: ['id'],
+    cascadeFrom: [{ column: 'job_id', table: 'jobs' }],
     rules: { select: ofOwnJob('job_id') },
   },
   job_questions: {
@@ -155,6 +160,7 @@ export const SCHEMA: Record<string, TableSpec> = {
     },
     primaryKey: ['id'],
     unique: [['job_id', 'round']],
+    cascadeFrom: [{ column: 'job_id', table: 'jobs' }],
     rules: { select: ofOwnJob('job_id') },
   },
   workers: {

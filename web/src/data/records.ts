@@ -92,6 +92,16 @@ export interface JobQuestion {
   answers: Json[] | null;
 }
 
+/** The answer to one question of a round; both null means "unknown". */
+export interface QuestionAnswer {
+  /** The question's id. */
+  id: string;
+  /** The chosen option's index, or null. */
+  choice: number | null;
+  /** Trimmed free text, or null. */
+  text: string | null;
+}
+
 export type WorkerState = 'idle' | 'busy' | 'draining';
 
 export interface Worker {

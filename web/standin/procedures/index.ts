@@ -1,5 +1,7 @@
 // Every remote procedure the stand-in serves. A new one is a file beside this one, listed here.
+import answerJobQuestions from './answer_job_questions';
 import cancelEngineAuthRequest from './cancel_engine_auth_request';
+import cancelJob from './cancel_job';
 import cancelWorkerLogin from './cancel_worker_login';
 import createWorkerRegistration from './create_worker_registration';
 import invitationValid from './invitation_valid';
@@ -8,9 +10,17 @@ import removeWorker from './remove_worker';
 import requestEngineAuth from './request_engine_auth';
 import requestWorkerLogin from './request_worker_login';
 import sendWorkerLoginInput from './send_worker_login_input';
+import setCurrentVersion from './set_current_version';
+import submitJob from './submit_job';
+import taskCurrentVersion from './task_current_version';
 
 export const PROCEDURES: readonly Procedure[] = [
   invitationValid,
+  submitJob,
+  cancelJob,
+  answerJobQuestions,
+  setCurrentVersion,
+  taskCurrentVersion,
   createWorkerRegistration,
   removeWorker,
   requestWorkerLogin,

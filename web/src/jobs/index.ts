@@ -1,0 +1,46 @@
+// The jobs service as other features use it: reads, stored files, job and version mutations,
+// and the output downloads.
+export { chunk, fetchAllPages, ID_CHUNK, PAGE_SIZE, type PageAnswer } from './paging';
+export {
+  ARTIFACT_CACHE_MS,
+  JOB_LIST_LIMIT,
+  artifactBytesQuery,
+  downloadStoredBytes,
+  fetchJobRow,
+  jobArtifactsQuery,
+  jobEventsQuery,
+  jobQuery,
+  jobQuestionsQuery,
+  jobsAtom,
+  useArchiveEntries,
+  useArchiveEntryBytes,
+  useArtifactBytes,
+  useJob,
+  useJobArtifacts,
+  useJobEvents,
+  useJobQuestions,
+} from './jobQueries';
+export {
+  REMOVE_CHUNK,
+  artifactPathsOf,
+  copyArtifactsAsInputs,
+  inputPath,
+  listStoredFiles,
+  listStoredFilesUnder,
+  removeStoredFiles,
+} from './storedFiles';
+export { createJobAtom, rerunJobAtom, type LocalFile, type NewJobRequest } from './createJob';
+export { answerQuestionsAtom, cancelJobAtom, submitJobAtom } from './jobActions';
+export { DELETE_PLAN_COLUMNS, JobsPartlyDeletedError, deleteJobsAtom } from './deleteJobs';
+export { VersionNotDeletableError, deleteVersion, deleteVersionAtom, setCurrentVersionAtom, taskQuery, useTask } from './taskService';
+export {
+  BUNDLE_LIMIT,
+  BundleTooLargeError,
+  COMPRESSED_NAME_PATTERN,
+  bundleEntryPaths,
+  downloadArtifactAtom,
+  downloadBundleAtom,
+  zipArtifacts,
+  zipEntryPath,
+  type BundleEntry,
+} from './outputBundle';
