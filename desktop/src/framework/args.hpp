@@ -13,30 +13,30 @@
 namespace corvane {
 
 class Args {
-public:
-    Args(std::string_view command, const IpcArgs& args);
+ public:
+  Args(std::string_view command, const IpcArgs& args);
 
-    Result<bool> boolean(std::string_view key) const;
-    Result<std::string> text(std::string_view key) const;
-    // Missing or null give no value.
-    Result<std::optional<std::string>> optional_text(std::string_view key) const;
-    Result<std::optional<bool>> optional_boolean(std::string_view key) const;
-    Result<std::uint64_t> unsigned_integer(std::string_view key) const;
-    Result<std::vector<std::string>> texts(std::string_view key) const;
-    // A value of any JSON type; missing gives null.
-    Json any(std::string_view key) const;
-    Result<Channel> channel(std::string_view key, const IpcCall& call) const;
-    // The raw body, for commands that take bytes.
-    Result<RawBody> raw_body() const;
+  Result<bool> boolean(std::string_view key) const;
+  Result<std::string> text(std::string_view key) const;
+  // Missing or null give no value.
+  Result<std::optional<std::string>> optional_text(std::string_view key) const;
+  Result<std::optional<bool>> optional_boolean(std::string_view key) const;
+  Result<std::uint64_t> unsigned_integer(std::string_view key) const;
+  Result<std::vector<std::string>> texts(std::string_view key) const;
+  // A value of any JSON type; missing gives null.
+  Json any(std::string_view key) const;
+  Result<Channel> channel(std::string_view key, const IpcCall& call) const;
+  // The raw body, for commands that take bytes.
+  Result<RawBody> raw_body() const;
 
-    // An argument error for this command, for checks the caller makes itself.
-    Error invalid(std::string_view key, std::string_view why) const;
+  // An argument error for this command, for checks the caller makes itself.
+  Error invalid(std::string_view key, std::string_view why) const;
 
-private:
-    Result<const Json*> field(std::string_view key) const;
+ private:
+  Result<const Json*> field(std::string_view key) const;
 
-    std::string command_;
-    const IpcArgs& args_;
+  std::string command_;
+  const IpcArgs& args_;
 };
 
 }  // namespace corvane

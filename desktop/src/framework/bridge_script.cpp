@@ -138,28 +138,28 @@ constexpr std::string_view kScript = R"JS((function () {
 )JS";
 
 void replace_all(std::string& text, std::string_view from, std::string_view to) {
-    for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
-        text.replace(at, from.size(), to);
+  for (auto at = text.find(from); at != std::string::npos; at = text.find(from, at + to.size()))
+    text.replace(at, from.size(), to);
 }
 
 }  // namespace
 
 std::string bridge_script(std::string_view run_key) {
-    std::string script(kScript);
-    replace_all(script, "@KEY@", nlohmann::json(std::string(run_key)).dump());
-    replace_all(script, "@DELIVER@", kDeliverFunction);
-    replace_all(script, "@DRAG@", kDragRegionAttribute);
-    return script;
+  std::string script(kScript);
+  replace_all(script, "@KEY@", nlohmann::json(std::string(run_key)).dump());
+  replace_all(script, "@DELIVER@", kDeliverFunction);
+  replace_all(script, "@DRAG@", kDragRegionAttribute);
+  return script;
 }
 
 std::string channel_delivery(std::uint64_t id, const std::string& message_json) {
-    return std::string("window.") + kDeliverFunction + "&&window." + kDeliverFunction + "('channel'," +
-           std::to_string(id) + "," + message_json + ");";
+  return std::string("window.") + kDeliverFunction + "&&window." + kDeliverFunction + "('channel'," +
+         std::to_string(id) + "," + message_json + ");";
 }
 
 std::string event_delivery(std::string_view event, const std::string& payload_json) {
-    return std::string("window.") + kDeliverFunction + "&&window." + kDeliverFunction + "('event'," +
-           nlohmann::json(std::string(event)).dump() + "," + payload_json + ");";
+  return std::string("window.") + kDeliverFunction + "&&window." + kDeliverFunction + "('event'," +
+         nlohmann::json(std::string(event)).dump() + "," + payload_json + ");";
 }
 
 }  // namespace corvane

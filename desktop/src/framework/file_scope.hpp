@@ -12,31 +12,31 @@
 namespace corvane {
 
 enum class ScopeKind {
-    tree,    // the folder and everything below it
-    folder,  // the folder and the entries directly in it
-    file,    // exactly this file
+  tree,    // the folder and everything below it
+  folder,  // the folder and the entries directly in it
+  file,    // exactly this file
 };
 
 struct ScopeEntry {
-    std::string path;
-    ScopeKind kind;
-    bool operator==(const ScopeEntry&) const = default;
+  std::string path;
+  ScopeKind kind;
+  bool operator==(const ScopeEntry&) const = default;
 };
 
 class FileScope {
-public:
-    void allow(ScopeEntry entry);
-    std::vector<ScopeEntry> entries() const;
+ public:
+  void allow(ScopeEntry entry);
+  std::vector<ScopeEntry> entries() const;
 
-    // Answers the path to operate on (its existing folders resolved), or why it is refused:
-    // not absolute, a ".." component, outside the scope, or a link whose target is outside.
-    Result<std::string> check(std::string_view path) const;
+  // Answers the path to operate on (its existing folders resolved), or why it is refused:
+  // not absolute, a ".." component, outside the scope, or a link whose target is outside.
+  Result<std::string> check(std::string_view path) const;
 
-private:
-    bool covers(const std::string& resolved) const;
+ private:
+  bool covers(const std::string& resolved) const;
 
-    mutable std::mutex mutex_;
-    std::vector<ScopeEntry> entries_;
+  mutable std::mutex mutex_;
+  std::vector<ScopeEntry> entries_;
 };
 
 // The deepest existing folder of an absolute path resolved with realpath, with the components

@@ -12,27 +12,27 @@
 namespace corvane {
 
 class FsPlugin {
-public:
-    explicit FsPlugin(const FileScope& scope) : scope_(scope) {}
-    ~FsPlugin();
-    FsPlugin(const FsPlugin&) = delete;
-    FsPlugin& operator=(const FsPlugin&) = delete;
+ public:
+  explicit FsPlugin(const FileScope& scope) : scope_(scope) {}
+  ~FsPlugin();
+  FsPlugin(const FsPlugin&) = delete;
+  FsPlugin& operator=(const FsPlugin&) = delete;
 
-    // Answers false when the command is not one of this plugin's.
-    bool handle(const IpcCall& call, Result<Json>& answer);
+  // Answers false when the command is not one of this plugin's.
+  bool handle(const IpcCall& call, Result<Json>& answer);
 
-    Result<Json> exists(const std::string& path) const;
-    Result<Json> stat(const std::string& path) const;
-    Result<Json> write_file(const std::string& path, const Bytes& bytes, bool create_new) const;
-    Result<Json> open(const std::string& path, bool create_new);
-    Result<Json> write(std::uint64_t rid, const Bytes& bytes);
-    Result<Json> close(std::uint64_t rid);
+  Result<Json> exists(const std::string& path) const;
+  Result<Json> stat(const std::string& path) const;
+  Result<Json> write_file(const std::string& path, const Bytes& bytes, bool create_new) const;
+  Result<Json> open(const std::string& path, bool create_new);
+  Result<Json> write(std::uint64_t rid, const Bytes& bytes);
+  Result<Json> close(std::uint64_t rid);
 
-private:
-    const FileScope& scope_;
-    std::mutex mutex_;
-    std::map<std::uint64_t, int> files_;
-    std::uint64_t next_rid_ = 1;
+ private:
+  const FileScope& scope_;
+  std::mutex mutex_;
+  std::map<std::uint64_t, int> files_;
+  std::uint64_t next_rid_ = 1;
 };
 
 // Decodes %XX escapes (header values carry paths that way, as UTF-8).

@@ -22,26 +22,26 @@ class App;
 using InvokeHandler = std::function<bool(App&, IpcCall&)>;
 
 class IpcBridge final : public EventSink {
-public:
-    explicit IpcBridge(App& app);
+ public:
+  explicit IpcBridge(App& app);
 
-    // The script every page of ours gets at document start.
-    std::string init_script() const;
-    std::shared_ptr<platform::SchemeHandler> scheme_handler() const { return router_; }
-    void set_invoke_handler(InvokeHandler handler);
-    // Places the user grants in a dialog are kept in this file across starts.
-    void keep_scopes_in(const std::filesystem::path& file);
+  // The script every page of ours gets at document start.
+  std::string init_script() const;
+  std::shared_ptr<platform::SchemeHandler> scheme_handler() const { return router_; }
+  void set_invoke_handler(InvokeHandler handler);
+  // Places the user grants in a dialog are kept in this file across starts.
+  void keep_scopes_in(const std::filesystem::path& file);
 
-    FileScope& scope() { return scope_; }
-    EventSink& events() { return *this; }
-    void emit(std::string_view event, const nlohmann::json& payload) override;
+  FileScope& scope() { return scope_; }
+  EventSink& events() { return *this; }
+  void emit(std::string_view event, const nlohmann::json& payload) override;
 
-private:
-    App& app_;
-    FileScope scope_;
-    std::optional<ScopeStore> store_;
-    std::unique_ptr<PluginCommands> plugins_;
-    std::shared_ptr<IpcRouter> router_;
+ private:
+  App& app_;
+  FileScope scope_;
+  std::optional<ScopeStore> store_;
+  std::unique_ptr<PluginCommands> plugins_;
+  std::shared_ptr<IpcRouter> router_;
 };
 
 // Whether a web view of ours may show this address: our own pages, and the empty documents

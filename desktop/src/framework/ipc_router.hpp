@@ -22,10 +22,10 @@ inline constexpr const char* kKeyHeader = "x-corvane-key";
 inline constexpr const char* kChannelCountsHeader = "x-corvane-channels";
 
 struct IpcReply {
-    int status = 200;
-    std::string content_type;
-    std::string body;
-    Headers headers;
+  int status = 200;
+  std::string content_type;
+  std::string body;
+  Headers headers;
 };
 
 // True for corvane://localhost/<path> exactly (no user, port or other host).
@@ -38,46 +38,46 @@ std::string make_run_key();
 // Counts what each channel of one call was sent, so that the page can wait for every message
 // before it takes the answer.
 class CallChannels {
-public:
-    // deliver(channel id, message) must hand the message to the page in call order; it is
-    // called on whatever thread sends.
-    using Deliver = std::function<void(std::uint64_t id, const Json& message)>;
-    explicit CallChannels(Deliver deliver) : deliver_(std::move(deliver)) {}
-    Channel make(std::uint64_t id);
-    Json counts() const;
+ public:
+  // deliver(channel id, message) must hand the message to the page in call order; it is
+  // called on whatever thread sends.
+  using Deliver = std::function<void(std::uint64_t id, const Json& message)>;
+  explicit CallChannels(Deliver deliver) : deliver_(std::move(deliver)) {}
+  Channel make(std::uint64_t id);
+  Json counts() const;
 
-private:
-    Deliver deliver_;
-    mutable std::mutex mutex_;
-    std::map<std::uint64_t, std::uint64_t> counts_;
+ private:
+  Deliver deliver_;
+  mutable std::mutex mutex_;
+  std::map<std::uint64_t, std::uint64_t> counts_;
 };
 
 // Answers the IPC requests of our scheme.
 class IpcRouter final : public platform::SchemeHandler {
-public:
-    // Answers false when the name is not one of the program's own commands.
-    using AppCommands = std::function<bool(IpcCall&)>;
-    // Runs a task on the event loop's thread, later and in order.
-    using Post = std::function<void(std::function<void()>)>;
-    // Runs a script in the page of the window with this label, if it is still there.
-    using RunScript = std::function<void(const std::string& window_label, const std::string& script)>;
+ public:
+  // Answers false when the name is not one of the program's own commands.
+  using AppCommands = std::function<bool(IpcCall&)>;
+  // Runs a task on the event loop's thread, later and in order.
+  using Post = std::function<void(std::function<void()>)>;
+  // Runs a script in the page of the window with this label, if it is still there.
+  using RunScript = std::function<void(const std::string& window_label, const std::string& script)>;
 
-    IpcRouter(std::string run_key, PluginCommands* plugins, Post post, RunScript run_script);
+  IpcRouter(std::string run_key, PluginCommands* plugins, Post post, RunScript run_script);
 
-    void set_app_commands(AppCommands app_commands) { app_commands_ = std::move(app_commands); }
-    // Refusals are answered before this returns; accepted calls whenever their command answers.
-    void handle(platform::SchemeRequest request, platform::SchemeResponder respond) override;
+  void set_app_commands(AppCommands app_commands) { app_commands_ = std::move(app_commands); }
+  // Refusals are answered before this returns; accepted calls whenever their command answers.
+  void handle(platform::SchemeRequest request, platform::SchemeResponder respond) override;
 
-    const std::string& run_key() const { return key_; }
+  const std::string& run_key() const { return key_; }
 
-private:
-    Result<void> admit(const platform::SchemeRequest& request) const;
+ private:
+  Result<void> admit(const platform::SchemeRequest& request) const;
 
-    std::string key_;
-    AppCommands app_commands_;
-    PluginCommands* plugins_;
-    Post post_;
-    RunScript run_script_;
+  std::string key_;
+  AppCommands app_commands_;
+  PluginCommands* plugins_;
+  Post post_;
+  RunScript run_script_;
 };
 
 IpcReply text_reply(int status, std::string text);

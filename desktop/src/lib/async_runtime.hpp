@@ -12,23 +12,23 @@
 namespace corvane {
 
 class AsyncRuntime {
-public:
-    explicit AsyncRuntime(std::size_t threads = 4);
-    // Lets the running tasks finish; tasks not yet started are dropped.
-    ~AsyncRuntime();
-    AsyncRuntime(const AsyncRuntime&) = delete;
-    AsyncRuntime& operator=(const AsyncRuntime&) = delete;
+ public:
+  explicit AsyncRuntime(std::size_t threads = 4);
+  // Lets the running tasks finish; tasks not yet started are dropped.
+  ~AsyncRuntime();
+  AsyncRuntime(const AsyncRuntime&) = delete;
+  AsyncRuntime& operator=(const AsyncRuntime&) = delete;
 
-    void spawn(std::function<void()> task);
+  void spawn(std::function<void()> task);
 
-private:
-    void work();
+ private:
+  void work();
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> queue_;
-    bool stopping_ = false;
-    std::vector<std::thread> threads_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::function<void()>> queue_;
+  bool stopping_ = false;
+  std::vector<std::thread> threads_;
 };
 
 }  // namespace corvane

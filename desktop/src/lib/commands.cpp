@@ -11,8 +11,8 @@ namespace corvane {
 namespace {
 
 struct Candidate {
-    std::string_view name;
-    Command command;
+  std::string_view name;
+  Command command;
 };
 
 // Grouped by length, in the order they are compared.
@@ -31,129 +31,144 @@ constexpr std::array<Candidate, 11> kCommands{{
 }};
 
 Error not_managed(std::string_view state, std::string_view command) {
-    return fail("state `" + std::string(state) + "` is not managed for command `" + std::string(command) + "`");
+  return fail("state `" + std::string(state) + "` is not managed for command `" + std::string(command) + "`");
 }
 
 Result<Json> export_pdf(const IpcCall& call, const Args& args, const CommandContext& ctx) {
-    if (call.window == nullptr) return fail("current webview is not a WebviewWindow");
-    // The path is bound so that a bad type is refused, but only the print dialog writes files.
-    auto path = args.optional_text("path");
-    if (!path) return Error{path.error()};
-    if (!ctx.print) return fail("printing is not available");
-    if (auto printed = ctx.print(*call.window); !printed) return Error{printed.error()};
-    return Json("printDialog");
+  if (call.window == nullptr) return fail("current webview is not a WebviewWindow");
+  // The path is bound so that a bad type is refused, but only the print dialog writes files.
+  auto path = args.optional_text("path");
+  if (!path) return Error{path.error()};
+  if (!ctx.print) return fail("printing is not available");
+  if (auto printed = ctx.print(*call.window); !printed) return Error{printed.error()};
+  return Json("printDialog");
 }
 
 Result<Json> set_unsaved(Unsaved* state, const Args& args, std::string_view name) {
-    if (state == nullptr) return not_managed("Unsaved", name);
-    auto unsaved = args.boolean("unsaved");
-    if (!unsaved) return Error{unsaved.error()};
-    state->set_unsaved(*unsaved);
-    return Json(nullptr);
+  if (state == nullptr) return not_managed("Unsaved", name);
+  auto unsaved = args.boolean("unsaved");
+  if (!unsaved) return Error{unsaved.error()};
+  state->set_unsaved(*unsaved);
+  return Json(nullptr);
 }
 
 Result<Json> close_held_heard(Unsaved* state, std::string_view name) {
-    if (state == nullptr) return not_managed("Unsaved", name);
-    state->close_held_heard();
-    return Json(nullptr);
+  if (state == nullptr) return not_managed("Unsaved", name);
+  state->close_held_heard();
+  return Json(nullptr);
 }
 
 Result<Json> run_program_update(Command command, const IpcCall& call, UpdateCommands& updates) {
-    Args args(call.command, call.args);
-    auto endpoint = args.text("endpoint");
-    if (!endpoint) return Error{endpoint.error()};
-    if (command == Command::app_update_check) return updates.app_update_check(*endpoint);
-    auto progress = args.channel("onProgress", call);
-    if (!progress) return Error{progress.error()};
-    return updates.app_update_install(*endpoint, *progress);
+  Args args(call.command, call.args);
+  auto endpoint = args.text("endpoint");
+  if (!endpoint) return Error{endpoint.error()};
+  if (command == Command::app_update_check) return updates.app_update_check(*endpoint);
+  auto progress = args.channel("onProgress", call);
+  if (!progress) return Error{progress.error()};
+  return updates.app_update_install(*endpoint, *progress);
 }
 
 Result<Json> run_now(Command command, IpcCall& call, CommandContext& ctx) {
-    Args args(call.command, call.args);
-    const std::string& name = call.command;
-    switch (command) {
-        case Command::export_pdf: return export_pdf(call, args, ctx);
-        case Command::set_unsaved: return set_unsaved(ctx.unsaved, args, name);
-        case Command::close_held_heard: return close_held_heard(ctx.unsaved, name);
-        default: break;
+  Args args(call.command, call.args);
+  const std::string& name = call.command;
+  switch (command) {
+    case Command::export_pdf:
+      return export_pdf(call, args, ctx);
+    case Command::set_unsaved:
+      return set_unsaved(ctx.unsaved, args, name);
+    case Command::close_held_heard:
+      return close_held_heard(ctx.unsaved, name);
+    default:
+      break;
+  }
+  if (ctx.updates == nullptr) return not_managed("WebUpdates", name);
+  switch (command) {
+    case Command::web_update_status:
+      return ctx.updates->web_update_status();
+    case Command::web_update_apply:
+      return ctx.updates->web_update_apply();
+    case Command::web_update_confirm:
+      return ctx.updates->web_update_confirm();
+    case Command::web_update_reset:
+      return ctx.updates->web_update_reset();
+    case Command::web_update_install: {
+      auto body = args.raw_body();
+      if (!body) return Error{body.error()};
+      return ctx.updates->web_update_install(*body->bytes, call.headers);
     }
-    if (ctx.updates == nullptr) return not_managed("WebUpdates", name);
-    switch (command) {
-        case Command::web_update_status: return ctx.updates->web_update_status();
-        case Command::web_update_apply: return ctx.updates->web_update_apply();
-        case Command::web_update_confirm: return ctx.updates->web_update_confirm();
-        case Command::web_update_reset: return ctx.updates->web_update_reset();
-        case Command::web_update_install: {
-            auto body = args.raw_body();
-            if (!body) return Error{body.error()};
-            return ctx.updates->web_update_install(*body->bytes, call.headers);
-        }
-        default: return fail("command `" + name + "` cannot run here");
-    }
+    default:
+      return fail("command `" + name + "` cannot run here");
+  }
 }
 
 }  // namespace
 
 std::optional<Command> match_command(std::string_view name) {
-    switch (name.size()) {
-        case 10: case 11: case 16: case 17: case 18: break;
-        default: return std::nullopt;
-    }
-    for (const auto& c : kCommands)
-        if (c.name.size() == name.size() && c.name == name) return c.command;
-    return std::nullopt;
+  switch (name.size()) {
+    case 10:
+    case 11:
+    case 16:
+    case 17:
+    case 18:
+      break;
+    default:
+      return std::nullopt;
+  }
+  for (const auto& c : kCommands)
+    if (c.name.size() == name.size() && c.name == name) return c.command;
+  return std::nullopt;
 }
 
 bool handle_invoke(IpcCall& call, CommandContext& ctx) {
-    auto command = match_command(call.command);
-    if (!command) return false;
+  auto command = match_command(call.command);
+  if (!command) return false;
 
-    if (*command == Command::app_update_check || *command == Command::app_update_install) {
-        if (ctx.updates == nullptr || ctx.runtime == nullptr) {
-            call.responder.resolve(not_managed("WebUpdates", call.command));
-            return true;
-        }
-        UpdateCommands* updates = ctx.updates;
-        ctx.runtime->spawn([call = std::move(call), cmd = *command, updates]() mutable {
-            call.window = nullptr;  // windows belong to the event loop's thread
-            call.responder.resolve(run_program_update(cmd, call, *updates));
-        });
-        return true;
+  if (*command == Command::app_update_check || *command == Command::app_update_install) {
+    if (ctx.updates == nullptr || ctx.runtime == nullptr) {
+      call.responder.resolve(not_managed("WebUpdates", call.command));
+      return true;
     }
-
-    if (*command == Command::app_restart) {
-        // Never answered: the page goes away with this process.
-        if (ctx.restart) ctx.restart();
-        return true;
-    }
-
-    call.responder.resolve(run_now(*command, call, ctx));
+    UpdateCommands* updates = ctx.updates;
+    ctx.runtime->spawn([call = std::move(call), cmd = *command, updates]() mutable {
+      call.window = nullptr;  // windows belong to the event loop's thread
+      call.responder.resolve(run_program_update(cmd, call, *updates));
+    });
     return true;
+  }
+
+  if (*command == Command::app_restart) {
+    // Never answered: the page goes away with this process.
+    if (ctx.restart) ctx.restart();
+    return true;
+  }
+
+  call.responder.resolve(run_now(*command, call, ctx));
+  return true;
 }
 
 bool ShellCommands::handle(framework::App& app, IpcCall& call) {
-    CommandContext ctx;
-    auto unsaved = app.state<Unsaved>();
-    ctx.unsaved = unsaved.get();
-    ctx.updates = app.state<WebUpdates>() ? &updates_ : nullptr;
-    ctx.runtime = &runtime_;
-    ctx.print = [&app](platform::Window& window) -> Result<void> {
-        app.event_loop().post([&app, label = window.label()] {
-            if (platform::Window* w = app.window(label)) w->web_view().evaluate("window.print()");
-        });
-        return {};
-    };
-    ctx.restart = [&app] {
-        app.event_loop().post([&app] {
-            // The web views go first, then the same executable starts again.
-            for (platform::Window* w : app.event_loop().windows()) w->destroy();
-            auto exe = canonical_executable();
-            if (!exe && app.platform().paths) exe = app.platform().paths->executable_path();
-            if (exe && app.platform().process) app.platform().process->restart(*exe);
-            app.event_loop().exit(0);
-        });
-    };
-    return handle_invoke(call, ctx);
+  CommandContext ctx;
+  auto unsaved = app.state<Unsaved>();
+  ctx.unsaved = unsaved.get();
+  ctx.updates = app.state<WebUpdates>() ? &updates_ : nullptr;
+  ctx.runtime = &runtime_;
+  ctx.print = [&app](platform::Window& window) -> Result<void> {
+    app.event_loop().post([&app, label = window.label()] {
+      if (platform::Window* w = app.window(label)) w->web_view().evaluate("window.print()");
+    });
+    return {};
+  };
+  ctx.restart = [&app] {
+    app.event_loop().post([&app] {
+      // The web views go first, then the same executable starts again.
+      for (platform::Window* w : app.event_loop().windows()) w->destroy();
+      auto exe = canonical_executable();
+      if (!exe && app.platform().paths) exe = app.platform().paths->executable_path();
+      if (exe && app.platform().process) app.platform().process->restart(*exe);
+      app.event_loop().exit(0);
+    });
+  };
+  return handle_invoke(call, ctx);
 }
 
 // Until the update machinery lands every update command says so plainly.
@@ -163,11 +178,15 @@ constexpr const char* kNoAppUpdates = "program updates are not available in this
 }  // namespace
 
 Result<Json> UnavailableUpdates::web_update_status() { return fail(kNoWebUpdates); }
-Result<Json> UnavailableUpdates::web_update_install(const Bytes&, const Headers&) { return fail(kNoWebUpdates); }
+Result<Json> UnavailableUpdates::web_update_install(const Bytes&, const Headers&) {
+  return fail(kNoWebUpdates);
+}
 Result<Json> UnavailableUpdates::web_update_apply() { return fail(kNoWebUpdates); }
 Result<Json> UnavailableUpdates::web_update_confirm() { return fail(kNoWebUpdates); }
 Result<Json> UnavailableUpdates::web_update_reset() { return fail(kNoWebUpdates); }
 Result<Json> UnavailableUpdates::app_update_check(const std::string&) { return fail(kNoAppUpdates); }
-Result<Json> UnavailableUpdates::app_update_install(const std::string&, const Channel&) { return fail(kNoAppUpdates); }
+Result<Json> UnavailableUpdates::app_update_install(const std::string&, const Channel&) {
+  return fail(kNoAppUpdates);
+}
 
 }  // namespace corvane

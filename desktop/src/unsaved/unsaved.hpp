@@ -14,27 +14,27 @@ inline constexpr const char* kCloseHeldEvent = "corvane://close-held";
 enum class CloseDecision { go_ahead, hold };
 
 class Unsaved {
-public:
-    using TimePoint = std::chrono::steady_clock::time_point;
+ public:
+  using TimePoint = std::chrono::steady_clock::time_point;
 
-    // Close requested: decides whether the close goes ahead or is held.
-    CloseDecision on_close_requested(TimePoint now);
-    // Page starts loading: the flag and any hold are cleared.
-    void on_page_load_started();
-    // Command set_unsaved.
-    void set_unsaved(bool unsaved);
-    // Command close_held_heard: the page acknowledged the hold.
-    void close_held_heard();
+  // Close requested: decides whether the close goes ahead or is held.
+  CloseDecision on_close_requested(TimePoint now);
+  // Page starts loading: the flag and any hold are cleared.
+  void on_page_load_started();
+  // Command set_unsaved.
+  void set_unsaved(bool unsaved);
+  // Command close_held_heard: the page acknowledged the hold.
+  void close_held_heard();
 
-    bool unsaved() const { return unsaved_.load(); }
-    std::optional<TimePoint> held() const;
+  bool unsaved() const { return unsaved_.load(); }
+  std::optional<TimePoint> held() const;
 
-private:
-    void clear_held();
+ private:
+  void clear_held();
 
-    std::atomic<bool> unsaved_{false};
-    mutable std::mutex mutex_;
-    std::optional<TimePoint> held_;
+  std::atomic<bool> unsaved_{false};
+  mutable std::mutex mutex_;
+  std::optional<TimePoint> held_;
 };
 
 }  // namespace corvane

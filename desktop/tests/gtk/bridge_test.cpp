@@ -25,20 +25,30 @@ using Json = nlohmann::json;
 namespace {
 
 // Every test runs with a home of its own: Downloads and the kept scopes live there.
+// Removed again when the test program ends.
+struct TempHome {
+  fs::path path;
+  TempHome() {
+    char tmpl[] = "/tmp/corvane-bridge-home-XXXXXX";
+    path = fs::canonical(mkdtemp(tmpl));
+    setenv("HOME", path.c_str(), 1);
+    setenv("XDG_DATA_HOME", (path / "data").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (path / "config").c_str(), 1);
+    fs::create_directories(path / "Downloads");
+  }
+  ~TempHome() {
+    std::error_code ignored;
+    fs::remove_all(path, ignored);
+  }
+};
+
 const fs::path& test_home() {
-    static const fs::path home = [] {
-        char tmpl[] = "/tmp/corvane-bridge-home-XXXXXX";
-        fs::path h = fs::canonical(mkdtemp(tmpl));
-        setenv("HOME", h.c_str(), 1);
-        setenv("XDG_DATA_HOME", (h / "data").c_str(), 1);
-        setenv("XDG_CONFIG_HOME", (h / "config").c_str(), 1);
-        fs::create_directories(h / "Downloads");
-        return h;
-    }();
-    return home;
+  static const TempHome home;
+  return home.path;
 }
 
-constexpr const char* kPage = R"(<!doctype html><html><head><meta charset="utf-8"><title>bridge test</title></head>
+constexpr const char* kPage =
+    R"(<!doctype html><html><head><meta charset="utf-8"><title>bridge test</title></head>
 <body><div data-corvane-drag-region id="bar">title bar</div><script src="/test.js"></script></body></html>)";
 
 // Helpers every test script starts with.
@@ -51,110 +61,110 @@ const sleep = (ms) => new Promise((r) => setTimeout(r, ms));
 
 // Serves the test page and its script, and takes the page's reports.
 class TestPages final : public platform::SchemeHandler {
-public:
-    std::map<std::string, std::string> scripts;  // by the page's query ("" for none)
-    std::function<void(const Json&)> on_report;
+ public:
+  std::map<std::string, std::string> scripts;  // by the page's query ("" for none)
+  std::function<void(const Json&)> on_report;
 
-    void handle(platform::SchemeRequest request, platform::SchemeResponder respond) override {
-        platform::SchemeResponse response;
-        if (request.path == "/__test__/report") {
-            Json report = Json::parse(request.body.begin(), request.body.end(), nullptr, false);
-            if (on_report) on_report(report);
-            response.status = 204;
-        } else if (request.path == "/test.js") {
-            std::string query = page_query(request.page_uri);
-            response.headers["Content-Type"] = "text/javascript";
-            std::string body = std::string("(async () => {") + kPrelude + scripts[query] + "\n})();";
-            response.body.assign(body.begin(), body.end());
-        } else {
-            response.headers["Content-Type"] = "text/html; charset=utf-8";
-            response.body.assign(kPage, kPage + std::string(kPage).size());
-        }
-        respond(std::move(response));
+  void handle(platform::SchemeRequest request, platform::SchemeResponder respond) override {
+    platform::SchemeResponse response;
+    if (request.path == "/__test__/report") {
+      Json report = Json::parse(request.body.begin(), request.body.end(), nullptr, false);
+      if (on_report) on_report(report);
+      response.status = 204;
+    } else if (request.path == "/test.js") {
+      std::string query = page_query(request.page_uri);
+      response.headers["Content-Type"] = "text/javascript";
+      std::string body = std::string("(async () => {") + kPrelude + scripts[query] + "\n})();";
+      response.body.assign(body.begin(), body.end());
+    } else {
+      response.headers["Content-Type"] = "text/html; charset=utf-8";
+      response.body.assign(kPage, kPage + std::string(kPage).size());
     }
+    respond(std::move(response));
+  }
 
-private:
-    static std::string page_query(const std::string& uri) {
-        auto q = uri.find('?');
-        if (q == std::string::npos) return "";
-        auto end = uri.find('#', q);
-        return uri.substr(q + 1, end == std::string::npos ? std::string::npos : end - q - 1);
-    }
+ private:
+  static std::string page_query(const std::string& uri) {
+    auto q = uri.find('?');
+    if (q == std::string::npos) return "";
+    auto end = uri.find('#', q);
+    return uri.substr(q + 1, end == std::string::npos ? std::string::npos : end - q - 1);
+  }
 };
 
 struct Harness {
-    std::unique_ptr<platform::Platform> platform = platform::gtk::make_platform({"", std::nullopt});
-    std::unique_ptr<framework::App> app;
-    std::shared_ptr<TestPages> pages = std::make_shared<TestPages>();
-    std::vector<std::string> windows{"main"};
-    std::optional<framework::InvokeHandler> invoke;  // in place of the program's commands
-    std::function<void()> after_setup;                // once the windows exist
+  std::unique_ptr<platform::Platform> platform = platform::gtk::make_platform({"", std::nullopt});
+  std::unique_ptr<framework::App> app;
+  std::shared_ptr<TestPages> pages = std::make_shared<TestPages>();
+  std::vector<std::string> windows{"main"};
+  std::optional<framework::InvokeHandler> invoke;  // in place of the program's commands
+  std::function<void()> after_setup;               // once the windows exist
 
-    Harness() { test_home(); }
+  Harness() { test_home(); }
 
-    // Builds the application as start-up does, with the test pages in place of the assets.
-    framework::App& build() {
-        auto context = config::build_context();
-        context.assets.reset();
-        framework::AppBuilder builder(std::move(context), *platform);
-        Folders folders;
-        assemble(builder, folders, WebUpdates::load(std::nullopt, false));
-        if (invoke) builder.invoke_handler(*invoke);
-        builder.setup([this](framework::App& a) -> Result<void> {
-            for (const auto& label : windows) {
-                platform::WindowConfig config;
-                config.label = label;
-                config.title = label;
-                config.width = 640;
-                config.height = 480;
-                config.url = label == "main" ? "test.html" : "test.html?" + label;
-                auto made = a.create_window(config);
-                if (!made) return fail(made.error());
-            }
-            if (after_setup) after_setup();
-            return {};
-        });
-        auto built = builder.build();
-        EXPECT_TRUE(built.ok());
-        app = std::move(*built);
-        app->scheme().route("/", pages);
-        return *app;
-    }
+  // Builds the application as start-up does, with the test pages in place of the assets.
+  framework::App& build() {
+    auto context = config::build_context();
+    context.assets.reset();
+    framework::AppBuilder builder(std::move(context), *platform);
+    Folders folders;
+    assemble(builder, folders, WebUpdates::load(std::nullopt, false));
+    if (invoke) builder.invoke_handler(*invoke);
+    builder.setup([this](framework::App& a) -> Result<void> {
+      for (const auto& label : windows) {
+        platform::WindowConfig config;
+        config.label = label;
+        config.title = label;
+        config.width = 640;
+        config.height = 480;
+        config.url = label == "main" ? "test.html" : "test.html?" + label;
+        auto made = a.create_window(config);
+        if (!made) return fail(made.error());
+      }
+      if (after_setup) after_setup();
+      return {};
+    });
+    auto built = builder.build();
+    EXPECT_TRUE(built.ok());
+    app = std::move(*built);
+    app->scheme().route("/", pages);
+    return *app;
+  }
 
-    // Runs the loop; gives up with exit code 99 after the limit.
-    int run(std::chrono::milliseconds limit = 20s) {
-        app->event_loop().post_after(limit, [this] { app->event_loop().exit(99); });
-        auto code = app->run();
-        EXPECT_TRUE(code.ok());
-        return code.ok() ? *code : -1;
-    }
+  // Runs the loop; gives up with exit code 99 after the limit.
+  int run(std::chrono::milliseconds limit = 20s) {
+    app->event_loop().post_after(limit, [this] { app->event_loop().exit(99); });
+    auto code = app->run();
+    EXPECT_TRUE(code.ok());
+    return code.ok() ? *code : -1;
+  }
 
-    Unsaved& unsaved() { return *app->state<Unsaved>(); }
-    std::string run_key() const {
-        const std::string script = app->ipc().init_script();
-        auto at = script.find("const KEY = \"") + 13;
-        return script.substr(at, script.find('"', at) - at);
-    }
-    WebKitWebView* native_view(const std::string& label) {
-        return static_cast<platform::gtk::GtkAppWindow*>(app->window(label))->native_view();
-    }
+  Unsaved& unsaved() { return *app->state<Unsaved>(); }
+  std::string run_key() const {
+    const std::string script = app->ipc().init_script();
+    auto at = script.find("const KEY = \"") + 13;
+    return script.substr(at, script.find('"', at) - at);
+  }
+  WebKitWebView* native_view(const std::string& label) {
+    return static_cast<platform::gtk::GtkAppWindow*>(app->window(label))->native_view();
+  }
 };
 
 std::vector<std::uint8_t> read_file(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), {}};
+  std::ifstream in(p, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
 }
 
 }  // namespace
 
 TEST(Bridge, RoundTripsThroughTheBridgeObject) {
-    Harness h;
-    const fs::path downloads = test_home() / "Downloads";
-    const fs::path big = downloads / "报价 单.bin";
-    const fs::path chunked = downloads / "chunked.bin";
-    fs::remove(big);
-    fs::remove(chunked);
-    h.pages->scripts[""] = R"(
+  Harness h;
+  const fs::path downloads = test_home() / "Downloads";
+  const fs::path big = downloads / "报价 单.bin";
+  const fs::path chunked = downloads / "chunked.bin";
+  fs::remove(big);
+  fs::remove(chunked);
+  h.pages->scripts[""] = R"(
 const out = {};
 out.shape = Object.isFrozen(C) && ['invoke', 'Channel', 'listen'].every((k) => typeof C[k] === 'function');
 out.setTrue = await attempt(() => C.invoke('set_unsaved', { unsaved: true }));
@@ -186,91 +196,99 @@ out.fileUrl = await attempt(() => C.invoke('opener.open_url', { url: 'file:///et
 out.missing = await attempt(() => C.invoke('no_such_command'));
 report(out);
 )";
-    Json out;
-    auto& app = h.build();
-    h.pages->on_report = [&](const Json& r) {
-        out = r;
-        app.event_loop().exit(0);
-    };
-    ASSERT_EQ(h.run(), 0);
+  Json out;
+  auto& app = h.build();
+  h.pages->on_report = [&](const Json& r) {
+    out = r;
+    app.event_loop().exit(0);
+  };
+  ASSERT_EQ(h.run(), 0);
 
-    EXPECT_EQ(out["shape"], true);
-    EXPECT_TRUE(out["setTrue"]["ok"].is_null()) << out["setTrue"];
-    EXPECT_NE(out["setNumber"]["err"].get<std::string>().find("`unsaved`"), std::string::npos);
-    EXPECT_TRUE(h.unsaved().unsaved());  // the bad call left the flag alone
-    EXPECT_TRUE(out["heard"]["ok"].is_null());
-    EXPECT_NE(out["status"]["err"].get<std::string>().find("not available"), std::string::npos);
-    EXPECT_NE(out["check"]["err"].get<std::string>().find("not available"), std::string::npos);
-    EXPECT_EQ(out["nearMiss"]["err"], "command Export_pdf not found");
-    EXPECT_EQ(out["dir"], downloads.string());
-    EXPECT_EQ(out["path"], big.string());
-    EXPECT_TRUE(out["write"]["ok"].is_null()) << out["write"];
-    EXPECT_NE(out["writeAgain"]["err"].get<std::string>().find("exists"), std::string::npos);
-    EXPECT_EQ(out["exists"]["ok"], true);
-    EXPECT_EQ(out["stat"]["ok"]["size"], 3 * 1024 * 1024 + 7);
-    auto written = read_file(big);
-    ASSERT_EQ(written.size(), 3u * 1024 * 1024 + 7);
-    bool same = true;
-    for (std::size_t i = 0; i < written.size(); ++i) same = same && written[i] == ((i * 31 + 7) & 255);
-    EXPECT_TRUE(same);
-    EXPECT_EQ(out["chunk1"]["ok"], 1000);
-    EXPECT_EQ(out["chunk2"]["ok"], 500);
-    EXPECT_TRUE(out["close"]["ok"].is_null());
-    EXPECT_EQ(fs::file_size(chunked), 1500u);
-    EXPECT_TRUE(out["outside"].contains("err"));
-    EXPECT_NE(out["dotdot"]["err"].get<std::string>().find(".."), std::string::npos);
-    EXPECT_EQ(out["maximized"]["ok"], false);
-    EXPECT_NE(out["remove"]["err"].get<std::string>().find("not allowed"), std::string::npos);
-    EXPECT_TRUE(out["fileUrl"].contains("err"));
-    EXPECT_EQ(out["missing"]["err"], "command no_such_command not found");
+  EXPECT_EQ(out["shape"], true);
+  EXPECT_TRUE(out["setTrue"]["ok"].is_null()) << out["setTrue"];
+  EXPECT_NE(out["setNumber"]["err"].get<std::string>().find("`unsaved`"), std::string::npos);
+  EXPECT_TRUE(h.unsaved().unsaved());  // the bad call left the flag alone
+  EXPECT_TRUE(out["heard"]["ok"].is_null());
+  EXPECT_NE(out["status"]["err"].get<std::string>().find("not available"), std::string::npos);
+  EXPECT_NE(out["check"]["err"].get<std::string>().find("not available"), std::string::npos);
+  EXPECT_EQ(out["nearMiss"]["err"], "command Export_pdf not found");
+  EXPECT_EQ(out["dir"], downloads.string());
+  EXPECT_EQ(out["path"], big.string());
+  EXPECT_TRUE(out["write"]["ok"].is_null()) << out["write"];
+  EXPECT_NE(out["writeAgain"]["err"].get<std::string>().find("exists"), std::string::npos);
+  EXPECT_EQ(out["exists"]["ok"], true);
+  EXPECT_EQ(out["stat"]["ok"]["size"], 3 * 1024 * 1024 + 7);
+  auto written = read_file(big);
+  ASSERT_EQ(written.size(), 3u * 1024 * 1024 + 7);
+  bool same = true;
+  for (std::size_t i = 0; i < written.size(); ++i) same = same && written[i] == ((i * 31 + 7) & 255);
+  EXPECT_TRUE(same);
+  EXPECT_EQ(out["chunk1"]["ok"], 1000);
+  EXPECT_EQ(out["chunk2"]["ok"], 500);
+  EXPECT_TRUE(out["close"]["ok"].is_null());
+  EXPECT_EQ(fs::file_size(chunked), 1500u);
+  EXPECT_TRUE(out["outside"].contains("err"));
+  EXPECT_NE(out["dotdot"]["err"].get<std::string>().find(".."), std::string::npos);
+  EXPECT_EQ(out["maximized"]["ok"], false);
+  EXPECT_NE(out["remove"]["err"].get<std::string>().find("not allowed"), std::string::npos);
+  EXPECT_TRUE(out["fileUrl"].contains("err"));
+  EXPECT_EQ(out["missing"]["err"], "command no_such_command not found");
 }
 
 TEST(Bridge, ChannelMessagesArriveInOrderBeforeTheAnswer) {
-    Harness h;
-    // A command that streams from another thread, as the program-update download does.
-    h.invoke = [](framework::App& app, IpcCall& call) {
-        if (call.command != "stream") return false;
-        auto channel = Args(call.command, call.args).channel("onProgress", call);
-        if (!channel) {
-            call.responder.fail(channel.error());
-            return true;
-        }
-        std::thread([channel = *channel, responder = call.responder] {
-            for (int i = 1; i <= 50; ++i) channel.send(Json{{"n", i}});
-            responder.ok("done");
-        }).detach();
-        (void)app;
-        return true;
-    };
-    h.pages->scripts[""] = R"(
+  Harness h;
+  // A command that streams from another thread, as the program-update download does.
+  h.invoke = [](framework::App& app, IpcCall& call) {
+    if (call.command != "stream") return false;
+    auto channel = Args(call.command, call.args).channel("onProgress", call);
+    if (!channel) {
+      call.responder.fail(channel.error());
+      return true;
+    }
+    std::thread([channel = *channel, responder = call.responder] {
+      for (int i = 1; i <= 50; ++i) channel.send(Json{{"n", i}});
+      responder.ok("done");
+    }).detach();
+    (void)app;
+    return true;
+  };
+  h.pages->scripts[""] = R"(
 const seen = [];
 const channel = new C.Channel((m) => seen.push(m.n));
 const answer = await C.invoke('stream', { onProgress: channel });
-report({ answer, seen });
+const seenAtAnswer = seen.length;
+// The answer tells the page how many messages to wait for.
+const raw = await fetch('/__corvane__/ipc/stream', { method: 'POST',
+  headers: { 'content-type': 'application/json', 'x-corvane-key': KEY_FOR_TEST },
+  body: JSON.stringify({ onProgress: { __CORVANE_CHANNEL__: 999 } }) });
+report({ answer, seen, seenAtAnswer, counts: raw.headers.get('x-corvane-channels') });
 )";
-    Json out;
-    auto& app = h.build();
-    h.pages->on_report = [&](const Json& r) {
-        out = r;
-        app.event_loop().exit(0);
-    };
-    ASSERT_EQ(h.run(), 0);
-    EXPECT_EQ(out["answer"], "done");
-    std::vector<int> expected;
-    for (int i = 1; i <= 50; ++i) expected.push_back(i);
-    EXPECT_EQ(out["seen"].get<std::vector<int>>(), expected);
+  Json out;
+  auto& app = h.build();
+  h.pages->scripts[""] = "const KEY_FOR_TEST = " + Json(h.run_key()).dump() + ";\n" + h.pages->scripts[""];
+  h.pages->on_report = [&](const Json& r) {
+    out = r;
+    app.event_loop().exit(0);
+  };
+  ASSERT_EQ(h.run(), 0);
+  EXPECT_EQ(out["answer"], "done");
+  std::vector<int> expected;
+  for (int i = 1; i <= 50; ++i) expected.push_back(i);
+  EXPECT_EQ(out["seen"].get<std::vector<int>>(), expected);
+  EXPECT_EQ(out["seenAtAnswer"], 50);
+  EXPECT_EQ(out["counts"], R"({"999":50})");
 }
 
 TEST(Bridge, RefusesRequestsWithoutTheKeyFromOtherOriginsAndOtherWindows) {
-    Harness h;
-    h.windows = {"main", "second"};
-    const std::string call = R"(async (key) => {
+  Harness h;
+  h.windows = {"main", "second"};
+  const std::string call = R"(async (key) => {
   const headers = { 'content-type': 'application/json' };
   if (key) headers['x-corvane-key'] = key;
   const r = await fetch('corvane://localhost/__corvane__/ipc/set_unsaved', { method: 'POST', headers, body: '{"unsaved":true}' });
   return [r.status, await r.text()];
 })";
-    h.pages->scripts[""] = std::string("const call = ") + call + R"(;
+  h.pages->scripts[""] = std::string("const call = ") + call + R"(;
 const out = {};
 out.noKey = await attempt(() => call(null));
 out.wrongKey = await attempt(() => call('0'.repeat(64)));
@@ -288,59 +306,62 @@ await sleep(500);
 out.stillHere = location.href.startsWith('corvane://localhost/');
 report(out);
 )";
-    h.pages->scripts["second"] = R"(
+  h.pages->scripts["second"] = R"(
 report({ second: await attempt(() => C.invoke('set_unsaved', { unsaved: true })),
          plugin: await attempt(() => C.invoke('path.download_dir')) });
 )";
-    std::map<std::string, Json> reports;
-    auto& app = h.build();
-    h.pages->scripts[""] = "const KEY_FOR_TEST = " + Json(h.run_key()).dump() + ";\n" + h.pages->scripts[""];
-    h.pages->on_report = [&](const Json& r) {
-        reports[r.contains("second") ? "second" : "main"] = r;
-        if (reports.size() == 2) app.event_loop().exit(0);
-    };
-    ASSERT_EQ(h.run(), 0);
-    const Json& out = reports["main"];
-    EXPECT_EQ(out["noKey"]["ok"][0], 400);
-    EXPECT_NE(out["noKey"]["ok"][1].get<std::string>().find("refused"), std::string::npos);
-    EXPECT_EQ(out["wrongKey"]["ok"][0], 400);
-    // Refused before the command: the fetch fails (the web view's CORS check of our refusal).
-    EXPECT_TRUE(out["frame"].contains("err") || out["frame"]["ok"][0] == 400) << out["frame"];
-    EXPECT_EQ(out["stillHere"], true);
-    EXPECT_NE(reports["second"]["second"]["err"].get<std::string>().find("not the main window"), std::string::npos);
-    EXPECT_TRUE(reports["second"]["plugin"].contains("err"));
-    EXPECT_FALSE(h.unsaved().unsaved());
+  std::map<std::string, Json> reports;
+  auto& app = h.build();
+  h.pages->scripts[""] = "const KEY_FOR_TEST = " + Json(h.run_key()).dump() + ";\n" + h.pages->scripts[""];
+  h.pages->on_report = [&](const Json& r) {
+    reports[r.contains("second") ? "second" : "main"] = r;
+    if (reports.size() == 2) app.event_loop().exit(0);
+  };
+  ASSERT_EQ(h.run(), 0);
+  const Json& out = reports["main"];
+  EXPECT_EQ(out["noKey"]["ok"][0], 400);
+  EXPECT_NE(out["noKey"]["ok"][1].get<std::string>().find("refused"), std::string::npos);
+  EXPECT_EQ(out["wrongKey"]["ok"][0], 400);
+  // Refused before the command: the fetch fails (the web view's CORS check of our refusal).
+  EXPECT_TRUE(out["frame"].contains("err") || out["frame"]["ok"][0] == 400) << out["frame"];
+  EXPECT_EQ(out["stillHere"], true);
+  EXPECT_NE(reports["second"]["second"]["err"].get<std::string>().find("not the main window"),
+            std::string::npos);
+  EXPECT_TRUE(reports["second"]["plugin"].contains("err"));
+  EXPECT_FALSE(h.unsaved().unsaved());
 }
 
 TEST(Bridge, ExportPdfFiresThePrintSignalOnceAndWritesNoFile) {
-    Harness h;
-    const fs::path target = test_home() / "Downloads" / "never.pdf";
-    fs::remove(target);
-    h.pages->scripts[""] = "report(await attempt(() => C.invoke('export_pdf', { path: " + Json(target.string()).dump() + " })));";
-    int prints = 0;
-    Json out;
-    auto& app = h.build();
-    h.pages->on_report = [&](const Json& r) {
-        out = r;
-        // Give a second print, if one were coming, time to arrive.
-        app.event_loop().post_after(700ms, [&] { app.event_loop().exit(0); });
-    };
-    h.after_setup = [&] {
-        g_signal_connect(h.native_view("main"), "print", G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation*, gpointer n) -> gboolean {
-                             ++*static_cast<int*>(n);
-                             return TRUE;  // handled: no dialog in a test
-                         }),
-                         &prints);
-    };
-    ASSERT_EQ(h.run(), 0);
-    EXPECT_EQ(out["ok"], "printDialog");
-    EXPECT_EQ(prints, 1);
-    EXPECT_FALSE(fs::exists(target));
+  Harness h;
+  const fs::path target = test_home() / "Downloads" / "never.pdf";
+  fs::remove(target);
+  h.pages->scripts[""] =
+      "report(await attempt(() => C.invoke('export_pdf', { path: " + Json(target.string()).dump() + " })));";
+  int prints = 0;
+  Json out;
+  auto& app = h.build();
+  h.pages->on_report = [&](const Json& r) {
+    out = r;
+    // Give a second print, if one were coming, time to arrive.
+    app.event_loop().post_after(700ms, [&] { app.event_loop().exit(0); });
+  };
+  h.after_setup = [&] {
+    g_signal_connect(h.native_view("main"), "print",
+                     G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation*, gpointer n) -> gboolean {
+                       ++*static_cast<int*>(n);
+                       return TRUE;  // handled: no dialog in a test
+                     }),
+                     &prints);
+  };
+  ASSERT_EQ(h.run(), 0);
+  EXPECT_EQ(out["ok"], "printDialog");
+  EXPECT_EQ(prints, 1);
+  EXPECT_FALSE(fs::exists(target));
 }
 
 TEST(Bridge, HeldCloseRoundTripEndsTheLoopWithExitCodeZero) {
-    Harness h;
-    h.pages->scripts[""] = R"(
+  Harness h;
+  h.pages->scripts[""] = R"(
 C.listen('corvane://close-held', async () => {
   await C.invoke('close_held_heard');
   await report('held');
@@ -351,25 +372,25 @@ C.listen('corvane://close-held', async () => {
 await C.invoke('set_unsaved', { unsaved: true });
 report('ready');
 )";
-    std::vector<std::string> seen;
-    bool open_after_first_request = false;
-    auto& app = h.build();
-    h.pages->on_report = [&](const Json& r) {
-        seen.push_back(r.get<std::string>());
-        if (seen.back() == "ready") {
-            app.window("main")->request_close();  // as the system's close button does
-            open_after_first_request = app.window("main") != nullptr;
-        }
-    };
-    EXPECT_EQ(h.run(), 0);
-    EXPECT_TRUE(open_after_first_request);
-    EXPECT_EQ(seen, (std::vector<std::string>{"ready", "held"}));
-    EXPECT_EQ(app.window("main"), nullptr);
+  std::vector<std::string> seen;
+  bool open_after_first_request = false;
+  auto& app = h.build();
+  h.pages->on_report = [&](const Json& r) {
+    seen.push_back(r.get<std::string>());
+    if (seen.back() == "ready") {
+      app.window("main")->request_close();  // as the system's close button does
+      open_after_first_request = app.window("main") != nullptr;
+    }
+  };
+  EXPECT_EQ(h.run(), 0);
+  EXPECT_TRUE(open_after_first_request);
+  EXPECT_EQ(seen, (std::vector<std::string>{"ready", "held"}));
+  EXPECT_EQ(app.window("main"), nullptr);
 }
 
 TEST(Bridge, HashRouteKeepsTheUnsavedFlagAndAReloadClearsIt) {
-    Harness h;
-    h.pages->scripts[""] = R"(
+  Harness h;
+  h.pages->scripts[""] = R"(
 if (sessionStorage.getItem('loaded')) {
   report('reloaded');
 } else {
@@ -380,18 +401,78 @@ if (sessionStorage.getItem('loaded')) {
   report('routed');
 }
 )";
-    bool after_route = false, after_reload = true;
-    auto& app = h.build();
-    h.pages->on_report = [&](const Json& r) {
-        if (r == "routed") {
-            after_route = h.unsaved().unsaved();
-            app.window("main")->web_view().reload();
-        } else {
-            after_reload = h.unsaved().unsaved();
-            app.event_loop().exit(0);
-        }
-    };
-    ASSERT_EQ(h.run(), 0);
-    EXPECT_TRUE(after_route);
-    EXPECT_FALSE(after_reload);
+  bool after_route = false, after_reload = true;
+  auto& app = h.build();
+  h.pages->on_report = [&](const Json& r) {
+    if (r == "routed") {
+      after_route = h.unsaved().unsaved();
+      app.window("main")->web_view().reload();
+    } else {
+      after_reload = h.unsaved().unsaved();
+      app.event_loop().exit(0);
+    }
+  };
+  ASSERT_EQ(h.run(), 0);
+  EXPECT_TRUE(after_route);
+  EXPECT_FALSE(after_reload);
+}
+
+TEST(Bridge, PageRulesHandLinksDragsAndDropsToTheHost) {
+  Harness h;
+  std::vector<std::string> asked;  // what the page rules asked of the host, in order
+  h.invoke = [&asked](framework::App&, IpcCall& call) {
+    if (call.command.rfind("window.", 0) != 0 && call.command != "opener.open_url") return false;
+    asked.push_back(call.command + (call.command == "opener.open_url"
+                                        ? " " + std::get<Json>(call.args)["url"].get<std::string>()
+                                        : ""));
+    call.responder.ok(nullptr);
+    return true;
+  };
+  h.pages->scripts[""] = R"(
+const link = (href, target) => { const a = document.createElement('a'); a.href = href; if (target) a.target = target; a.textContent = href; document.body.appendChild(a); return a; };
+const click = (el, init) => el.dispatchEvent(new MouseEvent('click', Object.assign({ button: 0, bubbles: true, cancelable: true }, init)));
+click(link('https://example.invalid/new', '_blank'));
+click(link('mailto:someone@example.invalid'), { ctrlKey: true });
+click(link('https://example.invalid/alt', '_blank'), { altKey: true });
+click(link('ftp://example.invalid/x', '_blank'));
+const bar = document.getElementById('bar');
+bar.dispatchEvent(new MouseEvent('mousedown', { button: 0, detail: 1, bubbles: true, cancelable: true }));
+bar.dispatchEvent(new MouseEvent('mousedown', { button: 0, detail: 2, bubbles: true, cancelable: true }));
+const button = document.createElement('button');
+bar.appendChild(button);
+button.dispatchEvent(new MouseEvent('mousedown', { button: 0, detail: 1, bubbles: true, cancelable: true }));
+let dropKept = null;
+try {
+  const data = new DataTransfer();
+  data.items.add(new File(['x'], 'x.dxf'));
+  const drop = new DragEvent('drop', { dataTransfer: data, bubbles: true, cancelable: true });
+  document.body.dispatchEvent(drop);
+  dropKept = drop.defaultPrevented;
+} catch (e) { dropKept = String(e); }
+let resized = null;
+C.listen('corvane://window-resized', (e) => { resized = e.payload; });
+await sleep(300);
+report({ dropKept, pending: 'resize' });
+for (let i = 0; i < 40 && !(resized && resized.width === 700); i++) await sleep(50);
+report({ resized });
+)";
+  Json first, second;
+  auto& app = h.build();
+  h.pages->on_report = [&](const Json& r) {
+    if (r.contains("pending")) {
+      first = r;
+      gtk_window_resize(static_cast<platform::gtk::GtkAppWindow*>(app.window("main"))->native_window(), 700,
+                        500);
+    } else {
+      second = r;
+      app.event_loop().exit(0);
+    }
+  };
+  ASSERT_EQ(h.run(), 0);
+  EXPECT_EQ(asked, (std::vector<std::string>{"opener.open_url https://example.invalid/new",
+                                             "opener.open_url mailto:someone@example.invalid",
+                                             "window.start_dragging", "window.toggle_maximize"}));
+  EXPECT_EQ(first["dropKept"], true) << first;
+  EXPECT_EQ(second["resized"]["width"], 700) << second;
+  EXPECT_EQ(second["resized"]["maximized"], false);
 }
