@@ -46,6 +46,21 @@ describe('sign-in', () => {
     expect(after.status).toBe(401);
   });
 
+  it('refreshes an expiring session by itself, and refuses an expired token', async () => {
+    const brief = await startStandin({ tokenLifetime: 1 });
+    brief.createUser({ email: 'short@example.test', password: 'short-password' });
+    const client = clientOf(brief);
+    const { data } = await client.auth.signInWithPassword({ email: 'short@example.test', password: 'short-password' });
+    const first = data.session!.access_token;
+    await new Promise((resolve) => setTimeout(resolve, 1100));
+    const expired = await fetch(`${brief.url}/rest/v1/jobs?select=id`, { headers: { apikey: brief.publishableKey, authorization: `Bearer ${first}` } });
+    const refreshed = (await client.auth.getSession()).data.session;
+    await brief.close();
+    expect(expired.status).toBe(401);
+    expect(refreshed?.access_token).not.toBe(first);
+    expect(brief.calls('auth', 'token').map((entry) => entry.query.get('grant_type'))).toEqual(['password', 'refresh_token']);
+  });
+
   it('carries the administrator role in the application metadata', async () => {
     const { data } = await clientOf(standin).auth.signInWithPassword({ email: 'root@example.test', password: 'root-password' });
     expect(data.user?.app_metadata.role).toBe('admin');

@@ -6,6 +6,8 @@ import type { ColumnType, TableSpec } from './schema';
 import { comparable, compareValues, filterValue } from './values';
 
 export const MAX_IN_LIST = 100;
+/** Operators of the real gateway that the stand-in does not evaluate (yet). */
+const UNSERVED_OPERATORS = new Set(['cs', 'cd', 'ov', 'sl', 'sr', 'nxl', 'nxr', 'adj', 'fts', 'plfts', 'phfts', 'wfts', 'match', 'imatch', 'isdistinct']);
 const RESERVED = new Set(['select', 'order', 'limit', 'offset', 'on_conflict', 'columns']);
 
 /** A column, or a path into a JSON column (`options->>locale`). */
@@ -17,6 +19,7 @@ interface ColumnRef {
 
 interface Filter {
   ref: ColumnRef;
+  op: string;
   negate: boolean;
   test: (value: unknown) => boolean | null;
 }
@@ -152,9 +155,10 @@ export function parseFilter(table: string, spec: TableSpec, key: string, raw: st
       break;
     }
     default:
+      if (UNSERVED_OPERATORS.has(op)) throw new Misuse(`the ${op} operator (on ${table}.${key}) is not served by the stand-in yet`);
       throw gatewayError(400, 'PGRST100', `"failed to parse filter (${raw})" (line 1, column ${op.length + 1})`, `unexpected "${op}" expecting an operator`);
   }
-  return { ref, negate, test };
+  return { ref, op, negate, test };
 }
 
 function parseOrder(table: string, spec: TableSpec, text: string): OrderKey[] {
@@ -216,18 +220,21 @@ export function parseQuery(table: string, spec: TableSpec, params: URLSearchPara
     offset,
     ranged: params.has('offset') || Boolean(rangeHeader),
   };
-  if (query.ranged) checkTotalOrder(table, spec, query.order);
+  if (query.ranged) checkTotalOrder(table, spec, query);
   return query;
 }
 
 /**
  * Pages of a ranged read neither skip nor repeat rows only under a total order: the order's
- * keys must hold one of the table's unique keys, the last order key completing it.
+ * keys, with the columns an `eq` filter holds fixed, must cover one of the table's unique
+ * keys, the last order key completing it.
  */
-function checkTotalOrder(table: string, spec: TableSpec, order: OrderKey[]): void {
-  const columns = order.filter((key) => key.ref.path.length === 0).map((key) => key.ref.column);
+function checkTotalOrder(table: string, spec: TableSpec, query: Query): void {
+  const columns = query.order.filter((key) => key.ref.path.length === 0).map((key) => key.ref.column);
+  const fixed = query.filters.filter((f) => f.op === 'eq' && !f.negate && f.ref.path.length === 0).map((f) => f.ref.column);
   const keys = [spec.primaryKey, ...(spec.unique ?? [])];
-  const total = keys.some((key) => key.every((name) => columns.includes(name)) && key.includes(columns[columns.length - 1]!));
+  const last = columns[columns.length - 1];
+  const total = last !== undefined && keys.some((key) => key.includes(last) && key.every((name) => columns.includes(name) || fixed.includes(name)));
   if (!total) {
     throw new Misuse(`a ranged read of ${table} ordered by (${columns.join(', ') || 'nothing'}) has no unique last order key, so its pages may skip or repeat rows`);
   }

@@ -2,7 +2,7 @@ import type { RealtimeChannel, RealtimePostgresChangesPayload, SupabaseClient } 
 import { WebSocket } from 'ws';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { startStandin, type Standin } from './server';
-import { eventually, signedIn } from './testing';
+import { clientOf, eventually, signedIn } from './testing';
 
 let standin: Standin;
 let client: SupabaseClient;
@@ -61,6 +61,18 @@ describe('change feeds', () => {
     const feed = await subscribe(client, 'worker');
     standin.seed('jobs', { owner_id: userId, title: 'From worker', status: 'queued' });
     await eventually(() => expect(feed.seen.at(-1)?.new).toMatchObject({ title: 'From worker', status: 'queued' }));
+  });
+
+  it('starts showing the user\'s rows once a visitor\'s channel gets their access token', async () => {
+    const visitor = clientOf(standin);
+    const feed = await subscribe(visitor, 'visitor');
+    await client.from('jobs').insert({ title: 'Before the token' });
+    const token = (await client.auth.getSession()).data.session!.access_token;
+    await visitor.realtime.setAuth(token);
+    await eventually(() => expect(standin.calls('realtime', 'realtime:visitor').some((e) => e.method === 'access_token')).toBe(true));
+    await client.from('jobs').insert({ title: 'After the token' });
+    await eventually(() => expect(feed.seen.map((p) => (p.new as { title: string }).title)).toEqual(['After the token']));
+    await visitor.removeAllChannels();
   });
 
   it('refuses a join with a filter on an unknown column', async () => {

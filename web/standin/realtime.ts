@@ -78,6 +78,8 @@ export class RealtimeService {
       this.sockets.set(ws, new Map());
       ws.on('message', (data) => this.receive(ws, data.toString()));
       ws.on('close', () => this.sockets.delete(ws));
+      // A socket that breaks (the client went away) is dropped, never the server.
+      ws.on('error', () => ws.terminate());
     });
   }
 

@@ -108,14 +108,18 @@ describe('calls the program never makes', () => {
     ['an in list of 101 ids', () => client.from('jobs').select('id').in('id', Array.from({ length: 101 }, (_, i) => `00000000-0000-4000-8000-${String(i).padStart(12, '0')}`))],
     ['a ranged read without a unique last key', () => client.from('jobs').select('id').order('created_at').range(0, 999)],
     ['a ranged read without an order', () => client.from('jobs').select('id').range(0, 999)],
+    ['a ranged read whose key is only partly fixed', () => client.from('job_questions').select('id').in('job_id', [ids.a, ids.b]).order('round').range(0, 999)],
   ])('fails loudly on %s', async (_name, call) => {
     const { error } = await call();
     expect(error?.code).toBe('STANDIN_MISUSE');
     expect(standin.misuses).toHaveLength(1);
   });
 
-  it('accepts a ranged read whose keys complete a unique key', async () => {
-    const { error } = await client.from('jobs').select('id').not('revision_of', 'is', null).order('revision_of').order('revision_no').range(0, 999);
+  it.each([
+    ['ordered by a whole unique key', () => client.from('jobs').select('id').not('revision_of', 'is', null).order('revision_of').order('revision_no').range(0, 999)],
+    ['ordered by the rest of a key that a filter fixes', () => client.from('job_questions').select('id').eq('job_id', ids.a).order('round').range(0, 999)],
+  ])('accepts a ranged read %s', async (_name, call) => {
+    const { error } = await call();
     expect(error).toBeNull();
     expect(standin.misuses).toEqual([]);
   });

@@ -75,7 +75,7 @@ function writtenReply(req: Incoming, rows: Row[], query: Query, status: number):
 function insert(req: Incoming, table: string, spec: TableSpec, query: Query, ctx: RestContext): Reply {
   const body = jsonBody(req);
   const inputs = (Array.isArray(body) ? body : [body]) as Row[];
-  if (inputs.some((row) => !row || typeof row !== 'object')) throw gatewayError(400, 'PGRST102', 'All object keys must match');
+  if (inputs.some((row) => !row || typeof row !== 'object')) throw gatewayError(400, 'PGRST102', 'Empty or invalid json');
   const prefer = preferences(req);
   const listed = req.url.searchParams.get('columns')?.split(',').map((name) => name.replace(/"/g, ''));
   const writer = { caller: ctx.caller, enforce: true };

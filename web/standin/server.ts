@@ -81,7 +81,8 @@ export class Standin {
   readonly misuses: string[] = [];
   readonly publishableKey: string;
   private readonly procedures: Map<string, Procedure>;
-  private readonly server = createServer((req, res) => void this.serve(req, res));
+  // A request that breaks off midway (the client went away) just ends its connection.
+  private readonly server = createServer((req, res) => void this.serve(req, res).catch(() => res.destroy()));
   url = '';
 
   constructor(private readonly options: StandinOptions = {}) {
