@@ -9,6 +9,8 @@ mkdir -p "$results"
 results=$(cd "$results" && pwd)
 
 status=0
+# The committed case and white-space tables must match the Unicode data this machine ships.
+python3 "$root/quote/tools/gen_unicode_tables.py" --check "$root/quote/src/preview/unicode_tables.cpp" || status=1
 ctest --test-dir "$root/build/quote" --output-on-failure \
   --output-junit "$results/quote-native.xml" || status=1
 node --test \

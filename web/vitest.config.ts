@@ -1,3 +1,4 @@
+import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import { backendDefines } from './build-settings.ts';
@@ -11,9 +12,13 @@ export default defineConfig({
     projects: [
       {
         extends: true,
+        resolve: { alias: [{ find: /^@lit\/react$/, replacement: fileURLToPath(new URL('./node_modules/@lit/react/development/index.js', import.meta.url)) }] },
         test: {
           name: 'dom',
           environment: 'jsdom',
+          // The kit's React binding has a server build that drops element ids and properties;
+          // components under jsdom take the browser build, as they do in the page.
+          server: { deps: { inline: ['@siemens/ix-react', '@stencil/react-output-target', '@lit/react'] } },
           include: ['src/**/*.test.tsx', 'src/**/*.dom.test.ts'],
           setupFiles: ['tests/setup-dom.ts'],
         },

@@ -17,7 +17,8 @@ const Pricing& builtin() {
 }
 
 std::string grade_found(std::string_view text) {
-  const auto found = find_material(builtin().materials, text);
+  static const PriceList list(builtin().materials);
+  const auto found = list.find(text);
   return found ? builtin().materials[*found].grade : "";
 }
 
@@ -67,13 +68,13 @@ TEST(MaterialMatch, StainlessWordsOnlyFindStainlessGrades) {
   std::vector<Material> list = builtin().materials;
   // A carbon-steel grade that shares the core 304 must not be taken for stainless 304.
   list.insert(list.begin(), Material{"X304", {"304"}, 7.85, 5, "碳钢"});
-  const auto found = find_material(list, "304不锈钢");
+  const auto found = PriceList(list).find("304不锈钢");
   ASSERT_TRUE(found);
   EXPECT_EQ(list[*found].grade, "SUS304");
   // Without a category the grade's own looks decide.
   list[0].category = "";
   list[0].grade = "AISI 304";
-  EXPECT_EQ(list[*find_material(list, "304不锈钢")].grade, "AISI 304");
+  EXPECT_EQ(PriceList(list).find("304不锈钢"), 0u);
 }
 
 TEST(MaterialMatch, CategoryOfGrade) {
@@ -169,7 +170,8 @@ TEST(ItemMaterial, AgainstItsParts) {
   for (const auto& c : cases) {
     std::vector<SheetPart> parts;
     for (const char* m : c.parts) parts.push_back(SheetPart{.material = m});
-    EXPECT_EQ(item_material_mismatch(builtin().materials, c.item, parts), c.mismatch) << c.item;
+    EXPECT_EQ(item_material_mismatch(PriceList(builtin().materials), c.item, parts), c.mismatch)
+        << c.item;
   }
 }
 

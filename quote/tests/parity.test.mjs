@@ -167,3 +167,31 @@ test('preview never throws, whatever the arguments', () => {
     }
   }
 });
+
+test('a complete quotation gives the same workbook bytes natively and in the module, at any host time', () => {
+  const file = path.join(fixtures, 'workbook.json');
+  const doc = fs.readFileSync(file, 'utf8');
+  const out = fs.mkdtempSync(path.join(os.tmpdir(), 'corvane-parity-'));
+  const realNow = Date.now;
+  try {
+    for (const now of [NOW_MS, 0, -1, 315532800000, 253402300799999]) {
+      for (const locale of ['zh-CN', 'en']) {
+        Date.now = () => now;
+        const bytes = engine.workbook(doc, 'QT-7', '2024-06-01', locale);
+        const xlsx = path.join(out, `${locale}-${now}.xlsx`);
+        const native = runCli(['workbook', file, '--number', 'QT-7', '--date', '2024-06-01', '--locale', locale,
+          '--now-ms', String(now), '-o', xlsx]);
+        assert.equal(native.status, 0, native.stdout + native.stderr);
+        assert.deepEqual(Buffer.from(bytes), fs.readFileSync(xlsx), `${locale} at ${now}`);
+        assert.equal(Buffer.from(bytes.subarray(0, 4)).toString('latin1'), 'PK\u0003\u0004');
+      }
+    }
+    // A host clock beyond what the properties can say is refused the same way.
+    Date.now = () => 253402300800000;
+    assert.throws(() => engine.workbook(doc, 'QT-7', '2024-06-01', 'en'),
+      { message: 'workbook.set_properties(253402300800000): the creation time is outside the years 0000 to 9999' });
+  } finally {
+    Date.now = realNow;
+    fs.rmSync(out, { recursive: true, force: true });
+  }
+});

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <limits>
+
 #include "preview/numbers.hpp"
 #include "preview/stainless.hpp"
 
@@ -115,6 +118,15 @@ TEST(Numbers, RoundToCentHalvesAwayFromZero) {
   EXPECT_EQ(round2(1e300), 1e300);
 }
 
+TEST(Numbers, DivisionByZeroIsIeee) {
+  const double inf = std::numeric_limits<double>::infinity();
+  EXPECT_EQ(divide(1, 0), inf);
+  EXPECT_EQ(divide(-1, 0), -inf);
+  EXPECT_EQ(divide(1, -0.0), -inf);
+  EXPECT_TRUE(std::isnan(divide(0, 0)));
+  EXPECT_EQ(divide(3, 4), 0.75);
+}
+
 TEST(Numbers, Texts) {
   struct Case {
     double value;
@@ -139,7 +151,7 @@ TEST(Numbers, Texts) {
     EXPECT_EQ(number_display(c.value), c.display) << c.shortest;
     EXPECT_EQ(money_display(c.value), c.money) << c.shortest;
   }
-  EXPECT_EQ(number_display(-1.0 / 0.0), "-Infinity");
+  EXPECT_EQ(number_display(-std::numeric_limits<double>::infinity()), "-Infinity");
 }
 
 }  // namespace

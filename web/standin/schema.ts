@@ -51,6 +51,15 @@ const owner =
   (column: string): Rule =>
   (row, { caller }) =>
     caller.userId !== null && row[column] === caller.userId;
+/** A worker is its owner's; administrators see and manage every worker. */
+const ownWorker: Rule = (row, { caller }) => caller.userId !== null && (caller.admin || row.owner_id === caller.userId);
+/** A row that hangs off a worker: its owner's and the administrators'. */
+const ofOwnWorker =
+  (column: string): Rule =>
+  (row, ctx) => {
+    const worker = ctx.find('workers', 'id', row[column]);
+    return worker !== undefined && ownWorker(worker, ctx);
+  };
 /** A row that hangs off a job: it belongs to the job's owner. */
 const ofOwnJob =
   (column: string): Rule =>
@@ -58,6 +67,9 @@ const ofOwnJob =
     ctx.caller.userId !== null && ctx.find('jobs', 'id', row[column])?.owner_id === ctx.caller.userId;
 
 export const JOB_STATUSES = ['draft', 'queued', 'claimed', 'running', 'succeeded', 'failed', 'cancelled'] as const;
+/** Of engine sign-ins and key requests; requested and running are pending. */
+export const REQUEST_STATUSES = ['requested', 'running', 'succeeded', 'failed', 'cancelled'] as const;
+export const ENGINE_AUTH_ACTIONS = ['set_key', 'remove_key', 'use_api_key', 'use_subscription'] as const;
 
 export const SCHEMA: Record<string, TableSpec> = {
   profiles: {
@@ -158,17 +170,65 @@ export const SCHEMA: Record<string, TableSpec> = {
       capabilities: col('jsonb', {}),
       current_job_id: col('uuid', null),
       version: col('text', null),
-      public_key: col('text', null),
       created_at: stamp(),
       updated_at: stamp(),
     },
     primaryKey: ['id'],
-    rules: { select: signedIn },
+    rules: { select: ownWorker },
   },
   worker_accounts: {
     columns: { worker_id: { type: 'uuid' }, engine: { type: 'text' }, email: col('text', null), organization: col('text', null), updated_at: stamp() },
     primaryKey: ['worker_id', 'engine'],
-    rules: { select: signedIn },
+    rules: { select: ofOwnWorker('worker_id') },
+  },
+  // One-time codes with which a worker registers for its owner; only procedures touch them.
+  worker_registrations: {
+    columns: {
+      code: { type: 'text' },
+      owner_id: { type: 'uuid' },
+      name: col('text', null),
+      expires_at: { type: 'timestamptz' },
+      used_at: col('timestamptz', null),
+      worker_id: col('uuid', null),
+      created_at: stamp(),
+    },
+    primaryKey: ['code'],
+    rules: {},
+  },
+  worker_logins: {
+    columns: {
+      id: uuid(),
+      worker_id: { type: 'uuid' },
+      engine: { type: 'text' },
+      requested_by: { type: 'uuid' },
+      status: { type: 'text', values: REQUEST_STATUSES, default: () => 'requested' },
+      output: col('text', null),
+      /** What the user pasted last, until the worker takes it. */
+      input: col('text', null),
+      error: col('text', null),
+      created_at: stamp(),
+      updated_at: stamp(),
+    },
+    primaryKey: ['id'],
+    rules: { select: ofOwnWorker('worker_id') },
+  },
+  worker_auth_requests: {
+    columns: {
+      id: uuid(),
+      worker_id: { type: 'uuid' },
+      engine: { type: 'text' },
+      action: { type: 'text', values: ENGINE_AUTH_ACTIONS },
+      /** The key sealed to the worker ({enc, ct}); ciphertext only. */
+      sealed: col('jsonb', null),
+      requested_by: { type: 'uuid' },
+      status: { type: 'text', values: REQUEST_STATUSES, default: () => 'requested' },
+      error: col('text', null),
+      created_at: stamp(),
+      updated_at: stamp(),
+      expires_at: col('timestamptz', null),
+    },
+    primaryKey: ['id'],
+    rules: { select: ofOwnWorker('worker_id') },
   },
   builtin_agents: {
     columns: {

@@ -41,7 +41,8 @@ export interface LogEntry {
   status: number;
 }
 
-const SECRET_FIELDS = new Set(['password', 'refresh_token', 'access_token']);
+// Sealed API keys are ciphertext, but the log keeps no key material in any form.
+const SECRET_FIELDS = new Set(['password', 'refresh_token', 'access_token', 'p_sealed', 'sealed']);
 
 function masked(value: unknown): unknown {
   if (Array.isArray(value)) return value.map(masked);
@@ -94,7 +95,7 @@ export class Standin {
       callerOf: (token) => this.auth.callerOf(token, this.publishableKey),
       keyAccepted: (key) => key === this.publishableKey,
       note: ({ event, topic, payload }) =>
-        this.log.push({ area: 'realtime', method: event, path: topic, query: new URLSearchParams(), headers: {}, userId: null, body: payload, status: 0 }),
+        this.log.push({ area: 'realtime', method: event, path: topic, query: new URLSearchParams(), headers: {}, userId: null, body: masked(payload), status: 0 }),
     });
     this.server.on('upgrade', (req, socket, head) => {
       if ((req.url ?? '').startsWith('/realtime/v1/websocket')) this.realtime.upgrade(req, socket, head);

@@ -10,35 +10,6 @@
 namespace corvane {
 namespace {
 
-// The grade first, then the aliases.
-std::vector<std::string_view> names_of(const Material& m) {
-  std::vector<std::string_view> names{m.grade};
-  names.insert(names.end(), m.aliases.begin(), m.aliases.end());
-  return names;
-}
-
-template <typename Pred>
-std::optional<std::size_t> first_material(const std::vector<Material>& materials, Pred pred) {
-  for (std::size_t i = 0; i < materials.size(); ++i) {
-    if (pred(materials[i])) return i;
-  }
-  return std::nullopt;
-}
-
-template <typename Pred>
-bool any_name(const Material& m, Pred pred) {
-  for (std::string_view name : names_of(m)) {
-    if (pred(name)) return true;
-  }
-  return false;
-}
-
-bool in_stainless_group(const Material& m) {
-  const std::string_view category = trim(m.category);
-  if (!category.empty()) return names_stainless(category);
-  return any_name(m, [](std::string_view name) { return looks_stainless(name); });
-}
-
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
 // A plain decimal number such as "1.5", "-2" or "3e2".
@@ -62,17 +33,7 @@ bool reads_as_number(std::string_view s) {
   return i == s.size();
 }
 
-bool is_price_list_name(const std::vector<Material>& materials, std::string_view token) {
-  const std::string key = to_upper(trim(token));
-  for (const Material& m : materials) {
-    if (any_name(m, [&](std::string_view name) { return to_upper(trim(name)) == key; }))
-      return true;
-  }
-  return false;
-}
-
-std::vector<std::string> material_tokens(const std::vector<Material>& materials,
-                                         std::string_view text) {
+std::vector<std::string> material_tokens(const PriceList& price_list, std::string_view text) {
   constexpr std::array<std::string_view, 7> separators = {"/", "、", ",", "，", "+", ";", "；"};
   std::string spaced(text);
   for (std::string_view separator : separators) {
@@ -87,7 +48,7 @@ std::vector<std::string> material_tokens(const std::vector<Material>& materials,
   }
   std::vector<std::string> tokens;
   for (std::string& token : split_white_space(spaced)) {
-    if (contains(token, ".") && reads_as_number(token) && !is_price_list_name(materials, token)) {
+    if (contains(token, ".") && reads_as_number(token) && !price_list.has_name(token)) {
       continue;
     }
     tokens.push_back(std::move(token));
@@ -106,28 +67,29 @@ struct PartGrades {
   std::string whole_core;
 };
 
-PartGrades part_grades(const std::vector<Material>& materials, std::string_view material) {
+PartGrades part_grades(const PriceList& price_list, std::string_view material) {
   PartGrades part;
   std::vector<std::string> texts{std::string(material)};
-  for (std::string& token : material_tokens(materials, material)) texts.push_back(std::move(token));
+  for (std::string& token : material_tokens(price_list, material)) texts.push_back(std::move(token));
   for (const std::string& text : texts) {
-    if (auto found = find_material(materials, text)) add_once(part.grades, materials[*found].grade);
+    if (auto found = price_list.find(text)) {
+      add_once(part.grades, price_list.materials()[*found].grade);
+    }
     if (std::string core = grade_core(text); !core.empty()) add_once(part.cores, std::move(core));
   }
   part.whole_core = grade_core(material);
   return part;
 }
 
-bool token_matches(const std::vector<Material>& materials, std::string_view token,
-                   const PartGrades& part) {
-  const auto found = find_material(materials, token);
+bool token_matches(const PriceList& price_list, std::string_view token, const PartGrades& part) {
+  const auto found = price_list.find(token);
   if (!part.grades.empty()) {
-    return found && std::find(part.grades.begin(), part.grades.end(), materials[*found].grade) !=
-                        part.grades.end();
+    return found && std::find(part.grades.begin(), part.grades.end(),
+                              price_list.materials()[*found].grade) != part.grades.end();
   }
   std::vector<std::string> keys{grade_core(token)};
   if (found) {
-    for (std::string_view name : names_of(materials[*found])) keys.push_back(grade_core(name));
+    for (const PriceList::Name& name : price_list.names(*found)) keys.push_back(name.core);
   }
   for (const std::string& key : keys) {
     if (key.empty()) continue;
@@ -138,42 +100,75 @@ bool token_matches(const std::vector<Material>& materials, std::string_view toke
 }
 
 // The token names one specific price-list grade.
-bool names_specific_grade(const std::vector<Material>& materials, std::string_view token) {
-  const auto found = find_material(materials, token);
+bool names_specific_grade(const PriceList& price_list, std::string_view token) {
+  const auto found = price_list.find(token);
   if (!found) return false;
   const std::string plain = grade_plain(token);
   const std::string bare = grade_plain(remove_all(remove_all(token, "不锈钢"), "板"));
-  return any_name(materials[*found], [&](std::string_view name) {
-    const std::string target = grade_plain(name);
-    return plain == target || bare == target;
-  });
+  for (const PriceList::Name& name : price_list.names(*found)) {
+    if (name.plain == plain || name.plain == bare) return true;
+  }
+  return false;
 }
 
 }  // namespace
 
-std::optional<std::size_t> find_material(const std::vector<Material>& materials,
-                                         std::string_view text) {
+PriceList::PriceList(const std::vector<Material>& materials) : materials_(materials) {
+  for (const Material& m : materials) {
+    Entry entry;
+    const auto add = [&](std::string_view text) {
+      entry.names.push_back({text, compact(text), grade_core(text), grade_plain(text),
+                             to_upper(trim(text)), names_stainless(text)});
+    };
+    add(m.grade);
+    for (const std::string& alias : m.aliases) add(alias);
+    const std::string_view category = trim(m.category);
+    entry.stainless_group =
+        category.empty() ? std::any_of(entry.names.begin(), entry.names.end(),
+                                       [](const Name& n) { return looks_stainless(n.text); })
+                         : names_stainless(category);
+    entries_.push_back(std::move(entry));
+  }
+}
+
+template <class Pred>
+std::optional<std::size_t> PriceList::first(Pred pred) const {
+  for (std::size_t i = 0; i < entries_.size(); ++i) {
+    if (pred(entries_[i])) return i;
+  }
+  return std::nullopt;
+}
+
+std::optional<std::size_t> PriceList::find(std::string_view text) const {
   const std::string core = grade_core(text);
   if (core.empty()) return std::nullopt;
   const std::string exact = compact(text);
-  if (auto hit = first_material(materials, [&](const Material& m) {
-        return any_name(m, [&](std::string_view name) { return compact(name) == exact; });
+  const auto any_name = [](const Entry& e, auto name_pred) {
+    return std::any_of(e.names.begin(), e.names.end(), name_pred);
+  };
+  const auto same_core = [&](const Name& n) { return n.core == core; };
+  if (auto hit = first([&](const Entry& e) {
+        return any_name(e, [&](const Name& n) { return n.compact == exact; });
       })) {
     return hit;
   }
-  const auto same_core = [&](std::string_view name) { return grade_core(name) == core; };
   if (!names_stainless(text)) {
-    if (auto hit = first_material(materials, [&](const Material& m) {
-          return any_name(
-              m, [&](std::string_view name) { return !names_stainless(name) && same_core(name); });
+    if (auto hit = first([&](const Entry& e) {
+          return any_name(e, [&](const Name& n) { return !n.names_stainless && same_core(n); });
         })) {
       return hit;
     }
     if (!is_stainless_designation(core)) return std::nullopt;
-    return first_material(materials, [&](const Material& m) { return any_name(m, same_core); });
+    return first([&](const Entry& e) { return any_name(e, same_core); });
   }
-  return first_material(materials, [&](const Material& m) {
-    return in_stainless_group(m) && any_name(m, same_core);
+  return first([&](const Entry& e) { return e.stainless_group && any_name(e, same_core); });
+}
+
+bool PriceList::has_name(std::string_view text) const {
+  const std::string key = to_upper(trim(text));
+  return std::any_of(entries_.begin(), entries_.end(), [&](const Entry& e) {
+    return std::any_of(e.names.begin(), e.names.end(),
+                       [&](const Name& n) { return n.upper_trimmed == key; });
   });
 }
 
@@ -234,7 +229,7 @@ std::optional<std::size_t> first_process_with(const std::vector<ProcessStd>& lib
 }
 
 std::optional<std::vector<std::string>> item_material_mismatch(
-    const std::vector<Material>& materials, std::string_view item_material,
+    const PriceList& price_list, std::string_view item_material,
     const std::vector<SheetPart>& parts) {
   if (trim(item_material).empty()) return std::nullopt;
   std::vector<std::string> part_materials;
@@ -242,18 +237,18 @@ std::optional<std::vector<std::string>> item_material_mismatch(
   for (const SheetPart& part : parts) {
     std::string material(trim(part.material));
     if (material.empty()) continue;
-    grades.push_back(part_grades(materials, part.material));
+    grades.push_back(part_grades(price_list, part.material));
     add_once(part_materials, std::move(material));
   }
   if (grades.empty()) return std::nullopt;
-  const std::vector<std::string> tokens = material_tokens(materials, item_material);
+  const std::vector<std::string> tokens = material_tokens(price_list, item_material);
   for (const std::string& token : tokens) {
     for (const PartGrades& part : grades) {
-      if (token_matches(materials, token, part)) return std::nullopt;
+      if (token_matches(price_list, token, part)) return std::nullopt;
     }
   }
   for (const std::string& token : tokens) {
-    if (names_specific_grade(materials, token)) return part_materials;
+    if (names_specific_grade(price_list, token)) return part_materials;
   }
   return std::nullopt;
 }

@@ -12,9 +12,43 @@
 
 namespace corvane {
 
-// The price-list material that a material text means.
-std::optional<std::size_t> find_material(const std::vector<Material>& materials,
-                                         std::string_view text);
+// The price list with the normal forms of every grade and alias worked out once, so that
+// looking up many parts does not case-map the same names again and again. It refers to the
+// materials it was made from, which must outlive it.
+class PriceList {
+ public:
+  explicit PriceList(const std::vector<Material>& materials);
+
+  const std::vector<Material>& materials() const { return materials_; }
+
+  // The price-list material that a material text means.
+  std::optional<std::size_t> find(std::string_view text) const;
+
+  // The text, trimmed and upper-cased, is one of the grades or aliases written the same way.
+  bool has_name(std::string_view text) const;
+
+  struct Name {
+    std::string_view text;
+    std::string compact;
+    std::string core;
+    std::string plain;
+    std::string upper_trimmed;
+    bool names_stainless;
+  };
+  // The grade first, then the aliases.
+  const std::vector<Name>& names(std::size_t material) const { return entries_[material].names; }
+
+ private:
+  struct Entry {
+    std::vector<Name> names;
+    bool stainless_group;  // stainless by its category or, without one, by its names
+  };
+  template <class Pred>
+  std::optional<std::size_t> first(Pred pred) const;
+
+  const std::vector<Material>& materials_;
+  std::vector<Entry> entries_;
+};
 
 // The cutting-table category that a grade's own name implies (SUS… stainless, AL… aluminium).
 std::optional<std::string> category_of_grade(std::string_view grade);
@@ -40,7 +74,7 @@ std::optional<std::size_t> first_process_with(const std::vector<ProcessStd>& lib
 // When the item's material names a specific grade that none of its parts uses: the parts'
 // materials (trimmed, each once, in part order) for the message; else nothing.
 std::optional<std::vector<std::string>> item_material_mismatch(
-    const std::vector<Material>& materials, std::string_view item_material,
+    const PriceList& price_list, std::string_view item_material,
     const std::vector<SheetPart>& parts);
 
 }  // namespace corvane

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <limits>
 
 namespace corvane {
 namespace {
@@ -25,6 +26,14 @@ std::string print(const char* format, int precision, double x) {
 }  // namespace
 
 double round2(double x) { return std::round(x * 100) / 100; }
+
+double divide(double a, double b) {
+  if (b != 0 || std::isnan(b)) return a / b;
+  if (a == 0 || std::isnan(a)) return std::numeric_limits<double>::quiet_NaN();
+  const bool negative = std::signbit(a) != std::signbit(b);
+  return negative ? -std::numeric_limits<double>::infinity()
+                  : std::numeric_limits<double>::infinity();
+}
 
 double finite_or_zero(double x) { return std::isfinite(x) ? x : 0; }
 

@@ -11,6 +11,10 @@ namespace corvane {
 // Rounds to the cent with halves away from zero, on the binary value as it is.
 double round2(double x);
 
+// a ÷ b as IEEE 754 defines it, also for a zero divisor (±infinity, or NaN for 0 ÷ 0), which
+// C++ leaves undefined.
+double divide(double a, double b);
+
 // Non-finite values become 0; every other value is kept.
 double finite_or_zero(double x);
 

@@ -118,7 +118,7 @@ class ItemPricer {
         raise(issues::item_risk(ref_, static_cast<std::uint32_t>(j)));
       }
     }
-    if (auto parts = item_material_mismatch(p_.materials, item_.material, item_.sheet_parts)) {
+    if (auto parts = item_material_mismatch(c_.price_list, item_.material, item_.sheet_parts)) {
       raise(issues::item_material_mismatch(ref_, item_.material, *parts));
     }
   }
@@ -128,7 +128,7 @@ class ItemPricer {
     const SheetPartRef ref = part_ref(j);
     if (!finite_positive(part.qty)) return raise(issues::part_qty(ref_, ref));
 
-    const auto found = find_material(p_.materials, part.material);
+    const auto found = c_.price_list.find(part.material);
     double price_per_kg = 0;
     if (part.price_per_kg) {
       if (!finite_positive(*part.price_per_kg)) return raise(issues::part_price_per_kg(ref_, ref));
@@ -204,7 +204,8 @@ class ItemPricer {
         .number(item_.quantity, prefix_ + "quantity");
   }
 
-  double rate_of(std::optional<std::size_t> std) const {
+  // The library process's own rate, else the labour rate.
+  double rate_of(const std::optional<std::uint32_t>& std) const {
     if (std && p_.processes[*std].rate) return *p_.processes[*std].rate;
     return p_.labor_rate;
   }
@@ -213,7 +214,7 @@ class ItemPricer {
     pc.computed_hours = computed_hours;
     pc.hand = hand.has_value();
     pc.hours = hand ? *hand : computed_hours;
-    pc.rate = rate_of(pc.std ? std::optional<std::size_t>(*pc.std) : std::nullopt);
+    pc.rate = rate_of(pc.std);
     pc.cost = pc.hours * c_.hours_factor * pc.rate;
     pc.formula_segments = std::move(f).finish(computed_hours);
     pc.formula = formula_text(pc.formula_segments);
@@ -348,7 +349,7 @@ class ItemPricer {
   void add_cutting_line(std::size_t j) {
     const SheetPart& part = item_.sheet_parts[j];
     const SheetPartRef ref = part_ref(j);
-    const auto found = find_material(p_.materials, part.material);
+    const auto found = c_.price_list.find(part.material);
     const auto category = cutting_category(p_.materials, found, part.material);
     if (!category) return raise_part(issues::no_cutting_category(ref, part.material));
     const auto row_index = find_cut_row(p_.cutting, *category, part.thickness_mm);
@@ -426,7 +427,7 @@ class ItemPricer {
     l.production_cost = l.subtotal + l.packaging_cost + l.logistics_cost;
     if (!(l.subtotal > 0)) raise(issues::item_no_costs(ref_));
 
-    double price = round2(l.production_cost / c_.margin_divisor);
+    double price = round2(divide(l.production_cost, c_.margin_divisor));
     if (c_.min_price > 0 && price < c_.min_price) {
       price = c_.min_price;
       l.raised_to_minimum = true;
@@ -438,8 +439,9 @@ class ItemPricer {
         raise(issues::item_hand_price(ref_));
       } else {
         price = round2(*item_.price_excl_tax);
-        if (price >= l.production_cost && (price - l.production_cost) / price < 0.1) {
-          raise(issues::item_thin_margin(ref_, price, (price - l.production_cost) / price));
+        const double margin = divide(price - l.production_cost, price);
+        if (price >= l.production_cost && margin < 0.1) {
+          raise(issues::item_thin_margin(ref_, price, margin));
         }
         if (price < l.production_cost) raise(issues::item_below_cost(ref_, price, l.production_cost));
       }
@@ -528,6 +530,7 @@ double other_if_nan(double value, double other) { return std::isnan(value) ? oth
 
 PricingContext::PricingContext(const Pricing& p)
     : pricing(p),
+      price_list(p.materials),
       overhead_factor(1 + p.overhead_rate),
       vat_factor(1 + p.vat_rate),
       margin_divisor(1 - p.gross_margin),
@@ -544,5 +547,13 @@ PricingContext::PricingContext(const Pricing& p)
 PricedItem price_item(const PricingContext& context, const Item& item, std::uint32_t index) {
   return ItemPricer(context, item, index).run();
 }
+
+}  // namespace corvane
+
+namespace corvane {
+
+// The documents and the workbook mark and colour lines by the same rules as pricing.
+bool bought_is_estimated(const Bought& line) { return is_estimated(line); }
+std::optional<Level> risk_level_of(std::string_view text) { return level_of(text); }
 
 }  // namespace corvane

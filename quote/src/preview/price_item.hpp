@@ -4,10 +4,12 @@
 
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "lib/records.hpp"
 #include "preview/issues.hpp"
+#include "preview/library_match.hpp"
 
 namespace corvane {
 
@@ -16,6 +18,7 @@ struct PricingContext {
   explicit PricingContext(const Pricing& pricing);
 
   const Pricing& pricing;
+  PriceList price_list;
   double overhead_factor;    // 1 + overhead_rate
   double vat_factor;         // 1 + vat_rate
   double margin_divisor;     // 1 − gross_margin
@@ -39,5 +42,10 @@ struct PricedItem {
 };
 
 PricedItem price_item(const PricingContext& context, const Item& item, std::uint32_t index);
+
+// A bought line rests on an estimate when it is marked assumed or its basis says so.
+bool bought_is_estimated(const Bought& line);
+// A confidence or risk level: "high", "medium" or "low" after trimming and lower-casing.
+std::optional<Level> risk_level_of(std::string_view text);
 
 }  // namespace corvane

@@ -2,6 +2,7 @@
 
 #include <cctype>
 
+#include "explain.hpp"
 #include "stylesheet.hpp"
 #include "text.hpp"
 
@@ -76,6 +77,7 @@ RenderContext make_context(const Quote& quote, bool client, bool interactive) {
   context.available.complete = quote.complete;
   context.available.valid_until_empty = quote.valid_until.empty();
   for (const auto& line : quote.lines) context.available.line_ok.push_back(line.ok);
+  if (interactive) context.explain = explain_derived(quote, context.labels);
   return context;
 }
 

@@ -91,7 +91,7 @@ export function AuthPage() {
       <section className="rk-auth__hero">
         <div className="rk-auth__orb" aria-hidden="true" />
         <div className="rk-brand" style={{ fontSize: '1.25rem', color: 'white' }}>
-          <img src="/corvane-logo.svg" alt="Corvane Logo" />
+          <img src="/corvane-logo.svg" alt="Corvane Logo" width={28} height={28} />
           <span>{t('app.fullName')}</span>
         </div>
         <h1>{t('auth.heroTitle')}</h1>

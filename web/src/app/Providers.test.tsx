@@ -2,7 +2,7 @@ import { render, screen } from '@testing-library/react';
 import { createHashRouter, RouterProvider } from 'react-router';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { useQueryClient } from '@tanstack/react-query';
-import { useAtomValue } from 'jotai';
+import { atom, useAtomValue } from 'jotai';
 import { queryClientAtom } from 'jotai-tanstack-query';
 
 vi.mock('../jobs/DashboardPage', () => ({
@@ -15,6 +15,7 @@ const { Providers } = await import('./Providers');
 const { appRoutes } = await import('./router');
 const { queryClient } = await import('../data/queryClient');
 const startHealth = await import('./startHealth');
+const { appStore } = await import('../state/store');
 
 beforeEach(() => {
   startHealth.resetStartHealth();
@@ -35,6 +36,20 @@ describe('provider stack and root error screen', () => {
       </Providers>,
     );
     expect(seen).toEqual([queryClient, queryClient]);
+  });
+
+  test('components read the same store that code outside React writes', () => {
+    const flag = atom('unset');
+    appStore.set(flag, 'written outside React');
+    function Probe() {
+      return <p>{useAtomValue(flag)}</p>;
+    }
+    render(
+      <Providers>
+        <Probe />
+      </Providers>,
+    );
+    expect(screen.getByText('written outside React')).toBeTruthy();
   });
 
   test('a page that throws replaces the application with the root error screen', async () => {

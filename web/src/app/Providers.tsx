@@ -1,6 +1,6 @@
 import { StrictMode, type ReactNode } from 'react';
 import { Provider as StoreProvider } from 'jotai';
-import { QueryClientAtomProvider } from 'jotai-tanstack-query/react';
+import { QueryClientProvider } from '@tanstack/react-query';
 import { IxApplicationContext } from '@siemens/ix-react';
 import { queryClient } from '../data/queryClient';
 import { appStore } from '../state/store';
@@ -9,18 +9,19 @@ import { BootErrorFallback } from './BootErrorFallback';
 import { noteRootError } from './startHealth';
 
 /**
- * Strict mode › state store › query cache (shared with the store's query atoms, never a
- * second cache) › root error boundary › the application.
+ * Strict mode › state store › query cache › root error boundary › the application. The store
+ * already holds the cache in its `queryClientAtom`; a provider that made its own jotai store
+ * here would hide `appStore` from every component.
  */
 export function Providers({ children }: { children: ReactNode }) {
   return (
     <StrictMode>
       <StoreProvider store={appStore}>
-        <QueryClientAtomProvider client={queryClient}>
+        <QueryClientProvider client={queryClient}>
           <ErrorBoundary fallback={(error) => <BootErrorFallback error={error} />} onCatch={noteRootError}>
             <IxApplicationContext>{children}</IxApplicationContext>
           </ErrorBoundary>
-        </QueryClientAtomProvider>
+        </QueryClientProvider>
       </StoreProvider>
     </StrictMode>
   );

@@ -102,10 +102,90 @@ export interface Worker {
   status: WorkerState;
   last_heartbeat_at: string | null;
   engines: string[];
-  engine_status: Record<string, JsonObject>;
-  capabilities: JsonObject;
+  /** Engine id → what the worker last reported about it; an engine may be missing. */
+  engine_status: Record<string, EngineStatus | undefined>;
+  capabilities: WorkerCapabilities;
   current_job_id: string | null;
   version: string | null;
+}
+
+/** What a worker says it can do; every field may be missing or of another shape. */
+export interface WorkerCapabilities {
+  os?: string;
+  arch?: string;
+  builtin_agents?: unknown;
+  redo_agents?: unknown;
+  login_engines?: unknown;
+  api_key_engines?: unknown;
+  key_relay?: unknown;
+}
+
+/** The worker's HPKE public key for sealed API keys. */
+export interface KeyRelay {
+  suite: string;
+  /** An uncompressed P-256 point in base64url, with or without padding. */
+  public_key: string;
+}
+
+/** Kind "none" means signed out; "api_key", or the kind of a subscription plan. */
+export interface EngineSubscription {
+  kind: string;
+  label?: string | null;
+}
+
+export interface UsageLimit {
+  /** five_hour, weekly, weekly_model or another id. */
+  id: string;
+  label?: string | null;
+  model?: string | null;
+  used_percent: number;
+  resets_at?: string | null;
+}
+
+export interface EngineAuth {
+  use: 'subscription' | 'api_key' | null;
+  key_set: boolean;
+}
+
+export interface EngineStatus {
+  subscription?: EngineSubscription | null;
+  limits?: UsageLimit[] | null;
+  checked_at?: string | null;
+  efforts?: string[] | null;
+  effort_default?: string | null;
+  auth?: EngineAuth | null;
+}
+
+/** Requested and running are pending; the other three are final. */
+export type WorkerRequestStatus = 'requested' | 'running' | 'succeeded' | 'failed' | 'cancelled';
+
+/** An engine sign-in that a worker runs (table `worker_logins`). */
+export interface WorkerLogin {
+  id: string;
+  status: WorkerRequestStatus;
+  /** What the engine's sign-in printed so far (links, device codes). */
+  output: string | null;
+  error: string | null;
+}
+
+export type EngineAuthAction = 'set_key' | 'remove_key' | 'use_api_key' | 'use_subscription';
+
+/** A change of an engine's key or of what it runs on (table `worker_auth_requests`). */
+export interface WorkerAuthRequest {
+  id: string;
+  worker_id: string;
+  engine: string;
+  action: EngineAuthAction;
+  status: WorkerRequestStatus;
+  error: string | null;
+  created_at: string;
+  expires_at: string | null;
+}
+
+/** A one-time code with which a new worker registers. */
+export interface WorkerRegistration {
+  code: string;
+  expires_at: string;
 }
 
 export interface WorkerAccount {

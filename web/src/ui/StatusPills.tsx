@@ -2,7 +2,7 @@ import { IxPill } from '@siemens/ix-react';
 import { iconQuestion } from '@siemens/ix-icons/icons';
 import { useTranslation } from 'react-i18next';
 import type { JobStatus } from '../data/records';
-import { JOB_STATUS_LOOK, WORKER_STATUS_LOOK, type WorkerStatus } from './statusLook';
+import { JOB_STATUS_LOOK, WORKER_STATUS_LOOK, type EffectiveWorkerStatus } from './statusLook';
 
 export interface JobStatusPillProps {
   status: JobStatus;
@@ -31,7 +31,7 @@ export function JobStatusPill({ status, waiting = false }: JobStatusPillProps) {
   );
 }
 
-export function WorkerStatusPill({ status }: { status: WorkerStatus }) {
+export function WorkerStatusPill({ status }: { status: EffectiveWorkerStatus }) {
   const { t } = useTranslation();
   const look = WORKER_STATUS_LOOK[status];
   return (

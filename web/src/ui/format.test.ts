@@ -3,6 +3,7 @@ import { translator } from '../i18n/translator';
 import {
   avatarInitials,
   effortLabel,
+  eventTimes,
   errorText,
   formatBytes,
   formatDuration,
@@ -116,6 +117,15 @@ describe('texts of values', () => {
     ['undefined', undefined, 'undefined'],
     ['a number', 42, '42'],
   ])('errorText of %s', (_name, value, text) => expect(errorText(value)).toBe(text));
+
+  test('eventTimes names the year only for another year', async () => {
+    await translator.changeLanguage('en');
+    const thisYear = eventTimes(new Date(2026, 5, 1, 14, 5, 9));
+    expect(thisYear.at).toBe('06/01, 14:05:09');
+    expect(eventTimes(new Date(2025, 11, 31, 9, 0, 0)).at).toContain('2025');
+    expect(thisYear.full).toContain('2026');
+    expect(eventTimes(null)).toEqual({ at: '—', full: '—', relative: '—' });
+  });
 
   test('localIsoDate is the local calendar date', () => {
     expect(localIsoDate(new Date(2026, 0, 5, 23, 59))).toBe('2026-01-05');

@@ -12,7 +12,7 @@ import {
   iconShapes,
   iconSuccess,
 } from '@siemens/ix-icons/icons';
-import type { JobStatus } from '../data/records';
+import type { JobStatus, WorkerState } from '../data/records';
 
 export type PillVariant = 'primary' | 'alarm' | 'critical' | 'warning' | 'info' | 'neutral' | 'success';
 
@@ -31,9 +31,10 @@ export const JOB_STATUS_LOOK: Readonly<Record<JobStatus, StatusLook>> = {
   cancelled: { variant: 'neutral', icon: iconCancel },
 };
 
-export type WorkerStatus = 'offline' | 'idle' | 'busy' | 'draining';
+/** A worker's effective status: its own state, or offline when its heartbeat is old. */
+export type EffectiveWorkerStatus = WorkerState | 'offline';
 
-export const WORKER_STATUS_LOOK: Readonly<Record<WorkerStatus, StatusLook>> = {
+export const WORKER_STATUS_LOOK: Readonly<Record<EffectiveWorkerStatus, StatusLook>> = {
   offline: { variant: 'neutral', icon: iconCancel },
   idle: { variant: 'success', icon: iconSuccess },
   busy: { variant: 'primary', icon: iconPlay },

@@ -34,15 +34,15 @@ function pagePolicy(nonce: string): string {
 }
 
 /**
- * Serves the built web application on loopback as the host serves it: unknown paths get
+ * Serves the built web application (or another build folder) on loopback as the host serves it: unknown paths get
  * index.html, and a page gets a fresh style nonce and the content-security policy.
  */
-export async function serveDist(): Promise<{ url: string; close: () => Promise<void> }> {
-  if (!existsSync(join(DIST, 'index.html'))) throw new Error('web/dist is missing: run scripts/build-web.sh first');
+export async function serveDist(dist: string = DIST): Promise<{ url: string; close: () => Promise<void> }> {
+  if (!existsSync(join(dist, 'index.html'))) throw new Error(`${dist} has no index.html: run scripts/build-web.sh first`);
   const server: Server = createServer((request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url ?? '/', 'http://x').pathname));
-    let file = join(DIST, path === '/' ? 'index.html' : path);
-    if (!file.startsWith(DIST) || !existsSync(file) || path.endsWith('/')) file = join(DIST, 'index.html');
+    let file = join(dist, path === '/' ? 'index.html' : path);
+    if (!file.startsWith(dist) || !existsSync(file) || path.endsWith('/')) file = join(dist, 'index.html');
     const type = TYPES[extname(file)] ?? 'application/octet-stream';
     if (!file.endsWith('.html')) {
       response.writeHead(200, { 'Content-Type': type });

@@ -1,0 +1,81 @@
+#pragma once
+// Names of the label entries that only the internal cost breakdown uses.
+
+#include <cstddef>
+
+namespace corvane::quote::internal_label {
+inline constexpr std::size_t requirements = 46;
+inline constexpr std::size_t quotation_requirements = 48;
+inline constexpr std::size_t customer_documents = 52;
+inline constexpr std::size_t checks = 57;
+inline constexpr std::size_t parameters = 58;
+inline constexpr std::size_t parameters_note = 59;
+inline constexpr std::size_t days = 60;
+inline constexpr std::size_t cost_per_item = 61;
+inline constexpr std::size_t sheet_parts = 62;
+inline constexpr std::size_t thickness = 64;
+inline constexpr std::size_t blank = 65;
+inline constexpr std::size_t pieces = 66;
+inline constexpr std::size_t unit_weight = 67;
+inline constexpr std::size_t weight = 68;
+inline constexpr std::size_t price_per_kg = 69;
+inline constexpr std::size_t material_cost = 70;
+inline constexpr std::size_t evaluated_hours = 71;
+inline constexpr std::size_t hours = 73;
+inline constexpr std::size_t formula_or_basis = 75;
+inline constexpr std::size_t rate = 76;
+inline constexpr std::size_t at_each_rate = 77;
+inline constexpr std::size_t unit_cost = 81;
+inline constexpr std::size_t amount = 82;
+inline constexpr std::size_t roll_up = 83;
+inline constexpr std::size_t labour = 84;
+inline constexpr std::size_t overhead = 85;
+inline constexpr std::size_t subtotal = 86;
+inline constexpr std::size_t packaging_cost = 87;
+inline constexpr std::size_t logistics_cost = 88;
+inline constexpr std::size_t production_cost = 89;
+inline constexpr std::size_t gross_profit = 90;
+inline constexpr std::size_t gross_margin = 91;
+inline constexpr std::size_t cost_summary = 92;
+inline constexpr std::size_t order_cost = 93;
+inline constexpr std::size_t purchasing = 94;
+inline constexpr std::size_t stock = 95;
+inline constexpr std::size_t net_kg = 96;
+inline constexpr std::size_t gross_kg = 97;
+inline constexpr std::size_t sheets = 98;
+inline constexpr std::size_t est_cost = 99;
+inline constexpr std::size_t none = 100;
+inline constexpr std::size_t material_loss = 101;
+inline constexpr std::size_t labour_rate = 102;
+inline constexpr std::size_t extra_hours = 103;
+inline constexpr std::size_t density = 104;
+inline constexpr std::size_t risks = 106;
+inline constexpr std::size_t high_risk = 107;  // then medium, low, none
+inline constexpr std::size_t risk_lead = 111;
+inline constexpr std::size_t no_risk = 112;
+inline constexpr std::size_t risk_note = 113;
+inline constexpr std::size_t estimated_share = 114;
+inline constexpr std::size_t estimated_names = 116;
+inline constexpr std::size_t check = 117;
+inline constexpr std::size_t est = 121;
+inline constexpr std::size_t hand_price = 122;
+inline constexpr std::size_t model_price = 123;
+inline constexpr std::size_t min_price = 124;
+inline constexpr std::size_t at_least_min = 125;
+inline constexpr std::size_t formulas = 126;
+inline constexpr std::size_t confidence = 133;
+inline constexpr std::size_t confidence_high = 134;  // then medium, low
+inline constexpr std::size_t cut_length = 137;
+inline constexpr std::size_t pierces = 138;
+inline constexpr std::size_t bends = 139;
+inline constexpr std::size_t bend_level = 140;
+inline constexpr std::size_t simple = 142;  // then normal, complex
+inline constexpr std::size_t item_has_errors = 146;
+inline constexpr std::size_t hours_word = 157;
+inline constexpr std::size_t rate_word = 159;
+inline constexpr std::size_t estimated_cost = 164;
+inline constexpr std::size_t item_count = 169;
+inline constexpr std::size_t flagged_items = 170;
+inline constexpr std::size_t blank_area = 174;
+inline constexpr std::size_t stock_sheet = 175;
+}  // namespace corvane::quote::internal_label

@@ -1,0 +1,92 @@
+// One full sign-up, then a sign-in, in the built application against a stand-in of the backend
+// on a free loopback port. The build talks to the stand-in's default address; the browser's
+// requests to it are carried to the test's own stand-in.
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import type { Browser, BrowserContext, Page } from 'playwright-core';
+import { WebSocket } from 'ws';
+import { startStandin, type Standin } from '../../standin/server';
+import { launchChromium } from './chromium';
+import { serveDist } from './serveDist';
+
+const BUILT_BACKEND = 'http://127.0.0.1:54421';
+
+let browser: Browser;
+let site: Awaited<ReturnType<typeof serveDist>>;
+let standin: Standin;
+
+beforeAll(async () => {
+  site = await serveDist();
+  standin = await startStandin();
+  standin.seed('invitations', { code: 'FIRST-2026', max_uses: 5 });
+  browser = await launchChromium();
+});
+afterAll(async () => {
+  await browser?.close();
+  await site?.close();
+  await standin?.close();
+});
+
+async function routeToStandin(context: BrowserContext): Promise<void> {
+  const target = new URL(standin.url);
+  await context.route(`${BUILT_BACKEND}/**`, async (route) => {
+    const url = new URL(route.request().url());
+    url.host = target.host;
+    await route.fulfill({ response: await route.fetch({ url: url.toString() }) });
+  });
+  // The change feeds: each page socket is piped to a socket of the stand-in.
+  await context.routeWebSocket(/^ws:\/\/127\.0\.0\.1:54421\//, (page) => {
+    const url = new URL(page.url());
+    url.host = target.host;
+    const upstream = new WebSocket(url.toString());
+    const pending: (string | Buffer)[] = [];
+    upstream.on('open', () => pending.splice(0).forEach((message) => upstream.send(message)));
+    upstream.on('message', (data, binary) => page.send(binary ? (data as Buffer) : data.toString()));
+    upstream.on('close', () => void page.close());
+    upstream.on('error', () => void page.close());
+    page.onMessage((message) => (upstream.readyState === WebSocket.OPEN ? upstream.send(message) : pending.push(message)));
+    page.onClose(() => upstream.close());
+  });
+}
+
+/** Types into the text box inside a kit input. */
+const fill = (page: Page, id: string, value: string) => page.locator(`#${id} input`).fill(value);
+
+describe('sign-up and sign-in in chromium', () => {
+  test('a new user signs up with an invitation code, and later signs in again', async () => {
+    const context = await browser.newContext();
+    await routeToStandin(context);
+    const page = await context.newPage();
+    const errors: string[] = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.goto(site.url);
+
+    await page.getByText('欢迎回来').waitFor();
+    await page.locator('#auth-to-sign-up').click();
+    await page.getByText('创建你的Corvane账号').waitFor();
+    await fill(page, 'auth-invite-code', ' first-2026 ');
+    await fill(page, 'auth-display-name', 'Lin');
+    await fill(page, 'auth-email', 'lin@example.test');
+    await fill(page, 'auth-password', 'lin-password-1');
+    await page.locator('#auth-submit-btn').click();
+    await page.locator('main.rk-content').waitFor();
+    expect(standin.calls('rest', 'rpc/invitation_valid').map((call) => call.body)).toEqual([{ p_code: 'FIRST-2026' }]);
+    const profile = standin.db.rows('profiles').find((row) => row.display_name === 'Lin');
+    expect(profile).toBeTruthy();
+    // The signed-in frame reaches the stand-in's change feeds through the piped socket.
+    await expect.poll(() => standin.calls('realtime', `realtime:corvane:user:${profile!.id}`).length).toBeGreaterThan(0);
+
+    // A later visit without the stored session: sign in with the same account, pressing Enter.
+    await page.evaluate(() => localStorage.removeItem('corvane-auth'));
+    await page.reload();
+    await page.getByText('欢迎回来').waitFor();
+    await fill(page, 'auth-email', 'lin@example.test');
+    await fill(page, 'auth-password', 'wrong-password');
+    await page.locator('#auth-password input').press('Enter');
+    await page.getByText('邮箱或密码不正确。').waitFor();
+    await fill(page, 'auth-password', 'lin-password-1');
+    await page.locator('#auth-submit-btn').click();
+    await page.locator('main.rk-content').waitFor();
+    expect(errors).toEqual([]);
+    await context.close();
+  });
+});
