@@ -3,17 +3,6 @@ import { createMemoryRouter, RouterProvider } from 'react-router';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { storeWrapper } from '../../tests/storeWrapper';
 
-// The kit's React wrappers hand no props to their elements under jsdom; plain stand-ins show
-// what the frame gives each item.
-vi.mock('@siemens/ix-react', async (original) => {
-  const item = ({ label, notifications, active, onClick }: { label?: string; notifications?: number; active?: boolean; onClick?: () => void }) => (
-    <button type="button" data-notifications={notifications} data-active={active ? '' : undefined} onClick={onClick}>
-      {label}
-    </button>
-  );
-  const box = ({ children }: { children?: React.ReactNode }) => <div>{children}</div>;
-  return { ...(await original()), IxMenu: box, IxApplicationHeader: box, IxAvatar: box, IxDropdown: box, IxIconButton: () => null, IxMenuItem: item, IxDropdownItem: item };
-});
 import { backendClient } from '../data/backendClient';
 import { queryKeys } from '../data/queryKeys';
 import type { AuthSession, OrgSuggestion } from '../data/records';
@@ -51,7 +40,8 @@ function renderInFrame(element: React.ReactNode, role?: string, suggestions: Par
   return router;
 }
 
-const item = (label: string) => [...document.querySelectorAll('button')].find((element) => element.textContent === label);
+type Item = HTMLElement & { label?: string; notifications?: number; active?: boolean };
+const item = (label: string) => [...document.querySelectorAll<Item>('ix-menu-item, ix-dropdown-item')].find((element) => element.label === label);
 
 describe('the user shown in the header', () => {
   test.each([
@@ -66,16 +56,16 @@ describe('the user shown in the header', () => {
 
 describe('side menu', () => {
   test.each([
-    ['an administrator with pending suggestions', 'admin', 2, '2'],
+    ['an administrator with pending suggestions', 'admin', 2, 2],
     ['an administrator without', 'admin', 0, undefined],
     ['a member with pending suggestions', undefined, 2, undefined],
   ])('the organisation badge for %s', async (_who, role, pending, badge) => {
     const suggestions = Array.from({ length: pending }, (_, i) => ({ id: `s${i}`, library: 'materials', status: 'pending' }));
     renderInFrame(<SideMenu />, role, suggestions);
     await waitFor(() => expect(item('组织设置')).toBeTruthy());
-    expect(item('组织设置')!.dataset.notifications).toBe(badge);
-    expect(item('概览')!.hasAttribute('data-active')).toBe(true);
-    expect(item('任务')!.hasAttribute('data-active')).toBe(false);
+    expect(item('组织设置')!.notifications).toBe(badge);
+    expect(item('概览')!.active).toBe(true);
+    expect(item('任务')!.active).toBe(false);
   });
 });
 
