@@ -2,7 +2,6 @@ import { act, render, waitFor } from '@testing-library/react';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { storeWrapper } from '../../tests/storeWrapper';
-
 import { backendClient } from '../data/backendClient';
 import { queryKeys } from '../data/queryKeys';
 import type { AuthSession, OrgSuggestion } from '../data/records';
