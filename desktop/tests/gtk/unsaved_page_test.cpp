@@ -28,15 +28,25 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A home of its own, so that the web view's data folders are the test's.
-void use_fresh_home() {
-  char pattern[] = "/tmp/corvane-guard-home-XXXXXX";
-  const fs::path home = mkdtemp(pattern);
-  setenv("HOME", home.c_str(), 1);
-  setenv("XDG_DATA_HOME", (home / "data").c_str(), 1);
-  setenv("XDG_CACHE_HOME", (home / "cache").c_str(), 1);
-  setenv("XDG_CONFIG_HOME", (home / "config").c_str(), 1);
-}
+// A home of its own while it lives, so that the web view's data folders are the test's.
+class FreshHome {
+ public:
+  FreshHome() {
+    char pattern[] = "/tmp/corvane-guard-home-XXXXXX";
+    home_ = mkdtemp(pattern);
+    setenv("HOME", home_.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
+  }
+  ~FreshHome() {
+    std::error_code ignored;
+    fs::remove_all(home_, ignored);
+  }
+
+ private:
+  fs::path home_;
+};
 
 // Calls `step` on the event loop every 50 ms until it answers true, or until `live` turns false
 // (the loop's timers outlive a run that ended because its last window closed).
@@ -66,7 +76,7 @@ struct Outcome {
 // reports its input, and answers the screen's dialog with `answer`. A window still open 1.5 s
 // after the answer ends the loop with exit code 7; nothing happening for 30 s, with 99.
 Outcome close_and_answer(const std::string& answer) {
-  use_fresh_home();
+  FreshHome home;
   auto platform = platform::gtk::make_platform({"", std::nullopt});
   auto context = config::build_context();
   context.assets = std::make_unique<framework::EmbeddedAssets>(corvane::testing::guard_page_assets);
