@@ -133,6 +133,23 @@ describe('window chrome', () => {
     await close();
   });
 
+  test('the header moves the window, its controls do not', async () => {
+    const { page, close } = await signedIn({ desktop: true });
+    await page.locator('#header-theme-btn').waitFor();
+    const drags = () => page.evaluate(() => (window as unknown as { __fakeHost: { commands(): string[] } }).__fakeHost.commands().filter((c) => c === 'window.start_dragging').length);
+    for (const control of ['#header-lang-btn', '#header-theme-btn', '#header-avatar']) {
+      await page.locator(control).click();
+      await page.keyboard.press('Escape');
+    }
+    expect(await drags()).toBe(0);
+    const header = await page.locator('ix-application-header').boundingBox();
+    await page.mouse.move(header!.x + header!.width / 2, header!.y + header!.height / 2);
+    await page.mouse.down();
+    await page.mouse.up();
+    await expect.poll(drags).toBe(1);
+    await close();
+  });
+
   test('the drag strip shows over the sign-in page on the desktop only', async () => {
     for (const desktop of [undefined, true] as const) {
       const { page, close } = await app.open({ desktop });
