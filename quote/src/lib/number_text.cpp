@@ -1,8 +1,10 @@
 #include "lib/number_text.hpp"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <string_view>
 
 namespace corvane {
@@ -13,21 +15,57 @@ struct Decimal {
   int exponent;        // value = 0.digits × 10^exponent
 };
 
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};  // all exact
+constexpr double kTwoTo50 = 1125899906842624.0;
+
+Decimal from_digits(std::string_view text, int exponent) {
+  Decimal d{std::string(text), exponent};
+  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+  return d;
+}
+
+// The quick answer for a value with few significant digits (the usual measure, price or
+// rate): N × 10^-k for the smallest k whose nearest integer N reads back exactly, as long as
+// value × 10^k stays below 2^50. There the product is within 1/16 of the exact one, so N is
+// the nearest integer to it, which is the digit string the search below tries at that
+// precision; and the values that read back as this double span at most 1/4, so no other
+// integer can. `exhausted` tells that every candidate of up to 15 digits was tried.
+std::optional<Decimal> few_digits(double value, bool& exhausted) {
+  exhausted = false;
+  for (int k = 0; k < static_cast<int>(std::size(kPow10)); ++k) {
+    const double scaled = value * kPow10[k];
+    if (scaled >= kTwoTo50) {
+      exhausted = k > 0;
+      return std::nullopt;
+    }
+    const double n = std::round(scaled);
+    if (n / kPow10[k] != value) continue;  // exact operands: correctly rounded like strtod
+    char buf[24];
+    const auto [end, ec] = std::to_chars(buf, buf + sizeof buf, static_cast<std::uint64_t>(n));
+    const std::string_view text(buf, static_cast<std::size_t>(end - buf));
+    return from_digits(text, static_cast<int>(text.size()) - k);
+  }
+  return std::nullopt;
+}
+
 // printf's %e and strtod are correctly rounded both in glibc and in the WebAssembly libc, so
 // the first precision that reads back exactly gives the same digits on both.
 Decimal shortest(double value) {
+  bool exhausted = false;
+  if (auto quick = few_digits(value, exhausted)) return std::move(*quick);
   char buf[40];
-  for (int precision = 1; precision <= 17; ++precision) {
+  for (int precision = exhausted ? 16 : 1; precision <= 17; ++precision) {
     std::snprintf(buf, sizeof buf, "%.*e", precision - 1, value);
     if (precision == 17 || std::strtod(buf, nullptr) == value) break;
   }
   std::string_view text(buf);
   std::size_t e = text.find('e');
-  Decimal d{std::string(), std::atoi(buf + e + 1) + 1};
+  std::string digits;
   for (char c : text.substr(0, e))
-    if (c >= '0' && c <= '9') d.digits += c;
-  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
-  return d;
+    if (c >= '0' && c <= '9') digits += c;
+  return from_digits(digits, std::atoi(buf + e + 1) + 1);
 }
 
 }  // namespace
