@@ -34,15 +34,16 @@ function pagePolicy(nonce: string): string {
 }
 
 /**
- * Serves the built web application on loopback as the host serves it: unknown paths get
- * index.html, and a page gets a fresh style nonce and the content-security policy.
+ * Serves the built web application (or another build of it) on loopback as the host serves
+ * it: unknown paths get index.html, and a page gets a fresh style nonce and the
+ * content-security policy.
  */
-export async function serveDist(): Promise<{ url: string; close: () => Promise<void> }> {
-  if (!existsSync(join(DIST, 'index.html'))) throw new Error('web/dist is missing: run scripts/build-web.sh first');
+export async function serveDist(dir = DIST): Promise<{ url: string; close: () => Promise<void> }> {
+  if (dir === DIST && !existsSync(join(DIST, 'index.html'))) throw new Error('web/dist is missing: run scripts/build-web.sh first');
   const server: Server = createServer((request, response) => {
     const path = normalize(decodeURIComponent(new URL(request.url ?? '/', 'http://x').pathname));
-    let file = join(DIST, path === '/' ? 'index.html' : path);
-    if (!file.startsWith(DIST) || !existsSync(file) || path.endsWith('/')) file = join(DIST, 'index.html');
+    let file = join(dir, path === '/' ? 'index.html' : path);
+    if (!file.startsWith(dir) || !existsSync(file) || path.endsWith('/')) file = join(dir, 'index.html');
     const type = TYPES[extname(file)] ?? 'application/octet-stream';
     if (!file.endsWith('.html')) {
       response.writeHead(200, { 'Content-Type': type });
