@@ -81,6 +81,8 @@ TEST(FormatNumber, AgreesWithTheRoundTripSearch) {
     values.push_back(decimal);
     values.push_back(decimal * 7.93 * 1.13);
     values.push_back(decimal / 3);
+    // Full 53-bit significands at every scale of the exact 16- and 17-digit path.
+    values.push_back(std::ldexp(static_cast<double>(random() >> 11), -static_cast<int>(random() % 110)));
   }
   for (int e = -1074; e <= 1023; ++e) {
     const double power = std::ldexp(1.0, e);
