@@ -38,8 +38,8 @@ std::optional<std::string> exact_fixed(double x, int decimals) {
   std::uint64_t scaled = 0;
   if (a != 0) {
     int e2 = 0;
-    const double f = std::frexp(a, &e2);                              // a = f × 2^e2
-    const auto m = static_cast<std::uint64_t>(std::ldexp(f, 53));      // exact
+    const double f = std::frexp(a, &e2);  // a = f × 2^e2
+    const auto m = static_cast<std::uint64_t>(std::ldexp(f, 53));  // exact
     const std::uint64_t p = m * kPow10[decimals];
     const int shift = 53 - e2;
     if (shift <= 0) {
