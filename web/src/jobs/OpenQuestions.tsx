@@ -51,6 +51,7 @@ export function QuestionsForm({ round }: { round: JobQuestion }) {
   };
 
   const send = async (answered: readonly AnswerChoice[]) => {
+    if (sending) return;
     setSending(true);
     try {
       await mutateAsync({ id: round.id, answers: questions.map((question, i) => toQuestionAnswer(question, answered[i] ?? UNKNOWN)) });
