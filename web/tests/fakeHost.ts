@@ -198,6 +198,16 @@ export function installFakeHost(target: Window, options: FakeHostOptions = {}): 
     },
   };
 
+  // The host's page rule for its title bar: a primary press in a drag region moves the window
+  // (a double click maximizes), unless it lands on a control of the page's own.
+  target.addEventListener('mousedown', (event) => {
+    if (event.button !== 0 || !(event.target instanceof Element)) return;
+    if (!event.target.closest('[data-corvane-drag-region]')) return;
+    if (event.target.closest('button, a, input, select, textarea, [contenteditable]:not([contenteditable="false"])')) return;
+    event.preventDefault();
+    void bridge.invoke(event.detail === 2 ? 'window.toggle_maximize' : 'window.start_dragging').catch(() => undefined);
+  });
+
   Object.defineProperty(target, '__CORVANE__', { value: Object.freeze(bridge), configurable: true });
   Object.defineProperty(target, '__fakeHost', { value: host, configurable: true });
   return host;

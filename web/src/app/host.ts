@@ -54,11 +54,8 @@ export function listen<T = unknown>(event: string, handler: (payload: T) => void
   return bridge().listen(event, (message) => handler(message.payload as T));
 }
 
-/** The events the host sends. */
-export const HOST_EVENTS = {
-  closeHeld: 'corvane://close-held',
-  windowResized: 'corvane://window-resized',
-} as const;
+/** The host's event after the window's size or maximized state changed. */
+export const WINDOW_RESIZED_EVENT = 'corvane://window-resized';
 
 export interface WindowResized {
   width: number;
@@ -72,7 +69,7 @@ export const appWindow = {
   toggleMaximize: () => invoke<null>('window.toggle_maximize'),
   close: () => invoke<null>('window.close'),
   isMaximized: () => invoke<boolean>('window.is_maximized'),
-  onResized: (handler: (size: WindowResized) => void) => listen<WindowResized>(HOST_EVENTS.windowResized, handler),
+  onResized: (handler: (size: WindowResized) => void) => listen<WindowResized>(WINDOW_RESIZED_EVENT, handler),
 };
 
 export interface FileFilter {

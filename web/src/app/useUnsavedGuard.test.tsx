@@ -1,42 +1,11 @@
-import { act, render, screen, waitFor } from '@testing-library/react';
-import { useRef } from 'react';
-import { createMemoryRouter, Link, RouterProvider } from 'react-router';
+import { act, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { installFakeHost, type FakeHost } from '../../tests/fakeHost';
 
 // The page counts as the desktop only when the bridge exists as the modules load.
 const host: FakeHost = installFakeHost(window);
-const { useUnsavedGuard } = await import('./useUnsavedGuard');
+const { renderEditor, unloadIsHeld } = await import('../../tests/guardedScreen');
 const { activeGuard, resetGuards, CLOSE_HELD_EVENT } = await import('./unsavedGuard');
-
-interface ScreenProps {
-  pending: boolean;
-  ask: () => Promise<boolean>;
-}
-
-function Editor({ pending, ask }: ScreenProps) {
-  const guard = useRef({ pending: () => pending, ask });
-  guard.current = { pending: () => pending, ask };
-  useUnsavedGuard(guard, pending);
-  return (
-    <>
-      <p>editor</p>
-      <Link to="/elsewhere">leave</Link>
-    </>
-  );
-}
-
-function renderEditor(props: ScreenProps) {
-  const router = createMemoryRouter(
-    [
-      { path: '/', element: <Editor {...props} /> },
-      { path: '/elsewhere', element: <p>elsewhere</p> },
-    ],
-    { initialEntries: ['/'] },
-  );
-  const view = render(<RouterProvider router={router} />);
-  return { router, ...view };
-}
 
 const unsavedReports = () => host.calls.filter((call) => call.command === 'set_unsaved').map((call) => (call.args as { unsaved: boolean }).unsaved);
 const listening = () => waitFor(() => expect(host.listeners(CLOSE_HELD_EVENT)).toBe(1));
@@ -143,13 +112,8 @@ describe('navigation', () => {
 
   test('before unload is cancelled only while the guard is active and pending', () => {
     const { unmount } = renderEditor({ pending: true, ask: () => Promise.resolve(true) });
-    const unload = () => {
-      const event = new Event('beforeunload', { cancelable: true });
-      window.dispatchEvent(event);
-      return event.defaultPrevented;
-    };
-    expect(unload()).toBe(true);
+    expect(unloadIsHeld()).toBe(true);
     unmount();
-    expect(unload()).toBe(false);
+    expect(unloadIsHeld()).toBe(false);
   });
 });

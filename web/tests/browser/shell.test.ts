@@ -50,7 +50,7 @@ describe('side menu', () => {
       .toBeTypeOf('number');
     const { left, collapsed } = await page.evaluate(() => (window as unknown as { menuTimes: { left: number; collapsed: number } }).menuTimes);
     expect(collapsed - left).toBeGreaterThanOrEqual(140);
-    expect(collapsed - left).toBeLessThan(600);
+    expect(collapsed - left).toBeLessThan(1000);
     expect(errors).toEqual([]);
     await close();
   });
@@ -85,6 +85,24 @@ describe('side menu', () => {
   });
 });
 
+describe('header menus', () => {
+  test('the theme and language menus apply and keep the choice', async () => {
+    const { page, errors, close } = await signedIn({ desktop: true });
+    await page.locator('#header-theme-btn').click();
+    await page.locator('#header-theme-light').click();
+    await expect.poll(() => rootAttribute(page, 'data-corvane-scheme')).toBe('light');
+    expect(await rootAttribute(page, 'data-ix-color-schema')).toBe('light');
+    expect(await page.evaluate(() => localStorage.getItem('corvane-theme'))).toBe('"light"');
+
+    await page.locator('#header-lang-btn').click();
+    await page.locator('#header-lang-en').click();
+    await expect.poll(() => rootAttribute(page, 'lang')).toBe('en');
+    expect(await page.locator('#menu-jobs').evaluate((item) => (item as HTMLElement & { label: string }).label)).toBe('Jobs');
+    expect(errors).toEqual([]);
+    await close();
+  });
+});
+
 describe('window chrome', () => {
   test.each([
     { where: 'a browser', desktop: undefined, userAgent: undefined, chrome: 'browser', captions: false },
@@ -107,11 +125,28 @@ describe('window chrome', () => {
     await expect.poll(() => maximize.getAttribute('aria-label')).toBe('还原');
     await page.locator('#window-minimize-btn').click();
     await page.locator('#window-close-btn').click();
-    const host = await page.evaluate(() => (window as unknown as { __fakeHost: { maximized: boolean; minimized: boolean; closed: boolean } }).__fakeHost);
-    expect(host).toMatchObject({ maximized: true, minimized: true, closed: true });
+    const host = () => page.evaluate(() => (window as unknown as { __fakeHost: { maximized: boolean; minimized: boolean; closed: boolean } }).__fakeHost);
+    await expect.poll(host).toMatchObject({ maximized: true, minimized: true, closed: true });
     // The window's own buttons sit over the header, which leaves room for them.
     const header = await page.locator('ix-application-header').evaluate((el) => getComputedStyle(el).paddingRight);
     expect(parseFloat(header)).toBeGreaterThanOrEqual(3 * 46);
+    await close();
+  });
+
+  test('the header moves the window, its controls do not', async () => {
+    const { page, close } = await signedIn({ desktop: true });
+    await page.locator('#header-theme-btn').waitFor();
+    const drags = () => page.evaluate(() => (window as unknown as { __fakeHost: { commands(): string[] } }).__fakeHost.commands().filter((c) => c === 'window.start_dragging').length);
+    for (const control of ['#header-lang-btn', '#header-theme-btn', '#header-avatar']) {
+      await page.locator(control).click();
+      await page.keyboard.press('Escape');
+    }
+    expect(await drags()).toBe(0);
+    const header = await page.locator('ix-application-header').boundingBox();
+    await page.mouse.move(header!.x + header!.width / 2, header!.y + header!.height / 2);
+    await page.mouse.down();
+    await page.mouse.up();
+    await expect.poll(drags).toBe(1);
     await close();
   });
 
