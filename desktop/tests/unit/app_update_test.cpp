@@ -4,6 +4,7 @@
 
 #include "app_update/app_updates.hpp"
 #include "app_update/release_manifest.hpp"
+#include "lib/web_update_commands.hpp"
 #include "tests/fixtures/bundle_fixture.hpp"
 #include "tests/fixtures/loopback_http.hpp"
 #include "platform/gtk/gtk_platform.hpp"
@@ -298,4 +299,18 @@ TEST_F(ProgramUpdates, NoInstallerStartsWithoutAGoodSignature) {
   // Nothing unverified is left where it could be opened.
   for (const auto& entry : std::filesystem::recursive_directory_iterator(scratch.path()))
     EXPECT_FALSE(entry.is_regular_file()) << entry.path();
+}
+
+// The commands read the portable flag from the store the program started with.
+TEST_F(ProgramUpdates, CommandsTakeThePortableFlagFromTheStore) {
+  publish("0.4.0", "installer");
+  for (bool portable : {true, false}) {
+    auto app_updates = std::make_shared<AppUpdates>(AppUpdateSettings{"0.3.0", signer.pubkey_setting(), true, true},
+                                                    *http, opener, scratch.path());
+    WebUpdateCommands commands(WebUpdates::load(std::nullopt, portable), "0.3.0", signer.pubkey_setting(), app_updates);
+    auto info = commands.app_update_check(endpoint());
+    ASSERT_TRUE(info) << info.error();
+    EXPECT_EQ(info->is_null(), portable);
+  }
+  EXPECT_EQ(server.hits("/latest.json"), 1);
 }
