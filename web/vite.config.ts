@@ -25,7 +25,7 @@ export default defineConfig(({ mode }) => ({
 // Settings given in the environment of the build win over the .env files.
 function pickEnv(env: NodeJS.ProcessEnv): Record<string, string> {
   const picked: Record<string, string> = {};
-  for (const name of ['VITE_BACKEND_URL', 'VITE_BACKEND_KEY']) {
+  for (const name of ['VITE_BACKEND_URL', 'VITE_BACKEND_KEY', 'VITE_DOWNLOAD_SITE']) {
     const value = env[name];
     if (value !== undefined) picked[name] = value;
   }

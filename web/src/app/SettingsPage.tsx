@@ -1,6 +1,7 @@
 import { IxSelect, IxSelectItem } from '@siemens/ix-react';
 import { useTranslation } from 'react-i18next';
 import { LANGUAGE_NAMES, SUPPORTED_LANGUAGES, uiLanguageOf } from '../i18n/languages';
+import { UpdatesPanel } from '../updates/UpdatesPanel';
 
 /** The user's personal settings. */
 export function SettingsPage() {
@@ -17,6 +18,7 @@ export function SettingsPage() {
           <IxSelectItem key={language} value={language} label={LANGUAGE_NAMES[language]} />
         ))}
       </IxSelect>
+      <UpdatesPanel />
     </section>
   );
 }

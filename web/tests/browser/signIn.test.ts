@@ -31,7 +31,12 @@ async function routeToStandin(context: BrowserContext): Promise<void> {
   await context.route(`${BUILT_BACKEND}/**`, async (route) => {
     const url = new URL(route.request().url());
     url.host = target.host;
-    await route.fulfill({ response: await route.fetch({ url: url.toString() }) });
+    try {
+      await route.fulfill({ response: await route.fetch({ url: url.toString() }) });
+    } catch (error) {
+      // A request still on its way when its page went away has no one to answer.
+      if (!/disposed|closed/i.test(String(error))) throw error;
+    }
   });
   // The change feeds: each page socket is piped to a socket of the stand-in.
   await context.routeWebSocket(/^ws:\/\/127\.0\.0\.1:54421\//, (page) => {
