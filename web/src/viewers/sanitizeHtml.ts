@@ -40,6 +40,24 @@ export function cleanCss(css: string): string {
     .replace(/expression\s*\(/gi, '');
 }
 
+/**
+ * The browser reads escapes such as "\75 rl(" as the words the cleaning looks for. Where it
+ * can read a sheet, its own reading is cleaned too, and replaces the text only when that
+ * finds something; otherwise the sheet stays as written.
+ */
+function cleanSheet(css: string): string {
+  const cleaned = cleanCss(css);
+  if (typeof CSSStyleSheet !== 'function' || !('replaceSync' in CSSStyleSheet.prototype)) return cleaned;
+  const sheet = new CSSStyleSheet();
+  try {
+    sheet.replaceSync(cleaned);
+  } catch {
+    return cleaned;
+  }
+  const read = Array.from(sheet.cssRules, (rule) => rule.cssText).join('\n');
+  return cleanCss(read) === read ? cleaned : cleanCss(read);
+}
+
 function copyCleanAttributes(from: Element, to: HTMLElement): void {
   const tag = to.localName;
   for (const attribute of Array.from(from.attributes)) {
@@ -84,7 +102,7 @@ function copyChildren(from: Node, into: Node, page: Document): void {
 /** Parses an HTML text (no script runs, nothing is fetched) and keeps only what is allowed. */
 export function sanitizeHtml(html: string, page: Document = document): SanitizedDocument {
   const parsed = new DOMParser().parseFromString(html, 'text/html');
-  const css = cleanCss(Array.from(parsed.querySelectorAll('style'), (style) => style.textContent ?? '').join('\n'));
+  const css = cleanSheet(Array.from(parsed.querySelectorAll('style'), (style) => style.textContent ?? '').join('\n'));
   const body = page.createDocumentFragment();
   if (parsed.body) copyChildren(parsed.body, body, page);
   return { css, body, title: parsed.title };
