@@ -167,6 +167,7 @@ describe('a quotation document in a ShadowDocument in chromium', () => {
         <div style="background-image: \\75 rl(https://example.test/escaped.png)">escaped</div>
         <div style="background: url(https://example.test/plain.png)">plain</div>
         <div class="x">sheet</div>
+        <div style="background-image: image-set('https://example.test/set.png' 1x)">set</div>
         <iframe srcdoc="<script>parent.__ran = 5</script>"></iframe>
         <form action="https://example.test/f"><input autofocus onfocus="window.__ran = 6"></form>
         <template><img src="x" onerror="window.__ran = 7"></template>
