@@ -1,7 +1,8 @@
 // Sanitised documents in a real browser, under the host's content-security policy: a quotation
 // document as the engine renders it (tests/fixtures/quotation-client.html, made by
-// `quote_cli preview quote/tests/fixtures/cabinet.json --interactive --locale zh-CN`) shown on
-// the A4 desk in its shadow root, with its own styles applying and nothing leaking either way.
+// `quote_cli preview quote/tests/fixtures/cabinet.json --number QT-20250301-001 --date 2025-03-01
+// --locale zh-CN --interactive`, its client_html) shown on the A4 desk in its shadow root, with
+// its own styles applying and nothing leaking either way.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser, Page } from 'playwright-core';
