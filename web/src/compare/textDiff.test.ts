@@ -62,6 +62,16 @@ describe('diffWords', () => {
     expect(diffWords('', long + ' x')).toEqual([added(long + ' x')]);
   });
 
+  test('a table of nearly 4000 by 4000 tokens keeps its long common run', () => {
+    // Different first and last words leave nothing to trim, so the whole table is walked.
+    const middle = Array.from({ length: 1998 }, (_, i) => `m${i}`).join(' ');
+    const before = `A ${middle} Z`;
+    const after = `B ${middle} Y`;
+    expect(wordTokens(before)).toHaveLength(3999);
+    const parts = diffWords(before, after);
+    expect(parts).toEqual([removed('A'), added('B'), same(` ${middle} `), removed('Z'), added('Y')]);
+  });
+
   test('4000 tokens a side still diff word by word', () => {
     const base = Array.from({ length: 2000 }, (_, i) => `w${i}`);
     const before = base.join(' ');
