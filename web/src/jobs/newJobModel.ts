@@ -2,7 +2,7 @@
 // which workers, engines and efforts are offered, and what the request finally carries.
 import { ASK_WAIT_MINUTES, EFFORT_LEVELS, isReservedInput } from '../data/jobModel';
 import type { BuiltinAgent, Job, JobArtifact, JobOptions, ReportLanguage, Worker } from '../data/records';
-import { ownWorkers, usableEngines, workerStatusOf, workersForAgent, type WorkerStatus } from '../workers';
+import { ownWorkers, usableEngines, workerStatusOf, workersForAgent, type WorkerStatus } from '../workers/workerModel';
 
 /** The value of the agent choice meaning the free-instruction task (administrators only). */
 export const CUSTOM_AGENT = 'custom';
