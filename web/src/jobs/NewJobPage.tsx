@@ -137,9 +137,11 @@ function NewJobForm({ agents }: { agents: BuiltinAgent[] }) {
     };
   }, []);
   const unsaved = edited && !creating;
+  // Picking another agent rewrites the search keys but keeps the form: not a departure.
+  const switchingAgent = useRef(false);
   const guard = useRef<UnsavedGuard>({ pending: () => false, ask: () => Promise.resolve(true) });
   guard.current = {
-    pending: () => unsaved,
+    pending: () => unsaved && !switchingAgent.current,
     ask: () => confirmDialog(t('newJob.discardTitle'), t('newJob.discardConfirm'), t('newJob.discard'), t('common.back')),
   };
   useUnsavedGuard(guard, unsaved);
@@ -155,7 +157,13 @@ function NewJobForm({ agents }: { agents: BuiltinAgent[] }) {
     const next = agentOf(chooseAgent(id, agents, isAdmin));
     setFiles((current) => current.filter((file) => acceptsFile(next, file.name)));
     setKept((current) => current.filter((artifact) => acceptsFile(next, artifact.name)));
-    setParams(fromId ? { agent: id, from: fromId } : { agent: id }, { replace: true });
+    // The router asks the guard while it starts the navigation, so the flag spans that call only.
+    switchingAgent.current = true;
+    try {
+      setParams(fromId ? { agent: id, from: fromId } : { agent: id }, { replace: true });
+    } finally {
+      switchingAgent.current = false;
+    }
   };
 
   const add = (picked: File[]) => {
