@@ -208,15 +208,19 @@ describe('running a task again', () => {
 });
 
 describe('titles', () => {
-  test('an agent with optional inputs, no files and no title saves a draft named after the agent and today', async () => {
-    const { session } = await signIn();
+  test('an agent with optional inputs, no files and no title saves a draft named after the agent and today, once for a double click', async () => {
+    const { userId, session } = await signIn();
     const router = await opened(session, '/jobs/new?agent=data-import');
     expect(el('new-job-title')!.getAttribute('placeholder') ?? (el('new-job-title') as Kit & { placeholder?: string }).placeholder).toBe(
       `数据导入 ${localIsoDate()}`,
     );
-    click('new-job-draft-btn');
+    act(() => {
+      el('new-job-draft-btn')!.click();
+      el('new-job-draft-btn')!.click();
+    });
     const job = await createdJob(router);
     expect(job).toMatchObject({ title: `数据导入 ${localIsoDate()}`, status: 'draft', builtin_agent: 'data-import' });
+    expect(standin.calls('rest', 'jobs').filter((call) => call.method === 'POST' && call.userId === userId)).toHaveLength(1);
     expect(submitCalls(job.id)).toHaveLength(0);
     expect(showToast).toHaveBeenCalledWith({ type: 'success', message: '草稿已保存' });
   });

@@ -173,8 +173,11 @@ function NewJobForm({ agents }: { agents: BuiltinAgent[] }) {
     if (picked.length) setEdited(true);
   };
 
+  // A second click or shortcut before the next render must not start a second job.
+  const running = useRef(false);
   const submit = async (submitNow: boolean) => {
-    if (!ready) return;
+    if (!ready || running.current) return;
+    running.current = true;
     setError(null);
     setCreating(true);
     try {
@@ -200,6 +203,7 @@ function NewJobForm({ agents }: { agents: BuiltinAgent[] }) {
       setUploading(null);
       setError(errorText(failure));
     } finally {
+      running.current = false;
       setCreating(false);
     }
   };
