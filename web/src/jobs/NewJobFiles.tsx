@@ -50,8 +50,8 @@ export function NewJobFiles({ agent, files, kept, disabled, onAdd, onRemoveFile,
         multiple
         accept={extensions.length ? extensions.join(',') : undefined}
         disabled={disabled}
-        i18nUploadFile={t('newJob.selectFiles')}
-        selectFileText={t('newJob.uploadButton')}
+        selectFileText={t('newJob.selectFiles')}
+        i18nUploadFile={t('newJob.uploadButton')}
         onFilesChanged={(event) => onAdd([...(event.detail ?? [])])}
       />
       <IxTypography format="body-sm" className="rk-muted">

@@ -257,6 +257,7 @@ function NewJobForm({ agents }: { agents: BuiltinAgent[] }) {
                 placeholder={t('newJob.instructionsPlaceholder')}
                 helperText={t('newJob.instructionsHelp')}
                 textareaRows={8}
+                textareaWidth="100%"
                 disabled={creating}
                 onValueChange={typed(setInstructions)}
               />
@@ -270,6 +271,7 @@ function NewJobForm({ agents }: { agents: BuiltinAgent[] }) {
                 placeholder={agent.id === 'data-import' ? t('newJob.importNotesPlaceholder') : t('newJob.notesPlaceholder')}
                 helperText={t('newJob.notesHelp')}
                 textareaRows={4}
+                textareaWidth="100%"
                 disabled={creating}
                 onValueChange={typed(setNotes)}
               />
