@@ -22,7 +22,7 @@ afterAll(async () => {
   await standin?.close();
 });
 
-test('files picked through the kit’s picker are uploaded with the job submitted by Ctrl+Enter', async () => {
+test('files picked or dropped on the kit’s picker are uploaded with the job submitted by Ctrl+Enter', async () => {
   const { id: userId } = standin.createUser({ email: 'mei@example.test', password: 'mei-password' });
   standin.seed('builtin_agents', { id: 'tobin', name: { 'zh-CN': '钣金包', en: 'Pack' }, efforts: ['high'], default_effort: 'high', input_extensions: ['.dxf'] });
   standin.seed('workers', { owner_id: userId, name: 'bench', engines: ['codex'], capabilities: { builtin_agents: ['tobin'] }, last_heartbeat_at: new Date().toISOString() });
@@ -49,6 +49,15 @@ test('files picked through the kit’s picker are uploaded with the job submitte
   ]);
   await page.getByText('已忽略不支持的文件：model.step').waitFor();
   await expect.poll(() => page.locator('.rk-file__name').allTextContents()).toEqual(['bracket.DXF']);
+  // A file dropped on the picker joins the list; the same name dropped again does not.
+  const dropped = await page.evaluateHandle(() => {
+    const transfer = new DataTransfer();
+    transfer.items.add(new File(['0\nEOF\n'], 'flat.dxf'));
+    transfer.items.add(new File(['again'], 'bracket.DXF'));
+    return transfer;
+  });
+  await page.locator('#new-job-artifacts .file-upload-area').dispatchEvent('drop', { dataTransfer: dropped });
+  await expect.poll(() => page.locator('.rk-file__name').allTextContents()).toEqual(['bracket.DXF', 'flat.dxf']);
   await expect.poll(() => page.locator('#new-job-title input').getAttribute('placeholder')).toBe('钣金包 · bracket.DXF');
 
   await page.locator('#new-job-notes textarea').fill('Use 2 mm');
@@ -61,9 +70,10 @@ test('files picked through the kit’s picker are uploaded with the job submitte
     builtin_agent: 'tobin',
     options: { effort: 'high', locale: 'zh-CN', notes: 'Use 2 mm', ask_wait_minutes: 30 },
   });
-  const input = standin.db.rows('job_artifacts').find((row) => row.job_id === jobId)!;
+  const [input, flat] = standin.db.rows('job_artifacts').filter((row) => row.job_id === jobId);
   expect(input).toMatchObject({ name: 'bracket.DXF', kind: 'input', mime_type: 'image/vnd.dxf', size_bytes: 6 });
-  expect(input.storage_path).toMatch(new RegExp(`^${jobId}/input/[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}-bracket\\.DXF$`));
+  expect(flat).toMatchObject({ name: 'flat.dxf', kind: 'input', mime_type: null, size_bytes: 6 });
+  expect(input!.storage_path).toMatch(new RegExp(`^${jobId}/input/[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}-bracket\\.DXF$`));
   expect(errors).toEqual([]);
   await context.close();
 });
