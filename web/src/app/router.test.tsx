@@ -12,6 +12,8 @@ vi.mock('../jobs/JobPage', () => ({
   },
 }));
 vi.mock('../app/SettingsPage', () => ({ SettingsPage: () => <p>settings</p> }));
+// The new-job page shows only a spinner until the signed-in user's agents arrive.
+vi.mock('../jobs/NewJobPage', () => ({ NewJobPage: () => <p>新建任务</p> }));
 
 const { appRoutes, appRouter } = await import('./router');
 
