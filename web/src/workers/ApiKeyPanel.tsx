@@ -142,7 +142,7 @@ export function ApiKeyPanel({ worker, engine, onClose }: { worker: Worker; engin
             setInvalid(false);
           }}
         />
-        <IxButton id="engine-key-save" disabled={busy || key.trim() === ''} onClick={() => void save()}>
+        <IxButton id="engine-key-save" disabled={busy || key === ''} onClick={() => void save()}>
           {t('workers.apiKey.save')}
         </IxButton>
         {auth?.key_set && (

@@ -204,7 +204,7 @@ describe('engine sign-in', () => {
     expect(screen.getByText(t('workers.login.sent'))).toBeTruthy();
     worker.poll();
     await pass(1500);
-    await waitFor(() => expect(text('engine-login-status')).toContain(t('workers.login.succeeded', { engine: 'Codex' }).slice(0, 4)));
+    await waitFor(() => expect(text('engine-login-status')).toContain(t('workers.login.succeeded', { engine: 'Codex' })));
     expect(byId('engine-login-retry')).toBeNull();
     expect(byId('engine-login-cancel')).toBeNull();
     const reads = standin.calls('rest', 'worker_logins').length;
@@ -266,14 +266,14 @@ describe('API keys', () => {
   }
   const actions = ['engine-key-use-subscription', 'engine-key-use-api-key', 'engine-key-save', 'engine-key-remove'];
 
-  test('a key of blanks only is refused and nothing is sent', async () => {
+  test.each([
+    ['blanks only', ' \t  '],
+    ['an inner tab', 'sk-\tinner'],
+  ])('a key of %s is refused on saving and nothing is sent', async (_case, key) => {
     await openKey();
-    type('engine-key-input', '   x');
-    type('engine-key-input', '   ');
     expect(el('engine-key-save').disabled).toBe(true);
-    type('engine-key-input', ' \t ');
-    // The button judges the trimmed text; a key the check refuses is caught on saving too.
-    type('engine-key-input', 'sk-\tinner');
+    type('engine-key-input', key);
+    expect(el('engine-key-save').disabled).toBe(false);
     click('engine-key-save');
     await waitFor(() => expect(screen.getByText(t('workers.apiKey.invalidKey'))).toBeTruthy());
     expect(rpcCalls('request_engine_auth')).toHaveLength(0);
@@ -292,8 +292,8 @@ describe('API keys', () => {
     expect((el('engine-key-input') as HTMLElement & { value?: string }).value).toBe('');
     expect(JSON.stringify(standin.log)).not.toContain('sk-live-0123456789');
     await waitFor(() => expect(text('engine-key-status')).toContain(t('workers.apiKey.waiting')));
-    // A stored key already exists after this one, so the remove button shows; until then three.
-    for (const id of actions.filter((id) => byId(id))) expect(el(id).disabled, id).toBe(true);
+    expect(byId('engine-key-remove')).toBeNull(); // no key stored yet
+    for (const id of actions.slice(0, 3)) expect(el(id).disabled, id).toBe(true);
 
     worker.poll();
     expect(worker.storedKey('codex')).toBe('sk-live-0123456789');
