@@ -13,6 +13,14 @@ import type { AuthSession } from '../data/records';
 const nodeUint8Array = Object.getPrototypeOf(Buffer.prototype).constructor as Uint8ArrayConstructor;
 Object.assign(globalThis, { Uint8Array: nodeUint8Array, ArrayBuffer: new nodeUint8Array(0).buffer.constructor });
 
+// The kit's message dialog needs a real browser; here the question is answered by the test.
+const confirmAnswer = vi.hoisted(() => ({ value: true, asked: [] as string[] }));
+vi.mock('../ui/confirmDialog', () => ({
+  confirmDialog: async (title: string) => {
+    confirmAnswer.asked.push(title);
+    return confirmAnswer.value;
+  },
+}));
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
 const { backendClient, standin } = (await import('../data/backendClient')) as unknown as typeof import('../data/backendClient') & { standin: Standin };
 const { translator } = await import('../i18n/translator');
@@ -131,6 +139,38 @@ describe('the cards', () => {
     await renderPage();
     expect(await screen.findByText(t('workers.empty'))).toBeTruthy();
     expect(subtitle()).toBe(t('workers.subtitle'));
+  });
+});
+
+describe('removing a worker', () => {
+  test('after the confirmation it is removed and the list read again; a refusal sends nothing', async () => {
+    await signIn();
+    const theirs = await newWorker({}, 'theirs');
+    await signIn(true);
+    await renderPage();
+    await shown(`worker-remove-${theirs.id}`);
+    confirmAnswer.value = false;
+    click(`worker-remove-${theirs.id}`);
+    await waitFor(() => expect(confirmAnswer.asked.at(-1)).toBe(t('workers.removeTitle', { name: 'theirs' })));
+    expect(rpcCalls('remove_worker')).toHaveLength(0);
+
+    confirmAnswer.value = true;
+    click(`worker-remove-${theirs.id}`);
+    await waitFor(() => expect(byId(`worker-card-${theirs.id}`)).toBeNull());
+    expect(rpcCalls('remove_worker')).toHaveLength(1);
+  });
+
+  test('a failed removal shows in the error bar, and the list is read again all the same', async () => {
+    await signIn();
+    const worker = await newWorker({}, 'kept');
+    await renderPage();
+    await shown(`worker-remove-${worker.id}`);
+    standin.faults.failOn({ area: 'rest', method: 'POST', path: 'rpc/remove_worker' }, { status: 500, body: { code: 'XX000', message: 'the database is down', details: null, hint: null } });
+    const reads = standin.calls('rest', 'workers').length;
+    click(`worker-remove-${worker.id}`);
+    await waitFor(() => expect(text('workers-error')).toBe('the database is down'));
+    await waitFor(() => expect(standin.calls('rest', 'workers').length).toBeGreaterThan(reads));
+    expect(byId(`worker-card-${worker.id}`)).not.toBeNull();
   });
 });
 
