@@ -1,6 +1,6 @@
 // The workers page against the stand-in, with simulated workers on the other side: cards and
 // groups, registration, engine sign-in and sealed API keys, with fake timers for the polls.
-import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { Standin } from '../../standin/server';
@@ -29,6 +29,9 @@ const { WorkersPage } = await import('./WorkersPage');
 const { createWorkerRegistration } = await import('./workerCalls');
 const { workerFingerprint } = await import('./keySealing');
 const { BACKEND_PUBLISHABLE_KEY, BACKEND_URL } = await import('../data/backendSettings');
+
+// Every answer crosses a loopback socket; a loaded machine may take a while.
+configure({ asyncUtilTimeout: 5000 });
 
 const t = (key: string, options?: Record<string, unknown>) => translator.t(key, options);
 
@@ -71,7 +74,7 @@ const el = (id: string) => {
 const click = (id: string) => act(() => void fireEvent.click(el(id)));
 const type = (id: string, value: string) =>
   act(() => void el(id).dispatchEvent(new CustomEvent('valueChange', { detail: value, bubbles: true })));
-const shown = async (id: string) => waitFor(() => el(id), { timeout: 4000 });
+const shown = async (id: string) => waitFor(() => el(id));
 /** Lets the page's polls run: fake time forward, real answers in between. */
 const pass = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
 const rpcCalls = (name: string) => standin.calls('rest', `rpc/${name}`);
