@@ -14,6 +14,7 @@ vi.mock('../jobs/JobPage', () => ({
 vi.mock('../app/SettingsPage', () => ({ SettingsPage: () => <p>settings</p> }));
 // The new-job page shows only a spinner until the signed-in user's agents arrive.
 vi.mock('../jobs/NewJobPage', () => ({ NewJobPage: () => <p>新建任务</p> }));
+vi.mock('../workers/WorkersPage', () => ({ WorkersPage: () => <p>workers</p> }));
 
 const { appRoutes, appRouter } = await import('./router');
 
@@ -43,7 +44,7 @@ describe('hash routes', () => {
   test.each([
     ['#/jobs', '任务'],
     ['#/jobs/new', '新建任务'],
-    ['#/workers', '执行节点'],
+    ['#/workers', 'workers'],
     ['#/organization', '组织设置'],
     ['#/settings', 'settings'],
   ])('%s shows its page', async (hash, text) => {
