@@ -267,11 +267,6 @@ export const STRINGS_EN: StringTable = {
       engine_error: 'The engine failed (a quota or usage limit, for example)',
     },
   },
-  viewer: {
-    print: 'Print',
-    exportPdf: 'Export PDF',
-    pdfSaved: 'PDF saved to {{path}}',
-  },
   workers: {
     title: 'Workers',
     subtitle: 'Workers run your jobs on your own machines and report back here.',
@@ -360,6 +355,11 @@ export const STRINGS_EN: StringTable = {
       failed: 'The worker could not apply it: {{error}}',
       cancelled: 'This change was replaced or cancelled.',
     },
+  },
+  viewer: {
+    print: 'Print',
+    exportPdf: 'Export PDF',
+    pdfSaved: 'PDF saved to {{path}}',
   },
   pack: {
     flatsBundle: '{{title}} - flats.zip',

@@ -265,11 +265,6 @@ export const STRINGS_ZH_CN = {
       engine_error: '引擎出错停止（例如订阅额度或用量已用完）',
     },
   },
-  viewer: {
-    print: '打印',
-    exportPdf: '导出 PDF',
-    pdfSaved: 'PDF 已保存到 {{path}}',
-  },
   workers: {
     title: '执行节点',
     subtitle: '执行节点在你的机器上运行任务，并把进度和结果写回来。',
@@ -358,6 +353,11 @@ export const STRINGS_ZH_CN = {
       failed: '节点未能应用：{{error}}',
       cancelled: '此次更改已被替换或取消。',
     },
+  },
+  viewer: {
+    print: '打印',
+    exportPdf: '导出 PDF',
+    pdfSaved: 'PDF 已保存到 {{path}}',
   },
   pack: {
     flatsBundle: '{{title}} - 展开图.zip',
