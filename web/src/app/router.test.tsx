@@ -12,6 +12,9 @@ vi.mock('../jobs/JobPage', () => ({
   },
 }));
 vi.mock('../app/SettingsPage', () => ({ SettingsPage: () => <p>settings</p> }));
+// Pages that read the backend stand in as their titles: these tests are about the routes.
+vi.mock('../jobs/DashboardPage', () => ({ DashboardPage: () => <p>概览</p> }));
+vi.mock('../jobs/JobsPage', () => ({ JobsPage: () => <p>任务</p> }));
 
 const { appRoutes, appRouter } = await import('./router');
 
