@@ -84,14 +84,14 @@ export function JobsPage() {
         title={t('jobs.title')}
         subtitle={t('jobs.subtitle')}
         actions={
-          <>
+          <div className="rk-row">
             <IxButton id="jobs-refresh-btn" variant="secondary" icon={iconRefresh} loading={refreshing} onClick={() => void refresh()}>
               {t('jobs.refresh')}
             </IxButton>
             <IxButton id="jobs-new-btn" variant="primary" icon={iconAdd} onClick={newJob}>
               {t('nav.newJob')}
             </IxButton>
-          </>
+          </div>
         }
       />
       <div className="rk-toolbar">
