@@ -141,6 +141,18 @@ describe('bulk actions', () => {
     await waitFor(() => expect(el('jobs-selected-count')).toBeNull());
   });
 
+  test('a double click runs the action once', async () => {
+    const { ids } = await openList([{ status: 'draft' }, { status: 'draft' }]);
+    const before = standin.calls('rest', 'rpc/submit_job').length;
+    select(...ids);
+    act(() => {
+      el('jobs-bulk-submit-btn')!.click();
+      el('jobs-bulk-submit-btn')!.click();
+    });
+    await waitFor(() => expect(showNoticeToast).toHaveBeenCalledWith('success', '已提交 2 个任务', undefined));
+    expect(standin.calls('rest', 'rpc/submit_job').length - before).toBe(2);
+  });
+
   test('every submit failing is an error toast with done 0', async () => {
     const { ids } = await openList([{ status: 'draft' }]);
     standin.faults.failOn({ area: 'rest', method: 'POST', path: 'rpc/submit_job' }, { status: 400, body: { code: 'P0001', message: 'no' } });

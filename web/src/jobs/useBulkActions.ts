@@ -1,7 +1,7 @@
 // The job list's bulk actions: ask where the action cannot be undone, run it, then tell how
 // many of how many went through.
 import { useAtomValue } from 'jotai';
-import { useState } from 'react';
+import { useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { JobListItem } from '../data/records';
 import { confirmDialog } from '../ui/confirmDialog';
@@ -32,6 +32,8 @@ export function bulkLabel(t: Translate, action: BulkAction, count: number): stri
 export function useBulkActions(plan: BulkPlan, onFinished: () => void) {
   const { t } = useTranslation();
   const [running, setRunning] = useState<BulkAction | null>(null);
+  // One bulk action at a time, also while its confirmation is open.
+  const busy = useRef(false);
   const submit = useAtomValue(submitJobAtom);
   const cancel = useAtomValue(cancelJobAtom);
   const rerun = useAtomValue(rerunJobAtom);
@@ -71,15 +73,17 @@ export function useBulkActions(plan: BulkPlan, onFinished: () => void) {
 
   const start = async (action: BulkAction) => {
     const jobs = plan.eligible[action];
-    if (running || jobs.length === 0) return;
-    if ((action === 'cancel' || action === 'delete') && !(await confirmed(action, jobs.length))) return;
-    setRunning(action);
+    if (busy.current || jobs.length === 0) return;
+    busy.current = true;
     try {
+      if ((action === 'cancel' || action === 'delete') && !(await confirmed(action, jobs.length))) return;
+      setRunning(action);
       const report = bulkReport(t, action, await runAction(action, jobs), jobs.length);
       showNoticeToast(report.type, report.title, report.message);
-    } finally {
-      setRunning(null);
       onFinished();
+    } finally {
+      busy.current = false;
+      setRunning(null);
     }
   };
 
