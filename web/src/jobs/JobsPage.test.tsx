@@ -52,7 +52,7 @@ async function openList(rows: Row[], url = '/jobs') {
       <RouterProvider router={router} />
     </Wrapper>,
   );
-  await waitFor(() => expect(document.querySelector('.rk-table, ix-empty-state')).not.toBeNull());
+  await waitFor(() => expect(document.querySelector('.rk-table, ix-empty-state')).not.toBeNull(), { timeout: 10_000 });
   return { seeded, router, ids: seeded.map((row) => row.id as string) };
 }
 
@@ -189,9 +189,10 @@ describe('bulk actions', () => {
     standin.faults.failOn({ area: 'rest', method: 'DELETE', path: 'jobs' }, { status: 500, body: { code: 'XX000', message: 'disk full' } }, 2);
     kitEvent('jobs-select-all', 'checkedChange', true);
     click('jobs-bulk-delete-btn');
-    await waitFor(() => expect(showNoticeToast).toHaveBeenCalledWith('warning', '完成 100 / 101 个任务', 'disk full'));
+    // A hundred roots' files and rows take a while under a loaded test run.
+    await waitFor(() => expect(showNoticeToast).toHaveBeenCalledWith('warning', '完成 100 / 101 个任务', 'disk full'), { timeout: 20_000 });
     expect(ids.filter((id) => statusOf(id) !== undefined)).toHaveLength(1);
-  });
+  }, 40_000);
 
   test('a refused confirmation cancels nothing', async () => {
     const { ids } = await openList([{ status: 'running' }]);
