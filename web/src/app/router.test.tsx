@@ -15,6 +15,9 @@ vi.mock('../app/SettingsPage', () => ({ SettingsPage: () => <p>settings</p> }));
 // The new-job page shows only a spinner until the signed-in user's agents arrive.
 vi.mock('../jobs/NewJobPage', () => ({ NewJobPage: () => <p>新建任务</p> }));
 vi.mock('../workers/WorkersPage', () => ({ WorkersPage: () => <p>workers</p> }));
+// Pages that read the backend stand in as their titles: these tests are about the routes.
+vi.mock('../jobs/DashboardPage', () => ({ DashboardPage: () => <p>概览</p> }));
+vi.mock('../jobs/JobsPage', () => ({ JobsPage: () => <p>任务</p> }));
 
 const { appRoutes, appRouter } = await import('./router');
 
