@@ -270,10 +270,13 @@ describe('worker, engine and effort', () => {
     await waitFor(() => expect(el('new-job-worker')!.querySelectorAll('ix-select-item')).toHaveLength(2));
     choose('new-job-worker', reporting.id as string);
     expect((el('new-job-engine')!.querySelector('ix-select-item') as Kit).label).toBe('Codex · Pro');
+    // The chosen worker's plan and usage for the engine the job will run on.
+    expect(el('new-job-subscription')!.querySelector(`#worker-usage-${reporting.id as string}-codex`)).not.toBeNull();
     expect([...el('new-job-effort')!.querySelectorAll<Kit>('ix-select-item')].map((item) => item.label)).toEqual(['低', '超高']);
     choose('new-job-effort', 'xhigh');
     choose('new-job-worker', 'any');
     expect(el('new-job-effort')).toBeNull();
+    expect(el('new-job-subscription')).toBeNull();
     click('new-job-submit-btn');
     const job = await createdJob(router);
     expect(job).toMatchObject({ engine: null, target_worker_id: null, options: { effort: 'high', ask_wait_minutes: 30 } });

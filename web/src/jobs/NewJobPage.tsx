@@ -42,6 +42,7 @@ import {
   shownEffort,
 } from './newJobModel';
 import { NewJobOptions } from './NewJobOptions';
+import { EngineUsage } from '../workers/EngineUsage';
 
 async function localFile(file: File): Promise<LocalFile> {
   return { name: file.name, type: file.type, size: file.size, bytes: new Uint8Array(await file.arrayBuffer()) };
@@ -321,6 +322,7 @@ function NewJobForm({ agents }: { agents: BuiltinAgent[] }) {
             onLocale={setLocale}
             onAskWait={setAskWaitMinutes}
             onPriority={setPriority}
+            usage={worker ? <EngineUsage worker={worker} only={engine || null} /> : undefined}
           />
         </form>
       )}

@@ -8,7 +8,7 @@ import { builtinAgentsByIdAtom } from '../ui/builtinAgents';
 import { localizedText } from '../ui/format';
 import { WorkerStatusPill } from '../ui/StatusPills';
 import { AgentTags } from './AgentTags';
-import { EngineActions, type EngineAction } from './EngineActions';
+import { EngineUsage, type EngineAction } from './EngineUsage';
 import { Moment } from './Moment';
 import { workerStatusOf } from './workerModel';
 import { platformText } from './workersPageModel';
@@ -75,7 +75,7 @@ export function WorkerCard({ worker, mine, canRemove, onRemove, onSignIn, onApiK
         <div className="rk-worker__section-title">
           {worker.engines.length ? t('workers.enginesCount', { count: worker.engines.length }) : t('workers.noEngines')}
         </div>
-        {worker.engines.length > 0 && <EngineActions worker={worker} rows onSignIn={offline ? undefined : onSignIn} onApiKey={offline ? undefined : onApiKey} />}
+        {worker.engines.length > 0 && <EngineUsage worker={worker} rows onSignIn={offline ? undefined : onSignIn} onApiKey={offline ? undefined : onApiKey} />}
       </div>
       {agentNames.length > 0 && <AgentTags id={`worker-agents-${worker.id}`} names={agentNames} />}
       {canRemove && (
