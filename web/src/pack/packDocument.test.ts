@@ -130,6 +130,11 @@ describe('drawing checks are normalised', () => {
     expect('mass_unit_density' in check).toBe(kept);
   });
 
+  test('the check lists its figures in the record’s order', () => {
+    const check = drawingCheckOf({ mass_unit_density: figure(), flat: [figure()], size: [], mass: figure({ ok: false }) }) as object;
+    expect(Object.keys(check)).toEqual(['mass', 'size', 'flat', 'mass_unit_density']);
+  });
+
   test('without a mass check the unit-density figure is dropped', () => {
     expect(drawingCheckOf({ size: [figure()], mass_unit_density: figure() })).toEqual({ size: [figure()], flat: [] });
   });

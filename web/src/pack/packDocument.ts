@@ -127,6 +127,8 @@ export interface CheckFigure {
 
 const isText = (value: unknown): value is string => typeof value === 'string';
 const isNumber = (value: unknown): value is number => typeof value === 'number';
+// JSON reads a number too large for a double (1e999) as an infinity.
+const isFiniteNumber = (value: unknown): value is number => Number.isFinite(value);
 
 function hasTypes(object: Fields, names: readonly string[], test: (value: unknown) => boolean): boolean {
   return names.every((name) => test(object[name]));
@@ -182,9 +184,9 @@ function replaceOrRemove(object: Fields, name: string, value: unknown): void {
 export function readCheckFigure(value: unknown): CheckFigure | null {
   if (!isPlainObject(value)) return null;
   const { drawing, model, limit, ok, decimals } = value;
-  if (![drawing, model, limit].every(Number.isFinite) || typeof ok !== 'boolean') return null;
-  const figure: CheckFigure = { drawing: drawing as number, model: model as number, limit: limit as number, ok };
-  if (Number.isInteger(decimals) && (decimals as number) >= 0 && (decimals as number) <= 10) figure.decimals = decimals as number;
+  if (!isFiniteNumber(drawing) || !isFiniteNumber(model) || !isFiniteNumber(limit) || typeof ok !== 'boolean') return null;
+  const figure: CheckFigure = { drawing, model, limit, ok };
+  if (isFiniteNumber(decimals) && Number.isInteger(decimals) && decimals >= 0 && decimals <= 10) figure.decimals = decimals;
   return figure;
 }
 
@@ -192,9 +194,9 @@ export function readCheckFigure(value: unknown): CheckFigure | null {
 export function readDrawingCheck(value: unknown): DrawingCheck | null {
   if (!isPlainObject(value)) return null;
   const figures = (list: unknown) => (Array.isArray(list) ? list.map(readCheckFigure).filter((f) => f !== null) : []);
-  const check: DrawingCheck = { size: figures(value.size), flat: figures(value.flat) };
   const mass = readCheckFigure(value.mass);
-  if (mass) check.mass = mass;
+  // Members in the order the record lists them, which is the order a compare shows them in.
+  const check: DrawingCheck = { ...(mass && { mass }), size: figures(value.size), flat: figures(value.flat) };
   const unitDensity = readCheckFigure(value.mass_unit_density);
   if (unitDensity?.ok && mass && !mass.ok) check.mass_unit_density = unitDensity;
   return mass || check.size.length > 0 || check.flat.length > 0 ? check : null;
