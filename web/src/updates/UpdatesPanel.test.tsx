@@ -30,7 +30,9 @@ async function panel(state: object) {
   const { store, wrapper } = storeWrapper();
   store.set(updatesAtom, { ...initialUpdates, ...state });
   const view = render(<UpdatesPanel />, { wrapper });
-  await vi.waitFor(() => expect(store.get(updatesAtom).status).not.toBeNull());
+  // The status arrives from the host after the first render; wait until the page shows it
+  // (the portable note), not only until the store holds it.
+  await vi.waitFor(() => expect(document.getElementById('updates-portable')).not.toBeNull());
   return { store, view };
 }
 
