@@ -126,6 +126,7 @@ export function insertRowAfter(doc: Doc, rowPath: string, row: unknown): string 
 export function appendRow(doc: Doc, listPath: string, row: unknown, fallback?: Pricing): string {
   const segments = segmentsOf(listPath);
   if (!segments) throw badPath(listPath);
+  copyFallbackKey(doc, segments, fallback);
   const parent = segments.length > 1 ? getPath(doc, segments.slice(0, -1).join('.')) : doc;
   const existing = getPath(doc, listPath);
   if (Array.isArray(parent) || (existing !== undefined && !Array.isArray(existing))) {
@@ -133,7 +134,7 @@ export function appendRow(doc: Doc, listPath: string, row: unknown, fallback?: P
   }
   const length = Array.isArray(existing) ? existing.length : 0;
   const path = `${listPath}.${length}`;
-  setPath(doc, path, row, fallback);
+  setPath(doc, path, row);
   return path;
 }
 
