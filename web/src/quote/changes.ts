@@ -145,7 +145,7 @@ function compare(a: unknown, b: unknown, path: string, into: Set<string>): void 
     for (const [older, newer] of match.pairs) compare(a[older], b[newer], `${path}.${newer}`, into);
     for (const newer of match.added) addLeaves(b[newer], `${path}.${newer}`, into);
     for (const older of match.removed) {
-      addLeaves(a[older], older < b.length ? `${path}.${older}` : `${path}.removed.${older}`, into);
+      addLeaves(a[older], older >= b.length ? `${path}.${older}` : `${path}.removed.${older}`, into);
     }
     return;
   }
