@@ -10,10 +10,10 @@ export interface CompanyBrand {
 
 const LOGO_PREFIXES = ['data:image/png;base64,', 'data:image/jpeg;base64,', 'data:image/webp;base64,'];
 
-type Record_ = Readonly<Record<string, unknown>>;
+type CompanyRecord = Readonly<Record<string, unknown>>;
 
 /** The record's trimmed text (the empty string for a missing or non-text field). */
-const text = (record: Record_ | null | undefined, key: string): string => {
+const text = (record: CompanyRecord | null | undefined, key: string): string => {
   const value = record?.[key];
   return typeof value === 'string' ? value.trim() : '';
 };
@@ -25,7 +25,7 @@ const cut = (value: string, limit: number): string => {
 };
 
 /** The name, English name and logo of a company record, or null when it has none of them. */
-export function companyBrand(record: Record_ | null | undefined): CompanyBrand | null {
+export function companyBrand(record: CompanyRecord | null | undefined): CompanyBrand | null {
   if (!record) return null;
   const logo = cut(text(record, 'logo'), 400_000);
   const brand = {
@@ -64,8 +64,8 @@ const PROFILE_FIELDS = [
  */
 export function applyCompany(
   pricing: Pricing,
-  company: Record_ | null | undefined,
-  jobCompany: Record_ | null | undefined,
+  company: CompanyRecord | null | undefined,
+  jobCompany: CompanyRecord | null | undefined,
 ): Pricing {
   const copy = deepCopy(pricing);
   const supplier: Supplier = { ...(copy.supplier ?? {}) };
