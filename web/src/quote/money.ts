@@ -46,12 +46,12 @@ export function inclToExcl(incl: number, rate: number): InclToExcl {
     const excl = round2(base + k / 100);
     const reached = round2(excl * (1 + rate));
     const miss = Math.abs(cents(reached) - cents(incl));
-    if (miss < bestMiss) {
+    if (best === null || miss < bestMiss) {
       bestMiss = miss;
       best = { excl, incl: reached, exact: miss === 0 };
     }
   }
-  return best as InclToExcl;
+  return best!;
 }
 
 export interface PricedQuantity {
