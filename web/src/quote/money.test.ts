@@ -51,7 +51,9 @@ describe('spreadTargetTotal', () => {
     expect(totalInclVat(lines, lines.map((line) => line.price), 0.13)).toBe(quote.totals.incl_tax);
 
     const spread = spreadTargetTotal(lines, 0.13, 5000);
+    // Scaled, the prices are 1705.82 and 101.32; the line of 2 units (the fewer) takes the correction.
     expect(spread).toEqual({ prices: [1705.8, 101.32], total: 5000, exact: true });
+    expect(totalInclVat(lines, [1705.82, 101.32], 0.13)).not.toBe(5000);
     spread.prices.forEach((price, i) => (doc.draft.items![i]!.price_excl_tax = price));
     expect(priced(doc).totals.incl_tax).toBe(5000);
   });
