@@ -15,9 +15,9 @@ import {
   loadQuoteEngine,
   previewQuotation,
   quotationWorkbook,
-  type Doc,
   type QuoteEngine,
 } from './engine';
+import type { Doc } from './records';
 
 const ROOT = join(import.meta.dirname, '../../..');
 const QUOTE_CLI = join(ROOT, 'build/quote/quote_cli');
