@@ -10,6 +10,9 @@ import type { AuthSession } from '../data/records';
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
 const { showToast } = vi.hoisted(() => ({ showToast: vi.fn() }));
 vi.mock('@siemens/ix-react', async (original) => ({ ...(await original<object>()), showToast }));
+// Decoding and drawing images needs a real browser; the logo's own tests cover the fitting.
+const { fitLogo } = vi.hoisted(() => ({ fitLogo: vi.fn() }));
+vi.mock('./logo', async (original) => ({ ...(await original<object>()), fitLogo }));
 
 const { backendClient, standin } = (await import('../data/backendClient')) as unknown as {
   backendClient: typeof import('../data/backendClient').backendClient;
@@ -19,6 +22,7 @@ const { sessionAtom } = await import('../state/session');
 const { localIsoDate } = await import('../ui/format');
 const { translator } = await import('../i18n/translator');
 const { OrganizationPage } = await import('./OrganizationPage');
+const { LogoTooLargeError } = await import('./logo');
 
 configure({ asyncUtilTimeout: 5000 });
 const t = (key: string, options?: Record<string, unknown>) => translator.t(key, options);
@@ -162,5 +166,36 @@ describe('the organisation page', () => {
     expect(standin.db.find('org_settings', 'id', 1)!.company).toEqual({ name: 'Vorn' });
     expect(el('org-company-save').disabled).toBe(false);
     expect((el('org-company-name') as HTMLElement & { value?: string }).value).toBe('Vorn Ltd');
+  });
+
+  test('a chosen logo goes through the fitting; a failure keeps the former logo and names the file', async () => {
+    resetSettings({ name: 'Vorn', logo: 'data:image/png;base64,OLD' });
+    await renderPage({ admin: true });
+    await shown('org-company-logo-upload');
+    const choose = (name: string) =>
+      act(() => {
+        const input = el('org-company-logo-file') as HTMLInputElement;
+        Object.defineProperty(input, 'files', { configurable: true, value: [new File(['x'], name, { type: 'image/png' })] });
+        fireEvent.change(input);
+      });
+    const logoSource = () => el('org-company-logo').getAttribute('src');
+
+    fitLogo.mockRejectedValueOnce(new LogoTooLargeError());
+    await choose('photo.png');
+    await waitFor(() => expect(showToast).toHaveBeenLastCalledWith(expect.objectContaining({ type: 'error', message: t('settings.logoTooLarge') })));
+    fitLogo.mockRejectedValueOnce(new Error('The source image cannot be decoded.'));
+    await choose('broken.png');
+    await waitFor(() => expect(showToast).toHaveBeenLastCalledWith(expect.objectContaining({ message: t('settings.logoInvalid', { name: 'broken.png' }) })));
+    expect(logoSource()).toBe('data:image/png;base64,OLD');
+    expect(el('org-company-save').disabled).toBe(true);
+
+    fitLogo.mockResolvedValueOnce('data:image/png;base64,NEW');
+    await choose('logo.svg');
+    await waitFor(() => expect(logoSource()).toBe('data:image/png;base64,NEW'));
+    expect((el('org-company-logo-file') as HTMLInputElement).value).toBe('');
+    await click('org-company-logo-remove');
+    expect(el('org-company-logo').textContent).toBe(t('settings.logoNone'));
+    await click('org-company-save');
+    await waitFor(() => expect(standin.db.find('org_settings', 'id', 1)!.company).toEqual({ name: 'Vorn' }));
   });
 });
