@@ -15,6 +15,7 @@ vi.mock('../app/SettingsPage', () => ({ SettingsPage: () => <p>settings</p> }));
 // The new-job page shows only a spinner until the signed-in user's agents arrive.
 vi.mock('../jobs/NewJobPage', () => ({ NewJobPage: () => <p>新建任务</p> }));
 vi.mock('../workers/WorkersPage', () => ({ WorkersPage: () => <p>workers</p> }));
+vi.mock('../org/OrganizationPage', () => ({ OrganizationPage: () => <p>organization</p> }));
 
 const { appRoutes, appRouter } = await import('./router');
 
@@ -45,7 +46,7 @@ describe('hash routes', () => {
     ['#/jobs', '任务'],
     ['#/jobs/new', '新建任务'],
     ['#/workers', 'workers'],
-    ['#/organization', '组织设置'],
+    ['#/organization', 'organization'],
     ['#/settings', 'settings'],
   ])('%s shows its page', async (hash, text) => {
     renderAt(hash);

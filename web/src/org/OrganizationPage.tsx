@@ -1,7 +1,7 @@
 import { IxButton, IxMessageBar } from '@siemens/ix-react';
 import { iconDatabaseSafety, iconImport } from '@siemens/ix-icons/icons';
-import { useQueryClient } from '@tanstack/react-query';
 import { useAtomValue } from 'jotai';
+import { queryClientAtom } from 'jotai-tanstack-query';
 import { useEffect, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
@@ -85,7 +85,7 @@ function ImportActions({ agent }: { agent: BuiltinAgent }) {
 /** The organisation's shared settings: readable by everyone signed in, editable by administrators. */
 export function OrganizationPage({ slots = NO_SLOTS }: { slots?: OrganizationSlots }) {
   const { t } = useTranslation();
-  const client = useQueryClient();
+  const client = useAtomValue(queryClientAtom);
   const editable = useAtomValue(isAdminAtom);
   const settings = useAtomValue(orgSettingsAtom);
   const agents = useAtomValue(builtinAgentsAtom).data;
