@@ -68,7 +68,7 @@ export function CompanyPanel({ editable }: { editable: boolean }) {
       {COMPANY_FIELDS.map((field) => {
         if (field === 'logo') {
           return (
-            <div key={field} className="rk-setting" id="org-company-logo-field">
+            <div key={field} className="rk-setting">
               <div>
                 <div className="rk-setting__label">{t('settings.logo')}</div>
                 <div className="rk-setting__help">{t('settings.logoHelp')}</div>
@@ -103,7 +103,7 @@ export function CompanyPanel({ editable }: { editable: boolean }) {
           return (
             <div key={field} className="rk-setting">
               <div className="rk-setting__label">{t(labelKey(field))}</div>
-              <div id={`org-company-${field}`}>{working[field] || '—'}</div>
+              <div id={`org-company-${field}`} className="rk-setting__value">{working[field] || '—'}</div>
             </div>
           );
         }
