@@ -164,7 +164,7 @@ describe('the organisation page', () => {
     await click('org-company-save');
     await waitFor(() => expect(showToast).toHaveBeenCalledWith(expect.objectContaining({ type: 'error', title: t('common.error') })));
     expect(standin.db.find('org_settings', 'id', 1)!.company).toEqual({ name: 'Vorn' });
-    expect(el('org-company-save').disabled).toBe(false);
+    await waitFor(() => expect(el('org-company-save').disabled).toBe(false));
     expect((el('org-company-name') as HTMLElement & { value?: string }).value).toBe('Vorn Ltd');
   });
 
