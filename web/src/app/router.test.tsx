@@ -18,6 +18,7 @@ vi.mock('../workers/WorkersPage', () => ({ WorkersPage: () => <p>workers</p> }))
 // Pages that read the backend stand in as their titles: these tests are about the routes.
 vi.mock('../jobs/DashboardPage', () => ({ DashboardPage: () => <p>概览</p> }));
 vi.mock('../jobs/JobsPage', () => ({ JobsPage: () => <p>任务</p> }));
+vi.mock('../org/OrganizationPage', () => ({ OrganizationPage: () => <p>organization</p> }));
 
 const { appRoutes, appRouter } = await import('./router');
 
@@ -48,7 +49,7 @@ describe('hash routes', () => {
     ['#/jobs', '任务'],
     ['#/jobs/new', '新建任务'],
     ['#/workers', 'workers'],
-    ['#/organization', '组织设置'],
+    ['#/organization', 'organization'],
     ['#/settings', 'settings'],
   ])('%s shows its page', async (hash, text) => {
     renderAt(hash);

@@ -1,6 +1,124 @@
+import { IxButton, IxMessageBar } from '@siemens/ix-react';
+import { iconDatabaseSafety, iconImport } from '@siemens/ix-icons/icons';
+import { useAtomValue } from 'jotai';
+import { queryClientAtom } from 'jotai-tanstack-query';
+import { useEffect, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
+import { useNavigate } from 'react-router';
+import { queryKeys } from '../data/queryKeys';
+import type { BuiltinAgent } from '../data/records';
+import { uiLanguageOf } from '../i18n/languages';
+import { createJobAtom } from '../jobs';
+import { isAdminAtom } from '../state/session';
+import { builtinAgentsAtom } from '../ui/builtinAgents';
+import { formatDateTime, localIsoDate, localizedText } from '../ui/format';
+import { PageHeader } from '../ui/PageHeader';
+import { showErrorToast } from '../ui/toast';
+import { WithTooltip } from '../ui/WithTooltip';
+import { CompanyPanel } from './CompanyPanel';
+import { orgSettingsAtom } from './orgSettings';
 
-export function OrganizationPage() {
+const IMPORT_AGENT = 'data-import';
+
+/**
+ * Where the panels of the pricing library and the suggestions review go: the page hands each
+ * slot whether the user may edit. Empty until those panels exist.
+ */
+export interface OrganizationSlots {
+  suggestions?: (editable: boolean) => ReactNode;
+  libraries?: (editable: boolean) => ReactNode;
+}
+
+const NO_SLOTS: OrganizationSlots = {};
+
+function ImportActions({ agent }: { agent: BuiltinAgent }) {
+  const { t, i18n } = useTranslation();
+  const navigate = useNavigate();
+  const { mutateAsync: createJob, isPending: creating } = useAtomValue(createJobAtom);
+
+  const checkLibraries = async () => {
+    try {
+      const job = await createJob({
+        title: `${localizedText(agent.name) || agent.id} ${localIsoDate()}`,
+        instructions: '',
+        engine: null,
+        targetWorkerId: null,
+        builtinAgent: agent.id,
+        options: {
+          ...(agent.default_effort ? { effort: agent.default_effort } : {}),
+          locale: uiLanguageOf(i18n.language),
+          ask_wait_minutes: 30,
+        },
+        priority: 0,
+        files: [],
+        submit: true,
+      });
+      navigate(`/jobs/${job.id}`);
+    } catch (error) {
+      showErrorToast(t('org.checkFailed'), error);
+    }
+  };
+
+  return (
+    <>
+      <WithTooltip text={t('org.importFilesHelp')}>
+        <IxButton id="org-import-files" variant="subtle-primary" icon={iconImport} onClick={() => navigate(`/jobs/new?agent=${IMPORT_AGENT}`)}>
+          {t('org.importFiles')}
+        </IxButton>
+      </WithTooltip>
+      <WithTooltip text={t('org.checkLibrariesHelp')}>
+        <IxButton
+          id="org-check-libraries"
+          variant="subtle-primary"
+          icon={iconDatabaseSafety}
+          loading={creating}
+          disabled={creating}
+          onClick={() => void checkLibraries()}
+        >
+          {t('org.checkLibraries')}
+        </IxButton>
+      </WithTooltip>
+    </>
+  );
+}
+
+/** The organisation's shared settings: readable by everyone signed in, editable by administrators. */
+export function OrganizationPage({ slots = NO_SLOTS }: { slots?: OrganizationSlots }) {
   const { t } = useTranslation();
-  return <h1 className="rk-page-title">{t('nav.organization')}</h1>;
+  const client = useAtomValue(queryClientAtom);
+  const editable = useAtomValue(isAdminAtom);
+  const settings = useAtomValue(orgSettingsAtom);
+  const agents = useAtomValue(builtinAgentsAtom).data;
+  const importAgent = agents?.find((agent) => agent.id === IMPORT_AGENT && agent.enabled);
+
+  useEffect(() => {
+    void client.invalidateQueries({ queryKey: queryKeys.suggestions, exact: true });
+  }, [client]);
+
+  const row = settings.data;
+  return (
+    <div className="rk-org rk-stack">
+      <PageHeader title={t('org.title')} subtitle={t('org.subtitle')} actions={importAgent && <ImportActions agent={importAgent} />} />
+      {!editable && (
+        <IxMessageBar id="org-read-only" type="info" persistent>
+          {t('org.readOnly')}
+        </IxMessageBar>
+      )}
+      {settings.isError && (
+        <IxMessageBar id="org-load-failed" type="alarm" persistent>
+          {t('org.loadFailed')}
+        </IxMessageBar>
+      )}
+      {row && (
+        <>
+          {slots.suggestions?.(editable)}
+          <CompanyPanel editable={editable} />
+          {slots.libraries?.(editable)}
+          <p id="org-updated" className="rk-muted">
+            {t('org.updated', { at: formatDateTime(row.updated_at) })}
+          </p>
+        </>
+      )}
+    </div>
+  );
 }

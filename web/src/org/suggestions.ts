@@ -1,10 +1,12 @@
 // The organisation's pending suggestions: the agents' proposed changes to the pricing library,
 // waiting for an administrator. The side menu counts them; the organisation page reviews them.
-import { atomWithQuery } from 'jotai-tanstack-query';
+import type { QueryClient } from '@tanstack/react-query';
+import { atomWithMutation, atomWithQuery, queryClientAtom } from 'jotai-tanstack-query';
 import { backendClient } from '../data/backendClient';
 import { ERROR_CODES, hasErrorCode } from '../data/backendErrors';
+import { mutationKeys } from '../data/mutationKeys';
 import { queryKeys } from '../data/queryKeys';
-import type { OrgSuggestion } from '../data/records';
+import type { Json, OrgSuggestion } from '../data/records';
 import { userIdAtom } from '../state/session';
 
 /** The libraries a suggestion may name, in this order. */
@@ -30,4 +32,43 @@ export const suggestionsAtom = atomWithQuery((get) => ({
   queryKey: queryKeys.suggestions,
   queryFn: fetchPendingSuggestions,
   enabled: get(userIdAtom) !== undefined,
+}));
+
+export interface SuggestionReview {
+  ids: readonly string[];
+  approve: boolean;
+  /** Suggestion id → the entry to store instead of the proposed one. */
+  corrected?: Readonly<Record<string, Json>>;
+}
+
+async function call(name: string, args: Record<string, unknown>): Promise<void> {
+  const { error } = await backendClient.rpc(name, args);
+  if (error) throw error;
+}
+
+/**
+ * Rejects or approves suggestions; corrected ones are approved one by one with their corrected
+ * entry, the rest together. The first failing call ends the review; what went through stays.
+ */
+export async function reviewSuggestions(client: QueryClient, { ids, approve, corrected = {} }: SuggestionReview): Promise<void> {
+  try {
+    if (!approve) {
+      await call('reject_suggestions', { p_ids: ids });
+      return;
+    }
+    const plain: string[] = [];
+    for (const id of ids) {
+      if (Object.hasOwn(corrected, id)) await call('approve_suggestion', { p_id: id, p_item: corrected[id] });
+      else plain.push(id);
+    }
+    if (plain.length > 0) await call('approve_suggestions', { p_ids: plain });
+  } finally {
+    void client.invalidateQueries({ queryKey: queryKeys.suggestions, exact: true });
+    void client.invalidateQueries({ queryKey: queryKeys.orgSettings, exact: true });
+  }
+}
+
+export const reviewSuggestionsAtom = atomWithMutation((get) => ({
+  mutationKey: mutationKeys.suggestions.review,
+  mutationFn: (review: SuggestionReview) => reviewSuggestions(get(queryClientAtom), review),
 }));

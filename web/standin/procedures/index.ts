@@ -1,11 +1,17 @@
 // Every remote procedure the stand-in serves. A new one is a file beside this one, listed here.
 import answerJobQuestions from './answer_job_questions';
+import approveSuggestion from './approve_suggestion';
+import approveSuggestions from './approve_suggestions';
 import cancelEngineAuthRequest from './cancel_engine_auth_request';
 import cancelJob from './cancel_job';
 import cancelWorkerLogin from './cancel_worker_login';
 import createWorkerRegistration from './create_worker_registration';
 import invitationValid from './invitation_valid';
+import orgSetCompany from './org_set_company';
+import orgSetPricing from './org_set_pricing';
+import pricingPreset from './pricing_preset';
 import type { Procedure } from './procedure';
+import rejectSuggestions from './reject_suggestions';
 import removeWorker from './remove_worker';
 import requestEngineAuth from './request_engine_auth';
 import requestWorkerLogin from './request_worker_login';
@@ -28,4 +34,10 @@ export const PROCEDURES: readonly Procedure[] = [
   cancelWorkerLogin,
   requestEngineAuth,
   cancelEngineAuthRequest,
+  pricingPreset,
+  orgSetPricing,
+  orgSetCompany,
+  rejectSuggestions,
+  approveSuggestion,
+  approveSuggestions,
 ];

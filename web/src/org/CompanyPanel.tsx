@@ -1,0 +1,131 @@
+import { IxButton, IxInput, showToast } from '@siemens/ix-react';
+import { iconUpload } from '@siemens/ix-icons/icons';
+import { useAtomValue } from 'jotai';
+import { useRef, useState, type ChangeEvent } from 'react';
+import { useTranslation } from 'react-i18next';
+import { fieldValue } from '../app/AuthPage';
+import { showErrorToast } from '../ui/toast';
+import { COMPANY_FIELDS, SHORT_FIELD_MAX, SHORT_FIELDS, companyDiffers, tidyCompany, type CompanyField, type CompanyProfile } from './companyProfile';
+import { fitLogo, LogoTooLargeError } from './logo';
+import { orgSettingsAtom, setCompanyAtom } from './orgSettings';
+
+const LOGO_TYPES = 'image/png,image/jpeg,image/webp,image/svg+xml';
+
+function labelKey(field: CompanyField): string {
+  if (field === 'name') return 'settings.companyName';
+  if (field === 'name_en') return 'settings.companyNameEn';
+  return `org.company.${field}`;
+}
+
+const HELP: Partial<Record<CompanyField, string>> = { name_en: 'settings.companyNameEnHelp', business: 'org.businessHelp' };
+
+/** The company profile: a form for administrators, the values for members. */
+export function CompanyPanel({ editable }: { editable: boolean }) {
+  const { t } = useTranslation();
+  const stored = useAtomValue(orgSettingsAtom).data?.company ?? null;
+  const { mutateAsync: saveCompany, isPending: saving } = useAtomValue(setCompanyAtom);
+  const [working, setWorking] = useState<CompanyProfile>(() => tidyCompany(stored));
+  // A new stored profile (a save, a refetch, another user's change) replaces the working copy.
+  const [shown, setShown] = useState(stored);
+  if (shown !== stored) {
+    setShown(stored);
+    setWorking(tidyCompany(stored));
+  }
+  const fileInput = useRef<HTMLInputElement>(null);
+  const dirty = companyDiffers(working, stored);
+  const set = (field: CompanyField, value: string | undefined) => setWorking((profile) => ({ ...profile, [field]: value }));
+
+  const chooseLogo = async (event: ChangeEvent<HTMLInputElement>) => {
+    const input = event.currentTarget;
+    const file = input.files?.[0];
+    // Emptied at once, so that the same file can be chosen again.
+    input.value = '';
+    if (!file) return;
+    try {
+      set('logo', await fitLogo(file));
+    } catch (error) {
+      const message = error instanceof LogoTooLargeError ? t('settings.logoTooLarge') : t('settings.logoInvalid', { name: file.name });
+      void showToast({ type: 'error', title: t('common.error'), message });
+    }
+  };
+
+  const save = async () => {
+    try {
+      await saveCompany(tidyCompany(working));
+      void showToast({ type: 'success', message: t('settings.saved') });
+    } catch (error) {
+      showErrorToast(t('common.error'), error);
+    }
+  };
+
+  const logo = working.logo;
+  return (
+    <section id="org-company" className="rk-panel">
+      <div className="rk-panel__head">
+        <h2 className="rk-panel__title">{t('settings.company')}</h2>
+      </div>
+      <p className="rk-setting__help">{t('settings.companyHelp')}</p>
+      {COMPANY_FIELDS.map((field) => {
+        if (field === 'logo') {
+          return (
+            <div key={field} className="rk-setting">
+              <div>
+                <div className="rk-setting__label">{t('settings.logo')}</div>
+                <div className="rk-setting__help">{t('settings.logoHelp')}</div>
+              </div>
+              <div className="rk-stack">
+                {logo ? (
+                  <img id="org-company-logo" className="rk-company-logo" src={logo} alt={t('settings.logo')} />
+                ) : (
+                  <span id="org-company-logo" className="rk-muted">
+                    {t('settings.logoNone')}
+                  </span>
+                )}
+                {editable && (
+                  <div className="rk-row">
+                    {logo && (
+                      <IxButton id="org-company-logo-remove" variant="subtle-primary" onClick={() => set('logo', undefined)}>
+                        {t('settings.logoRemove')}
+                      </IxButton>
+                    )}
+                    <IxButton id="org-company-logo-upload" variant="subtle-primary" icon={iconUpload} onClick={() => fileInput.current?.click()}>
+                      {t('settings.logoUpload')}
+                    </IxButton>
+                    <input id="org-company-logo-file" ref={fileInput} type="file" accept={LOGO_TYPES} hidden onChange={(event) => void chooseLogo(event)} />
+                  </div>
+                )}
+              </div>
+            </div>
+          );
+        }
+        const help = HELP[field];
+        if (!editable) {
+          return (
+            <div key={field} className="rk-setting">
+              <div className="rk-setting__label">{t(labelKey(field))}</div>
+              <div id={`org-company-${field}`} className="rk-setting__value">{working[field] || '—'}</div>
+            </div>
+          );
+        }
+        return (
+          <IxInput
+            key={field}
+            id={`org-company-${field}`}
+            label={t(labelKey(field))}
+            helperText={help ? t(help) : undefined}
+            maxLength={SHORT_FIELDS.includes(field) ? SHORT_FIELD_MAX : undefined}
+            value={working[field] ?? ''}
+            onValueChange={(event) => set(field, fieldValue(event))}
+          />
+        );
+      })}
+      {editable && (
+        <div className="rk-row">
+          <IxButton id="org-company-save" variant="primary" loading={saving} disabled={!dirty || saving} onClick={() => void save()}>
+            {t('settings.save')}
+          </IxButton>
+        </div>
+      )}
+    </section>
+  );
+}

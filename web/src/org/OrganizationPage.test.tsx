@@ -1,0 +1,201 @@
+// The organisation page against the stand-in: what members and administrators see, the company
+// profile's save, and the two header actions of the data-import agent.
+import { act, configure, fireEvent, render, waitFor } from '@testing-library/react';
+import { createMemoryRouter, RouterProvider } from 'react-router';
+import { afterEach, describe, expect, test, vi } from 'vitest';
+import { storeWrapper } from '../../tests/storeWrapper';
+import type { Standin } from '../../standin/server';
+import type { AuthSession } from '../data/records';
+
+vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
+const { showToast } = vi.hoisted(() => ({ showToast: vi.fn() }));
+vi.mock('@siemens/ix-react', async (original) => ({ ...(await original<object>()), showToast }));
+// Decoding and drawing images needs a real browser; the logo's own tests cover the fitting.
+const { fitLogo } = vi.hoisted(() => ({ fitLogo: vi.fn() }));
+vi.mock('./logo', async (original) => ({ ...(await original<object>()), fitLogo }));
+
+const { backendClient, standin } = (await import('../data/backendClient')) as unknown as {
+  backendClient: typeof import('../data/backendClient').backendClient;
+  standin: Standin;
+};
+const { sessionAtom } = await import('../state/session');
+const { localIsoDate } = await import('../ui/format');
+const { translator } = await import('../i18n/translator');
+const { OrganizationPage } = await import('./OrganizationPage');
+const { LogoTooLargeError } = await import('./logo');
+
+configure({ asyncUtilTimeout: 5000 });
+const t = (key: string, options?: Record<string, unknown>) => translator.t(key, options);
+
+standin.seed('builtin_agents', [{ id: 'data-import', name: { 'zh-CN': '数据导入', en: 'Data import' }, default_effort: 'medium', efforts: ['medium'] }]);
+const importAgent = () => standin.db.find('builtin_agents', 'id', 'data-import')!;
+
+afterEach(() => {
+  standin.faults.clear();
+  showToast.mockClear();
+  standin.db.update('builtin_agents', importAgent(), { enabled: true });
+});
+
+function resetSettings(company?: Record<string, string>) {
+  for (const row of [...standin.db.rows('org_settings')]) standin.db.delete('org_settings', row);
+  if (company) standin.seed('org_settings', { id: 1, company, pricing: {}, updated_at: '2026-03-01T08:00:00Z' });
+}
+
+let users = 0;
+async function renderPage({ admin = false } = {}) {
+  const email = `org-page${++users}@example.test`;
+  standin.createUser({ email, password: 'org-page-password', admin });
+  const { data, error } = await backendClient.auth.signInWithPassword({ email, password: 'org-page-password' });
+  if (error) throw error;
+  const { wrapper: Wrapper, store } = storeWrapper();
+  store.set(sessionAtom, data.session as unknown as AuthSession);
+  const router = createMemoryRouter(
+    [
+      { path: '/organization', element: <OrganizationPage /> },
+      { path: '*', element: <p id="elsewhere" /> },
+    ],
+    { initialEntries: ['/organization'] },
+  );
+  render(
+    <Wrapper>
+      <RouterProvider router={router} />
+    </Wrapper>,
+  );
+  return router;
+}
+
+const byId = (id: string) => document.getElementById(id);
+const el = (id: string) => {
+  const found = byId(id);
+  if (!found) throw new Error(`no element #${id}`);
+  return found as HTMLElement & { disabled?: boolean };
+};
+const shown = (id: string) => waitFor(() => el(id));
+const click = (id: string) => act(() => void fireEvent.click(el(id)));
+const type = (id: string, value: string) => act(() => void el(id).dispatchEvent(new CustomEvent('valueChange', { detail: value, bubbles: true })));
+
+describe('the organisation page', () => {
+  test('a member sees the profile read-only with the read-only bar, and can still start a library check', async () => {
+    resetSettings({ name: 'Vorn 钣金', phone: '0571-1234' });
+    const router = await renderPage();
+    await shown('org-company');
+    expect(el('org-read-only').textContent).toContain(t('org.readOnly'));
+    expect(el('org-company-name').textContent).toBe('Vorn 钣金');
+    expect(el('org-company-email').textContent).toBe('—');
+    expect(el('org-company-logo').textContent).toBe(t('settings.logoNone'));
+    for (const id of ['org-company-save', 'org-company-logo-upload', 'org-company-logo-remove']) expect(byId(id)).toBeNull();
+    expect(el('org-updated').textContent).toContain(t('org.updated', { at: '' }).trim());
+
+    await shown('org-check-libraries');
+    await click('org-check-libraries');
+    await waitFor(() => expect(router.state.location.pathname).toMatch(/^\/jobs\/[0-9a-f-]{36}$/));
+    const job = standin.db.find('jobs', 'id', router.state.location.pathname.slice('/jobs/'.length))!;
+    expect(job).toMatchObject({
+      title: `数据导入 ${localIsoDate()}`,
+      instructions: '',
+      engine: null,
+      target_worker_id: null,
+      builtin_agent: 'data-import',
+      options: { effort: 'medium', locale: 'zh-CN', ask_wait_minutes: 30 },
+      priority: 0,
+      status: 'queued',
+    });
+  });
+
+  test('"Import from files" opens the new-job page with the agent chosen; a failed check shows its toast', async () => {
+    resetSettings({ name: 'Vorn' });
+    const router = await renderPage();
+    standin.faults.failOn({ path: 'jobs', method: 'POST' }, { status: 400, body: { code: '42501', message: 'refused' } });
+    await shown('org-check-libraries');
+    await click('org-check-libraries');
+    await waitFor(() => expect(showToast).toHaveBeenCalledWith(expect.objectContaining({ type: 'error', title: t('org.checkFailed') })));
+    expect(router.state.location.pathname).toBe('/organization');
+    await click('org-import-files');
+    expect(`${router.state.location.pathname}${router.state.location.search}`).toBe('/jobs/new?agent=data-import');
+  });
+
+  test('without an enabled data-import agent the header has no actions', async () => {
+    standin.db.update('builtin_agents', importAgent(), { enabled: false });
+    resetSettings({ name: 'Vorn' });
+    await renderPage();
+    await shown('org-company');
+    await act(() => new Promise((resolve) => setTimeout(resolve, 100)));
+    expect(byId('org-import-files')).toBeNull();
+    expect(byId('org-check-libraries')).toBeNull();
+  });
+
+  test('without a settings row only the header shows; unreadable settings show the alarm bar and no panels', async () => {
+    resetSettings();
+    await renderPage({ admin: true });
+    await shown('org-check-libraries');
+    await act(() => new Promise((resolve) => setTimeout(resolve, 100)));
+    expect(byId('org-company')).toBeNull();
+    expect(byId('org-updated')).toBeNull();
+    expect(byId('org-read-only')).toBeNull();
+    document.body.innerHTML = '';
+
+    standin.faults.failOn({ path: 'org_settings', method: 'GET' }, { status: 500, body: { code: 'XX000', message: 'down' } });
+    await renderPage({ admin: true });
+    expect((await shown('org-load-failed')).textContent).toContain(t('org.loadFailed'));
+    expect(byId('org-company')).toBeNull();
+  });
+
+  test('an administrator saves the tidied profile: a field of only spaces is removed, the others trimmed', async () => {
+    resetSettings({ name: 'Vorn', phone: '0571-1234' });
+    await renderPage({ admin: true });
+    await shown('org-company-save');
+    expect(el('org-company-save').disabled).toBe(true);
+    await type('org-company-phone', '   ');
+    await type('org-company-address', '  杭州市 ');
+    await waitFor(() => expect(el('org-company-save').disabled).toBe(false));
+    await click('org-company-save');
+    await waitFor(() => expect(showToast).toHaveBeenCalledWith(expect.objectContaining({ type: 'success', message: t('settings.saved') })));
+    expect(standin.db.find('org_settings', 'id', 1)!.company).toEqual({ name: 'Vorn', address: '杭州市' });
+    // The answered row is now the stored profile: nothing left to save.
+    await waitFor(() => expect(el('org-company-save').disabled).toBe(true));
+  });
+
+  test('a failed save keeps the working copy for another try', async () => {
+    resetSettings({ name: 'Vorn' });
+    await renderPage({ admin: true });
+    await shown('org-company-save');
+    standin.faults.failOn({ path: 'rpc/org_set_company' }, { status: 500, body: { code: 'XX000', message: 'down' } });
+    await type('org-company-name', 'Vorn Ltd');
+    await click('org-company-save');
+    await waitFor(() => expect(showToast).toHaveBeenCalledWith(expect.objectContaining({ type: 'error', title: t('common.error') })));
+    expect(standin.db.find('org_settings', 'id', 1)!.company).toEqual({ name: 'Vorn' });
+    await waitFor(() => expect(el('org-company-save').disabled).toBe(false));
+    expect((el('org-company-name') as HTMLElement & { value?: string }).value).toBe('Vorn Ltd');
+  });
+
+  test('a chosen logo goes through the fitting; a failure keeps the former logo and names the file', async () => {
+    resetSettings({ name: 'Vorn', logo: 'data:image/png;base64,OLD' });
+    await renderPage({ admin: true });
+    await shown('org-company-logo-upload');
+    const choose = (name: string) =>
+      act(() => {
+        const input = el('org-company-logo-file') as HTMLInputElement;
+        Object.defineProperty(input, 'files', { configurable: true, value: [new File(['x'], name, { type: 'image/png' })] });
+        fireEvent.change(input);
+      });
+    const logoSource = () => el('org-company-logo').getAttribute('src');
+
+    fitLogo.mockRejectedValueOnce(new LogoTooLargeError());
+    await choose('photo.png');
+    await waitFor(() => expect(showToast).toHaveBeenLastCalledWith(expect.objectContaining({ type: 'error', message: t('settings.logoTooLarge') })));
+    fitLogo.mockRejectedValueOnce(new Error('The source image cannot be decoded.'));
+    await choose('broken.png');
+    await waitFor(() => expect(showToast).toHaveBeenLastCalledWith(expect.objectContaining({ message: t('settings.logoInvalid', { name: 'broken.png' }) })));
+    expect(logoSource()).toBe('data:image/png;base64,OLD');
+    expect(el('org-company-save').disabled).toBe(true);
+
+    fitLogo.mockResolvedValueOnce('data:image/png;base64,NEW');
+    await choose('logo.svg');
+    await waitFor(() => expect(logoSource()).toBe('data:image/png;base64,NEW'));
+    expect((el('org-company-logo-file') as HTMLInputElement).value).toBe('');
+    await click('org-company-logo-remove');
+    expect(el('org-company-logo').textContent).toBe(t('settings.logoNone'));
+    await click('org-company-save');
+    await waitFor(() => expect(standin.db.find('org_settings', 'id', 1)!.company).toEqual({ name: 'Vorn' }));
+  });
+});
