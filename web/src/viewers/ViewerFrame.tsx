@@ -1,0 +1,26 @@
+import { IxButton, IxMessageBar } from '@siemens/ix-react';
+import { Suspense, type ReactNode } from 'react';
+import { useTranslation } from 'react-i18next';
+import { ErrorBoundary } from '../ui/ErrorBoundary';
+import { ViewerLoading } from './ViewerLoading';
+
+/** A viewer with its loading state while its module arrives and an error screen with Retry. */
+export function ViewerFrame({ id, children }: { id: string; children: ReactNode }) {
+  const { t } = useTranslation();
+  return (
+    <ErrorBoundary
+      fallback={(error, reset) => (
+        <div id={id} className="rk-viewer rk-viewer--loading">
+          <IxMessageBar type="alarm" persistent>
+            {t('viewer.failed', { message: error.message })}
+          </IxMessageBar>
+          <IxButton variant="secondary" onClick={reset}>
+            {t('common.retry')}
+          </IxButton>
+        </div>
+      )}
+    >
+      <Suspense fallback={<ViewerLoading id={id} text={t('viewer.starting')} />}>{children}</Suspense>
+    </ErrorBoundary>
+  );
+}
