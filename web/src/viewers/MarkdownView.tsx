@@ -1,4 +1,4 @@
-import type { AnchorHTMLAttributes, MouseEvent } from 'react';
+import type { AnchorHTMLAttributes, ImgHTMLAttributes, MouseEvent } from 'react';
 import Markdown, { type Components } from 'react-markdown';
 import remarkGfm from 'remark-gfm';
 import { useTranslation } from 'react-i18next';
@@ -18,7 +18,12 @@ function Link({ node: _node, href, onClick: _onClick, ...rest }: AnchorHTMLAttri
   return <a {...rest} href={href} onClick={follow} />;
 }
 
-const components: Components = { a: Link };
+// A filtered image keeps no address at all rather than an empty one.
+function Image({ node: _node, src, ...rest }: ImgHTMLAttributes<HTMLImageElement> & { node?: unknown }) {
+  return <img {...rest} src={src || undefined} />;
+}
+
+const components: Components = { a: Link, img: Image };
 const plugins = [remarkGfm];
 
 /** GitHub-flavoured Markdown from outside the program, with its links kept inside it. */
