@@ -5,6 +5,7 @@ import { translator } from '../i18n/translator';
 import { ArchiveError } from '../ui/archives';
 import { FileViewer, type BytesState } from './FileViewer';
 import { ImageViewer } from './ImageViewer';
+import { MarkdownFileViewer } from './MarkdownFileViewer';
 import { MarkdownView } from './MarkdownView';
 
 // The heavy viewers stand in as markers that show which one a file got, and with what.
@@ -167,5 +168,21 @@ describe('MarkdownView', () => {
       ['gif', null],
     ]);
     expect(container.querySelector('table')).toBeTruthy();
+  });
+});
+
+describe('MarkdownFileViewer', () => {
+  test('Export PDF prints the report from a print root of its own, removed after printing', async () => {
+    let printed: string | undefined;
+    vi.spyOn(window, 'print').mockImplementation(() => {
+      const root = document.getElementById('rk-print-root')!;
+      printed = `${root.className}: ${root.querySelector('.rk-markdown h1')!.textContent}`;
+    });
+    render(<MarkdownFileViewer data={new TextEncoder().encode('# Cut list')} id="md" name="report.md" />, { wrapper: storeWrapper().wrapper });
+    fireEvent.click(document.getElementById('md-pdf')!);
+    await vi.waitFor(() => expect(printed).toBe('rk-print-doc: Cut list'));
+    act(() => void window.dispatchEvent(new Event('afterprint')));
+    await vi.waitFor(() => expect(document.getElementById('rk-print-root')).toBeNull());
+    expect(document.querySelector('#md .rk-md-doc .rk-markdown h1')!.textContent).toBe('Cut list');
   });
 });
