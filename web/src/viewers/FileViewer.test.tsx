@@ -52,7 +52,7 @@ describe('FileViewer', () => {
     expect(document.getElementById('fv-pdf')).toBeTruthy();
   });
 
-  test('a viewer that throws shows the error screen, and Retry mounts it again', () => {
+  test('a viewer that throws shows the error screen; Retry, or another file, mounts it again', () => {
     vi.spyOn(console, 'error').mockImplementation(() => undefined);
     let fail = true;
     const original = URL.createObjectURL;
@@ -61,13 +61,20 @@ describe('FileViewer', () => {
       return 'blob:x';
     };
     try {
-      show('a.png', bytesOf('x'));
+      const { rerender } = show('a.png', bytesOf('x'));
       const frame = document.getElementById('fv')!;
       expect(frame.className).toBe('rk-viewer rk-viewer--loading');
       expect(frame.textContent).toContain('This file cannot be shown: no object addresses');
       fail = false;
       fireEvent.click(screen.getByText('Retry'));
       expect(document.getElementById('fv')!.className).toBe('rk-viewer');
+      expect(document.querySelector('#fv img')).toBeTruthy();
+      // Another file in the same place starts without the old error screen.
+      fail = true;
+      rerender(<FileViewer name="b.png" bytes={bytesOf('y')} id="fv" />);
+      expect(document.getElementById('fv')!.textContent).toContain('This file cannot be shown');
+      fail = false;
+      rerender(<FileViewer name="c.png" bytes={bytesOf('z')} id="fv" />);
       expect(document.querySelector('#fv img')).toBeTruthy();
     } finally {
       URL.createObjectURL = original;

@@ -61,5 +61,9 @@ export function FileViewer({ name, bytes, id, hint, review }: FileViewerProps) {
         return <DxfDrawingViewer data={data} id={id} hint={hint} review={review} />;
     }
   })();
-  return <ViewerFrame id={id}>{viewer}</ViewerFrame>;
+  return (
+    <ViewerFrame id={id} resetOn={data}>
+      {viewer}
+    </ViewerFrame>
+  );
 }

@@ -4,11 +4,15 @@ import { useTranslation } from 'react-i18next';
 import { ErrorBoundary } from '../ui/ErrorBoundary';
 import { ViewerLoading } from './ViewerLoading';
 
-/** A viewer with its loading state while its module arrives and an error screen with Retry. */
-export function ViewerFrame({ id, children }: { id: string; children: ReactNode }) {
+/**
+ * A viewer with its loading state while its module arrives and an error screen with Retry; the
+ * error screen also gives way when `resetOn` changes (another file).
+ */
+export function ViewerFrame({ id, resetOn, children }: { id: string; resetOn?: unknown; children: ReactNode }) {
   const { t } = useTranslation();
   return (
     <ErrorBoundary
+      resetOn={resetOn}
       fallback={(error, reset) => (
         <div id={id} className="rk-viewer rk-viewer--loading">
           <IxMessageBar type="alarm" persistent>
