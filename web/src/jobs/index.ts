@@ -50,3 +50,5 @@ export { pairToolEvents, type TimelineRow } from './timelineRows';
 export { OpenQuestions, QuestionHistory, QuestionsForm } from './OpenQuestions';
 export { answerText, formatCountdown, initialAnswer, toQuestionAnswer, type AgentQuestion, type AnswerChoice } from './questions';
 export { useCountdown } from './useCountdown';
+export { ArchiveBrowser, type ArchiveBrowserProps } from './ArchiveBrowser';
+export { ArtifactList, type ArtifactListProps } from './ArtifactList';

@@ -1,6 +1,17 @@
-// Sanitised documents, their A4 desk, and printing and PDF export.
+// Sanitised documents, their A4 desk, printing and PDF export, and the file viewers.
 export { exportPdf, pdfFileName, printDocument, PDF_NOT_WRITTEN, type ExportResult, type PrintResult } from './exportPdf';
 export { HtmlFileViewer, type HtmlFileViewerProps } from './HtmlFileViewer';
 export { sanitizeHtml, type SanitizedDocument } from './sanitizeHtml';
 export { ShadowDocument, type ShadowDocumentProps } from './ShadowDocument';
 export { FIT_WIDTH, mountShadowDocument } from './mountShadowDocument';
+export { ArchiveEntryViewer, ArtifactViewer, type ArchiveEntryViewerProps, type ArtifactViewerProps } from './ArtifactViewer';
+export { decodeText } from './decodeText';
+export { fileKindOf, imageMimeType, lastSegment, type FileKind } from './fileKind';
+export { FileViewer, type BytesState, type FileViewerProps } from './FileViewer';
+export { ImageViewer, type ImageViewerProps } from './ImageViewer';
+export { MarkdownFileViewer, type MarkdownFileViewerProps } from './MarkdownFileViewer';
+export { MarkdownView } from './MarkdownView';
+export { ViewerFrame } from './ViewerFrame';
+export { ViewerLoading } from './ViewerLoading';
+export type { Pin, ViewerReview } from './viewerReview';
+export { openExternal } from '../app/desktop';

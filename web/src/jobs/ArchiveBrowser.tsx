@@ -1,0 +1,69 @@
+import { IxButton, IxMessageBar, IxSpinner } from '@siemens/ix-react';
+import { useTranslation } from 'react-i18next';
+import type { JobArtifact } from '../data/records';
+import { archiveErrorText, MAX_ARCHIVE_ENTRY_BYTES, type ArchiveEntry } from '../ui/archives';
+import { formatBytes } from '../ui/format';
+import { fileKindOf, lastSegment } from '../viewers';
+import { useArchiveEntries } from './jobQueries';
+
+export interface ArchiveBrowserProps {
+  /** The stored archive. */
+  artifact: JobArtifact;
+  /** Element id of the list, and the prefix of its buttons' ids. */
+  id: string;
+  onView: (entry: ArchiveEntry, index: number) => void;
+}
+
+/** The files inside a stored archive, each viewable one with View; nothing is unpacked to disk. */
+export function ArchiveBrowser({ artifact, id, onView }: ArchiveBrowserProps) {
+  const { t } = useTranslation();
+  const entries = useArchiveEntries(artifact.storage_path);
+
+  if (entries.isError) {
+    return (
+      <IxMessageBar id={id} type="alarm" persistent>
+        {t('archive.failed', { message: archiveErrorText(t, entries.error) })}
+      </IxMessageBar>
+    );
+  }
+  if (!entries.data) {
+    return (
+      <div id={id} className="rk-archive rk-archive--loading">
+        <IxSpinner size="small" />
+        <span>{t('archive.opening')}</span>
+      </div>
+    );
+  }
+
+  const list = entries.data;
+  const viewable = list.filter((entry) => fileKindOf(entry.path)).length;
+  return (
+    <div id={id} className="rk-archive">
+      <p className="rk-muted">{list.length === 0 ? t('archive.empty') : t('archive.summary', { count: list.length, viewable })}</p>
+      <ul className="rk-file-list">
+        {list.map((entry, index) => {
+          const slash = entry.path.lastIndexOf('/');
+          const folder = slash > 0 ? `${entry.path.slice(0, slash)} · ` : '';
+          return (
+            <li key={entry.path} className="rk-file">
+              <div className="rk-file__text">
+                <div className="rk-file__name" title={entry.path}>
+                  {lastSegment(entry.path)}
+                </div>
+                <div className="rk-file__meta">
+                  {folder}
+                  {formatBytes(entry.size)}
+                </div>
+              </div>
+              {fileKindOf(entry.path) && entry.size <= MAX_ARCHIVE_ENTRY_BYTES && (
+                <IxButton id={`${id}-view-${index}`} variant="subtle-primary" aria-label={`${t('viewer.view')} ${entry.path}`} onClick={() => onView(entry, index)}>
+                  {t('viewer.view')}
+                </IxButton>
+              )}
+            </li>
+          );
+        })}
+      </ul>
+    </div>
+  );
+}

@@ -1,0 +1,91 @@
+import { IxButton, IxIcon, IxSpinner } from '@siemens/ix-react';
+import { iconDocument, iconDownload, iconFolderOpen } from '@siemens/ix-icons/icons';
+import { useAtomValue } from 'jotai';
+import { useTranslation } from 'react-i18next';
+import type { JobArtifact } from '../data/records';
+import { isArchiveName } from '../ui/fileNames';
+import { formatBytes, formatDateTime } from '../ui/format';
+import { notifySaved } from '../ui/savedNotice';
+import { showErrorToast } from '../ui/toast';
+import { fileKindOf } from '../viewers';
+import { downloadArtifactAtom } from './outputBundle';
+
+export interface ArtifactListProps {
+  /** Shown in the given order. */
+  artifacts: readonly JobArtifact[];
+  /** A note line per artifact id. */
+  notes?: ReadonlyMap<string, string>;
+  emptyText: string;
+  onView?: (artifact: JobArtifact) => void;
+  onBrowse?: (artifact: JobArtifact) => void;
+}
+
+/** A version's files with View, Open bundle and Download. */
+export function ArtifactList({ artifacts, notes, emptyText, onView, onBrowse }: ArtifactListProps) {
+  const { t } = useTranslation();
+  const download = useAtomValue(downloadArtifactAtom);
+  // The mutation follows its latest call, so only the latest download shows its spinner.
+  const downloading = download.isPending ? download.variables?.id : undefined;
+
+  if (artifacts.length === 0) {
+    return <p className="rk-muted">{emptyText}</p>;
+  }
+
+  const save = async (artifact: JobArtifact) => {
+    try {
+      const path = await download.mutateAsync(artifact);
+      if (path !== null) notifySaved(t, path);
+    } catch (error) {
+      showErrorToast(t('common.error'), error);
+    }
+  };
+
+  return (
+    <ul className="rk-file-list">
+      {artifacts.map((artifact) => {
+        const note = notes?.get(artifact.id);
+        return (
+          <li key={artifact.id} className="rk-file">
+            <IxIcon name={iconDocument} size="16" />
+            <div className="rk-file__text">
+              <div className="rk-file__name" title={artifact.name}>
+                {artifact.name}
+              </div>
+              {note && (
+                <div className="rk-file__note" title={note}>
+                  {note}
+                </div>
+              )}
+              <div className="rk-file__meta">
+                {formatBytes(artifact.size_bytes)} · {formatDateTime(artifact.created_at)}
+              </div>
+            </div>
+            {onView && fileKindOf(artifact.name) && (
+              <IxButton id={`view-${artifact.id}`} variant="subtle-primary" aria-label={`${t('viewer.view')} ${artifact.name}`} onClick={() => onView(artifact)}>
+                {t('viewer.view')}
+              </IxButton>
+            )}
+            {onBrowse && isArchiveName(artifact.name) && (
+              <IxButton
+                id={`browse-${artifact.id}`}
+                variant="subtle-primary"
+                icon={iconFolderOpen}
+                aria-label={`${t('archive.browse')} ${artifact.name}`}
+                onClick={() => onBrowse(artifact)}
+              >
+                {t('archive.browse')}
+              </IxButton>
+            )}
+            {downloading === artifact.id ? (
+              <IxSpinner size="small" className="rk-file__busy" />
+            ) : (
+              <IxButton id={`download-${artifact.id}`} variant="subtle-primary" icon={iconDownload} onClick={() => void save(artifact)}>
+                {t('job.download')}
+              </IxButton>
+            )}
+          </li>
+        );
+      })}
+    </ul>
+  );
+}

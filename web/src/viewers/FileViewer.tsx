@@ -1,0 +1,69 @@
+import { IxMessageBar } from '@siemens/ix-react';
+import { lazy } from 'react';
+import { useTranslation } from 'react-i18next';
+import { archiveErrorText } from '../ui/archives';
+import { fileKindOf, lastSegment } from './fileKind';
+import { HtmlFileViewer } from './HtmlFileViewer';
+import { ImageViewer } from './ImageViewer';
+import { MarkdownFileViewer } from './MarkdownFileViewer';
+import { ViewerFrame } from './ViewerFrame';
+import { ViewerLoading } from './ViewerLoading';
+import type { ViewerReview } from './viewerReview';
+
+// The heavy viewers are modules of their own, fetched the first time a file needs them.
+const StepViewer = lazy(() => import('./step/StepViewer').then((module) => ({ default: module.StepViewer })));
+const DxfDrawingViewer = lazy(() => import('./dxf/DxfDrawingViewer').then((module) => ({ default: module.DxfDrawingViewer })));
+
+/** The state of the query for a file's bytes (a query result fits it). */
+export interface BytesState {
+  status: 'pending' | 'error' | 'success';
+  data: Uint8Array | undefined;
+  error: unknown;
+}
+
+export interface FileViewerProps {
+  /** The file's name, possibly with folders. */
+  name: string;
+  bytes: BytesState;
+  /** Element id of the viewer. */
+  id: string;
+  /** A text for the viewer's toolbar. */
+  hint?: string;
+  /** Passed to the model, drawing and image viewers only. */
+  review?: ViewerReview;
+}
+
+/** A file in the viewer its name calls for, once its bytes are here. */
+export function FileViewer({ name, bytes, id, hint, review }: FileViewerProps) {
+  const { t } = useTranslation();
+  if (bytes.status === 'error') {
+    return (
+      <IxMessageBar id={id} type="alarm" persistent>
+        {t('viewer.failed', { message: archiveErrorText(t, bytes.error) })}
+      </IxMessageBar>
+    );
+  }
+  if (bytes.status === 'pending' || !bytes.data) return <ViewerLoading id={id} text={t('viewer.downloading')} />;
+  const data = bytes.data;
+  const shortName = lastSegment(name);
+  const viewer = (() => {
+    switch (fileKindOf(name)) {
+      case 'step':
+        return <StepViewer data={data} id={id} hint={hint} review={review} />;
+      case 'markdown':
+        return <MarkdownFileViewer data={data} id={id} name={shortName} />;
+      case 'html':
+        return <HtmlFileViewer data={data} id={id} name={shortName} />;
+      case 'image':
+        return <ImageViewer data={data} id={id} name={shortName} hint={hint} review={review} />;
+      default:
+        // Drawings, and whatever else a caller hands over: the drawing viewer says what it can read.
+        return <DxfDrawingViewer data={data} id={id} hint={hint} review={review} />;
+    }
+  })();
+  return (
+    <ViewerFrame id={id} resetOn={data}>
+      {viewer}
+    </ViewerFrame>
+  );
+}

@@ -1,0 +1,108 @@
+// The archive browser and the file viewers in a real browser under the host's content-security
+// policy: a stored archive is listed by the archive worker, and its entries open in their viewers
+// (a decoded and fitted image, a damaged one, a Markdown report with inline pictures, and the
+// drawing viewer's module loaded on demand).
+import { crc32, deflateSync } from 'node:zlib';
+import { zipSync } from 'fflate';
+import type { Browser, Page } from 'playwright-core';
+import { afterAll, beforeAll, expect, test } from 'vitest';
+import { buildHarness } from './buildKitHarness';
+import { launchChromium } from './chromium';
+import { serveDist } from './serveDist';
+
+/** A plain RGB PNG of the given size in one colour. */
+function png(width: number, height: number): Uint8Array {
+  const chunk = (type: string, data: Buffer) => {
+    const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
+    const length = Buffer.alloc(4);
+    length.writeUInt32BE(data.length);
+    const sum = Buffer.alloc(4);
+    sum.writeUInt32BE(crc32(body));
+    return Buffer.concat([length, body, sum]);
+  };
+  const header = Buffer.alloc(13);
+  header.writeUInt32BE(width, 0);
+  header.writeUInt32BE(height, 4);
+  header.set([8, 2, 0, 0, 0], 8);
+  const row = Buffer.concat([Buffer.from([0]), Buffer.alloc(width * 3, 0x60)]);
+  const pixels = deflateSync(Buffer.concat(Array.from({ length: height }, () => row)));
+  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header), chunk('IDAT', pixels), chunk('IEND', Buffer.alloc(0))]);
+}
+
+const PICTURE = `data:image/png;base64,${Buffer.from(png(4, 4)).toString('base64')}`;
+const GIF = 'data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7';
+const REPORT = `# Cut list\n\n![inline](${PICTURE})\n\n![gif](${GIF})\n\n[Jobs](#/jobs)\n`;
+const ARCHIVE = zipSync({
+  'broken.png': new TextEncoder().encode('not a picture'),
+  'drawing.dxf': new TextEncoder().encode('0\nEOF\n'),
+  'notes/report.md': new TextEncoder().encode(REPORT),
+  'pics/dot.png': png(300, 200),
+  'readme.txt': new TextEncoder().encode('hello'),
+});
+
+let browser: Browser;
+let site: Awaited<ReturnType<typeof serveDist>>;
+let harness: Awaited<ReturnType<typeof buildHarness>>;
+
+beforeAll(async () => {
+  harness = await buildHarness('viewers-page');
+  site = await serveDist(harness.dir);
+  browser = await launchChromium();
+}, 120_000);
+afterAll(async () => {
+  await browser?.close();
+  await site?.close();
+  harness?.remove();
+});
+
+const view = (page: Page, index: number) => page.locator(`#arc-view-${index}`).click();
+
+test('a stored archive is listed and its entries open in their viewers, with nothing refused', async () => {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const problems: string[] = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  page.on('console', (message) => {
+    if (/Content Security Policy|Refused to/i.test(message.text())) problems.push(message.text());
+  });
+  await page.goto(site.url);
+  await page.locator('body[data-ready="true"]').waitFor({ state: 'attached' });
+  await page.evaluate((bytes) => (window as unknown as { corvaneViewers: { show(b: number[]): void } }).corvaneViewers.show(bytes), [...ARCHIVE]);
+
+  await page.getByText('5 file(s), 4 viewable').waitFor();
+  expect(await page.locator('#arc ix-button').evaluateAll((buttons) => buttons.map((button) => button.id))).toEqual(['arc-view-0', 'arc-view-1', 'arc-view-2', 'arc-view-3']);
+
+  // The picture is decoded, shown at 1:1 and centred in its canvas; the wheel zooms it.
+  await view(page, 3);
+  const image = page.locator('#entry img');
+  await image.waitFor({ state: 'visible' });
+  const placed = await image.evaluate((element: HTMLImageElement) => {
+    const canvas = element.parentElement!.getBoundingClientRect();
+    const shown = element.getBoundingClientRect();
+    return {
+      natural: [element.naturalWidth, element.naturalHeight],
+      size: [shown.width, shown.height],
+      left: Math.round(shown.left - canvas.left - (canvas.width - shown.width) / 2),
+      top: Math.round(shown.top - canvas.top - (canvas.height - shown.height) / 2),
+    };
+  });
+  expect(placed).toEqual({ natural: [300, 200], size: [300, 200], left: 0, top: 0 });
+  await image.hover();
+  await page.mouse.wheel(0, -300);
+  await expect.poll(() => image.evaluate((element) => element.getBoundingClientRect().width)).toBeGreaterThan(300);
+
+  await view(page, 0);
+  await page.getByText('This file cannot be shown: The image is damaged or in an unsupported format').waitFor();
+
+  // The report's PNG picture loads under the policy; the GIF one never gets an address.
+  await view(page, 2);
+  await page.locator('#entry h1', { hasText: 'Cut list' }).waitFor();
+  await expect.poll(() => page.locator('#entry img[alt="inline"]').evaluate((element: HTMLImageElement) => element.complete && element.naturalWidth)).toBe(4);
+  expect(await page.locator('#entry img[alt="gif"]').getAttribute('src')).toBeNull();
+
+  await view(page, 1);
+  await page.locator('#entry', { hasText: 'No preview for this file yet' }).waitFor();
+
+  expect(problems).toEqual([]);
+  await context.close();
+}, 60_000);
