@@ -5,3 +5,8 @@ import { errorText } from './format';
 export function showErrorToast(title: string, error: unknown): void {
   void showToast({ type: 'error', title, message: errorText(error) });
 }
+
+/** The success toast of an action that went through. */
+export function showSuccessToast(message: string): void {
+  void showToast({ type: 'success', message });
+}
