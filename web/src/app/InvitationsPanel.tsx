@@ -158,15 +158,20 @@ function InvitationTable({ invitations, onCopy }: { invitations: Invitation[]; o
                     aria-label={copyLabel}
                     onClick={() => void onCopy(invitation.code)}
                   />
-                  <IxIconButton
-                    variant="subtle-tertiary"
-                    icon={iconCancel}
-                    title={t('invites.revoke')}
-                    aria-label={revokeLabel}
-                    {...(active
-                      ? { onClick: () => void revokeCode(invitation.code) }
-                      : { 'aria-hidden': true, tabIndex: -1, style: { visibility: 'hidden' } })}
-                  />
+                  {active ? (
+                    <IxIconButton
+                      variant="subtle-tertiary"
+                      icon={iconCancel}
+                      title={t('invites.revoke')}
+                      aria-label={revokeLabel}
+                      onClick={() => void revokeCode(invitation.code)}
+                    />
+                  ) : (
+                    // Keeps the column's place, so the copy buttons line up; nobody can see, reach or press it.
+                    <span className="rk-invite__slot" aria-hidden="true" inert>
+                      <IxIconButton variant="subtle-tertiary" icon={iconCancel} title={t('invites.revoke')} aria-label={revokeLabel} disabled />
+                    </span>
+                  )}
                 </td>
               </tr>
             );
