@@ -45,7 +45,7 @@ async function renderSignedIn(who: { email: string; password: string }) {
   const { data, error } = await backendClient.auth.signInWithPassword(who);
   if (error) throw error;
   const { store, wrapper: Wrapper } = storeWrapper();
-  store.set(sessionAtom, data.session as AuthSession);
+  store.set(sessionAtom, data.session as unknown as AuthSession);
   render(
     <Wrapper>
       <SettingsPage />
@@ -130,6 +130,12 @@ describe('appearance', () => {
     expect(store.get(themeAtom)).toBe('light');
     expect(document.documentElement.getAttribute('data-corvane-scheme')).toBe('light');
     expect(JSON.parse(localStorage.getItem('corvane-theme')!)).toBe('light');
+  });
+
+  test('in a browser the downloads panel only says that the browser decides', async () => {
+    await renderSignedIn(MEMBER);
+    expect(screen.getByText('在浏览器中运行时，下载位置由浏览器决定。')).toBeTruthy();
+    expect(field('settings-download-dir')).toBeNull();
   });
 });
 
