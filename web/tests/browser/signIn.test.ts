@@ -2,13 +2,11 @@
 // on a free loopback port. The build talks to the stand-in's default address; the browser's
 // requests to it are carried to the test's own stand-in.
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import type { Browser, BrowserContext, Page } from 'playwright-core';
-import { WebSocket } from 'ws';
+import type { Browser, Page } from 'playwright-core';
 import { startStandin, type Standin } from '../../standin/server';
 import { launchChromium } from './chromium';
 import { serveDist } from './serveDist';
-
-const BUILT_BACKEND = 'http://127.0.0.1:54421';
+import { routeToStandin } from './standinRoute';
 
 let browser: Browser;
 let site: Awaited<ReturnType<typeof serveDist>>;
@@ -26,35 +24,13 @@ afterAll(async () => {
   await standin?.close();
 });
 
-async function routeToStandin(context: BrowserContext): Promise<void> {
-  const target = new URL(standin.url);
-  await context.route(`${BUILT_BACKEND}/**`, async (route) => {
-    const url = new URL(route.request().url());
-    url.host = target.host;
-    await route.fulfill({ response: await route.fetch({ url: url.toString() }) });
-  });
-  // The change feeds: each page socket is piped to a socket of the stand-in.
-  await context.routeWebSocket(/^ws:\/\/127\.0\.0\.1:54421\//, (page) => {
-    const url = new URL(page.url());
-    url.host = target.host;
-    const upstream = new WebSocket(url.toString());
-    const pending: (string | Buffer)[] = [];
-    upstream.on('open', () => pending.splice(0).forEach((message) => upstream.send(message)));
-    upstream.on('message', (data, binary) => page.send(binary ? (data as Buffer) : data.toString()));
-    upstream.on('close', () => void page.close());
-    upstream.on('error', () => void page.close());
-    page.onMessage((message) => (upstream.readyState === WebSocket.OPEN ? upstream.send(message) : pending.push(message)));
-    page.onClose(() => upstream.close());
-  });
-}
-
 /** Types into the text box inside a kit input. */
 const fill = (page: Page, id: string, value: string) => page.locator(`#${id} input`).fill(value);
 
 describe('sign-up and sign-in in chromium', () => {
   test('a new user signs up with an invitation code, and later signs in again', async () => {
     const context = await browser.newContext();
-    await routeToStandin(context);
+    await routeToStandin(context, standin);
     const page = await context.newPage();
     const errors: string[] = [];
     page.on('pageerror', (error) => errors.push(error.message));
