@@ -217,6 +217,15 @@ describe('invitation codes', () => {
     expect(row('REVOKEME23')!.classList.contains('rk-invite--muted')).toBe(true);
   });
 
+  test('a revoke that changes no row is reported, not taken for done', async () => {
+    standin.seed('invitations', { code: 'GONENOW234' });
+    await renderSignedIn(ADMIN);
+    await waitFor(() => expect(row('GONENOW234')).toBeTruthy());
+    standin.db.delete('invitations', standin.db.find('invitations', 'code', 'GONENOW234')!);
+    click(iconButton('GONENOW234', '撤销 GONENOW234')!);
+    await waitFor(() => expect(toasts('error')).toEqual([{ type: 'error', title: '出错了', message: 'the invitation GONENOW234 was not revoked' }]));
+  });
+
   test('copying a code writes it to the clipboard; a clipboard failure shows the error', async () => {
     standin.seed('invitations', { code: 'COPYME2345' });
     await renderSignedIn(ADMIN);
