@@ -54,5 +54,7 @@ export function backendDefines(env: Record<string, string | undefined>): Record<
   return {
     __CORVANE_BACKEND_URL__: JSON.stringify(settings.url),
     __CORVANE_BACKEND_KEY__: JSON.stringify(settings.publishableKey),
+    // The maker's download site (a host name), named to users of the portable edition.
+    __CORVANE_DOWNLOAD_SITE__: JSON.stringify(env.VITE_DOWNLOAD_SITE?.trim() ?? ''),
   };
 }

@@ -2,12 +2,14 @@ import { defineConfig, loadEnv } from 'vite';
 import react from '@vitejs/plugin-react';
 import { backendDefines } from './build-settings.ts';
 import { fontFaces } from './font-faces.ts';
+import { engineAliases, requireEngineModule } from './engine-module.ts';
 
 // The host serves web/dist from its own origin at the root, and the hash router keeps the
 // document at /index.html, so root-absolute asset paths resolve the same in every route.
 export default defineConfig(({ mode }) => ({
   base: '/',
-  plugins: [fontFaces(), react()],
+  plugins: [fontFaces(), react(), requireEngineModule()],
+  resolve: { alias: engineAliases },
   define: backendDefines({ ...loadEnv(mode, process.cwd(), 'VITE_'), ...pickEnv(process.env) }),
   // Workers are module workers, so that they can share chunks and import their WebAssembly glue.
   worker: { format: 'es' },
@@ -23,7 +25,7 @@ export default defineConfig(({ mode }) => ({
 // Settings given in the environment of the build win over the .env files.
 function pickEnv(env: NodeJS.ProcessEnv): Record<string, string> {
   const picked: Record<string, string> = {};
-  for (const name of ['VITE_BACKEND_URL', 'VITE_BACKEND_KEY']) {
+  for (const name of ['VITE_BACKEND_URL', 'VITE_BACKEND_KEY', 'VITE_DOWNLOAD_SITE']) {
     const value = env[name];
     if (value !== undefined) picked[name] = value;
   }

@@ -2,11 +2,13 @@ import { fileURLToPath } from 'node:url';
 import { defineConfig } from 'vitest/config';
 import react from '@vitejs/plugin-react';
 import { backendDefines } from './build-settings.ts';
+import { engineAliases } from './engine-module.ts';
 
 // Components run in jsdom; pure logic, the backend stand-in and the browser tests
 // (which drive a real chromium through playwright-core) run in node.
 export default defineConfig({
   plugins: [react()],
+  resolve: { alias: engineAliases },
   define: backendDefines(process.env),
   test: {
     projects: [

@@ -3,7 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <limits>
+#include <random>
+#include <vector>
 
 #include "preview/numbers.hpp"
 #include "preview/stainless.hpp"
@@ -152,6 +156,28 @@ TEST(Numbers, Texts) {
     EXPECT_EQ(money_display(c.value), c.money) << c.shortest;
   }
   EXPECT_EQ(number_display(-std::numeric_limits<double>::infinity()), "-Infinity");
+}
+
+TEST(Numbers, FixedDecimalsAgreeWithPrintf) {
+  std::mt19937_64 random(7);
+  std::vector<double> values = {0.0, -0.0, 1.0625, 2.5, 0.125, -0.0005, 0.0004999, 4503599627370495.5,
+                                9007199254740991.0, 9007199254740992.0, 1e300, 5e-324, std::ldexp(1.0, -11)};
+  for (int i = 0; i < 100000; ++i) {
+    // Exact binary ties at every place, cents and measures, and any magnitude.
+    values.push_back(static_cast<double>(random() % 100000000) / 1024 - 40000);
+    values.push_back(static_cast<double>(random() % 100000000) / 100 * 1.13);
+    values.push_back(std::ldexp(static_cast<double>(random() % 1000000), static_cast<int>(random() % 80) - 60));
+  }
+  int mismatches = 0;
+  for (double value : values) {
+    for (int decimals = 0; decimals <= 3; ++decimals) {
+      char expected[512];
+      std::snprintf(expected, sizeof expected, "%.*f", decimals, value);
+      if (fixed_decimals(value, decimals) != expected && ++mismatches <= 10)
+        ADD_FAILURE() << expected << " was written " << fixed_decimals(value, decimals);
+    }
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace

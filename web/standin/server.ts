@@ -170,6 +170,8 @@ export class Standin {
   }
 
   private async dispatch(area: Area, path: string, req: Incoming, entry: LogEntry): Promise<Reply> {
+    const open = area === 'storage' ? this.storage.publicRead(req, path) : undefined;
+    if (open) return open;
     const key = req.headers.apikey ?? req.url.searchParams.get('apikey') ?? undefined;
     if (!key) throw new HttpError(401, { message: 'No API key found in request', hint: 'No `apikey` request header or url param was found.' });
     if (key !== this.publishableKey) throw new HttpError(401, { message: 'Invalid API key', hint: 'Double check your Supabase `anon` or `service_role` API key.' });

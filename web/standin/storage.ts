@@ -44,14 +44,42 @@ export class StorageService {
   /** Operations refused as row-level security would, while set (tests switch it). */
   refuse: { operations: readonly StorageOperation[]; prefix?: string } | null = null;
 
+  /** Buckets anyone may read through their public address; clients write none of them. */
+  private readonly publicBuckets = new Set(['app-updates']);
+
   constructor(private readonly db: Database) {
     this.buckets.set('job-artifacts', { rule: jobFolderRule, objects: new Map() });
+    // The update manifests and bundles, published by the maker (tests put them).
+    this.buckets.set('app-updates', { rule: () => false, objects: new Map() });
+  }
+
+  /**
+   * GET or HEAD of object/public/<bucket>/<path>, which needs no key and no session; undefined
+   * for every other request.
+   */
+  publicRead(req: Incoming, path: string): Reply | undefined {
+    const m = /^object\/public\/([^/]+)\/(.+)$/.exec(path);
+    if (!m || (req.method !== 'GET' && req.method !== 'HEAD')) return undefined;
+    const bucket = m[1]!;
+    if (!this.publicBuckets.has(bucket)) throw storageError('404', 'Bucket not found', 'Bucket not found');
+    const object = this.bucket(bucket).objects.get(m[2]!.split('/').map(decodeURIComponent).join('/'));
+    if (!object) throw notFound();
+    return {
+      status: 200,
+      headers: { 'content-type': object.contentType, 'content-length': String(object.bytes.length), 'cache-control': object.cacheControl },
+      body: object.bytes,
+    };
   }
 
   /** Stores an object directly (seeding, the simulated worker). */
   put(bucket: string, path: string, bytes: Buffer | string, contentType = 'application/octet-stream'): void {
     const now = this.db.clock.now();
     this.bucket(bucket).objects.set(path, { id: randomUUID(), bytes: Buffer.from(bytes), contentType, cacheControl: 'max-age=3600', created_at: now, updated_at: now });
+  }
+
+  /** Removes every object of a bucket (tests that publish afresh). */
+  clear(bucket: string): void {
+    this.bucket(bucket).objects.clear();
   }
 
   /** The stored object's bytes, or undefined. */

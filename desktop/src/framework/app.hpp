@@ -105,6 +105,7 @@ class AppBuilder {
   AppBuilder& invoke_handler(InvokeHandler handler);
 
   const config::Context& context() const { return app_->context_; }
+  platform::Platform& platform() { return app_->platform(); }
   const PluginRegistry& plugins() const { return app_->plugins_; }
   const StateRegistry& states() const { return app_->states_; }
 

@@ -44,8 +44,14 @@ void assemble(framework::AppBuilder& builder, const Folders& folders, std::share
   builder.manage(web_updates, "WebUpdates").manage(std::make_shared<Unsaved>(), "Unsaved");
 
   const config::Config& config = builder.context().config;
+  platform::Platform& system = builder.platform();
+  std::shared_ptr<AppUpdates> app_updates;
+  if (system.http && system.opener && system.paths) {
+    AppUpdateSettings settings{config.version, config.updater.pubkey, config.updater.require_signed_version};
+    app_updates = std::make_shared<AppUpdates>(std::move(settings), *system.http, *system.opener, system.paths->temp_dir());
+  }
   auto shell = std::make_shared<ShellCommands>(
-      std::make_unique<WebUpdateCommands>(web_updates, config.version, config.updater.pubkey));
+      std::make_unique<WebUpdateCommands>(web_updates, config.version, config.updater.pubkey, std::move(app_updates)));
   builder.on_window_event(handle_window_event)
       .invoke_handler([shell](framework::App& app, IpcCall& call) { return shell->handle(app, call); })
       .on_page_load(handle_page_load);

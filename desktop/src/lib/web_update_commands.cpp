@@ -6,7 +6,7 @@
 namespace corvane {
 
 WebUpdateCommands::WebUpdateCommands(std::shared_ptr<WebUpdates> store, std::string app_version, std::string pubkey,
-                                     std::unique_ptr<UpdateCommands> program_updates)
+                                     std::shared_ptr<AppUpdates> program_updates)
     : store_(std::move(store)),
       app_version_(std::move(app_version)),
       pubkey_(std::move(pubkey)),
@@ -27,10 +27,13 @@ Result<Json> WebUpdateCommands::web_update_confirm() { return corvane::web_updat
 Result<Json> WebUpdateCommands::web_update_reset() { return corvane::web_update_reset(*store_); }
 
 Result<Json> WebUpdateCommands::app_update_check(const std::string& endpoint) {
-  return program_updates_->app_update_check(endpoint);
+  if (!program_updates_) return UnavailableUpdates().app_update_check(endpoint);
+  // The portable flag is fixed at start-up; no store lock is needed to read it.
+  return program_updates_->check(store_->portable(), endpoint);
 }
 Result<Json> WebUpdateCommands::app_update_install(const std::string& endpoint, const Channel& on_progress) {
-  return program_updates_->app_update_install(endpoint, on_progress);
+  if (!program_updates_) return UnavailableUpdates().app_update_install(endpoint, on_progress);
+  return program_updates_->install(endpoint, on_progress);
 }
 
 }  // namespace corvane

@@ -1,10 +1,11 @@
 #pragma once
-// The update commands over the web-bundle store; the program-update ones go to another
-// implementation.
+// The update commands: the web-update ones over the web-bundle store, the program-update ones
+// through `AppUpdates`.
 
 #include <memory>
 #include <string>
 
+#include "app_update/app_updates.hpp"
 #include "lib/commands.hpp"
 #include "web_update/web_updates.hpp"
 
@@ -13,9 +14,9 @@ namespace corvane {
 class WebUpdateCommands final : public UpdateCommands {
  public:
   // `app_version` answers the status; `pubkey` (Base64 of a minisign public-key file) verifies
-  // bundles.
+  // bundles. Without `program_updates` the program-update commands say they are unavailable.
   WebUpdateCommands(std::shared_ptr<WebUpdates> store, std::string app_version, std::string pubkey,
-                    std::unique_ptr<UpdateCommands> program_updates = std::make_unique<UnavailableUpdates>());
+                    std::shared_ptr<AppUpdates> program_updates = nullptr);
 
   Result<Json> web_update_status() override;
   Result<Json> web_update_install(const Bytes* bundle, const Headers& headers) override;
@@ -29,7 +30,7 @@ class WebUpdateCommands final : public UpdateCommands {
   std::shared_ptr<WebUpdates> store_;
   std::string app_version_;
   std::string pubkey_;
-  std::unique_ptr<UpdateCommands> program_updates_;
+  std::shared_ptr<AppUpdates> program_updates_;
 };
 
 }  // namespace corvane

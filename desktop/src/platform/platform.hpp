@@ -266,28 +266,33 @@ class Opener {
 
 // ---------------------------------------------------------------------------------------------
 // HTTP/1.1 with the system's proxy settings and certificate store. Blocking: call it off the
-// event loop's thread.
+// event loop's thread. Redirects are followed; bodies arrive as the server sent them (no
+// content decoding), so that a signature over a file holds for the bytes received.
 struct HttpRequest {
   std::string method = "GET";
   std::string url;
   Headers headers;
   Bytes body;
-  std::chrono::milliseconds timeout{30'000};
+  // The longest wait for the next bytes from the server, not a limit on the whole transfer.
+  std::chrono::milliseconds idle_timeout{60'000};
 };
 
 struct HttpResponse {
   int status = 0;
+  std::string reason;  // the reason phrase, e.g. "Not Found"
   Headers headers;
   Bytes body;
 };
 
+// Sees the response as it grows: called after each chunk of the body, with the status and
+// headers known and the body read so far in `response.body`; `chunk` is the new chunk's size.
+using HttpChunkObserver = std::function<void(const HttpResponse& response, std::size_t chunk)>;
+
 class HttpClient {
  public:
   virtual ~HttpClient() = default;
-  // `progress`(received, total if known) after every chunk; answer false to cancel.
-  virtual Result<HttpResponse> send(
-      const HttpRequest& request,
-      std::function<bool(std::uint64_t, std::optional<std::uint64_t>)> progress = {}) = 0;
+  // Fails only when no answer came (bad URL, connection, TLS, time-out); any status is an answer.
+  virtual Result<HttpResponse> send(const HttpRequest& request, const HttpChunkObserver& on_chunk = {}) = 0;
 };
 
 // ---------------------------------------------------------------------------------------------

@@ -8,7 +8,7 @@
 #include <system_error>
 
 #include "web_update/files.hpp"
-#include "web_update/minisign.hpp"
+#include "web_update/signed_file.hpp"
 #include "web_update/semver.hpp"
 #include "web_update/windows_path.hpp"
 #include "web_update/zip_reader.hpp"
@@ -134,35 +134,7 @@ Result<void> unpack_bundle(std::span<const std::uint8_t> archive, const fs::path
 
 Result<void> verify_bundle_signature(std::string_view pubkey, std::string_view signature,
                                      std::span<const std::uint8_t> body, std::string_view version) {
-  if (pubkey.empty()) return fail("no updater public key configured");
-  auto key_text = minisign::decode_base64(pubkey);
-  if (!key_text) return Error{key_text.error()};
-  auto key = minisign::parse_public_key(*key_text);
-  if (!key) return Error{key.error()};
-  auto signature_text = minisign::decode_base64(signature);
-  if (!signature_text) return Error{signature_text.error()};
-  auto sig = minisign::Signature::parse(*signature_text);
-  if (!sig) return Error{sig.error()};
-
-  auto trusted_comment = minisign::verify(*key, *sig, body);
-  if (!trusted_comment) return fail("the bundle's signature is invalid");
-
-  std::string_view fields = *trusted_comment;
-  while (true) {
-    const std::size_t tab = fields.find('\t');
-    std::string_view field = fields.substr(0, tab);
-    if (field.starts_with("version:")) {
-      std::string_view signed_version = field.substr(8);
-      std::string_view bare = signed_version;
-      while (bare.starts_with('v')) bare.remove_prefix(1);
-      if (bare != version)
-        return fail("the bundle was signed for " + std::string(signed_version) + ", not " + std::string(version));
-      return {};
-    }
-    if (tab == std::string_view::npos) break;
-    fields.remove_prefix(tab + 1);
-  }
-  return fail("the bundle's signature names no version");
+  return verify_signed_file(pubkey, signature, body, version, "bundle");
 }
 
 Result<std::string> install_web_update(WebUpdates& updates, std::string_view pubkey, const platform::Headers& headers,

@@ -171,7 +171,7 @@ out.setTrue = await attempt(() => C.invoke('set_unsaved', { unsaved: true }));
 out.setNumber = await attempt(() => C.invoke('set_unsaved', { unsaved: 1 }));
 out.heard = await attempt(() => C.invoke('close_held_heard'));
 out.status = await attempt(() => C.invoke('web_update_status'));
-out.check = await attempt(() => C.invoke('app_update_check', { endpoint: 'https://updates.invalid/latest.json' }));
+out.check = await attempt(() => C.invoke('app_update_check', { endpoint: 'not a url' }));
 out.nearMiss = await attempt(() => C.invoke('Export_pdf', { path: null }));
 const dir = await C.invoke('path.download_dir');
 out.dir = dir;
@@ -213,7 +213,8 @@ report(out);
   EXPECT_EQ(out["status"]["ok"]["webVersion"], "0.13.0") << out["status"];
   EXPECT_EQ(out["status"]["ok"]["fromUpdate"], false);
   EXPECT_EQ(out["status"]["ok"]["appVersion"], "0.3.0");
-  EXPECT_NE(out["check"]["err"].get<std::string>().find("not available"), std::string::npos);
+  // The asynchronous command answers through the bridge too (refused before any request).
+  EXPECT_EQ(out["check"]["err"], "invalid update URL: relative URL without a base");
   EXPECT_EQ(out["nearMiss"]["err"], "command Export_pdf not found");
   EXPECT_EQ(out["dir"], downloads.string());
   EXPECT_EQ(out["path"], big.string());

@@ -176,15 +176,13 @@ namespace {
 // An HTTP stand-in whose answers the test releases one by one, in any order.
 class FakeHttp final : public platform::HttpClient {
  public:
-  Result<platform::HttpResponse> send(
-      const platform::HttpRequest& request,
-      std::function<bool(std::uint64_t, std::optional<std::uint64_t>)>) override {
+  Result<platform::HttpResponse> send(const platform::HttpRequest& request, const platform::HttpChunkObserver&) override {
     std::unique_lock lock(mutex_);
     ++waiting_;
     changed_.notify_all();
     changed_.wait(lock, [&] { return released_.count(request.url) > 0; });
     const std::string& body = released_[request.url];
-    return platform::HttpResponse{200, {}, Bytes(body.begin(), body.end())};
+    return platform::HttpResponse{200, "OK", {}, Bytes(body.begin(), body.end())};
   }
   std::string get(const std::string& url) {
     platform::HttpRequest request;

@@ -388,8 +388,13 @@ void Writer::string(std::string_view text) {
 void Writer::quoted(std::string_view text) {
   static const char hex[] = "0123456789abcdef";
   out_ += '"';
-  for (char ch : text) {
-    unsigned char c = static_cast<unsigned char>(ch);
+  // Runs that need no escape are copied whole: the documents are long texts of such runs.
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c >= 0x20 && c != '"' && c != '\\') continue;
+    out_.append(text.substr(from, i - from));
+    from = i + 1;
     switch (c) {
       case '"': out_ += "\\\""; break;
       case '\\': out_ += "\\\\"; break;
@@ -399,15 +404,12 @@ void Writer::quoted(std::string_view text) {
       case '\r': out_ += "\\r"; break;
       case '\t': out_ += "\\t"; break;
       default:
-        if (c < 0x20) {
-          out_ += "\\u00";
-          out_ += hex[c >> 4];
-          out_ += hex[c & 0xF];
-        } else {
-          out_ += ch;
-        }
+        out_ += "\\u00";
+        out_ += hex[c >> 4];
+        out_ += hex[c & 0xF];
     }
   }
+  out_.append(text.substr(from));
   out_ += '"';
 }
 

@@ -193,31 +193,52 @@ std::optional<std::string> cutting_category(const std::vector<Material>& materia
   return category_of_grade(m.grade);
 }
 
-std::optional<std::size_t> find_cut_row(const std::vector<CutRow>& cutting,
-                                        std::string_view category, double thickness_mm) {
+CuttingTable::CuttingTable(const std::vector<CutRow>& cutting) : cutting_(cutting) {
+  for (const CutRow& row : cutting) keys_.push_back(category_key(row.category));
+}
+
+std::optional<std::size_t> CuttingTable::find(std::string_view category,
+                                              double thickness_mm) const {
   const std::string key = category_key(category);
   std::optional<std::size_t> best;
-  for (std::size_t i = 0; i < cutting.size(); ++i) {
-    const CutRow& row = cutting[i];
-    if (category_key(row.category) != key || !(row.thickness_mm >= thickness_mm - 0.005)) continue;
-    if (!best || row.thickness_mm < cutting[*best].thickness_mm) best = i;
+  for (std::size_t i = 0; i < cutting_.size(); ++i) {
+    const CutRow& row = cutting_[i];
+    if (keys_[i] != key || !(row.thickness_mm >= thickness_mm - 0.005)) continue;
+    if (!best || row.thickness_mm < cutting_[*best].thickness_mm) best = i;
   }
   return best;
 }
 
-std::optional<std::size_t> find_process(const std::vector<ProcessStd>& library,
-                                        std::string_view process) {
+ProcessLibrary::ProcessLibrary(const std::vector<ProcessStd>& library) {
+  for (const ProcessStd& std : library) {
+    name_keys_.push_back(process_key(std.name));
+    auto& aliases = alias_keys_.emplace_back();
+    for (const std::string& alias : std.aliases) aliases.push_back(process_key(alias));
+  }
+}
+
+std::optional<std::size_t> ProcessLibrary::find(std::string_view process) const {
   const std::string key = process_key(process);
   if (key.empty()) return std::nullopt;
-  for (std::size_t i = 0; i < library.size(); ++i) {
-    if (process_key(library[i].name) == key) return i;
+  for (std::size_t i = 0; i < name_keys_.size(); ++i) {
+    if (name_keys_[i] == key) return i;
   }
-  for (std::size_t i = 0; i < library.size(); ++i) {
-    for (const std::string& alias : library[i].aliases) {
-      if (process_key(alias) == key) return i;
+  for (std::size_t i = 0; i < alias_keys_.size(); ++i) {
+    for (const std::string& alias : alias_keys_[i]) {
+      if (alias == key) return i;
     }
   }
   return std::nullopt;
+}
+
+std::optional<std::size_t> find_cut_row(const std::vector<CutRow>& cutting,
+                                        std::string_view category, double thickness_mm) {
+  return CuttingTable(cutting).find(category, thickness_mm);
+}
+
+std::optional<std::size_t> find_process(const std::vector<ProcessStd>& library,
+                                        std::string_view process) {
+  return ProcessLibrary(library).find(process);
 }
 
 std::optional<std::size_t> first_process_with(const std::vector<ProcessStd>& library,

@@ -59,11 +59,35 @@ std::optional<std::string> cutting_category(const std::vector<Material>& materia
                                             std::optional<std::size_t> found,
                                             std::string_view material_text);
 
-// The thinnest row of `category` that is at least `thickness_mm` thick (5 µm tolerance).
+// The cutting table with every row's category key worked out once.
+class CuttingTable {
+ public:
+  explicit CuttingTable(const std::vector<CutRow>& cutting);
+
+  // The thinnest row of `category` that is at least `thickness_mm` thick (5 µm tolerance).
+  std::optional<std::size_t> find(std::string_view category, double thickness_mm) const;
+
+ private:
+  const std::vector<CutRow>& cutting_;
+  std::vector<std::string> keys_;
+};
+
+// The process library with the keys of every name and alias worked out once.
+class ProcessLibrary {
+ public:
+  explicit ProcessLibrary(const std::vector<ProcessStd>& library);
+
+  // The library process that a process line's name means: by name first, then by alias.
+  std::optional<std::size_t> find(std::string_view process) const;
+
+ private:
+  std::vector<std::string> name_keys_;
+  std::vector<std::vector<std::string>> alias_keys_;
+};
+
+// One look-up each, for a table or library used once.
 std::optional<std::size_t> find_cut_row(const std::vector<CutRow>& cutting,
                                         std::string_view category, double thickness_mm);
-
-// The library process that a process line's name means: by name first, then by alias.
 std::optional<std::size_t> find_process(const std::vector<ProcessStd>& library,
                                         std::string_view process);
 

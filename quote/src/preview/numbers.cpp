@@ -1,11 +1,17 @@
 #include "preview/numbers.hpp"
 
+#include <charconv>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <limits>
+#include <optional>
+#include <utility>
 
 namespace corvane {
 namespace {
+
+constexpr std::uint64_t kPow10[] = {1, 10, 100, 1000};
 
 std::string non_finite_text(double x) {
   if (std::isnan(x)) return "NaN";
@@ -21,6 +27,38 @@ std::string print(const char* format, int precision, double x) {
   std::snprintf(big.data(), big.size(), format, precision, x);
   big.resize(static_cast<std::size_t>(n));
   return big;
+}
+
+// "%.Nf" for N up to 3 and |x| below 2^53, computed exactly: x is m × 2^e with m below 2^53,
+// so m × 10^N fits 64 bits and the shift rounds half to even as printf does. A value below
+// 2^-11 in magnitude shows as zero at three decimals and less.
+std::optional<std::string> exact_fixed(double x, int decimals) {
+  const double a = std::fabs(x);
+  if (decimals < 0 || decimals > 3 || !(a < 9007199254740992.0)) return std::nullopt;
+  std::uint64_t scaled = 0;
+  if (a != 0) {
+    int e2 = 0;
+    const double f = std::frexp(a, &e2);  // a = f × 2^e2
+    const auto m = static_cast<std::uint64_t>(std::ldexp(f, 53));  // exact
+    const std::uint64_t p = m * kPow10[decimals];
+    const int shift = 53 - e2;
+    if (shift <= 0) {
+      scaled = p << -shift;
+    } else if (shift < 64) {
+      scaled = p >> shift;
+      const std::uint64_t rest = p & ((std::uint64_t{1} << shift) - 1);
+      const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+      if (rest > half || (rest == half && (scaled & 1) != 0)) ++scaled;
+    }
+  }
+  char digits[24];
+  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, scaled);
+  std::string text(digits, end);
+  const auto width = static_cast<std::size_t>(decimals) + 1;
+  if (text.size() < width) text.insert(0, width - text.size(), '0');
+  if (decimals > 0) text.insert(text.size() - static_cast<std::size_t>(decimals), 1, '.');
+  if (std::signbit(x)) text.insert(0, 1, '-');
+  return text;
 }
 
 }  // namespace
@@ -43,6 +81,7 @@ bool finite_not_negative(double x) { return std::isfinite(x) && x >= 0; }
 
 std::string fixed_decimals(double x, int decimals) {
   if (!std::isfinite(x)) return non_finite_text(x);
+  if (auto exact = exact_fixed(x, decimals)) return std::move(*exact);
   return print("%.*f", decimals, x);
 }
 

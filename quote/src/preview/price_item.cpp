@@ -225,7 +225,7 @@ class ItemPricer {
     const Process& line = item_.processes[k];
     const ProcessLineRef ref{static_cast<std::uint32_t>(path_k), static_cast<std::uint32_t>(k),
                              line.process};
-    const auto std_index = find_process(p_.processes, line.process);
+    const auto std_index = c_.process_library.find(line.process);
     if (!std_index) raise_part(issues::process_not_in_library(ref));
     const ProcessStd* std = std_index ? &p_.processes[*std_index] : nullptr;
     const bool by_amount = std && line.amount &&
@@ -352,7 +352,7 @@ class ItemPricer {
     const auto found = c_.price_list.find(part.material);
     const auto category = cutting_category(p_.materials, found, part.material);
     if (!category) return raise_part(issues::no_cutting_category(ref, part.material));
-    const auto row_index = find_cut_row(p_.cutting, *category, part.thickness_mm);
+    const auto row_index = c_.cutting_table.find(*category, part.thickness_mm);
     if (!row_index || !(p_.cutting[*row_index].speed_m_min > 0)) {
       return raise_part(issues::no_cutting_speed(ref, *category, part.thickness_mm));
     }
@@ -531,6 +531,8 @@ double other_if_nan(double value, double other) { return std::isnan(value) ? oth
 PricingContext::PricingContext(const Pricing& p)
     : pricing(p),
       price_list(p.materials),
+      cutting_table(p.cutting),
+      process_library(p.processes),
       overhead_factor(1 + p.overhead_rate),
       vat_factor(1 + p.vat_rate),
       margin_divisor(1 - p.gross_margin),

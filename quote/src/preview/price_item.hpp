@@ -19,6 +19,8 @@ struct PricingContext {
 
   const Pricing& pricing;
   PriceList price_list;
+  CuttingTable cutting_table;
+  ProcessLibrary process_library;
   double overhead_factor;    // 1 + overhead_rate
   double vat_factor;         // 1 + vat_rate
   double margin_divisor;     // 1 − gross_margin

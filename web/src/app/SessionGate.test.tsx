@@ -1,4 +1,4 @@
-import { act, render, screen } from '@testing-library/react';
+import { act, render, screen, waitFor } from '@testing-library/react';
 import { createStore, Provider } from 'jotai';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { AuthSession } from '../data/records';
@@ -64,7 +64,8 @@ describe('session gate and splash', () => {
         <SessionGate />
       </Provider>,
     );
-    expect(await screen.findByText('概览')).toBeTruthy();
+    // The overview, the page at "/".
+    await waitFor(() => expect(document.getElementById('dash-new-job-btn')).not.toBeNull());
     act(() => store.set(sessionAtom, null));
     expect(screen.getByText('欢迎回来')).toBeTruthy();
   });

@@ -1,12 +1,13 @@
 import { IxButton, IxDivider, IxInput, IxSelect, IxSelectItem } from '@siemens/ix-react';
 import { useAtomValue, useSetAtom } from 'jotai';
-import { useEffect, useState, type FormEvent, type ReactNode } from 'react';
+import { useEffect, useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { LANGUAGE_NAMES, SUPPORTED_LANGUAGES, uiLanguageOf } from '../i18n/languages';
 import { updateProfileAtom } from '../state/auth';
 import { isAdminAtom, profileAtom, userAtom } from '../state/session';
 import { PageHeader } from '../ui/PageHeader';
 import { showErrorToast, showSuccessToast } from '../ui/toast';
+import { UpdatesPanel } from '../updates/UpdatesPanel';
 import { fieldValue } from './AuthPage';
 import { DownloadsPanel } from './DownloadsPanel';
 import { InvitationsPanel } from './InvitationsPanel';
@@ -20,13 +21,8 @@ const THEMES: readonly { value: ThemeChoice; label: string }[] = [
   { value: 'system', label: 'settings.themeSystem' },
 ];
 
-export interface SettingsPageProps {
-  /** The panel of versions and updates, placed last. */
-  updatesPanel?: ReactNode;
-}
-
 /** The user's personal settings, the administrators' invitation codes, and versions and updates. */
-export function SettingsPage({ updatesPanel }: SettingsPageProps) {
+export function SettingsPage() {
   const { t } = useTranslation();
   const isAdmin = useAtomValue(isAdminAtom);
   return (
@@ -37,7 +33,7 @@ export function SettingsPage({ updatesPanel }: SettingsPageProps) {
         <DownloadsPanel />
         <AccountPanel />
         {isAdmin && <InvitationsPanel />}
-        {updatesPanel}
+        <UpdatesPanel />
       </div>
     </div>
   );

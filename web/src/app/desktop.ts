@@ -73,3 +73,12 @@ export const windowOps = {
     };
   },
 };
+
+/** Opens an address outside the program: the system's browser, or a new window of this browser. */
+export async function openExternal(url: string): Promise<void> {
+  if (isDesktop) {
+    await (await loadHost()).opener.openUrl(url);
+    return;
+  }
+  window.open(url, '_blank', 'noopener,noreferrer');
+}

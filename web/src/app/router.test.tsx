@@ -12,6 +12,12 @@ vi.mock('../jobs/JobPage', () => ({
   },
 }));
 vi.mock('../app/SettingsPage', () => ({ SettingsPage: () => <p>settings</p> }));
+// The new-job page shows only a spinner until the signed-in user's agents arrive.
+vi.mock('../jobs/NewJobPage', () => ({ NewJobPage: () => <p>新建任务</p> }));
+vi.mock('../workers/WorkersPage', () => ({ WorkersPage: () => <p>workers</p> }));
+// Pages that read the backend stand in as their titles: these tests are about the routes.
+vi.mock('../jobs/DashboardPage', () => ({ DashboardPage: () => <p>概览</p> }));
+vi.mock('../jobs/JobsPage', () => ({ JobsPage: () => <p>任务</p> }));
 
 const { appRoutes, appRouter } = await import('./router');
 
@@ -41,7 +47,7 @@ describe('hash routes', () => {
   test.each([
     ['#/jobs', '任务'],
     ['#/jobs/new', '新建任务'],
-    ['#/workers', '执行节点'],
+    ['#/workers', 'workers'],
     ['#/organization', '组织设置'],
     ['#/settings', 'settings'],
   ])('%s shows its page', async (hash, text) => {

@@ -4,42 +4,15 @@ import { onUserJobChange, type RowChange } from '../state/jobFeedChanges';
 import { applyJobArtifact, applyJobEvent, applyJobQuestion, applyJobRow, removeJobRow } from './cacheMerges';
 import { queryKeys } from './queryKeys';
 import type { Job, JobArtifact, JobEvent, JobListItem, JobQuestion, Task } from './records';
+import { jobRow } from '../../tests/jobFixtures';
 
 const OWNER = 'u1';
 const T1 = '2026-01-01T00:01:00Z';
 const T2 = '2026-01-01T00:02:00Z';
 const T3 = '2026-01-01T00:03:00Z';
 
-function job(id: string, fields: Partial<Job> = {}): Job {
-  return {
-    id,
-    owner_id: OWNER,
-    title: id,
-    instructions: '',
-    builtin_agent: null,
-    engine: null,
-    target_worker_id: null,
-    options: {},
-    priority: 0,
-    metadata: {},
-    status: 'running',
-    worker_id: null,
-    waiting_until: null,
-    error: null,
-    result_summary: null,
-    revision_of: null,
-    revision_no: null,
-    revision_kind: null,
-    base_job_id: null,
-    current_version_id: null,
-    last_revision_no: 0,
-    created_at: T1,
-    started_at: null,
-    finished_at: null,
-    updated_at: T2,
-    ...fields,
-  };
-}
+const job = (id: string, fields: Partial<Job> = {}): Job =>
+  jobRow(id, { owner_id: OWNER, title: id, status: 'running', last_revision_no: 0, created_at: T1, updated_at: T2, ...fields });
 const version = (id: string, no: number, fields: Partial<Job> = {}) =>
   job(id, { revision_of: 'root', revision_no: no, revision_kind: 'agent', base_job_id: 'root', ...fields });
 const listItem = (root: Job, versions: Job[] = []): JobListItem => ({

@@ -21,41 +21,13 @@ import {
   VERSION_COLUMNS,
   VERSION_SELECT,
 } from './jobModel';
+import { jobRow } from '../../tests/jobFixtures';
 
 const T0 = '2026-01-01T00:00:00Z';
 const T1 = '2026-01-01T00:01:00Z';
 const T2 = '2026-01-01T00:02:00Z';
 
-function job(id: string, fields: Partial<Job> = {}): Job {
-  return {
-    id,
-    owner_id: 'u1',
-    title: id,
-    instructions: '',
-    builtin_agent: null,
-    engine: null,
-    target_worker_id: null,
-    options: {},
-    priority: 0,
-    metadata: {},
-    status: 'succeeded',
-    worker_id: null,
-    waiting_until: null,
-    error: null,
-    result_summary: null,
-    revision_of: null,
-    revision_no: null,
-    revision_kind: null,
-    base_job_id: null,
-    current_version_id: null,
-    last_revision_no: null,
-    created_at: T0,
-    started_at: null,
-    finished_at: null,
-    updated_at: T1,
-    ...fields,
-  };
-}
+const job = (id: string, fields: Partial<Job> = {}): Job => jobRow(id, { title: id, created_at: T0, updated_at: T1, ...fields });
 
 const version = (n: number, fields: Partial<Job> = {}) =>
   job(`r${n}`, { revision_of: 'root', revision_no: n, revision_kind: 'agent', base_job_id: 'root', ...fields });

@@ -44,3 +44,9 @@ export {
   zipEntryPath,
   type BundleEntry,
 } from './outputBundle';
+export { AgentThought, JobTimeline, TimelineRowView, ToggleDetails, type RenderMarkdown } from './JobTimeline';
+export { eventText } from './eventText';
+export { pairToolEvents, type TimelineRow } from './timelineRows';
+export { OpenQuestions, QuestionHistory, QuestionsForm } from './OpenQuestions';
+export { answerText, formatCountdown, initialAnswer, toQuestionAnswer, type AgentQuestion, type AnswerChoice } from './questions';
+export { useCountdown } from './useCountdown';

@@ -1,9 +1,16 @@
 import { showToast } from '@siemens/ix-react';
 import { errorText } from './format';
 
+export type ToastType = 'success' | 'info' | 'warning' | 'error';
+
+/** A toast of the kit: a type, a title and an optional message. */
+export function showNoticeToast(type: ToastType, title: string, message?: string): void {
+  void showToast({ type, title, message });
+}
+
 /** The error toast of a failed action: a title and the error's text. */
 export function showErrorToast(title: string, error: unknown): void {
-  void showToast({ type: 'error', title, message: errorText(error) });
+  showNoticeToast('error', title, errorText(error));
 }
 
 /** The success toast of an action that went through. */

@@ -27,3 +27,5 @@ export {
   type WorkerStatus,
 } from './workerModel';
 export { workerAccountsAtom, workersAtom, workersByIdAtom } from './workersAtoms';
+export { EngineUsage, PlanBadge, UsageDetails, type EngineAction, type EngineUsageProps } from './EngineUsage';
+export { USAGE_WARN_PERCENT, accountLine, usageTone, useLimitLabel, type UsageTone } from './usage';

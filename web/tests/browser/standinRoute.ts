@@ -1,17 +1,22 @@
-// Carries a built page's backend requests and change-feed sockets, addressed to the build's
-// default backend, to a stand-in on a port of the test's own.
+// Carries a browser context's requests and sockets for the build's backend address (the
+// stand-in's default port) to a test's own stand-in on its free port.
 import type { BrowserContext } from 'playwright-core';
 import { WebSocket } from 'ws';
 import type { Standin } from '../../standin/server';
 
-const BUILT_BACKEND = 'http://127.0.0.1:54421';
+export const BUILT_BACKEND = 'http://127.0.0.1:54421';
 
 export async function routeToStandin(context: BrowserContext, standin: Standin): Promise<void> {
   const target = new URL(standin.url);
   await context.route(`${BUILT_BACKEND}/**`, async (route) => {
     const url = new URL(route.request().url());
     url.host = target.host;
-    await route.fulfill({ response: await route.fetch({ url: url.toString() }) });
+    try {
+      await route.fulfill({ response: await route.fetch({ url: url.toString() }) });
+    } catch (error) {
+      // A request still on its way when its page went away has no one to answer.
+      if (!/disposed|closed/i.test(String(error))) throw error;
+    }
   });
   // The change feeds: each page socket is piped to a socket of the stand-in.
   await context.routeWebSocket(/^ws:\/\/127\.0\.0\.1:54421\//, (page) => {

@@ -283,6 +283,7 @@ std::unique_ptr<Platform> make_platform(const Options& options) {
   platform->paths = make_paths();
   platform->event_loop = std::make_unique<GtkEventLoop>(options);
   platform->opener = make_opener();
+  platform->http = make_http_client();
   platform->dialogs = make_dialogs();
   platform->process = make_process();
   platform->clock = make_clock();

@@ -21,4 +21,7 @@ struct Options {
 // Needs no display until the first window or run().
 std::unique_ptr<Platform> make_platform(const Options& options);
 
+// The HTTP client alone (libsoup 3); needs no display.
+std::unique_ptr<HttpClient> make_http_client();
+
 }  // namespace corvane::platform::gtk

@@ -1,0 +1,102 @@
+import { act, fireEvent, render, screen } from '@testing-library/react';
+import { MemoryRouter } from 'react-router';
+import { beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
+import type { JobEvent, JsonObject } from '../data/records';
+import { translator } from '../i18n/translator';
+import { JobTimeline } from './JobTimeline';
+
+let nextId = 0;
+function event(kind: string, message = '', payload: JsonObject | null = null): JobEvent {
+  return { id: ++nextId, job_id: 'j', kind: kind as JobEvent['kind'], message, payload, created_at: '2026-01-01T08:09:10Z' };
+}
+
+const scrolled = vi.fn();
+beforeAll(() => {
+  Element.prototype.scrollIntoView = scrolled;
+});
+beforeEach(async () => {
+  scrolled.mockClear();
+  await translator.changeLanguage('en');
+});
+
+function renderTimeline(events: JobEvent[], live: boolean) {
+  const view = render(<JobTimeline events={events} live={live} />, { wrapper: MemoryRouter });
+  return { rerender: (next: JobEvent[], nextLive = live) => view.rerender(<JobTimeline events={next} live={nextLive} />) };
+}
+
+const rows = () => [...document.querySelectorAll('.rk-tl')];
+const button = (name: string) => screen.getByRole('button', { name });
+
+describe('the timeline', () => {
+  test('an empty list says there are no events', () => {
+    renderTimeline([], true);
+    expect(document.body.textContent).toContain('No execution events yet');
+  });
+
+  test('a tool call shows its kind, a spinner while live, and its input and output behind closed toggles', () => {
+    const call = event('tool_call', '', { tool_call_id: 'c1', tool_kind: 'read', input: { path: 'a.dxf' } });
+    const { rerender } = renderTimeline([call], true);
+    expect(rows()[0]!.className).toContain('rk-tl--warning');
+    expect(rows()[0]!.textContent).toContain('Tool call');
+    expect(rows()[0]!.textContent).toContain('read');
+    expect(document.querySelector('ix-spinner')).not.toBeNull();
+    expect(screen.queryByRole('button', { name: 'Output' })).toBeNull();
+
+    fireEvent.click(button('Input'));
+    expect(document.querySelector('.rk-tl__code')!.textContent).toBe('{\n  "path": "a.dxf"\n}');
+
+    // The result arrives later and completes the same row; the open toggle stays open.
+    rerender([call, event('tool_result', 'Read a.dxf', { tool_call_id: 'c1', status: 'failed', output: 'no such file' })]);
+    expect(rows()).toHaveLength(1);
+    expect(rows()[0]!.className).toContain('rk-tl--alarm');
+    expect(rows()[0]!.textContent).toContain('Failed');
+    expect(document.querySelector('ix-spinner')).toBeNull();
+    expect(button('Input').getAttribute('aria-expanded')).toBe('true');
+    fireEvent.click(button('Output'));
+    expect([...document.querySelectorAll('.rk-tl__code')].map((code) => code.textContent)).toEqual(['{\n  "path": "a.dxf"\n}', 'no such file']);
+  });
+
+  test('a long thought is clamped behind a toggle; a short one has none', () => {
+    renderTimeline([event('agent_thought', 'x'.repeat(281)), event('agent_thought', 'short')], false);
+    expect(screen.getAllByRole('button')).toHaveLength(1);
+    const text = rows()[0]!.querySelector('.rk-tl__text')!;
+    expect(text.className).toContain('rk-clamp-3');
+    fireEvent.click(button('Show more'));
+    expect(text.className).not.toContain('rk-clamp-3');
+    expect(button('Show less')).toBeTruthy();
+  });
+
+  test('block rows show the kind label; worker texts stay text, never markup', () => {
+    renderTimeline([event('agent_message', '<img src=x onerror="alert(1)"> **done**'), event('plan', '1. cut\n2. bend')], false);
+    expect(document.querySelector('img')).toBeNull();
+    expect(rows()[0]!.textContent).toContain('<img src=x onerror="alert(1)"> **done**');
+    expect(rows()[0]!.querySelector('.rk-tl__label')!.textContent).toBe('Agent');
+    expect(rows()[1]!.querySelector('pre')!.textContent).toBe('1. cut\n2. bend');
+  });
+
+  test('a suggestion code links to the organization settings', () => {
+    renderTimeline([event('progress', '', { code: 'prices_suggested', count: 4 })], false);
+    expect(rows()[0]!.textContent).toContain("Suggested 4 price(s) for the organization's price library, waiting for an admin");
+    expect(document.getElementById('tl-review-suggestions')!.getAttribute('href')).toBe('/organization');
+  });
+
+  test('a live timeline announces itself, pulses its newest row and scrolls to new rows', () => {
+    const first = event('status', 'running');
+    const { rerender } = renderTimeline([first], true);
+    expect(document.querySelector('.rk-timeline')!.getAttribute('aria-live')).toBe('polite');
+    expect(scrolled).not.toHaveBeenCalled();
+    act(() => rerender([first, event('progress', 'Working')]));
+    expect(scrolled).toHaveBeenCalledWith({ behavior: 'smooth', block: 'nearest' });
+    expect(rows()[1]!.querySelector('.rk-tl__pulse')).not.toBeNull();
+    expect(rows()[0]!.querySelector('.rk-tl__pulse')).toBeNull();
+  });
+
+  test('a finished timeline neither scrolls nor pulses', () => {
+    const first = event('status', 'succeeded');
+    const { rerender } = renderTimeline([first], false);
+    act(() => rerender([first, event('log', 'late line')]));
+    expect(scrolled).not.toHaveBeenCalled();
+    expect(document.querySelector('.rk-tl__pulse')).toBeNull();
+    expect(document.querySelector('.rk-timeline')!.getAttribute('aria-live')).toBe('off');
+  });
+});

@@ -1,0 +1,64 @@
+// The text of a timeline event in the UI language. Workers put a machine code with named
+// parameters into the payload; the code's text is used when the tables have one, the worker's
+// own message otherwise.
+import type { JobEvent, JsonObject } from '../data/records';
+
+/**
+ * The translator as the timeline uses it. Parameters always travel under `replace`, so that
+ * payload keys written by a worker (`lng`, `context`, `interpolation`, …) stay parameters and
+ * never become options of the lookup.
+ */
+export type EventTranslate = (key: string, options?: { replace: Record<string, unknown> }) => string;
+export type KeyExists = (key: string) => boolean;
+
+/** The payload values that have texts of their own, by code (null: every code). */
+const TRANSLATED_VALUES: readonly { code: string | null; name: string; prefix: string }[] = [
+  { code: 'permission', name: 'outcome', prefix: 'event.permission.' },
+  { code: 'pack_partial', name: 'reason', prefix: 'event.packStopped.' },
+  { code: null, name: 'effort', prefix: 'effort.' },
+];
+
+const KIND_LABELS: ReadonlySet<string> = new Set([
+  'status',
+  'log',
+  'agent_message',
+  'agent_thought',
+  'tool_call',
+  'tool_result',
+  'progress',
+  'plan',
+  'error',
+]);
+
+/** The label of an event kind: its text when the tables have one, else the kind itself. */
+export function kindLabel(kind: string, translate: EventTranslate): string {
+  return KIND_LABELS.has(kind) ? translate(`event.${kind}`) : kind;
+}
+
+/** The event's code when it is one the tables know. */
+export function knownCode(event: Pick<JobEvent, 'payload'>, exists: KeyExists): string | null {
+  const code = event.payload?.code;
+  return typeof code === 'string' && code !== '' && exists(`event.codes.${code}`) ? code : null;
+}
+
+function translatedParameters(code: string, payload: JsonObject, translate: EventTranslate, exists: KeyExists): Record<string, unknown> {
+  const params: Record<string, unknown> = { ...payload };
+  for (const { code: only, name, prefix } of TRANSLATED_VALUES) {
+    const value = params[name];
+    if ((only === null || only === code) && typeof value === 'string' && value !== '' && exists(prefix + value)) {
+      params[name] = translate(prefix + value);
+    }
+  }
+  return params;
+}
+
+export function eventText(event: Pick<JobEvent, 'kind' | 'message' | 'payload'>, translate: EventTranslate, exists: KeyExists): string {
+  if (event.kind === 'status') {
+    const statusKey = `status.${event.message}`;
+    const status = event.message && exists(statusKey) ? translate(statusKey) : event.message;
+    return translate('event.statusChanged', { replace: { status } });
+  }
+  const code = knownCode(event, exists);
+  if (code !== null) return translate(`event.codes.${code}`, { replace: translatedParameters(code, event.payload!, translate, exists) });
+  return event.message ?? '';
+}

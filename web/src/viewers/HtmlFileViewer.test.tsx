@@ -1,0 +1,113 @@
+import { act, fireEvent, render } from '@testing-library/react';
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { installFakeHost } from '../../tests/fakeHost';
+
+const showToast = vi.fn();
+vi.mock('@siemens/ix-react', async (original) => ({ ...(await original<object>()), showToast }));
+
+let exportAnswer: unknown = 'printDialog';
+let written = false;
+const host = installFakeHost(window, {
+  answers: {
+    'dialog.save': () => '/home/user/Downloads/quote.pdf',
+    'export_pdf': () => {
+      if (exportAnswer instanceof Error) throw exportAnswer.message;
+      written = true;
+      return exportAnswer;
+    },
+    'fs.stat': () => {
+      if (!written) throw 'failed to stat: No such file or directory';
+      return { isFile: true, isDirectory: false, isSymlink: false, size: 1200, mtime: 10, atime: null, readonly: false };
+    },
+  },
+});
+const { translator } = await import('../i18n/translator');
+const { HtmlFileViewer } = await import('./HtmlFileViewer');
+const { ShadowDocument } = await import('./ShadowDocument');
+const { sanitizeHtml } = await import('./sanitizeHtml');
+
+const HTML = '<html><head><title>Q</title><style>.pq{color:red}</style></head><body><article class="pq"><p onclick="x()">Hello</p><script>bad()</script></article></body></html>';
+const bytes = new TextEncoder().encode(HTML);
+
+type KitButton = HTMLElement & { disabled: boolean; loading: boolean };
+const button = (suffix: string) => document.getElementById(`doc-${suffix}`) as KitButton;
+const printRoot = () => document.getElementById('rk-print-root');
+
+beforeEach(async () => {
+  vi.spyOn(navigator, 'userAgent', 'get').mockReturnValue('Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0)');
+  await translator.changeLanguage('en');
+  showToast.mockClear();
+  exportAnswer = 'printDialog';
+  written = false;
+  host.calls.length = 0;
+});
+afterEach(() => vi.restoreAllMocks());
+
+describe('ShadowDocument', () => {
+  test('mounts the document in an open shadow root, once per change, and clones it for every mount', () => {
+    const doc = sanitizeHtml(HTML);
+    const mounted: HTMLElement[] = [];
+    const { container, rerender } = render(
+      <>
+        <ShadowDocument doc={doc} fit={false} onMount={(desk) => mounted.push(desk)} />
+        <ShadowDocument doc={doc} fit={false} extraCss=".pq{margin:0}" />
+      </>,
+    );
+    const hosts = [...container.children].filter((element) => element.shadowRoot);
+    expect(hosts).toHaveLength(2);
+    for (const shown of hosts) expect(shown.shadowRoot!.querySelector('.rk-desk > .pq > p')!.outerHTML).toBe('<p>Hello</p>');
+    expect(hosts[1]!.shadowRoot!.textContent).toContain('.pq{margin:0}');
+    expect(doc.body.childNodes).toHaveLength(1);
+    rerender(
+      <>
+        <ShadowDocument doc={doc} fit={false} onMount={(desk) => mounted.push(desk)} />
+        <ShadowDocument doc={doc} fit={false} extraCss=".pq{margin:0}" />
+      </>,
+    );
+    expect(mounted).toHaveLength(1);
+    rerender(<ShadowDocument doc={sanitizeHtml('<body></body>')} fit={false} onMount={(desk) => mounted.push(desk)} />);
+    expect(mounted).toHaveLength(2);
+    expect(mounted[1]!.className).toBe('rk-desk');
+    expect(mounted[1]!.childNodes).toHaveLength(0);
+  });
+});
+
+describe('HtmlFileViewer', () => {
+  test('prints with a print root in the page’s body until printing ends; both buttons wait meanwhile', async () => {
+    vi.spyOn(navigator, 'userAgent', 'get').mockReturnValue('Mozilla/5.0 (Windows NT 10.0)');
+    render(<HtmlFileViewer data={bytes} id="doc" name="quote.html" />);
+    expect(document.querySelector('#doc .rk-html-doc')).not.toBeNull();
+    fireEvent.click(button('print'));
+    expect(button('print').loading).toBe(true);
+    expect(button('pdf').disabled).toBe(true);
+    await vi.waitFor(() => expect(host.commands()).toContain('export_pdf'));
+    const root = printRoot()!;
+    expect(root.parentElement).toBe(document.body);
+    expect(root.className).toBe('rk-print-html');
+    expect(root.firstElementChild!.shadowRoot!.querySelector('.rk-desk p')!.textContent).toBe('Hello');
+    await vi.waitFor(() => expect(button('pdf').disabled).toBe(false));
+    act(() => void window.dispatchEvent(new Event('afterprint')));
+    expect(printRoot()).toBeNull();
+  });
+
+  test('Export PDF under macOS tells where the PDF went', async () => {
+    render(<HtmlFileViewer data={bytes} id="doc" name="quote.html" />);
+    fireEvent.click(button('pdf'));
+    await vi.waitFor(() => expect(showToast).toHaveBeenCalled(), { timeout: 3_000 });
+    expect(showToast.mock.calls[0]![0]).toMatchObject({ type: 'success', message: 'PDF saved to /home/user/Downloads/quote.pdf' });
+    expect(host.calls.find((call) => call.command === 'dialog.save')!.args).toMatchObject({ defaultPath: '/home/user/Downloads/quote.pdf' });
+    expect(printRoot()).toBeNull();
+    expect(button('pdf').disabled).toBe(false);
+  });
+
+  test('a failing export shows the error, and print mode and the busy state end', async () => {
+    exportAnswer = new Error('current webview is not a WebviewWindow');
+    render(<HtmlFileViewer data={bytes} id="doc" name="quote.html" />);
+    fireEvent.click(button('pdf'));
+    await vi.waitFor(() => expect(showToast).toHaveBeenCalled());
+    expect(showToast.mock.calls[0]![0]).toEqual({ type: 'error', title: 'Something went wrong', message: 'current webview is not a WebviewWindow' });
+    expect(printRoot()).toBeNull();
+    await vi.waitFor(() => expect(button('pdf').loading).toBe(false));
+    expect(button('print').disabled).toBe(false);
+  });
+});

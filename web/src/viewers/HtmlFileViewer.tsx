@@ -1,0 +1,70 @@
+import { IxButton } from '@siemens/ix-react';
+import { iconPdfDocument, iconPrint } from '@siemens/ix-icons/icons';
+import { useAtomValue } from 'jotai';
+import { useMemo, useState } from 'react';
+import { createPortal } from 'react-dom';
+import { useTranslation } from 'react-i18next';
+import { downloadDirAtom } from '../app/preferences';
+import { notifySaved } from '../ui/savedNotice';
+import { showErrorToast } from '../ui/toast';
+import { exportPdf, printDocument } from './exportPdf';
+import { sanitizeHtml } from './sanitizeHtml';
+import { ShadowDocument } from './ShadowDocument';
+
+export interface HtmlFileViewerProps {
+  /** The file's bytes. */
+  data: Uint8Array;
+  /** Element id of the viewer. */
+  id: string;
+  /** The file's name, without folders. */
+  name: string;
+}
+
+type Busy = 'print' | 'pdf' | null;
+
+/** An HTML file, sanitised, on an A4 desk, with Print and Export PDF. */
+export function HtmlFileViewer({ data, id, name }: HtmlFileViewerProps) {
+  const { t } = useTranslation();
+  const folder = useAtomValue(downloadDirAtom);
+  const text = useMemo(() => new TextDecoder().decode(data), [data]);
+  const doc = useMemo(() => sanitizeHtml(text), [text]);
+  const [busy, setBusy] = useState<Busy>(null);
+  const [printing, setPrinting] = useState(false);
+  const enter = () => setPrinting(true);
+  const leave = () => setPrinting(false);
+
+  const run = async (action: Exclude<Busy, null>) => {
+    setBusy(action);
+    try {
+      const result = action === 'print' ? await printDocument(enter, leave) : await exportPdf(name, folder, enter, leave);
+      if (result?.kind === 'saved') notifySaved(t, result.path, t('viewer.pdfSaved', { path: result.path }));
+    } catch (error) {
+      showErrorToast(t('common.error'), error);
+    } finally {
+      setBusy(null);
+    }
+  };
+
+  return (
+    <div id={id} className="rk-viewer">
+      <div className="rk-viewer__toolbar rk-toolbar">
+        <IxButton id={`${id}-print`} variant="subtle-primary" icon={iconPrint} loading={busy === 'print'} disabled={busy !== null} onClick={() => void run('print')}>
+          {t('viewer.print')}
+        </IxButton>
+        <IxButton id={`${id}-pdf`} variant="subtle-primary" icon={iconPdfDocument} loading={busy === 'pdf'} disabled={busy !== null} onClick={() => void run('pdf')}>
+          {t('viewer.exportPdf')}
+        </IxButton>
+      </div>
+      <div className="rk-html-doc">
+        <ShadowDocument doc={doc} fit />
+      </div>
+      {printing &&
+        createPortal(
+          <div id="rk-print-root" className="rk-print-html">
+            <ShadowDocument doc={doc} fit={false} />
+          </div>,
+          document.body,
+        )}
+    </div>
+  );
+}

@@ -1,0 +1,29 @@
+// A page holding only the document showing of the application, for the browser test: it
+// sanitises a given HTML text, then shows it in a ShadowDocument inside a frame of a given width.
+import { createRoot } from 'react-dom/client';
+import { ShadowDocument } from '../../../src/viewers/ShadowDocument';
+import { sanitizeHtml, type SanitizedDocument } from '../../../src/viewers/sanitizeHtml';
+import './page.css';
+
+const root = createRoot(document.body.appendChild(document.createElement('main')));
+
+let prepared: SanitizedDocument | undefined;
+
+function prepare(html: string): void {
+  prepared = sanitizeHtml(html);
+}
+
+function show(width: number, fit = true): Promise<void> {
+  const doc = prepared!;
+  return new Promise((resolve) => {
+    root.render(
+      <div id="frame" style={{ width }}>
+        <p id="outside">outside</p>
+        <ShadowDocument doc={doc} fit={fit} onMount={() => requestAnimationFrame(() => resolve())} />
+      </div>,
+    );
+  });
+}
+
+Object.assign(window, { corvaneDocuments: { prepare, show } });
+document.body.dataset.ready = 'true';

@@ -1,0 +1,200 @@
+// Sanitised documents in a real browser, under the host's content-security policy: a quotation
+// document as the engine renders it (tests/fixtures/quotation-client.html, made by
+// `quote_cli preview quote/tests/fixtures/cabinet.json --number QT-20250301-001 --date 2025-03-01
+// --locale zh-CN --interactive`, its client_html) shown on the A4 desk in its shadow root, with
+// its own styles applying and nothing leaking either way.
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Browser, Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import { buildHarness } from './buildKitHarness';
+import { launchChromium } from './chromium';
+import { serveDist } from './serveDist';
+
+const QUOTATION = readFileSync(join(import.meta.dirname, '../fixtures/quotation-client.html'), 'utf8');
+
+let browser: Browser;
+let site: Awaited<ReturnType<typeof serveDist>>;
+let harness: Awaited<ReturnType<typeof buildHarness>>;
+
+beforeAll(async () => {
+  harness = await buildHarness('documents-page');
+  site = await serveDist(harness.dir);
+  browser = await launchChromium();
+}, 120_000);
+afterAll(async () => {
+  await browser?.close();
+  await site?.close();
+  harness?.remove();
+});
+
+interface Harness {
+  corvaneDocuments: { prepare(html: string): void; show(width: number, fit: boolean): Promise<void> };
+}
+
+interface Opened {
+  page: Page;
+  /** Policy violations and page errors since the document was sanitised. */
+  problems: string[];
+  /** Requests that left the page's own origin. */
+  outside: string[];
+  show(html: string, width: number, fit?: boolean): Promise<void>;
+  close(): Promise<void>;
+}
+
+async function openPage(): Promise<Opened> {
+  const context = await browser.newContext();
+  const page = await context.newPage();
+  const problems: string[] = [];
+  const outside: string[] = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  page.on('console', (message) => {
+    if (/Content Security Policy|Refused to/i.test(message.text())) problems.push(message.text());
+  });
+  page.on('request', (request) => {
+    if (!request.url().startsWith(site.url) && !request.url().startsWith('data:')) outside.push(request.url());
+  });
+  await context.route(/^https?:\/\/(?!127\.0\.0\.1)/, (route) => route.abort());
+  await page.goto(site.url);
+  await page.locator('body[data-ready="true"]').waitFor({ state: 'attached' });
+  return {
+    page,
+    problems,
+    outside,
+    async show(html, width, fit = true) {
+      // The platform's parser reports what the policy refuses in the parsed copy (its style
+      // attributes, handlers, base address) while it parses; that copy is never shown. What
+      // counts is the shown document: from here on nothing may be refused.
+      await page.evaluate((text) => (window as unknown as Harness).corvaneDocuments.prepare(text), html);
+      await page.waitForTimeout(100);
+      problems.length = 0;
+      await page.evaluate(([w, f]) => (window as unknown as Harness).corvaneDocuments.show(w, f), [width, fit] as const);
+    },
+    close: () => context.close(),
+  };
+}
+
+/** Facts about the shown document, read inside its shadow root. */
+function readShown(page: Page) {
+  return page.evaluate(() => {
+    const host = [...document.querySelectorAll('#frame > div')].find((element) => element.shadowRoot)!;
+    const root = host.shadowRoot!;
+    const desk = root.querySelector<HTMLElement>('.rk-desk')!;
+    const sheet = desk.querySelector<HTMLElement>(':scope > .pq');
+    const sheetStyle = sheet ? getComputedStyle(sheet) : null;
+    const heading = root.querySelector('h2');
+    return {
+      mode: root.mode,
+      zoom: desk.style.zoom,
+      deskPadding: getComputedStyle(desk).paddingTop,
+      deskDisplay: getComputedStyle(desk).display,
+      sheetWidth: sheet?.getBoundingClientRect().width ?? 0,
+      sheetShadow: sheetStyle?.boxShadow ?? '',
+      sheetFont: sheetStyle?.fontSize ?? '',
+      headingColor: heading ? getComputedStyle(heading).color : '',
+      headingSpacing: heading ? getComputedStyle(heading).letterSpacing : '',
+      annotated: root.querySelectorAll('[data-f], [data-d], [data-row]').length,
+      colWidth: root.querySelector('col')?.getAttribute('style') ?? '',
+      outsideColor: getComputedStyle(document.getElementById('outside')!).color,
+      pageBackground: getComputedStyle(document.body).backgroundColor,
+      hostWidth: host.clientWidth,
+    };
+  });
+}
+
+describe('a quotation document in a ShadowDocument in chromium', () => {
+  test('its own styles apply on the A4 sheet, the page’s do not reach in, and nothing breaks the policy', async () => {
+    const opened = await openPage();
+    await opened.show(QUOTATION, 1000);
+    const shown = await readShown(opened.page);
+    expect(shown.mode).toBe('open');
+    // 210 mm at 96 pixels per inch, unscaled in a frame wider than the desk.
+    expect(shown.zoom).toBe('1');
+    expect(shown.sheetWidth).toBeCloseTo(793.7, 0);
+    expect(shown.deskPadding).toBe('16px');
+    expect(shown.sheetShadow).toContain('rgba(15, 27, 42, 0.16) 0px 8px 28px');
+    // The engine's stylesheet: 9.5pt type and its heading colour, not the page's red.
+    expect(shown.sheetFont).toBe('12.6667px');
+    expect(shown.headingColor).toBe('rgb(15, 27, 42)');
+    expect(shown.headingSpacing).not.toBe('7px');
+    // The engine's annotations survive for the editor; its column widths come through as styles.
+    const rawAnnotated = (QUOTATION.match(/ data-(?:f|d|row)="/g) ?? []).length;
+    expect(shown.annotated).toBeGreaterThan(10);
+    expect(shown.annotated).toBeLessThanOrEqual(rawAnnotated);
+    expect(shown.colWidth).toMatch(/^width: \d+%;$/);
+    // Nothing leaks out either: the document's body rules leave the page alone.
+    expect(shown.outsideColor).toBe('rgb(255, 0, 0)');
+    expect(shown.pageBackground).toBe('rgb(1, 2, 3)');
+    expect(opened.problems).toEqual([]);
+    expect(opened.outside).toEqual([]);
+    await opened.close();
+  });
+
+  test('fitted, the sheet scales down to the frame and never up, also when the frame is resized', async () => {
+    const opened = await openPage();
+    await opened.show(QUOTATION, 412);
+    const narrow = await readShown(opened.page);
+    expect(narrow.hostWidth).toBe(412);
+    expect(Number(narrow.zoom)).toBeCloseTo(0.499, 3);
+    await opened.page.evaluate(() => void (document.getElementById('frame')!.style.width = '1200px'));
+    await expect.poll(async () => (await readShown(opened.page)).zoom).toBe('1');
+    await opened.show(QUOTATION, 412, false);
+    expect((await readShown(opened.page)).zoom).toBe('');
+    await opened.close();
+  });
+
+  test('in print media the desk and sheet give up their padding and shadow', async () => {
+    const opened = await openPage();
+    await opened.show(QUOTATION, 1000, false);
+    expect((await readShown(opened.page)).deskPadding).toBe('16px');
+    await opened.page.emulateMedia({ media: 'print' });
+    const printed = await readShown(opened.page);
+    expect(printed.deskPadding).toBe('0px');
+    expect(printed.deskDisplay).toBe('block');
+    expect(printed.sheetShadow).toBe('none');
+    await opened.close();
+  });
+
+  test('a hostile document runs nothing and fetches nothing', async () => {
+    const opened = await openPage();
+    const hostile = `<html><head>
+      <style>@import url("https://example.test/a.css"); .pq{background:url(https://example.test/bg.png)} .x{background-image:\\75 rl(https://example.test/sheet.png)}</style>
+      <link rel="stylesheet" href="https://example.test/b.css"><base href="https://example.test/">
+      </head><body onload="window.__ran = 1">
+      <article class="pq">
+        <script>window.__ran = 2</script>
+        <img src="x" onerror="window.__ran = 3"><img src="https://example.test/i.png">
+        <svg><image href="https://example.test/s.png"/><script>window.__ran = 4</script></svg>
+        <div style="background-image: \\75 rl(https://example.test/escaped.png)">escaped</div>
+        <div style="background: url(https://example.test/plain.png)">plain</div>
+        <div class="x">sheet</div>
+        <div style="background-image: image-set('https://example.test/set.png' 1x)">set</div>
+        <iframe srcdoc="<script>parent.__ran = 5</script>"></iframe>
+        <form action="https://example.test/f"><input autofocus onfocus="window.__ran = 6"></form>
+        <template><img src="x" onerror="window.__ran = 7"></template>
+        <a href="javascript:window.__ran = 8" id="link">link</a>
+        <p data-f="client.total" data-id="gone" onclick="window.__ran = 9">total</p>
+      </article></body></html>`;
+    await opened.show(hostile, 1000);
+    const result = await opened.page.evaluate(() => {
+      const host = [...document.querySelectorAll('#frame > div')].find((element) => element.shadowRoot)!;
+      const root = host.shadowRoot!;
+      root.querySelector('p')!.dispatchEvent(new MouseEvent('click', { bubbles: true }));
+      return {
+        ran: (window as unknown as { __ran?: number }).__ran ?? null,
+        styles: [...root.querySelectorAll('[style]')].map((element) => element.getAttribute('style')),
+        sheets: root.adoptedStyleSheets.flatMap((sheet) => [...sheet.cssRules].map((rule) => rule.cssText)),
+        markup: root.querySelector('.rk-desk')!.innerHTML,
+      };
+    });
+    await opened.page.waitForTimeout(300);
+    expect(result.ran).toBeNull();
+    expect(opened.problems).toEqual([]);
+    expect(result.styles.join(' ')).not.toContain('example.test');
+    expect(result.sheets.join(' ')).not.toContain('example.test');
+    expect(result.markup).not.toMatch(/script|onerror|onclick|iframe|<a |<svg|<form|<input|<img|data-id/);
+    expect(result.markup).toContain('<p data-f="client.total">total</p>');
+    expect(opened.outside).toEqual([]);
+    await opened.close();
+  });
+});
