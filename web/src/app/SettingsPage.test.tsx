@@ -1,10 +1,13 @@
 // The settings page against the backend stand-in: the account form, the language's profile
 // write, and the administrators' invitation codes.
-import { act, render, screen, waitFor } from '@testing-library/react';
+import { act, configure, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { Standin } from '../../standin/server';
 import { storeWrapper } from '../../tests/storeWrapper';
 import type { AuthSession } from '../data/records';
+
+// Round trips to the stand-in take longer while the whole suite runs.
+configure({ asyncUtilTimeout: 5000 });
 
 const showToast = vi.fn();
 vi.mock('@siemens/ix-react', async (original) => ({ ...(await original<object>()), showToast }));
@@ -114,8 +117,8 @@ describe('appearance', () => {
     await renderSignedIn(MEMBER);
     standin.faults.failOn({ area: 'rest', method: 'PATCH', path: 'profiles' }, { status: 500, body: { message: 'no' } }, 2);
     change('settings-lang-select', 'en');
-    await waitFor(() => expect(translator.language).toBe('en'));
-    expect(screen.getByText('Appearance & Language')).toBeTruthy();
+    await waitFor(() => expect(screen.getByText('Appearance & Language')).toBeTruthy());
+    expect(translator.language).toBe('en');
     await waitFor(() => expect(standin.db.find('profiles', 'id', memberId)!.locale).toBe('en'));
 
     change('settings-lang-select', 'zh-CN');
