@@ -12,3 +12,8 @@ export function showNoticeToast(type: ToastType, title: string, message?: string
 export function showErrorToast(title: string, error: unknown): void {
   showNoticeToast('error', title, errorText(error));
 }
+
+/** The success toast of an action that went through. */
+export function showSuccessToast(message: string): void {
+  void showToast({ type: 'success', message });
+}
