@@ -1,26 +1,12 @@
 // The archive worker in a real browser: the page's archive reading starts the module worker,
 // which fetches and compiles its WebAssembly under the host's content-security policy.
 import { strToU8, zipSync } from 'fflate';
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { buildHarness } from './buildKitHarness';
-import { launchChromium } from './chromium';
-import { pagePolicy, serveDist } from './serveDist';
+import type { Page } from 'playwright-core';
+import { describe, expect, test } from 'vitest';
+import { servedHarness } from './buildKitHarness';
+import { pagePolicy } from './serveDist';
 
-let browser: Browser;
-let site: Awaited<ReturnType<typeof serveDist>>;
-let harness: Awaited<ReturnType<typeof buildHarness>>;
-
-beforeAll(async () => {
-  harness = await buildHarness('archive-page');
-  site = await serveDist(harness.dir);
-  browser = await launchChromium();
-}, 120_000);
-afterAll(async () => {
-  await browser?.close();
-  await site?.close();
-  harness?.remove();
-});
+const served = servedHarness('archive-page');
 
 interface PageArchives {
   listArchive(bytes: Uint8Array): Promise<{ path: string; size: number }[]>;
@@ -28,7 +14,7 @@ interface PageArchives {
 }
 
 async function openPage(): Promise<{ page: Page; violations: string[]; close: () => Promise<void> }> {
-  const context = await browser.newContext();
+  const context = await served.browser.newContext();
   // The host sends its policy with pages only; the worker's script gets it here too, so that
   // the worker itself is held to it (no eval, WebAssembly only by 'wasm-unsafe-eval').
   await context.route(/\/assets\/.*\.js$/, async (route) => {
@@ -42,7 +28,7 @@ async function openPage(): Promise<{ page: Page; violations: string[]; close: ()
     if (/Content Security Policy|Refused to/i.test(message.text())) violations.push(message.text());
   });
   page.on('worker', (worker) => worker.on('console', (message) => violations.push(`worker: ${message.text()}`)));
-  await page.goto(site.url);
+  await page.goto(served.url);
   await page.locator('body[data-ready="true"]').waitFor({ state: 'attached' });
   return { page, violations, close: () => context.close() };
 }

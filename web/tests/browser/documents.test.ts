@@ -5,28 +5,13 @@
 // its own styles applying and nothing leaking either way.
 import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import { buildHarness } from './buildKitHarness';
-import { launchChromium } from './chromium';
-import { serveDist } from './serveDist';
+import type { Page } from 'playwright-core';
+import { describe, expect, test } from 'vitest';
+import { servedHarness } from './buildKitHarness';
 
 const QUOTATION = readFileSync(join(import.meta.dirname, '../fixtures/quotation-client.html'), 'utf8');
 
-let browser: Browser;
-let site: Awaited<ReturnType<typeof serveDist>>;
-let harness: Awaited<ReturnType<typeof buildHarness>>;
-
-beforeAll(async () => {
-  harness = await buildHarness('documents-page');
-  site = await serveDist(harness.dir);
-  browser = await launchChromium();
-}, 120_000);
-afterAll(async () => {
-  await browser?.close();
-  await site?.close();
-  harness?.remove();
-});
+const served = servedHarness('documents-page');
 
 interface Harness {
   corvaneDocuments: { prepare(html: string): void; show(width: number, fit: boolean): Promise<void> };
@@ -43,7 +28,7 @@ interface Opened {
 }
 
 async function openPage(): Promise<Opened> {
-  const context = await browser.newContext();
+  const context = await served.browser.newContext();
   const page = await context.newPage();
   const problems: string[] = [];
   const outside: string[] = [];
@@ -52,10 +37,10 @@ async function openPage(): Promise<Opened> {
     if (/Content Security Policy|Refused to/i.test(message.text())) problems.push(message.text());
   });
   page.on('request', (request) => {
-    if (!request.url().startsWith(site.url) && !request.url().startsWith('data:')) outside.push(request.url());
+    if (!request.url().startsWith(served.url) && !request.url().startsWith('data:')) outside.push(request.url());
   });
   await context.route(/^https?:\/\/(?!127\.0\.0\.1)/, (route) => route.abort());
-  await page.goto(site.url);
+  await page.goto(served.url);
   await page.locator('body[data-ready="true"]').waitFor({ state: 'attached' });
   return {
     page,

@@ -4,11 +4,9 @@
 // drawing viewer's module loaded on demand).
 import { crc32, deflateSync } from 'node:zlib';
 import { zipSync } from 'fflate';
-import type { Browser, Page } from 'playwright-core';
-import { afterAll, beforeAll, expect, test } from 'vitest';
-import { buildHarness } from './buildKitHarness';
-import { launchChromium } from './chromium';
-import { serveDist } from './serveDist';
+import type { Page } from 'playwright-core';
+import { expect, test } from 'vitest';
+import { servedHarness } from './buildKitHarness';
 
 /** A plain RGB PNG of the given size in one colour. */
 function png(width: number, height: number): Uint8Array {
@@ -40,32 +38,19 @@ const ARCHIVE = zipSync({
   'readme.txt': new TextEncoder().encode('hello'),
 });
 
-let browser: Browser;
-let site: Awaited<ReturnType<typeof serveDist>>;
-let harness: Awaited<ReturnType<typeof buildHarness>>;
-
-beforeAll(async () => {
-  harness = await buildHarness('viewers-page');
-  site = await serveDist(harness.dir);
-  browser = await launchChromium();
-}, 120_000);
-afterAll(async () => {
-  await browser?.close();
-  await site?.close();
-  harness?.remove();
-});
+const served = servedHarness('viewers-page');
 
 const view = (page: Page, index: number) => page.locator(`#arc-view-${index}`).click();
 
 test('a stored archive is listed and its entries open in their viewers, with nothing refused', async () => {
-  const context = await browser.newContext();
+  const context = await served.browser.newContext();
   const page = await context.newPage();
   const problems: string[] = [];
   page.on('pageerror', (error) => problems.push(error.message));
   page.on('console', (message) => {
     if (/Content Security Policy|Refused to/i.test(message.text())) problems.push(message.text());
   });
-  await page.goto(site.url);
+  await page.goto(served.url);
   await page.locator('body[data-ready="true"]').waitFor({ state: 'attached' });
   await page.evaluate((bytes) => (window as unknown as { corvaneViewers: { show(b: number[]): void } }).corvaneViewers.show(bytes), [...ARCHIVE]);
 
