@@ -1,6 +1,7 @@
 import { IxNumberInput } from '@siemens/ix-react';
 
-const round = (value: number, decimals: number) => Math.round(value * 10 ** decimals) / 10 ** decimals;
+/** Rounded to so many decimals, halves upwards. */
+export const round = (value: number, decimals: number) => Math.round(value * 10 ** decimals) / 10 ** decimals;
 
 export interface NumberFieldProps {
   id: string;

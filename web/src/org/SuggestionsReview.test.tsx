@@ -74,7 +74,7 @@ const click = (id: string) => act(() => void fireEvent.click(el(id)));
 const tick = (id: string) => act(() => void el(id).dispatchEvent(new CustomEvent('checkedChange', { detail: true, bubbles: true })));
 const typeNumber = (id: string, value: number) =>
   act(() => void el(id).dispatchEvent(new CustomEvent('valueChange', { detail: value, bubbles: true })));
-const warnings = (id: string) => ['stale', 'large', 'delete-first', 'held-by'].filter((kind) => byId(`org-suggestion-${id}-${kind}`));
+const warnings = (id: unknown) => ['stale', 'large', 'delete-first', 'held-by'].filter((kind) => byId(`org-suggestion-${String(id)}-${kind}`));
 
 describe('the suggestions review', () => {
   test('a price change is flagged as a slip above threefold, as large above the alert share, else not at all', async () => {

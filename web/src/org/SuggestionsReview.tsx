@@ -6,7 +6,7 @@ import { Link } from 'react-router';
 import type { OrgSuggestion } from '../data/records';
 import { formatRelativeTime } from '../ui/format';
 import { showErrorToast, showSuccessToast } from '../ui/toast';
-import { NumberField } from './NumberField';
+import { NumberField, round } from './NumberField';
 import { orgSettingsAtom, pricingPresetAtom } from './orgSettings';
 import { IDENTITY_FIELDS, type OrgPricing, type PricingPreset } from './pricingModel';
 import {
@@ -16,6 +16,7 @@ import {
   currentEntry,
   displayValue,
   entryName,
+  isNumber,
   isStale,
   nameConflicts,
   settingsForm,
@@ -26,8 +27,6 @@ import {
 } from './suggestionChecks';
 import { LIBRARY_KINDS, reviewSuggestionsAtom, suggestionsAtom, type LibraryKind } from './suggestions';
 
-const round = (value: number, decimals: number) => Math.round(value * 10 ** decimals) / 10 ** decimals;
-const isNumber = (value: unknown): value is number => typeof value === 'number' && Number.isFinite(value);
 
 interface RowProps {
   suggestion: OrgSuggestion;

@@ -19,7 +19,7 @@ export interface FieldChange {
 export type Corrections = Readonly<Record<string, Readonly<Record<string, number>>>>;
 
 const isRecord = (value: unknown): value is Entry => value !== null && typeof value === 'object' && !Array.isArray(value);
-const isNumber = (value: unknown): value is number => typeof value === 'number' && Number.isFinite(value);
+export const isNumber = (value: unknown): value is number => typeof value === 'number' && Number.isFinite(value);
 
 /** Absent and null count as the same value. */
 const sameValue = (a: unknown, b: unknown) => sortedJson(a ?? null) === sortedJson(b ?? null);
@@ -62,6 +62,9 @@ export function suggestionChanges(suggestion: OrgSuggestion, present: Entry | nu
 
 /** True when the present entry is no longer what the agent saw when it proposed. */
 export function isStale(suggestion: OrgSuggestion, present: Entry | null): boolean {
+  // A top-level value is always named; one the organisation has not set is as good as no entry.
+  const unset = suggestion.library === 'settings' && (present?.value ?? null) === null;
+  if (unset && (suggestion.before ?? null) === null) return false;
   return !sameValue(present, suggestion.before);
 }
 
