@@ -17,19 +17,22 @@ import { showErrorToast } from '../ui/toast';
 import { WithTooltip } from '../ui/WithTooltip';
 import { CompanyPanel } from './CompanyPanel';
 import { orgSettingsAtom } from './orgSettings';
+import { SuggestionsReview } from './SuggestionsReview';
 
 const IMPORT_AGENT = 'data-import';
 
 /**
  * Where the panels of the pricing library and the suggestions review go: the page hands each
- * slot whether the user may edit. Empty until those panels exist.
+ * slot whether the user may edit. The route's page fills the slots with the panels that exist.
  */
 export interface OrganizationSlots {
   suggestions?: (editable: boolean) => ReactNode;
   libraries?: (editable: boolean) => ReactNode;
 }
 
-const NO_SLOTS: OrganizationSlots = {};
+const DEFAULT_SLOTS: OrganizationSlots = {
+  suggestions: (editable) => <SuggestionsReview editable={editable} />,
+};
 
 function ImportActions({ agent }: { agent: BuiltinAgent }) {
   const { t, i18n } = useTranslation();
@@ -83,7 +86,7 @@ function ImportActions({ agent }: { agent: BuiltinAgent }) {
 }
 
 /** The organisation's shared settings: readable by everyone signed in, editable by administrators. */
-export function OrganizationPage({ slots = NO_SLOTS }: { slots?: OrganizationSlots }) {
+export function OrganizationPage({ slots = DEFAULT_SLOTS }: { slots?: OrganizationSlots }) {
   const { t } = useTranslation();
   const client = useAtomValue(queryClientAtom);
   const editable = useAtomValue(isAdminAtom);

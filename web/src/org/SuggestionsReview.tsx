@@ -1,0 +1,273 @@
+import { IxButton, IxCheckbox } from '@siemens/ix-react';
+import { useAtomValue } from 'jotai';
+import { useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { Link } from 'react-router';
+import type { OrgSuggestion } from '../data/records';
+import { formatRelativeTime } from '../ui/format';
+import { showErrorToast, showSuccessToast } from '../ui/toast';
+import { NumberField, round } from './NumberField';
+import { orgSettingsAtom, pricingPresetAtom } from './orgSettings';
+import { IDENTITY_FIELDS, type OrgPricing, type PricingPreset } from './pricingModel';
+import {
+  alertShare,
+  changeSize,
+  correctedItems,
+  currentEntry,
+  displayValue,
+  entryName,
+  isNumber,
+  isStale,
+  nameConflicts,
+  settingsForm,
+  suggestionChanges,
+  type Corrections,
+  type Entry,
+  type FieldChange,
+} from './suggestionChecks';
+import { LIBRARY_KINDS, reviewSuggestionsAtom, suggestionsAtom, type LibraryKind } from './suggestions';
+
+
+interface RowProps {
+  suggestion: OrgSuggestion;
+  listed: readonly OrgSuggestion[];
+  pricing: OrgPricing | null | undefined;
+  pricingLoaded: boolean;
+  preset: PricingPreset | undefined;
+  /** The preset is known, or failed to load and counts as empty. */
+  presetSettled: boolean;
+  editable: boolean;
+  selected: boolean;
+  onSelect: (selected: boolean) => void;
+  corrections: Readonly<Record<string, number>> | undefined;
+  onCorrect: (field: string, value: number | undefined) => void;
+}
+
+function SuggestionRow({ suggestion, listed, pricing, pricingLoaded, preset, presetSettled, editable, selected, onSelect, corrections, onCorrect }: RowProps) {
+  const { t } = useTranslation();
+  const library = suggestion.library as LibraryKind;
+  const id = `org-suggestion-${suggestion.id}`;
+  const present = currentEntry(pricing, suggestion, preset);
+  const changes = suggestionChanges(suggestion, present);
+  const deleting = suggestion.op === 'delete';
+  const stale = pricingLoaded && presetSettled && isStale(suggestion, present);
+  const share = alertShare(pricing);
+  const size = deleting ? null : changeSize(changes, share);
+  const conflicts = nameConflicts(suggestion, pricing, preset, listed);
+  const deleteFirst = conflicts.find((conflict) => conflict.deletion);
+  const heldBy = conflicts.find((conflict) => !conflict.deletion);
+  const item = (suggestion.item ?? null) as Entry | null;
+  const name = entryName(t, library, item ?? present, suggestion.key);
+  const settingsShape = library === 'settings' ? settingsForm(suggestion.key) : null;
+
+  // A settings percentage shows as × 100; a rule with a unit shows it.
+  const shown = (field: string, value: unknown) => {
+    if (settingsShape && field === 'value' && isNumber(value)) {
+      if (settingsShape.percent) return `${round(value * 100, 4)} %`;
+      if (settingsShape.unit) return `${value} ${settingsShape.unit}`;
+    }
+    return displayValue(t, field, value);
+  };
+
+  const proposed = (change: FieldChange) => {
+    const correctable = editable && isNumber(change.after) && !IDENTITY_FIELDS(library).includes(change.field);
+    if (!correctable) return <strong>{shown(change.field, change.after)}</strong>;
+    const percent = settingsShape?.percent === true && change.field === 'value';
+    return (
+      <NumberField
+        id={`${id}-${change.field}`}
+        value={corrections?.[change.field] ?? (change.after as number)}
+        onChange={(value) => onCorrect(change.field, value)}
+        percent={percent}
+        unit={change.field === 'value' ? settingsShape?.unit : undefined}
+      />
+    );
+  };
+
+  const note = suggestion.note?.trim();
+  return (
+    <tr id={id}>
+      {editable && (
+        <td className="rk-col-select">
+          <IxCheckbox id={`${id}-select`} aria-label={t('org.select')} checked={selected} onCheckedChange={(event) => onSelect(!!event.detail)} />
+        </td>
+      )}
+      <td>
+        <span className={`rk-org-op--${suggestion.op}`}>{t(`org.op.${suggestion.op}`)}</span>
+      </td>
+      <td>
+        <strong>{name}</strong>
+        {stale && (
+          <div id={`${id}-stale`} className="rk-org-stale">
+            {t('org.suggestionStale')}
+          </div>
+        )}
+        {size && (
+          <div id={`${id}-large`} className="rk-org-stale">
+            {size === 'slip' ? t('org.suggestionSlip') : t('org.suggestionLarge', { percent: round(share * 100, 2) })}
+          </div>
+        )}
+        {deleteFirst && (
+          <div id={`${id}-delete-first`} className="rk-org-stale">
+            {t('org.suggestionDeleteFirst', {
+              name: entryName(t, library, (deleteFirst.deletion!.item as Entry | null) ?? deleteFirst.row, deleteFirst.deletion!.key),
+            })}
+          </div>
+        )}
+        {heldBy && (
+          <div id={`${id}-held-by`} className="rk-org-stale">
+            {t('org.suggestionHeldBy', { name: entryName(t, library, heldBy.row, '') })}
+          </div>
+        )}
+      </td>
+      <td>
+        {changes.map((change) => (
+          <div
+            key={change.field}
+            className={isNumber(change.before) || isNumber(change.after) ? 'rk-org-change' : 'rk-org-change rk-org-change--text'}
+          >
+            <span className="rk-org-change__field">{t(`org.suggestionField.${change.field}`, { defaultValue: change.field })}</span>{' '}
+            {deleting ? (
+              <s>{shown(change.field, change.after)}</s>
+            ) : (
+              <>
+                {change.before !== undefined && change.before !== null && <>{shown(change.field, change.before)} → </>}
+                {proposed(change)}
+              </>
+            )}
+          </div>
+        ))}
+      </td>
+      <td>
+        {note && (
+          <div id={`${id}-note`}>
+            {t('org.suggestionNote')} {note}
+          </div>
+        )}
+        {suggestion.source && <div className="rk-org-source">{suggestion.source}</div>}
+        <div className="rk-muted">
+          {t(`org.sourceKind.${suggestion.source_kind}`)}
+          {suggestion.job_id && (
+            <>
+              {' · '}
+              <Link id={`${id}-job`} to={`/jobs/${suggestion.job_id}`}>
+                {t('org.suggestionJob')}
+              </Link>
+            </>
+          )}
+          {' · '}
+          {formatRelativeTime(suggestion.created_at)}
+        </div>
+      </td>
+    </tr>
+  );
+}
+
+/** The agents' pending suggestions by library; administrators correct, approve and reject them. */
+export function SuggestionsReview({ editable }: { editable: boolean }) {
+  const { t } = useTranslation();
+  const listed = useAtomValue(suggestionsAtom).data ?? [];
+  const settings = useAtomValue(orgSettingsAtom);
+  const pricing = settings.data?.pricing as OrgPricing | null | undefined;
+  const preset = useAtomValue(pricingPresetAtom);
+  const { mutateAsync: review, isPending: reviewing } = useAtomValue(reviewSuggestionsAtom);
+  const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
+  const [corrections, setCorrections] = useState<Corrections>({});
+
+  if (listed.length === 0) return null;
+  // Only what is still listed counts: a refetch may have taken reviewed suggestions away.
+  const chosen = listed.filter((suggestion) => selected.has(suggestion.id)).map((suggestion) => suggestion.id);
+
+  const select = (id: string, on: boolean) =>
+    setSelected((previous) => {
+      const next = new Set(previous);
+      if (on) next.add(id);
+      else next.delete(id);
+      return next;
+    });
+  const correct = (id: string, field: string, value: number | undefined) =>
+    setCorrections((previous) => {
+      const fields = { ...previous[id] };
+      if (value === undefined) delete fields[field];
+      else fields[field] = value;
+      return { ...previous, [id]: fields };
+    });
+
+  const run = async (ids: string[], approve: boolean) => {
+    try {
+      await review({ ids, approve, corrected: approve ? correctedItems(listed, ids, corrections) : {} });
+      showSuccessToast(t(approve ? 'org.suggestionsApproved' : 'org.suggestionsRejected', { count: ids.length }));
+    } catch (error) {
+      showErrorToast(t('common.error'), error);
+    } finally {
+      setSelected(new Set());
+    }
+  };
+
+  return (
+    <section id="org-suggestions" className="rk-panel rk-org-suggestions">
+      <div className="rk-panel__head">
+        <h2 className="rk-panel__title">{t('org.suggestions', { count: listed.length })}</h2>
+        {editable && (
+          <div className="rk-row">
+            <IxButton id="org-suggestions-reject" variant="subtle-primary" disabled={chosen.length === 0 || reviewing} onClick={() => void run(chosen, false)}>
+              {t('org.rejectSelected')}
+            </IxButton>
+            <IxButton id="org-suggestions-approve" variant="subtle-primary" disabled={chosen.length === 0 || reviewing} onClick={() => void run(chosen, true)}>
+              {t('org.approveSelected')}
+            </IxButton>
+            <IxButton
+              id="org-suggestions-approve-all"
+              variant="primary"
+              disabled={reviewing}
+              onClick={() => void run(listed.map((suggestion) => suggestion.id), true)}
+            >
+              {t('org.approveAll')}
+            </IxButton>
+          </div>
+        )}
+      </div>
+      <p className="rk-setting__help">{editable ? t('org.suggestionsHelp') : t('org.suggestionsHelpMember')}</p>
+      {LIBRARY_KINDS.map((library) => {
+        const group = listed.filter((suggestion) => suggestion.library === library);
+        if (group.length === 0) return null;
+        return (
+          <div key={library} id={`org-suggestions-${library}`} className="rk-org-suggestion-group">
+            <h3>{t('org.libraryCount', { library: t(`org.library.${library}`), count: group.length })}</h3>
+            <div className="rk-org-table-wrap">
+              <table className="rk-table rk-org-table">
+                <thead>
+                  <tr>
+                    {editable && <th className="rk-col-select">{t('org.select')}</th>}
+                    <th>{t('org.suggestionOp')}</th>
+                    <th>{t('org.suggestionEntry')}</th>
+                    <th>{t('org.suggestionChanges')}</th>
+                    <th>{t('org.suggestionSource')}</th>
+                  </tr>
+                </thead>
+                <tbody>
+                  {group.map((suggestion) => (
+                    <SuggestionRow
+                      key={suggestion.id}
+                      suggestion={suggestion}
+                      listed={listed}
+                      pricing={pricing}
+                      pricingLoaded={settings.isSuccess}
+                      preset={preset.data}
+                      presetSettled={preset.isSuccess || preset.isError}
+                      editable={editable}
+                      selected={selected.has(suggestion.id)}
+                      onSelect={(on) => select(suggestion.id, on)}
+                      corrections={corrections[suggestion.id]}
+                      onCorrect={(field, value) => correct(suggestion.id, field, value)}
+                    />
+                  ))}
+                </tbody>
+              </table>
+            </div>
+          </div>
+        );
+      })}
+    </section>
+  );
+}
