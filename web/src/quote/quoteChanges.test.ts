@@ -6,7 +6,9 @@ import {
   attributeQuotationChanges,
   compareQuotations,
   levelTextKey,
+  printable,
   printedPair,
+  sameValue,
   toQuotationSide,
   type QuotationSide,
 } from './quoteChanges';
@@ -270,4 +272,55 @@ test.each([
   ['draft.items.0.name', 'high', undefined],
 ])('levelTextKey(%s, %j)', (path, value, key) => {
   expect(levelTextKey(path, value)).toBe(key);
+});
+
+describe('values of any shape', () => {
+  test.each([
+    [undefined, ''],
+    [null, ''],
+    ['text', 'text'],
+    [1.5, '1.5'],
+    [false, 'false'],
+    [['a', 2, true], 'a, 2, true'],
+    [[{ a: 1 }], '[{"a":1}]'],
+    [{ b: [1] }, '{"b":[1]}'],
+  ])('%j prints as %j', (value, text) => {
+    expect(printable(value)).toBe(text);
+  });
+
+  test.each([
+    [undefined, '', true],
+    [null, false, true],
+    [[], undefined, true],
+    [0, undefined, false],
+    [1, 1 + 1e-10, true],
+    [1000, 1000.0000005, true],
+    [1000, 1000.000002, false],
+    [0.1 + 0.2, 0.3, true],
+    [[1, 2], [1, 2], true],
+    [[1, 2], [1, 2, 3], false],
+    [{ a: 1, b: null }, { a: 1 }, true],
+    [{ a: 1 }, { a: 2 }, false],
+    ['1', 1, false],
+  ])('sameValue(%j, %j) is %s', (a, b, same) => {
+    expect(sameValue(a, b)).toBe(same);
+  });
+
+  test('a draft of odd types is compared through its JSON, never fails', () => {
+    const side = (draft: Record<string, unknown>): QuotationSide => ({
+      label: 'R',
+      doc: { draft, pricing: {} },
+      priced: { lines: [], totals: {}, purchase: {} } as unknown as Quote,
+    });
+    const changes = compareQuotations(
+      side({ project: { odd: [1, { x: 2 }] }, summary: 5, extra: 'a' }),
+      side({ project: 'plain', summary: [1, 2], extra: 'b', zz: true }),
+      defaults,
+    );
+    expect(changes.values.get('draft.project')).toEqual({ before: '{"odd":[1,{"x":2}]}', after: 'plain' });
+    expect(changes.values.get('draft.summary')).toEqual({ before: '5', after: '1, 2' });
+    // Keys outside the known order follow it, sorted.
+    expect(changes.entries.map((entry) => entry.key)).toEqual(['draft.project', 'draft.summary', 'draft.extra', 'draft.zz']);
+    expect(changes.values.get('draft.extra')!.words).toEqual([{ kind: 'removed', text: 'a' }, { kind: 'added', text: 'b' }]);
+  });
 });
