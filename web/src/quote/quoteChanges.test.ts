@@ -323,4 +323,16 @@ describe('values of any shape', () => {
     expect(changes.entries.map((entry) => entry.key)).toEqual(['draft.project', 'draft.summary', 'draft.extra', 'draft.zz']);
     expect(changes.values.get('draft.extra')!.words).toEqual([{ kind: 'removed', text: 'a' }, { kind: 'added', text: 'b' }]);
   });
+
+  test('a quotation with nothing priced has a margin of 0 on both sides, not a change', () => {
+    const side = (incl: number): QuotationSide => ({
+      label: 'R',
+      doc: { draft: {}, pricing: {} },
+      priced: { lines: [], totals: { excl_tax: 0, gross_profit: 0, incl_tax: incl }, purchase: {} } as unknown as Quote,
+    });
+    expect(compareQuotations(side(0), side(0), defaults).values.size).toBe(0);
+    const changes = compareQuotations(side(0), side(1), defaults);
+    expect([...changes.values.keys()]).toEqual(['totals.incl_tax', 'totals.words']);
+    expect(changes.entries).toEqual([{ key: 'totals', kind: 'total', label: 'totals' }]);
+  });
 });
