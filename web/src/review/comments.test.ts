@@ -328,3 +328,10 @@ describe('put back', () => {
     expect(service.putBackErrorText(new Error('x'), t)).toBe('review.result.putBackFailed{"why":"review.result.putBackStep.other"}');
   });
 });
+
+it('puts back more than 100 comments, reading them in slices the backend takes', async () => {
+  const sources = Array.from({ length: 101 }, (_, i) => seedComment({ body: `c${i}`, job_id: taskId, submitted_in: versionId }));
+  const { drafts } = await service.putBackComments(client, { taskId, ids: sources.map((row) => row.id) });
+  expect(drafts.map((d) => d.body)).toEqual(sources.map((row) => row.body));
+  expect(standin.misuses).toEqual([]);
+});

@@ -13,7 +13,7 @@ import { queryKeys } from '../data/queryKeys';
 import { ARTIFACTS_BUCKET } from '../data/storage';
 import { saveWithPreferences } from '../jobs/outputBundle';
 import { downloadStoredBytes } from '../jobs/jobQueries';
-import { fetchAllPages } from '../jobs/paging';
+import { chunk, fetchAllPages, ID_CHUNK } from '../jobs/paging';
 import { listStoredFiles, removeStoredFiles } from '../jobs/storedFiles';
 import { storageSafeName } from '../ui/fileNames';
 import { CommentChangingError, CommentFilesClosedError, CommentNotDraftError, PutBackError, TooManyFilesError, type PutBackStep } from './errors';
@@ -241,9 +241,12 @@ export async function putBackComments(client: QueryClient, { taskId, ids }: { ta
 }
 
 async function putBack(client: QueryClient, taskId: string, ids: string[]): Promise<PutBackResult> {
-  const read = ids.length === 0 ? { data: [], error: null } : await comments().select('*').eq('task_id', taskId).in('id', ids);
-  if (read.error) throw new PutBackError('read', read.error);
-  const byId = new Map(((read.data ?? []) as ReviewComment[]).map((row) => [row.id, row]));
+  const byId = new Map<string, ReviewComment>();
+  for (const slice of chunk(ids, ID_CHUNK)) {
+    const read = await comments().select('*').eq('task_id', taskId).in('id', slice);
+    if (read.error) throw new PutBackError('read', read.error);
+    for (const row of (read.data ?? []) as ReviewComment[]) byId.set(row.id, row);
+  }
   const sources = ids.map((id) => byId.get(id)).filter((row): row is ReviewComment => row !== undefined);
   if (sources.length < ids.length) throw new PutBackError('missing', new Error('some comments are gone'));
 
