@@ -334,4 +334,22 @@ it('puts back more than 100 comments, reading them in slices the backend takes',
   const { drafts } = await service.putBackComments(client, { taskId, ids: sources.map((row) => row.id) });
   expect(drafts.map((d) => d.body)).toEqual(sources.map((row) => row.body));
   expect(standin.misuses).toEqual([]);
+  // Two hundred round trips: room for a loaded machine.
+}, 30_000);
+
+it('counts every comments write but a download as saving', async () => {
+  const { MutationObserver } = await import('@tanstack/react-query');
+  const { mutationKeys } = await import('../data/mutationKeys');
+  let open!: () => void;
+  const gate = new Promise<void>((resolve) => (open = resolve));
+  const run = (mutationKey: readonly string[]) => new MutationObserver(client, { mutationKey, mutationFn: () => gate }).mutate();
+  const download = run(mutationKeys.comments.download);
+  expect(service.commentsBusy(client)).toBe(false);
+  const other = run(['versions', 'delete']);
+  expect(service.commentsBusy(client)).toBe(false);
+  const snapshot = run(mutationKeys.comments.snapshot);
+  expect(service.commentsBusy(client)).toBe(true);
+  open();
+  await Promise.all([download, other, snapshot]);
+  expect(service.commentsBusy(client)).toBe(false);
 });
