@@ -46,7 +46,7 @@ export class Database {
   }
 
   ruleContext(caller: Caller): RuleContext {
-    return { caller, find: (table, column, value) => this.find(table, column, value) };
+    return { caller, find: (table, column, value) => this.find(table, column, value), rows: (table) => this.rows(table) };
   }
 
   /** Rows the caller may see. */

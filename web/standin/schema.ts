@@ -16,6 +16,7 @@ export interface Caller {
 export interface RuleContext {
   caller: Caller;
   find(table: string, column: string, value: unknown): Row | undefined;
+  rows(table: string): readonly Row[];
 }
 
 export type Rule = (row: Row, ctx: RuleContext) => boolean;
@@ -67,6 +68,30 @@ const ofOwnJob =
   (column: string): Rule =>
   (row, ctx) =>
     ctx.caller.userId !== null && ctx.find('jobs', 'id', row[column])?.owner_id === ctx.caller.userId;
+
+/** The task's current version: the chosen one, else the latest succeeded version, else the root. */
+export function currentVersionAmong(jobs: readonly Row[], root: Row): Row {
+  const versions = jobs.filter((row) => row.revision_of === root.id);
+  const chosen = root.current_version_id;
+  if (chosen === root.id) return root;
+  const picked = versions.find((row) => row.id === chosen);
+  if (picked) return picked;
+  let latest: Row | null = null;
+  for (const row of versions) {
+    if (row.status === 'succeeded' && (latest === null || Number(row.revision_no ?? 0) > Number(latest.revision_no ?? 0))) latest = row;
+  }
+  return latest ?? root;
+}
+
+/** A review comment belongs to the owner of its task. */
+const ofOwnTask = ofOwnJob('task_id');
+/** New comments go only on the task's current version, once that has succeeded. */
+const onSucceededCurrent: Rule = (row, ctx) => {
+  const task = ctx.find('jobs', 'id', row.task_id);
+  if (!task || task.revision_of !== null) return false;
+  const current = currentVersionAmong(ctx.rows('jobs'), task);
+  return current.id === row.job_id && current.status === 'succeeded';
+};
 
 export const JOB_STATUSES = ['draft', 'queued', 'claimed', 'running', 'succeeded', 'failed', 'cancelled'] as const;
 /** Of engine sign-ins and key requests; requested and running are pending. */
@@ -162,6 +187,28 @@ export const SCHEMA: Record<string, TableSpec> = {
     unique: [['job_id', 'round']],
     cascadeFrom: [{ column: 'job_id', table: 'jobs' }],
     rules: { select: ofOwnJob('job_id') },
+  },
+  job_comments: {
+    columns: {
+      id: uuid(),
+      task_id: { type: 'uuid' },
+      job_id: { type: 'uuid' },
+      body: { type: 'text' },
+      anchor: col('jsonb', null),
+      files: col('jsonb', []),
+      submitted_in: col('uuid', null),
+      created_at: stamp(),
+      updated_at: stamp(),
+    },
+    primaryKey: ['id'],
+    cascadeFrom: [{ column: 'task_id', table: 'jobs' }],
+    rules: {
+      select: ofOwnTask,
+      insert: (row, ctx) => ofOwnTask(row, ctx) && row.submitted_in === null && onSucceededCurrent(row, ctx),
+      // Only the revision's submission sets submitted_in; a submitted comment changes no more.
+      update: (row, ctx) => ofOwnTask(row, ctx) && row.submitted_in === null,
+      delete: (row, ctx) => ofOwnTask(row, ctx) && row.submitted_in === null,
+    },
   },
   workers: {
     columns: {

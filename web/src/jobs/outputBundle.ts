@@ -135,7 +135,7 @@ export async function downloadArtifact(artifact: JobArtifact, save: SaveDownload
 }
 
 /** Saves into the user's download folder, or asks where when the user always wants to be asked. */
-const saveWithPreferences =
+export const saveWithPreferences =
   (get: Getter): SaveDownload =>
   (blob, name) =>
     saveDownload(blob, name, { dir: get(downloadDirAtom), ask: get(downloadAskAtom) });

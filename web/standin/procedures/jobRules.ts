@@ -1,5 +1,6 @@
 // Rules the job procedures share: the caller's own job, and which statuses count as active.
 import type { Row } from '../db';
+import { currentVersionAmong } from '../schema';
 import { raise, requireUser, type ProcedureContext } from './procedure';
 
 export const ACTIVE = ['queued', 'claimed', 'running'];
@@ -15,12 +16,5 @@ export function ownJob(ctx: ProcedureContext, id: unknown): Row {
 
 /** The task's current version: the chosen one, else the latest succeeded version, else the root. */
 export function currentVersionId(ctx: ProcedureContext, root: Row): string {
-  const versions = ctx.db.rows('jobs').filter((row) => row.revision_of === root.id);
-  const chosen = root.current_version_id;
-  if (chosen === root.id || versions.some((row) => row.id === chosen)) return String(chosen);
-  let latest: Row | null = null;
-  for (const row of versions) {
-    if (row.status === 'succeeded' && (latest === null || Number(row.revision_no ?? 0) > Number(latest.revision_no ?? 0))) latest = row;
-  }
-  return String((latest ?? root).id);
+  return String(currentVersionAmong(ctx.db.rows('jobs'), root).id);
 }

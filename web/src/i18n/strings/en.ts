@@ -258,6 +258,36 @@ export const STRINGS_EN: StringTable = {
       logo: 'Logo',
     },
   },
+  review: {
+    wholeJob: 'Whole job',
+    locator: {
+      part: 'Part {{label}}',
+      view: { drawing: 'Drawing', flat: 'Flat pattern', step: '3D', card: 'Process card', facts: 'Details' },
+      point: 'point ({{x}}, {{y}})',
+    },
+    scope: {
+      part: 'part {{id}}',
+      sep: ', ',
+      targets: 'Only changes: {{list}}. Everything else stays as it is',
+      targetsWhole: "Only changes: {{list}}. For the whole-job comments, the agent first lists what it will change; anything it doesn't list stays as it is",
+      whole: "Only changes: what the agent lists for the whole-job comments; anything it doesn't list stays as it is",
+    },
+    result: {
+      putBackFailed: "Couldn't put the comments back to drafts: {{why}}",
+      putBackFailedLeft: "Couldn't put the comments back to drafts: {{why}}. {{count}} draft(s) already made couldn't be taken back: delete them in Review",
+      putBackStep: {
+        read: "the comments couldn't be read: try again",
+        missing: 'the comments are gone',
+        current: "the task's current version couldn't be read: try again",
+        refused: 'the current version takes no new comments: they go on the current version once it has succeeded',
+        insert: "a draft couldn't be saved: try again",
+        copy: "the file “{{name}}” couldn't be copied: try again",
+        files: "the files couldn't be listed on a draft: try again",
+        taken: 'a draft was submitted or deleted elsewhere meanwhile',
+        other: 'something went wrong: try again',
+      },
+    },
+  },
   newJob: {
     title: 'New job',
     subtitle: 'Pick an agent, add your files and hand the job to a worker.',

@@ -257,6 +257,36 @@ export const STRINGS_ZH_CN = {
       logo: '标志',
     },
   },
+  review: {
+    wholeJob: '整单意见',
+    locator: {
+      part: '零件 {{label}}',
+      view: { drawing: '原图', flat: '展开图', step: '3D', card: '工艺卡', facts: '参数' },
+      point: '点 ({{x}}, {{y}})',
+    },
+    scope: {
+      part: '零件 {{id}}',
+      sep: '、',
+      targets: '只改：{{list}}。其余原样保留',
+      targetsWhole: '只改：{{list}}。整单意见要动哪几项，由智能体先列出来；没列的原样保留',
+      whole: '只改：智能体为整单意见列出的内容；没列的原样保留',
+    },
+    result: {
+      putBackFailed: '没能放回草稿：{{why}}',
+      putBackFailedLeft: '没能放回草稿：{{why}}。已放回的 {{count}} 条草稿没能撤回，可以在评审里删除',
+      putBackStep: {
+        read: '没能读取要放回的意见，请再试一次',
+        missing: '要放回的意见已经不在了',
+        current: '没能读取任务的当前版本，请再试一次',
+        refused: '当前版本不接受新的意见：只能写在当前已完成的版本上',
+        insert: '草稿没能保存，请再试一次',
+        copy: '附件“{{name}}”没能复制，请再试一次',
+        files: '附件没能记到草稿上，请再试一次',
+        taken: '有草稿在别处被提交或删除了',
+        other: '出了问题，请再试一次',
+      },
+    },
+  },
   newJob: {
     title: '新建任务',
     subtitle: '选择智能体，上传资料，提交给执行节点处理。',
