@@ -1,11 +1,9 @@
 // The organisation page against the stand-in: what members and administrators see, the company
 // profile's save, and the two header actions of the data-import agent.
-import { act, configure, fireEvent, render, waitFor } from '@testing-library/react';
-import { createMemoryRouter, RouterProvider } from 'react-router';
+import { act, configure, fireEvent, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { storeWrapper } from '../../tests/storeWrapper';
+import { renderOrganizationPage } from '../../tests/organizationPage';
 import type { Standin } from '../../standin/server';
-import type { AuthSession } from '../data/records';
 
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
 const { showToast } = vi.hoisted(() => ({ showToast: vi.fn() }));
@@ -18,7 +16,6 @@ const { backendClient, standin } = (await import('../data/backendClient')) as un
   backendClient: typeof import('../data/backendClient').backendClient;
   standin: Standin;
 };
-const { sessionAtom } = await import('../state/session');
 const { localIsoDate } = await import('../ui/format');
 const { translator } = await import('../i18n/translator');
 const { OrganizationPage } = await import('./OrganizationPage');
@@ -41,28 +38,7 @@ function resetSettings(company?: Record<string, string>) {
   if (company) standin.seed('org_settings', { id: 1, company, pricing: {}, updated_at: '2026-03-01T08:00:00Z' });
 }
 
-let users = 0;
-async function renderPage({ admin = false } = {}) {
-  const email = `org-page${++users}@example.test`;
-  standin.createUser({ email, password: 'org-page-password', admin });
-  const { data, error } = await backendClient.auth.signInWithPassword({ email, password: 'org-page-password' });
-  if (error) throw error;
-  const { wrapper: Wrapper, store } = storeWrapper();
-  store.set(sessionAtom, data.session as unknown as AuthSession);
-  const router = createMemoryRouter(
-    [
-      { path: '/organization', element: <OrganizationPage /> },
-      { path: '*', element: <p id="elsewhere" /> },
-    ],
-    { initialEntries: ['/organization'] },
-  );
-  render(
-    <Wrapper>
-      <RouterProvider router={router} />
-    </Wrapper>,
-  );
-  return router;
-}
+const renderPage = (options?: { admin?: boolean }) => renderOrganizationPage({ standin, backendClient, OrganizationPage }, options);
 
 const byId = (id: string) => document.getElementById(id);
 const el = (id: string) => {

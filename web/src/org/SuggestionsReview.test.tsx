@@ -1,11 +1,9 @@
 // The suggestions review on the organisation page, against the stand-in: the warnings, the
 // corrections and what approving and rejecting send; what members see.
-import { act, configure, fireEvent, render, waitFor } from '@testing-library/react';
-import { createMemoryRouter, RouterProvider } from 'react-router';
+import { act, configure, fireEvent, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, test, vi } from 'vitest';
-import { storeWrapper } from '../../tests/storeWrapper';
+import { renderOrganizationPage } from '../../tests/organizationPage';
 import type { Standin } from '../../standin/server';
-import type { AuthSession } from '../data/records';
 
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
 const { showToast } = vi.hoisted(() => ({ showToast: vi.fn() }));
@@ -15,7 +13,6 @@ const { backendClient, standin } = (await import('../data/backendClient')) as un
   backendClient: typeof import('../data/backendClient').backendClient;
   standin: Standin;
 };
-const { sessionAtom } = await import('../state/session');
 const { translator } = await import('../i18n/translator');
 const { OrganizationPage } = await import('./OrganizationPage');
 
@@ -40,28 +37,7 @@ function reset(pricing: Record<string, unknown>, suggestions: Record<string, unk
   );
 }
 
-let users = 0;
-async function renderPage({ admin = false } = {}) {
-  const email = `org-review${++users}@example.test`;
-  standin.createUser({ email, password: 'org-review-password', admin });
-  const { data, error } = await backendClient.auth.signInWithPassword({ email, password: 'org-review-password' });
-  if (error) throw error;
-  const { wrapper: Wrapper, store } = storeWrapper();
-  store.set(sessionAtom, data.session as unknown as AuthSession);
-  const router = createMemoryRouter(
-    [
-      { path: '/organization', element: <OrganizationPage /> },
-      { path: '*', element: <p id="elsewhere" /> },
-    ],
-    { initialEntries: ['/organization'] },
-  );
-  render(
-    <Wrapper>
-      <RouterProvider router={router} />
-    </Wrapper>,
-  );
-  return router;
-}
+const renderPage = (options?: { admin?: boolean }) => renderOrganizationPage({ standin, backendClient, OrganizationPage }, options);
 
 const byId = (id: string) => document.getElementById(id);
 const el = (id: string) => {
