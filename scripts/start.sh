@@ -16,7 +16,7 @@ standin_answers() { (exec 3<>/dev/tcp/127.0.0.1/54421) 2>/dev/null; }
 if ! hosted_backend && ! standin_answers; then
   code=$(od -An -N5 -tx1 /dev/urandom | tr -d ' \n' | tr 'a-f' 'A-F')
   # One node process (not npm and tsx above it), so that the exit trap ends it for sure.
-  (cd "$root/web" && exec node --import tsx standin/main.ts --invite "$code") &
+  (cd "$root/web" && exec node --import tsx standin/main.ts --trial --invite "$code") &
   standin=$!
   trap 'kill "$standin" 2>/dev/null || true' EXIT
   trap 'exit 130' INT TERM
