@@ -10,7 +10,7 @@ class EventSink {
  public:
   virtual ~EventSink() = default;
   // Sends the event to every page's listeners; a page that cannot be reached is skipped.
-  virtual void emit(std::string_view event, const nlohmann::json& payload) = 0;
+  virtual void emit(std::string_view event, const nlohmann::ordered_json& payload) = 0;
 };
 
 }  // namespace corvane

@@ -15,7 +15,8 @@
 
 namespace corvane {
 
-using Json = nlohmann::json;
+// Ordered, so that an answer keeps the key order its command writes.
+using Json = nlohmann::ordered_json;
 using Bytes = platform::Bytes;
 // Request headers; names compare without regard to case.
 using Headers = platform::Headers;

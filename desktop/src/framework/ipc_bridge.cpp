@@ -36,9 +36,9 @@ void IpcBridge::keep_scopes_in(const std::filesystem::path& file) {
   plugins_->keep_scopes_in(&*store_);
 }
 
-void IpcBridge::emit(std::string_view event, const nlohmann::json& payload) {
+void IpcBridge::emit(std::string_view event, const nlohmann::ordered_json& payload) {
   const std::string script =
-      event_delivery(event, payload.dump(-1, ' ', true, nlohmann::json::error_handler_t::replace));
+      event_delivery(event, payload.dump(-1, ' ', true, nlohmann::ordered_json::error_handler_t::replace));
   for (platform::Window* window : app_.event_loop().windows()) window->web_view().evaluate(script);
 }
 

@@ -34,7 +34,7 @@ class IpcBridge final : public EventSink {
 
   FileScope& scope() { return scope_; }
   EventSink& events() { return *this; }
-  void emit(std::string_view event, const nlohmann::json& payload) override;
+  void emit(std::string_view event, const nlohmann::ordered_json& payload) override;
 
  private:
   App& app_;

@@ -10,11 +10,11 @@
 namespace corvane {
 
 // {appVersion, nativeApi, embeddedWebVersion, webVersion, fromUpdate, staged, dev, portable}.
-nlohmann::json web_update_status(const WebUpdates& updates, std::string_view app_version);
+nlohmann::ordered_json web_update_status(const WebUpdates& updates, std::string_view app_version);
 
 // Each answers JSON null on success.
-Result<nlohmann::json> web_update_apply(WebUpdates& updates);
-Result<nlohmann::json> web_update_confirm(WebUpdates& updates);
-Result<nlohmann::json> web_update_reset(WebUpdates& updates);
+Result<nlohmann::ordered_json> web_update_apply(WebUpdates& updates);
+Result<nlohmann::ordered_json> web_update_confirm(WebUpdates& updates);
+Result<nlohmann::ordered_json> web_update_reset(WebUpdates& updates);
 
 }  // namespace corvane

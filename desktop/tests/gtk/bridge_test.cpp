@@ -20,7 +20,6 @@
 using namespace corvane;
 using namespace std::chrono_literals;
 namespace fs = std::filesystem;
-using Json = nlohmann::json;
 
 namespace {
 

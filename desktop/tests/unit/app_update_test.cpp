@@ -147,6 +147,7 @@ TEST_F(ProgramUpdates, CheckOffersOnlyANewerVersion) {
       ASSERT_FALSE(install);
       EXPECT_EQ(install.error(), "no update is available");
     } else {
+      // Json keeps insertion order and compares in order, so this pins the key order too.
       EXPECT_EQ(*info, (Json{{"version", c.version},
                              {"currentVersion", "0.3.0"},
                              {"notes", "Fixes"},

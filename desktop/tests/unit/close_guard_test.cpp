@@ -15,7 +15,7 @@ struct FakeClock : platform::Clock {
 
 struct RecordingEvents : EventSink {
   std::vector<std::string> sent;
-  void emit(std::string_view event, const nlohmann::json& payload) override {
+  void emit(std::string_view event, const nlohmann::ordered_json& payload) override {
     EXPECT_TRUE(payload.is_null());
     sent.emplace_back(event);
   }

@@ -176,9 +176,10 @@ TEST(WebUpdateCommands, StatusApplyConfirmReset) {
   write_state(root, state("0.14.0", true, 0, std::nullopt, {"0.13.5"}));
   auto updates = WebUpdates::load(root, true);
 
-  EXPECT_EQ(corvane::web_update_status(*updates, "0.3.0"),
-            nlohmann::json::parse(R"({"appVersion":"0.3.0","nativeApi":2,"embeddedWebVersion":"0.13.0",)"
-                                  R"("webVersion":"0.14.0","fromUpdate":true,"staged":null,"dev":false,"portable":true})"));
+  // The text itself: the page gets the keys in this order.
+  EXPECT_EQ(corvane::web_update_status(*updates, "0.3.0").dump(),
+            R"({"appVersion":"0.3.0","nativeApi":2,"embeddedWebVersion":"0.13.0",)"
+            R"("webVersion":"0.14.0","fromUpdate":true,"staged":null,"dev":false,"portable":true})");
 
   auto nothing = corvane::web_update_apply(*updates);
   ASSERT_FALSE(nothing);
