@@ -1,47 +1,29 @@
 // The new-job page in chromium against a stand-in: the kit's file picker, the shortcut, and the
 // job with its stored input that the page leaves for.
-import { afterAll, beforeAll, expect, test } from 'vitest';
-import type { Browser } from 'playwright-core';
-import { startStandin, type Standin } from '../../standin/server';
-import { launchChromium } from './chromium';
-import { serveDist } from './serveDist';
-import { routeToStandin } from './standinRoute';
+import { expect, test } from 'vitest';
+import { appWithStandin, fillKitInput } from './standinRoute';
 
-let browser: Browser;
-let site: Awaited<ReturnType<typeof serveDist>>;
-let standin: Standin;
-
-beforeAll(async () => {
-  site = await serveDist();
-  standin = await startStandin();
-  browser = await launchChromium();
-});
-afterAll(async () => {
-  await browser?.close();
-  await site?.close();
-  await standin?.close();
-});
+const app = appWithStandin();
 
 test('files picked or dropped on the kit’s picker are uploaded with the job submitted by Ctrl+Enter', async () => {
-  const { id: userId } = standin.createUser({ email: 'mei@example.test', password: 'mei-password' });
-  standin.seed('builtin_agents', { id: 'tobin', name: { 'zh-CN': '钣金包', en: 'Pack' }, efforts: ['high'], default_effort: 'high', input_extensions: ['.dxf'] });
-  standin.seed('workers', { owner_id: userId, name: 'bench', engines: ['codex'], capabilities: { builtin_agents: ['tobin'] }, last_heartbeat_at: new Date().toISOString() });
+  const { id: userId } = app.standin.createUser({ email: 'mei@example.test', password: 'mei-password' });
+  app.standin.seed('builtin_agents', { id: 'tobin', name: { 'zh-CN': '钣金包', en: 'Pack' }, efforts: ['high'], default_effort: 'high', input_extensions: ['.dxf'] });
+  app.standin.seed('workers', { owner_id: userId, name: 'bench', engines: ['codex'], capabilities: { builtin_agents: ['tobin'] }, last_heartbeat_at: new Date().toISOString() });
 
-  const context = await browser.newContext();
-  await routeToStandin(context, standin);
+  const context = await app.context();
   const page = await context.newPage();
   const errors: string[] = [];
   page.on('pageerror', (error) => errors.push(error.message));
   page.on('console', (message) => {
     if (message.type() === 'error' && /Content Security Policy/i.test(message.text())) errors.push(message.text());
   });
-  await page.goto(site.url);
+  await page.goto(app.url);
   await page.locator('#auth-email input').fill('mei@example.test');
   await page.locator('#auth-password input').fill('mei-password');
   await page.locator('#auth-submit-btn').click();
   await page.locator('main.rk-content').waitFor();
 
-  await page.goto(`${site.url}#/jobs/new?agent=tobin`);
+  await page.goto(`${app.url}#/jobs/new?agent=tobin`);
   await page.locator('#agent-tile-tobin[aria-pressed="true"]').waitFor();
   await page.locator('#new-job-artifacts input[type="file"]').setInputFiles([
     { name: 'bracket.DXF', mimeType: 'image/vnd.dxf', buffer: Buffer.from('0\nEOF\n') },
@@ -64,13 +46,13 @@ test('files picked or dropped on the kit’s picker are uploaded with the job su
   await page.locator('#new-job-notes textarea').press('Control+Enter');
   await page.waitForURL(/#\/jobs\/[0-9a-f-]{36}$/);
   const jobId = new URL(page.url()).hash.slice('#/jobs/'.length);
-  expect(standin.db.find('jobs', 'id', jobId)).toMatchObject({
+  expect(app.standin.db.find('jobs', 'id', jobId)).toMatchObject({
     title: '钣金包 · bracket.DXF',
     status: 'queued',
     builtin_agent: 'tobin',
     options: { effort: 'high', locale: 'zh-CN', notes: 'Use 2 mm', ask_wait_minutes: 30 },
   });
-  const [input, flat] = standin.db.rows('job_artifacts').filter((row) => row.job_id === jobId);
+  const [input, flat] = app.standin.db.rows('job_artifacts').filter((row) => row.job_id === jobId);
   expect(input).toMatchObject({ name: 'bracket.DXF', kind: 'input', mime_type: 'image/vnd.dxf', size_bytes: 6 });
   expect(flat).toMatchObject({ name: 'flat.dxf', kind: 'input', mime_type: null, size_bytes: 6 });
   expect(input!.storage_path).toMatch(new RegExp(`^${jobId}/input/[0-9a-f]{8}-[0-9a-f]{4}-4[0-9a-f]{3}-[89ab][0-9a-f]{3}-[0-9a-f]{12}-bracket\\.DXF$`));

@@ -1,40 +1,23 @@
 // The settings page of the built application in chromium, signed in as an administrator of a
 // stand-in: what only a real browser shows (the clipboard, the kit's own text box, and the
 // revoke buttons that keep their place without being seen or reached).
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { startStandin, type Standin } from '../../standin/server';
-import { launchChromium } from './chromium';
-import { serveDist } from './serveDist';
-import { routeToStandin } from './standinRoute';
+import { describe, expect, test } from 'vitest';
+import { appWithStandin, fillKitInput } from './standinRoute';
 
-let browser: Browser;
-let site: Awaited<ReturnType<typeof serveDist>>;
-let standin: Standin;
-
-beforeAll(async () => {
-  site = await serveDist();
-  standin = await startStandin();
+const app = appWithStandin((standin) => {
   standin.createUser({ email: 'root@example.test', password: 'root-password', admin: true, displayName: 'Root' });
   standin.seed('invitations', { code: 'SPENT23456', max_uses: 1, uses: 1, created_at: '2026-01-01T00:00:00Z' });
-  browser = await launchChromium();
-});
-afterAll(async () => {
-  await browser?.close();
-  await site?.close();
-  await standin?.close();
 });
 
-const fill = (page: Page, id: string, value: string) => page.locator(`#${id} input`).fill(value);
+const fill = fillKitInput;
 
 describe('settings page in chromium', () => {
   test('an administrator makes a code: it is on the clipboard and in the list; spent codes cannot be revoked', async () => {
-    const context = await browser.newContext({ permissions: ['clipboard-read', 'clipboard-write'] });
-    await routeToStandin(context, standin);
+    const context = await app.context({ permissions: ['clipboard-read', 'clipboard-write'] });
     const page = await context.newPage();
     const errors: string[] = [];
     page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(site.url);
+    await page.goto(app.url);
     await page.getByText('欢迎回来').waitFor();
     await fill(page, 'auth-email', 'root@example.test');
     await fill(page, 'auth-password', 'root-password');
@@ -57,7 +40,7 @@ describe('settings page in chromium', () => {
     const created = page.locator(`#invite-list tr[data-code="${code}"]`);
     await created.waitFor();
     expect(await page.locator('#invite-note input').inputValue()).toBe('');
-    expect(standin.db.find('invitations', 'code', code)).toMatchObject({ note: 'for the night shift', max_uses: 1 });
+    expect(app.standin.db.find('invitations', 'code', code)).toMatchObject({ note: 'for the night shift', max_uses: 1 });
 
     // The spent code's revoke button takes room but is neither visible nor reached by Tab.
     const spent = page.locator('#invite-list tr[data-code="SPENT23456"]');
@@ -73,7 +56,7 @@ describe('settings page in chromium', () => {
     // Revoking the new code takes effect at once.
     await created.locator('ix-icon-button').nth(1).locator('button').click();
     await created.getByText('已撤销').waitFor();
-    expect(standin.db.find('invitations', 'code', code)!.revoked_at).not.toBeNull();
+    expect(app.standin.db.find('invitations', 'code', code)!.revoked_at).not.toBeNull();
     expect(errors).toEqual([]);
     await context.close();
   });

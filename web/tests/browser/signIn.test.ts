@@ -1,40 +1,22 @@
 // One full sign-up, then a sign-in, in the built application against a stand-in of the backend
 // on a free loopback port. The build talks to the stand-in's default address; the browser's
 // requests to it are carried to the test's own stand-in.
-import { afterAll, beforeAll, describe, expect, test } from 'vitest';
-import type { Browser, Page } from 'playwright-core';
-import { startStandin, type Standin } from '../../standin/server';
-import { launchChromium } from './chromium';
-import { serveDist } from './serveDist';
-import { routeToStandin } from './standinRoute';
+import { describe, expect, test } from 'vitest';
+import { appWithStandin, fillKitInput } from './standinRoute';
 
-let browser: Browser;
-let site: Awaited<ReturnType<typeof serveDist>>;
-let standin: Standin;
-
-beforeAll(async () => {
-  site = await serveDist();
-  standin = await startStandin();
+const app = appWithStandin((standin) => {
   standin.seed('invitations', { code: 'FIRST-2026', max_uses: 5 });
-  browser = await launchChromium();
-});
-afterAll(async () => {
-  await browser?.close();
-  await site?.close();
-  await standin?.close();
 });
 
-/** Types into the text box inside a kit input. */
-const fill = (page: Page, id: string, value: string) => page.locator(`#${id} input`).fill(value);
+const fill = fillKitInput;
 
 describe('sign-up and sign-in in chromium', () => {
   test('a new user signs up with an invitation code, and later signs in again', async () => {
-    const context = await browser.newContext();
-    await routeToStandin(context, standin);
+    const context = await app.context();
     const page = await context.newPage();
     const errors: string[] = [];
     page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(site.url);
+    await page.goto(app.url);
 
     await page.getByText('欢迎回来').waitFor();
     await page.locator('#auth-to-sign-up').click();
@@ -45,11 +27,11 @@ describe('sign-up and sign-in in chromium', () => {
     await fill(page, 'auth-password', 'lin-password-1');
     await page.locator('#auth-submit-btn').click();
     await page.locator('main.rk-content').waitFor();
-    expect(standin.calls('rest', 'rpc/invitation_valid').map((call) => call.body)).toEqual([{ p_code: 'FIRST-2026' }]);
-    const profile = standin.db.rows('profiles').find((row) => row.display_name === 'Lin');
+    expect(app.standin.calls('rest', 'rpc/invitation_valid').map((call) => call.body)).toEqual([{ p_code: 'FIRST-2026' }]);
+    const profile = app.standin.db.rows('profiles').find((row) => row.display_name === 'Lin');
     expect(profile).toBeTruthy();
     // The signed-in frame reaches the stand-in's change feeds through the piped socket.
-    await expect.poll(() => standin.calls('realtime', `realtime:corvane:user:${profile!.id}`).length).toBeGreaterThan(0);
+    await expect.poll(() => app.standin.calls('realtime', `realtime:corvane:user:${profile!.id}`).length).toBeGreaterThan(0);
 
     // A later visit without the stored session: sign in with the same account, pressing Enter.
     await page.evaluate(() => localStorage.removeItem('corvane-auth'));

@@ -1,8 +1,11 @@
 // Carries a browser context's requests and sockets for the build's backend address (the
 // stand-in's default port) to a test's own stand-in on its free port.
-import type { BrowserContext } from 'playwright-core';
+import type { Browser, BrowserContext, BrowserContextOptions, Page } from 'playwright-core';
+import { afterAll, beforeAll } from 'vitest';
 import { WebSocket } from 'ws';
-import type { Standin } from '../../standin/server';
+import { startStandin, type Standin } from '../../standin/server';
+import { launchChromium } from './chromium';
+import { serveDist } from './serveDist';
 
 export const BUILT_BACKEND = 'http://127.0.0.1:54421';
 
@@ -32,3 +35,39 @@ export async function routeToStandin(context: BrowserContext, standin: Standin):
     page.onClose(() => upstream.close());
   });
 }
+
+/**
+ * For one test file: the built application served as the host serves it, a stand-in of its own
+ * (with `seed` run on it) and chromium, all ended with the file. `context` opens a browser
+ * context whose backend calls reach that stand-in. The fields are filled before the first test.
+ */
+export function appWithStandin(seed: (standin: Standin) => void = () => {}) {
+  const served = {} as {
+    url: string;
+    standin: Standin;
+    browser: Browser;
+    context: (options?: BrowserContextOptions) => Promise<BrowserContext>;
+  };
+  let site: Awaited<ReturnType<typeof serveDist>> | undefined;
+  beforeAll(async () => {
+    site = await serveDist();
+    served.url = site.url;
+    served.standin = await startStandin();
+    seed(served.standin);
+    served.browser = await launchChromium();
+    served.context = async (options) => {
+      const context = await served.browser.newContext(options);
+      await routeToStandin(context, served.standin);
+      return context;
+    };
+  });
+  afterAll(async () => {
+    await served.browser?.close();
+    await site?.close();
+    await served.standin?.close();
+  });
+  return served;
+}
+
+/** Types into the text box inside a kit input. */
+export const fillKitInput = (page: Page, id: string, value: string) => page.locator(`#${id} input`).fill(value);
