@@ -23,6 +23,11 @@ function isBelow(path: string, folder: string): boolean {
   return path.startsWith(`${folder}/`) && path.split('/').every((segment) => segment !== '' && segment !== '.' && segment !== '..');
 }
 
+/** True for a path of a file right in the folder: below it, by one segment. */
+export function isFileIn(path: string, folder: string): boolean {
+  return isBelow(path, folder) && !path.slice(folder.length + 1).includes('/');
+}
+
 /**
  * The stored paths of every file row of the jobs. File rows of outputs are written by workers;
  * a path outside its own job's folder would reach another job's object, so it is left out.

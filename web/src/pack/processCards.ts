@@ -9,11 +9,13 @@ const ID_END = '</span>';
 
 /**
  * The document of the card whose id is `partId`, else of the card at `position` (the part's
- * index in `parts`), else null.
+ * index in `parts`), else null. The card at the position stands in only when it names none of
+ * `packIds` (the ids of the pack's parts and others): a card of another part is never shown
+ * as this one's.
  */
-export function processCardDocument(html: string, partId: string, position: number): string | null {
+export function processCardDocument(html: string, partId: string, position: number, packIds: ReadonlySet<string>): string | null {
   const cards = cutCards(html);
-  const card = cards.find((c) => cardId(c) === partId) ?? cards[position];
+  const card = cards.find((c) => cardId(c) === partId) ?? positionFallback(cards[position], packIds);
   if (card === undefined) return null;
   return [
     '<!doctype html>',
@@ -30,6 +32,12 @@ export function processCardDocument(html: string, partId: string, position: numb
     '</html>',
     '',
   ].join('\n');
+}
+
+function positionFallback(card: string | undefined, packIds: ReadonlySet<string>): string | undefined {
+  if (card === undefined) return undefined;
+  const id = cardId(card);
+  return id === null || !packIds.has(id) ? card : undefined;
 }
 
 function cutCards(html: string): string[] {

@@ -10,7 +10,7 @@ vi.mock('../data/backendClient', async () => (await import('../../tests/standinB
 const backend = await jobsBackend();
 const { standin } = backend;
 const service = await import('./comments');
-const { CommentChangingError, CommentFilesClosedError, CommentNotDraftError, PutBackError, TooManyFilesError } = await import('./errors');
+const { CommentChangingError, CommentFilesClosedError, CommentNotDraftError, ForeignCommentFileError, PutBackError, TooManyFilesError } = await import('./errors');
 const { queryKeys } = await import('../data/queryKeys');
 type ReviewComment = import('./model').ReviewComment;
 
@@ -326,6 +326,77 @@ describe('put back', () => {
 
   it('an error of another kind reads as step other', () => {
     expect(service.putBackErrorText(new Error('x'), t)).toBe('review.result.putBackFailed{"why":"review.result.putBackStep.other"}');
+  });
+});
+
+// The file list is row data that anyone who may write the row writes: a listed path that is not
+// one of the comment's own files must reach no object, though the storage rules would allow it.
+describe.each([
+  ['another job\'s output', (_folder: string, otherJob: string) => ({ listed: `${otherJob}/output/result.dxf`, reached: `${otherJob}/output/result.dxf` })],
+  ['another comment\'s file', () => {
+    const path = `${taskId}/review/${nextId()}/u1-a.png`;
+    return { listed: path, reached: path };
+  }],
+  ['a climb out of the comment\'s folder', (folder: string) => {
+    const other = nextId();
+    return { listed: `${folder}/../${other}/u1-a.png`, reached: `${taskId}/review/${other}/u1-a.png` };
+  }],
+])('a listed path to %s', (_, foreignPath) => {
+  let row: ReviewComment;
+  let own: { path: string; name: string };
+  let foreign: { path: string; name: string };
+  let reached: string;
+  let warn: ReturnType<typeof vi.spyOn>;
+  let logStart: number;
+
+  beforeEach(() => {
+    logStart = standin.log.length;
+    const id = nextId();
+    const folder = `${taskId}/review/${id}`;
+    const otherJob = seedJob(standin, owner, { status: 'succeeded' }).id as string;
+    const paths = foreignPath(folder, otherJob);
+    reached = paths.reached;
+    standin.storage.put(BUCKET, reached, 'theirs');
+    own = { path: `${folder}/u1-own.png`, name: 'own.png' };
+    standin.storage.put(BUCKET, own.path, 'ours');
+    foreign = { path: paths.listed, name: 'theirs.dxf' };
+    row = seedComment({ id, files: [own, foreign] });
+    warn = vi.spyOn(console, 'warn').mockImplementation(() => {});
+    return () => warn.mockRestore();
+  });
+
+  const copies = () => standin.log.slice(logStart).filter((e) => e.area === 'storage' && e.path === 'object/copy');
+
+  it('deleting the comment removes its own files and leaves that object', async () => {
+    await service.deleteComment(client, row);
+    expect(stored(row)).toBeUndefined();
+    expect(standin.storage.get(BUCKET, own.path)).toBeUndefined();
+    expect(standin.storage.get(BUCKET, reached)?.toString()).toBe('theirs');
+    expect(warn).toHaveBeenCalledWith(expect.stringContaining('outside'), expect.objectContaining({ path: foreign.path }));
+  });
+
+  it('removing it takes it off the list and leaves that object', async () => {
+    const after = await service.removeCommentFile(client, { comment: row, file: foreign });
+    expect(after.files).toEqual([own]);
+    expect(standin.storage.get(BUCKET, reached)?.toString()).toBe('theirs');
+    expect(warn).toHaveBeenCalledWith(expect.stringContaining('outside'), expect.objectContaining({ path: foreign.path }));
+  });
+
+  it('putting the comment back fails at that file\'s copy, copying it nowhere', async () => {
+    submit(row);
+    const error = await service.putBackComments(client, { taskId, ids: [row.id] }).catch((e: unknown) => e);
+    expect(error).toMatchObject({ step: 'copy', file: 'theirs.dxf', left: 0 });
+    expect((error as InstanceType<typeof PutBackError>).why).toBeInstanceOf(ForeignCommentFileError);
+    // Only its own file, listed first, was copied; the draft and that copy were taken back.
+    expect(copies()).toHaveLength(1);
+    expect(standin.db.rows('job_comments').filter((r) => r.task_id === taskId && r.submitted_in === null)).toEqual([]);
+  });
+
+  it('downloading it is refused; the comment\'s own file downloads', async () => {
+    const save = vi.fn(async (blob: Blob, name: string) => `/saved/${name} ${await blob.text()}`);
+    await expect(service.downloadCommentFile({ comment: row, file: foreign }, save)).rejects.toBeInstanceOf(ForeignCommentFileError);
+    expect(save).not.toHaveBeenCalled();
+    expect(await service.downloadCommentFile({ comment: row, file: own }, save)).toBe('/saved/own.png ours');
   });
 });
 

@@ -14,9 +14,17 @@ import { ARTIFACTS_BUCKET } from '../data/storage';
 import { saveWithPreferences } from '../jobs/outputBundle';
 import { downloadStoredBytes } from '../jobs/jobQueries';
 import { chunk, fetchAllPages, ID_CHUNK } from '../jobs/paging';
-import { listStoredFiles, removeStoredFiles } from '../jobs/storedFiles';
+import { isFileIn, listStoredFiles, removeStoredFiles } from '../jobs/storedFiles';
 import { storageSafeName } from '../ui/fileNames';
-import { CommentChangingError, CommentFilesClosedError, CommentNotDraftError, PutBackError, TooManyFilesError, type PutBackStep } from './errors';
+import {
+  CommentChangingError,
+  CommentFilesClosedError,
+  CommentNotDraftError,
+  ForeignCommentFileError,
+  PutBackError,
+  TooManyFilesError,
+  type PutBackStep,
+} from './errors';
 import { MAX_COMMENT_FILES, uniqueDisplayName, type CommentAnchor, type CommentFile, type ReviewComment, type Translate } from './model';
 
 /** Tries of a file-list change before it gives up on a comment that keeps changing. */
@@ -30,6 +38,21 @@ const bucket = () => backendClient.storage.from(ARTIFACTS_BUCKET);
 export const commentFolder = (taskId: string, commentId: string) => `${taskId}/review/${commentId}`;
 const commentFilePath = (taskId: string, commentId: string, name: string) =>
   `${commentFolder(taskId, commentId)}/${crypto.randomUUID()}-${storageSafeName(name)}`;
+
+/**
+ * True for a listed path that is one of the comment's own files. Anyone who may write the row
+ * writes its file list, so a path elsewhere could reach another job's or comment's object.
+ */
+const isOwnFile = (taskId: string, commentId: string, path: string) => isFileIn(path, commentFolder(taskId, commentId));
+
+/** The listed paths that are the comment's own files; each other one is said in the console and left. */
+function ownFiles(taskId: string, commentId: string, paths: readonly string[]): string[] {
+  return paths.filter((path) => {
+    if (isOwnFile(taskId, commentId, path)) return true;
+    console.warn('Left a listed file outside its comment\'s folder in place', { comment: commentId, path });
+    return false;
+  });
+}
 
 export async function fetchTaskComments(taskId: string): Promise<ReviewComment[]> {
   return fetchAllPages<ReviewComment>((from, to) =>
@@ -134,7 +157,7 @@ export async function updateComment(client: QueryClient, { comment, body }: { co
 /** Removes every stored object of the comment; a failure leaves them with the task, said in the console. */
 async function removeCommentFolder(taskId: string, commentId: string, listed: readonly string[] = []): Promise<void> {
   try {
-    await removeStoredFiles([...(await listStoredFiles(commentFolder(taskId, commentId))), ...listed]);
+    await removeStoredFiles([...(await listStoredFiles(commentFolder(taskId, commentId))), ...ownFiles(taskId, commentId, listed)]);
   } catch (error) {
     console.warn('The deleted comment\'s files stay with the task', { comment: commentId, error });
   }
@@ -202,7 +225,7 @@ export async function removeCommentFile(client: QueryClient, { comment, file }: 
   return refetchOnFailure(client, comment.task_id, async () => {
     const row = await changeFiles(comment.id, (current) => current.filter((listed) => listed.path !== file.path));
     applyCommentRow(client, row);
-    await removeUploaded(file.path);
+    for (const path of ownFiles(row.task_id, row.id, [file.path])) await removeUploaded(path);
     return row;
   });
 }
@@ -268,6 +291,10 @@ async function putBack(client: QueryClient, taskId: string, ids: string[]): Prom
     if (source.files.length === 0) continue;
     const copies: CommentFile[] = [];
     for (const file of source.files) {
+      if (!isOwnFile(taskId, source.id, file.path)) {
+        failure = { step: 'copy', why: new ForeignCommentFileError(), file: file.name };
+        break;
+      }
       const path = commentFilePath(taskId, draft.id, file.name);
       const copied = await bucket().copy(file.path, path);
       if (copied.error) {
@@ -333,14 +360,18 @@ export const removeCommentFileAtom = atomWithMutation((get) => ({
   mutationFn: (input: { comment: ReviewComment; file: CommentFile }) => removeCommentFile(get(queryClientAtom), input),
 }));
 
-export async function downloadCommentFile(file: CommentFile, save: (blob: Blob, name: string) => Promise<string | null>): Promise<string | null> {
+export async function downloadCommentFile(
+  { comment, file }: { comment: ReviewComment; file: CommentFile },
+  save: (blob: Blob, name: string) => Promise<string | null>,
+): Promise<string | null> {
+  if (!isOwnFile(comment.task_id, comment.id, file.path)) throw new ForeignCommentFileError();
   const bytes = await downloadStoredBytes(file.path);
   return save(new Blob([bytes as Uint8Array<ArrayBuffer>]), file.name);
 }
 
 export const downloadCommentFileAtom = atomWithMutation((get) => ({
   mutationKey: mutationKeys.comments.download,
-  mutationFn: (file: CommentFile) => downloadCommentFile(file, saveWithPreferences(get)),
+  mutationFn: (input: { comment: ReviewComment; file: CommentFile }) => downloadCommentFile(input, saveWithPreferences(get)),
 }));
 
 export const putBackCommentsAtom = atomWithMutation((get) => ({

@@ -29,6 +29,14 @@ export class TooManyFilesError extends Error {
   }
 }
 
+/** A listed file whose path lies outside its comment's folder: the list is row data, not proof. */
+export class ForeignCommentFileError extends Error {
+  constructor() {
+    super('This file is not stored with its comment, so it is left alone.');
+    this.name = 'ForeignCommentFileError';
+  }
+}
+
 export type PutBackStep = 'read' | 'missing' | 'current' | 'refused' | 'insert' | 'copy' | 'files' | 'taken' | 'other';
 
 export class PutBackError extends Error {
