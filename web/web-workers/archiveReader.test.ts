@@ -7,6 +7,7 @@ import { join } from 'node:path';
 import { strToU8, zipSync, type Zippable } from 'fflate';
 import libarchive from 'libarchive.js/src/webworker/wasm-gen/libarchive.js';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { tarArchive } from '../tests/tarArchive';
 import type { ArchiveWorkerReply } from './archiveProtocol';
 import { createArchiveReader, type LibarchiveModule } from './archiveReader';
 
@@ -34,7 +35,12 @@ function made(name: string, command: string, args: string[], cwd = join(work, 't
 // A copy: a Buffer read from a file may be a view of a larger shared pool.
 const bytesOf = (bytes: Uint8Array): ArrayBuffer => new Uint8Array(bytes).buffer;
 const text = (reply: ArchiveWorkerReply) => ('data' in reply ? new TextDecoder().decode(reply.data) : reply);
-const sortedEntries = (reply: ArchiveWorkerReply) => ('entries' in reply ? [...reply.entries].sort((a, b) => a.path.localeCompare(b.path)) : reply);
+const withoutIndex = (reply: ArchiveWorkerReply) => ('entries' in reply ? reply.entries.map(({ path, size }) => ({ path, size })) : reply);
+const indexOf = (reply: ArchiveWorkerReply, path: string) => ('entries' in reply ? reply.entries.find((entry) => entry.path === path)?.index : undefined);
+const sortedEntries = (reply: ArchiveWorkerReply) => {
+  const entries = withoutIndex(reply);
+  return Array.isArray(entries) ? entries.sort((a, b) => a.path.localeCompare(b.path)) : entries;
+};
 
 // A ZIP whose link entry carries the Unix link type in its external attributes.
 function fflateZip(): ArrayBuffer {
@@ -66,15 +72,15 @@ describe('the archive reader over libarchive', () => {
     const listed = await read({ op: 'list', bytes: make() });
     expect(sortedEntries(listed.reply)).toEqual(EXPECTED);
 
-    // The archive stays held: later requests come without bytes.
-    expect(text((await read({ op: 'extract', path: 'docs/b.txt' })).reply)).toBe('bee');
-    expect((await read({ op: 'extract', path: 'docs/empty' })).reply).toEqual({ ok: false, code: 'notFound' });
-    expect((await read({ op: 'extract', path: 'link.txt' })).reply).toEqual({ ok: false, code: 'notFound' });
+    // The archive stays held: later requests come without bytes. The folders and the link take
+    // no index: past the regular files there is nothing.
+    expect(text((await read({ op: 'extract', index: indexOf(listed.reply, 'docs/b.txt') })).reply)).toBe('bee');
+    expect((await read({ op: 'extract', index: EXPECTED.length })).reply).toEqual({ ok: false, code: 'notFound' });
   });
 
   it('transfers the extracted bytes', async () => {
     const read = createArchiveReader(loadModule);
-    const answer = await read({ op: 'extract', path: 'a.txt', bytes: fflateZip() });
+    const answer = await read({ op: 'extract', index: 0, bytes: fflateZip() });
     expect(answer.transfer).toHaveLength(1);
     expect('data' in answer.reply && answer.transfer[0] === answer.reply.data).toBe(true);
   });
@@ -83,20 +89,20 @@ describe('the archive reader over libarchive', () => {
     const bytes = made('enc.zip', 'zip', ['-q', '-P', 'secret', '../enc.zip', 'a.txt']);
     const read = createArchiveReader(loadModule);
     expect((await read({ op: 'list', bytes })).reply).toEqual({ ok: false, code: 'encrypted' });
-    expect((await read({ op: 'extract', path: 'a.txt' })).reply).toEqual({ ok: false, code: 'encrypted' });
+    expect((await read({ op: 'extract', index: 0 })).reply).toEqual({ ok: false, code: 'encrypted' });
   });
 
   it('a missing entry answers not found', async () => {
     const read = createArchiveReader(loadModule);
-    expect((await read({ op: 'extract', path: 'nope.txt', bytes: fflateZip() })).reply).toEqual({ ok: false, code: 'notFound' });
+    expect((await read({ op: 'extract', index: 99, bytes: fflateZip() })).reply).toEqual({ ok: false, code: 'notFound' });
   });
 
   it('new bytes replace the held archive', async () => {
     const read = createArchiveReader(loadModule);
     await read({ op: 'list', bytes: fflateZip() });
     const other = bytesOf(zipSync({ 'only.md': strToU8('# x') }));
-    expect((await read({ op: 'list', bytes: other })).reply).toEqual({ ok: true, entries: [{ path: 'only.md', size: 3 }] });
-    expect((await read({ op: 'extract', path: 'a.txt' })).reply).toEqual({ ok: false, code: 'notFound' });
+    expect((await read({ op: 'list', bytes: other })).reply).toEqual({ ok: true, entries: [{ index: 0, path: 'only.md', size: 3 }] });
+    expect((await read({ op: 'extract', index: 1 })).reply).toEqual({ ok: false, code: 'notFound' });
   });
 
   it('10,000 files are listed; 10,001 empty files answer too many', async () => {
@@ -122,7 +128,50 @@ describe('the archive reader over libarchive', () => {
   it('a 3 GiB entry (a sparse file in a small tar) is listed with its size', async () => {
     const bytes = made('sparse.tar', 'sh', ['-c', 'truncate -s 3G ../sparse && tar --sparse -cf ../sparse.tar -C .. sparse && rm ../sparse']);
     const read = createArchiveReader(loadModule);
-    expect((await read({ op: 'list', bytes })).reply).toEqual({ ok: true, entries: [{ path: 'sparse', size: 3 * 1024 ** 3 }] });
+    expect((await read({ op: 'list', bytes })).reply).toEqual({ ok: true, entries: [{ index: 0, path: 'sparse', size: 3 * 1024 ** 3 }] });
+  });
+
+  it('of two entries with one path, each index gives its own entry', async () => {
+    // A sparse 250 MiB file (a few bytes in the tar), then a small file of the same name.
+    const bytes = bytesOf(
+      tarArchive([
+        { path: 'report.html', size: 250 * 1024 ** 2, offset: 0, data: strToU8('<p>big</p>') },
+        { path: 'report.html', data: strToU8('<p>small</p>') },
+      ]),
+    );
+    const read = createArchiveReader(loadModule);
+    expect((await read({ op: 'list', bytes })).reply).toEqual({
+      ok: true,
+      entries: [
+        { index: 0, path: 'report.html', size: 262_144_000 },
+        { index: 1, path: 'report.html', size: 12 },
+      ],
+    });
+    expect(text((await read({ op: 'extract', index: 1 })).reply)).toBe('<p>small</p>');
+    expect((await read({ op: 'extract', index: 0 })).reply).toEqual({ ok: false, code: 'tooLarge' });
+  });
+
+  // The module's glue hands sizes over as their low 32 bits: 4 GiB + 12 would read as 12.
+  it.each([
+    ['4 GiB and 12 bytes: listed with its size, refused as too large', 4 * 1024 ** 3 + 12, 4 * 1024 ** 3 + 12, 'tooLarge'],
+    ['2^53 + 2 bytes, more than a number holds exactly: listed without a size, refused', 2n ** 53n + 2n, null, 'sizeUnknown'],
+  ] as const)('a sparse entry of %s', async (_case, size, listed, code) => {
+    const bytes = bytesOf(
+      tarArchive([
+        { path: 'big.bin', size, offset: 0, data: strToU8('hello world!') },
+        { path: 'after.txt', data: strToU8('after') },
+      ]),
+    );
+    const read = createArchiveReader(loadModule);
+    expect((await read({ op: 'list', bytes })).reply).toEqual({
+      ok: true,
+      entries: [
+        { index: 0, path: 'big.bin', size: listed },
+        { index: 1, path: 'after.txt', size: 5 },
+      ],
+    });
+    expect((await read({ op: 'extract', index: 0 })).reply).toEqual({ ok: false, code });
+    expect(text((await read({ op: 'extract', index: 1 })).reply)).toBe('after');
   });
 
   it('a module that fails to load answers its error and is loaded again next time', async () => {

@@ -1,7 +1,14 @@
 // The archive worker's work, over libarchive compiled to WebAssembly: it holds one archive in
 // the module's memory and answers list and extract requests about it. The module is loaded by
 // the caller (the worker entry in a browser, a test in Node), so this file runs in both.
-import { MAX_ARCHIVE_ENTRIES, type ArchiveEntry, type ArchiveWorkerReply, type ArchiveWorkerRequest } from './archiveProtocol';
+import {
+  MAX_ARCHIVE_ENTRIES,
+  MAX_ARCHIVE_ENTRY_BYTES,
+  type ArchiveEntry,
+  type ArchiveErrorCode,
+  type ArchiveWorkerReply,
+  type ArchiveWorkerRequest,
+} from './archiveProtocol';
 
 /** The part of the module's own glue that the reader uses. */
 export interface LibarchiveModule {
@@ -52,9 +59,24 @@ function bind(module: LibarchiveModule): Calls {
   };
 }
 
-// The module's build hands 64-bit sizes over as their low 32 bits, signed; read unsigned, sizes
-// up to 4 GiB are right (and far above what the page lets be extracted).
-const entrySize = (calls: Calls, entry: number) => calls.entrySize(entry) >>> 0;
+// Where this build of libarchive keeps an entry's size, a 64-bit integer. `archive_entry_size`
+// reads it from there, but the module's glue hands over only its low 32 bits.
+const ENTRY_SIZE_FIELD = 104;
+
+/**
+ * The entry's size in bytes, read whole from the entry itself; null when it cannot be known
+ * exactly: the field's low half is not what `archive_entry_size` answers (so the field is not
+ * where this build keeps it), or the size is negative or more than a number holds exactly.
+ */
+function entrySize(module: LibarchiveModule, calls: Calls, entry: number): number | null {
+  const view = new DataView(module.HEAPU8.buffer);
+  const low = view.getUint32(entry + ENTRY_SIZE_FIELD, true);
+  const high = view.getInt32(entry + ENTRY_SIZE_FIELD + 4, true);
+  if (low !== calls.entrySize(entry) >>> 0 || high < 0 || high >= 2 ** 21) return null;
+  return high * 2 ** 32 + low;
+}
+
+const refused = (code: ArchiveErrorCode): ArchiveAnswer => ({ reply: { ok: false, code }, transfer: [] });
 
 const isRegularFile = (calls: Calls, entry: number) => (calls.entryType(entry) & 0o170000) === REGULAR_FILE;
 
@@ -86,8 +108,8 @@ export function createArchiveReader(loadModule: () => Promise<LibarchiveModule>)
       calls.nextEntry(handle);
       return calls.hasEncryptedEntries(handle) > 0;
     });
-    if (encrypted) return { reply: { ok: false, code: 'encrypted' }, transfer: [] };
-    return request.op === 'list' ? list(calls, archive) : extract(module, calls, archive, request.path ?? '');
+    if (encrypted) return refused('encrypted');
+    return request.op === 'list' ? list(module, calls, archive) : extract(module, calls, archive, request.index ?? -1);
   }
 
   function hold(module: LibarchiveModule, calls: Calls, bytes: Uint8Array): void {
@@ -141,14 +163,14 @@ function failIfBroken(calls: Calls, handle: number): void {
   if (error) throw new Error(error);
 }
 
-function list(calls: Calls, archive: { pointer: number; length: number }): ArchiveAnswer {
+function list(module: LibarchiveModule, calls: Calls, archive: { pointer: number; length: number }): ArchiveAnswer {
   return withOpen(calls, archive, (handle): ArchiveAnswer => {
     const entries: ArchiveEntry[] = [];
     for (let entry = calls.nextEntry(handle); entry; entry = calls.nextEntry(handle)) {
       if (isRegularFile(calls, entry)) {
         // Stop here rather than walk a hostile archive's millions of headers.
-        if (entries.length === MAX_ARCHIVE_ENTRIES) return { reply: { ok: false, code: 'tooMany' }, transfer: [] };
-        entries.push({ path: calls.entryPath(entry), size: entrySize(calls, entry) });
+        if (entries.length === MAX_ARCHIVE_ENTRIES) return refused('tooMany');
+        entries.push({ index: entries.length, path: calls.entryPath(entry), size: entrySize(module, calls, entry) });
       }
       calls.skip(handle);
     }
@@ -157,21 +179,28 @@ function list(calls: Calls, archive: { pointer: number; length: number }): Archi
   });
 }
 
-function extract(module: LibarchiveModule, calls: Calls, archive: { pointer: number; length: number }, path: string): ArchiveAnswer {
+/** The regular file at `index`, counted as the list counts them: paths may repeat, places do not. */
+function extract(module: LibarchiveModule, calls: Calls, archive: { pointer: number; length: number }, index: number): ArchiveAnswer {
   return withOpen(calls, archive, (handle): ArchiveAnswer => {
+    let place = -1;
     for (let entry = calls.nextEntry(handle); entry; entry = calls.nextEntry(handle)) {
-      if (!isRegularFile(calls, entry) || calls.entryPath(entry) !== path) {
-        calls.skip(handle);
-        continue;
-      }
-      const size = entrySize(calls, entry);
-      const pointer = calls.readData(handle, size);
-      if (pointer < 0) throw new Error(calls.error(handle) || 'The file could not be read from the bundle.');
-      const data = module.HEAPU8.slice(pointer, pointer + size);
-      calls.free(pointer);
-      return { reply: { ok: true, data: data.buffer }, transfer: [data.buffer] };
+      if (isRegularFile(calls, entry) && ++place === index) return readEntry(module, calls, handle, entry);
+      calls.skip(handle);
     }
     failIfBroken(calls, handle);
-    return { reply: { ok: false, code: 'notFound' }, transfer: [] };
+    return refused('notFound');
   });
+}
+
+function readEntry(module: LibarchiveModule, calls: Calls, handle: number, entry: number): ArchiveAnswer {
+  // The read takes exactly this many bytes, as a 32-bit length: a size not known exactly, or
+  // too large, would give other bytes than the entry's.
+  const size = entrySize(module, calls, entry);
+  if (size === null) return refused('sizeUnknown');
+  if (size > MAX_ARCHIVE_ENTRY_BYTES) return refused('tooLarge');
+  const pointer = calls.readData(handle, size);
+  if (pointer < 0) throw new Error(calls.error(handle) || 'The file could not be read from the bundle.');
+  const data = module.HEAPU8.slice(pointer, pointer + size);
+  calls.free(pointer);
+  return { reply: { ok: true, data: data.buffer }, transfer: [data.buffer] };
 }

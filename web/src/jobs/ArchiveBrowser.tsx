@@ -52,10 +52,10 @@ export function ArchiveBrowser({ artifact, id, onView }: ArchiveBrowserProps) {
                 </div>
                 <div className="rk-file__meta">
                   {folder}
-                  {formatBytes(entry.size)}
+                  {entry.size === null ? t('archive.sizeUnknown') : formatBytes(entry.size)}
                 </div>
               </div>
-              {fileKindOf(entry.path) && entry.size <= MAX_ARCHIVE_ENTRY_BYTES && (
+              {fileKindOf(entry.path) && entry.size !== null && entry.size <= MAX_ARCHIVE_ENTRY_BYTES && (
                 <IxButton id={`${id}-view-${index}`} variant="subtle-primary" aria-label={`${t('viewer.view')} ${entry.path}`} onClick={() => onView(entry, index)}>
                   {t('viewer.view')}
                 </IxButton>

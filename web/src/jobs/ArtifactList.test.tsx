@@ -109,9 +109,9 @@ describe('ArchiveBrowser', () => {
 
   test('counts every entry, views only the viewable ones small enough, and names the folder part', () => {
     const onView = browse([
-      { path: 'a/b/c.dxf', size: 1200 },
-      { path: 'model.step', size: 300_000_000 },
-      { path: 'notes.txt', size: 20 },
+      { index: 0, path: 'a/b/c.dxf', size: 1200 },
+      { index: 1, path: 'model.step', size: 300_000_000 },
+      { index: 2, path: 'notes.txt', size: 20 },
     ]);
     expect(screen.getByText('3 file(s), 2 viewable')).toBeTruthy();
     expect(buttonIds()).toEqual(['arc-view-0']);
@@ -120,7 +120,17 @@ describe('ArchiveBrowser', () => {
     expect(rowOf('c.dxf').querySelector('.rk-file__meta')!.textContent).toBe('a/b · 1.2 KB');
     expect(rowOf('notes.txt').querySelector('.rk-file__meta')!.textContent).toBe('20 B');
     fireEvent.click(document.getElementById('arc-view-0')!);
-    expect(onView).toHaveBeenCalledWith({ path: 'a/b/c.dxf', size: 1200 }, 0);
+    expect(onView).toHaveBeenCalledWith({ index: 0, path: 'a/b/c.dxf', size: 1200 }, 0);
+  });
+
+  test('an entry whose size cannot be read says why in place of its size, and has no view button', () => {
+    browse([
+      { index: 0, path: 'docs/huge.html', size: null },
+      { index: 1, path: 'small.html', size: 12 },
+    ]);
+    expect(screen.getByText('2 file(s), 2 viewable')).toBeTruthy();
+    expect(buttonIds()).toEqual(['arc-view-1']);
+    expect(rowOf('huge.html').querySelector('.rk-file__meta')!.textContent).toBe("docs · the file's size cannot be read from the bundle; download the bundle to open it");
   });
 
   test('an empty bundle says so; a refused one shows the archive error as a lasting alarm after the reading state', async () => {

@@ -142,7 +142,7 @@ export function useArchiveEntryBytes(path: string | null | undefined, entry: Arc
   const client = useAtomValue(queryClientAtom);
   return useQuery(
     {
-      queryKey: queryKeys.archiveEntryBytes(path ?? '', entry?.path ?? ''),
+      queryKey: queryKeys.archiveEntryBytes(path ?? '', entry?.index ?? -1),
       queryFn: async () => extractArchiveEntry(await client.fetchQuery(artifactBytesQuery(path!)), entry!),
       ...archiveCacheRules,
       enabled: Boolean(path) && Boolean(entry),

@@ -1,6 +1,6 @@
 // The page side of the archive worker, over a fake worker that the test answers by hand.
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { ArchiveWorkerReply, ArchiveWorkerRequest } from '../../web-workers/archiveProtocol';
+import { MAX_ARCHIVE_ENTRY_BYTES, type ArchiveEntry, type ArchiveWorkerReply, type ArchiveWorkerRequest } from '../../web-workers/archiveProtocol';
 
 type Archives = typeof import('./archives');
 
@@ -40,7 +40,7 @@ const only = () => {
 };
 const latest = () => FakeWorker.started.at(-1)!;
 const flush = () => new Promise((resolve) => setImmediate(resolve));
-const ok = (entries: { path: string; size: number }[] = []): ArchiveWorkerReply => ({ ok: true, entries });
+const ok = (entries: ArchiveEntry[] = []): ArchiveWorkerReply => ({ ok: true, entries });
 
 let archives: Archives;
 beforeEach(async () => {
@@ -65,8 +65,8 @@ describe('archive requests', () => {
     expect(String(worker.url)).toMatch(/archive\.worker/);
     expect(worker.received).toHaveLength(1);
 
-    worker.reply(ok([{ path: 'b', size: 1 }, { path: 'a', size: 2 }]));
-    expect(await first).toEqual([{ path: 'a', size: 2 }, { path: 'b', size: 1 }]);
+    worker.reply(ok([{ index: 0, path: 'b', size: 1 }, { index: 1, path: 'a', size: 2 }]));
+    expect(await first).toEqual([{ index: 1, path: 'a', size: 2 }, { index: 0, path: 'b', size: 1 }]);
     await flush();
     expect(worker.received).toHaveLength(2);
     worker.reply(ok());
@@ -163,31 +163,32 @@ describe('archive requests', () => {
 
 describe('listArchive and extractArchiveEntry', () => {
   it('refuses a list longer than the limit', async () => {
-    const entries = Array.from({ length: archives.MAX_ARCHIVE_ENTRIES + 1 }, (_, i) => ({ path: `f${i}`, size: 0 }));
+    const entries = Array.from({ length: archives.MAX_ARCHIVE_ENTRIES + 1 }, (_, i) => ({ index: i, path: `f${i}`, size: 0 }));
     const pending = archives.listArchive(new Uint8Array([1]));
     await flush();
     only().reply(ok(entries));
     await expect(pending).rejects.toEqual(new archives.ArchiveError('tooMany'));
   });
 
-  it('extracts an entry and asks for it by path', async () => {
-    const pending = archives.extractArchiveEntry(new Uint8Array([1]), { path: 'docs/a.txt', size: 2 });
+  it('extracts an entry and asks for it by its index, as paths may repeat', async () => {
+    const pending = archives.extractArchiveEntry(new Uint8Array([1]), { index: 3, path: 'docs/a.txt', size: 2 });
     await flush();
-    expect(only().received[0]!.message).toMatchObject({ op: 'extract', path: 'docs/a.txt' });
+    expect(only().received[0]!.message).toEqual({ op: 'extract', index: 3, bytes: expect.any(ArrayBuffer) });
     only().reply({ ok: true, data: new Uint8Array([7, 8]).buffer });
     expect([...(await pending)]).toEqual([7, 8]);
   });
 
-  it('refuses an entry over 200 MiB without starting the worker', async () => {
-    await expect(
-      archives.extractArchiveEntry(new Uint8Array([1]), { path: 'big.step', size: archives.MAX_ARCHIVE_ENTRY_BYTES + 1 }),
-    ).rejects.toEqual(new archives.ArchiveError('tooLarge'));
+  it.each([
+    ['over 200 MiB', MAX_ARCHIVE_ENTRY_BYTES + 1, 'tooLarge'],
+    ['of a size not known exactly', null, 'sizeUnknown'],
+  ] as const)('refuses an entry %s without starting the worker', async (_case, size, code) => {
+    await expect(archives.extractArchiveEntry(new Uint8Array([1]), { index: 0, path: 'big.step', size })).rejects.toEqual(new archives.ArchiveError(code));
     expect(FakeWorker.started).toHaveLength(0);
   });
 
   it.each([
     ['list', (a: Archives) => a.listArchive(new Uint8Array([1])), { ok: true, data: new ArrayBuffer(1) }],
-    ['extract', (a: Archives) => a.extractArchiveEntry(new Uint8Array([1]), { path: 'x', size: 1 }), ok()],
+    ['extract', (a: Archives) => a.extractArchiveEntry(new Uint8Array([1]), { index: 0, path: 'x', size: 1 }), ok()],
   ] as const)('a %s request answered with the wrong shape fails', async (_op, call, reply) => {
     const pending = call(archives);
     await flush();
@@ -205,7 +206,7 @@ describe('archiveErrorText', () => {
     expect(archives.archiveErrorText(translate, error)).toBe(text);
   });
 
-  it.each(['encrypted', 'tooMany', 'tooLarge', 'notFound'] as const)('%s has its own text', (code) => {
+  it.each(['encrypted', 'tooMany', 'tooLarge', 'notFound', 'sizeUnknown'] as const)('%s has its own text', (code) => {
     expect(archives.archiveErrorText(translate, new archives.ArchiveError(code))).toBe(`<archive.${code}>`);
   });
 });

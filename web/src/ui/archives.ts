@@ -4,20 +4,17 @@
 import type { Translate } from '../data/jobModel';
 import {
   MAX_ARCHIVE_ENTRIES,
+  MAX_ARCHIVE_ENTRY_BYTES,
   type ArchiveEntry,
-  type ArchiveWorkerCode,
+  type ArchiveErrorCode,
   type ArchiveWorkerReply,
   type ArchiveWorkerRequest,
 } from '../../web-workers/archiveProtocol';
 import { errorText } from './format';
 
-export { MAX_ARCHIVE_ENTRIES, type ArchiveEntry };
+export { MAX_ARCHIVE_ENTRIES, MAX_ARCHIVE_ENTRY_BYTES, type ArchiveEntry, type ArchiveErrorCode };
 
-/** A larger entry is never extracted: the viewers could not hold it. */
-export const MAX_ARCHIVE_ENTRY_BYTES = 209_715_200;
 export const ARCHIVE_WORKER_IDLE_MS = 30_000;
-
-export type ArchiveErrorCode = ArchiveWorkerCode | 'tooLarge';
 
 /** A failure with a text of its own for users (`archiveErrorText`); the message is the code. */
 export class ArchiveError extends Error {
@@ -103,7 +100,7 @@ function unexpected(): Error {
   return new Error('Unexpected archive worker response');
 }
 
-/** The archive's regular files, sorted by path. */
+/** The archive's regular files, sorted by path; each keeps its `index` for extracting it. */
 export async function listArchive(bytes: Uint8Array): Promise<ArchiveEntry[]> {
   const reply = await archiveWorkerRequest(bytes, { op: 'list' });
   if (!('entries' in reply)) throw unexpected();
@@ -111,10 +108,14 @@ export async function listArchive(bytes: Uint8Array): Promise<ArchiveEntry[]> {
   return [...reply.entries].sort((a, b) => a.path.localeCompare(b.path));
 }
 
-/** One entry's bytes; an entry too large to view is refused without asking the worker. */
+/**
+ * One entry's bytes, asked for by its index (paths may repeat). An entry of unknown size, or too
+ * large to view, is refused without asking the worker.
+ */
 export async function extractArchiveEntry(bytes: Uint8Array, entry: ArchiveEntry): Promise<Uint8Array> {
+  if (entry.size === null) throw new ArchiveError('sizeUnknown');
   if (entry.size > MAX_ARCHIVE_ENTRY_BYTES) throw new ArchiveError('tooLarge');
-  const reply = await archiveWorkerRequest(bytes, { op: 'extract', path: entry.path });
+  const reply = await archiveWorkerRequest(bytes, { op: 'extract', index: entry.index });
   if (!('data' in reply)) throw unexpected();
   return new Uint8Array(reply.data);
 }

@@ -3,14 +3,16 @@
 import { strToU8, zipSync } from 'fflate';
 import type { Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
+import type { ArchiveEntry } from '../../src/ui/archives';
+import { tarArchive } from '../tarArchive';
 import { servedHarness } from './buildKitHarness';
 import { pagePolicy } from './serveDist';
 
 const served = servedHarness('archive-page');
 
 interface PageArchives {
-  listArchive(bytes: Uint8Array): Promise<{ path: string; size: number }[]>;
-  extractArchiveEntry(bytes: Uint8Array, entry: { path: string; size: number }): Promise<Uint8Array>;
+  listArchive(bytes: Uint8Array): Promise<ArchiveEntry[]>;
+  extractArchiveEntry(bytes: Uint8Array, entry: ArchiveEntry): Promise<Uint8Array>;
 }
 
 async function openPage(): Promise<{ page: Page; violations: string[]; close: () => Promise<void> }> {
@@ -45,8 +47,8 @@ describe('the archive worker in chromium', () => {
       return { entries, readme: new TextDecoder().decode(readme), workerScripts: performance.getEntriesByType('resource').map((e) => e.name) };
     }, [...zip]);
     expect(result.entries).toEqual([
-      { path: 'a.txt', size: 3 },
-      { path: 'docs/readme.md', size: 7 },
+      { index: 1, path: 'a.txt', size: 3 },
+      { index: 0, path: 'docs/readme.md', size: 7 },
     ]);
     expect(result.readme).toBe('# Hello');
     expect(result.workerScripts.some((name) => /\/assets\/archive\.worker-[\w-]+\.js$/.test(name))).toBe(true);
@@ -62,6 +64,34 @@ describe('the archive worker in chromium', () => {
       return failed;
     });
     expect(result).toBe('The bundle could not be opened.');
+    await close();
+  });
+
+  test('each listed entry gives its own bytes or is refused, even where paths repeat or sizes pass 4 GiB', async () => {
+    // Sparse files: the tar carries only a few bytes of each large one.
+    const tar = tarArchive([
+      { path: 'report.html', size: 250 * 1024 ** 2, offset: 0, data: strToU8('<p>big</p>') },
+      { path: 'report.html', data: strToU8('<p>small</p>') },
+      { path: 'disk.img', size: 4 * 1024 ** 3 + 12, offset: 0, data: strToU8('hello world!') },
+    ]);
+    const { page, close } = await openPage();
+    const result = await page.evaluate(async (bytes) => {
+      const archives = (window as unknown as { corvaneArchives: PageArchives }).corvaneArchives;
+      const data = new Uint8Array(bytes);
+      const entries = await archives.listArchive(data);
+      const read = (entry: ArchiveEntry) =>
+        archives.extractArchiveEntry(data, entry).then(
+          (got) => new TextDecoder().decode(got),
+          (error: Error) => error.message,
+        );
+      return { entries, read: await Promise.all(entries.map(read)) };
+    }, [...tar]);
+    expect(result.entries).toEqual([
+      { index: 2, path: 'disk.img', size: 4 * 1024 ** 3 + 12 },
+      { index: 0, path: 'report.html', size: 262_144_000 },
+      { index: 1, path: 'report.html', size: 12 },
+    ]);
+    expect(result.read).toEqual(['tooLarge', 'tooLarge', '<p>small</p>']);
     await close();
   });
 });

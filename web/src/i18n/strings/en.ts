@@ -643,6 +643,7 @@ export const STRINGS_EN: StringTable = {
     tooMany: 'the bundle has too many files',
     tooLarge: 'the file is too large to view here; download it instead',
     notFound: 'the file was not found in the bundle',
+    sizeUnknown: "the file's size cannot be read from the bundle; download the bundle to open it",
   },
   updates: {
     title: 'Version & updates',

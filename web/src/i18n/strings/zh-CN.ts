@@ -642,6 +642,7 @@ export const STRINGS_ZH_CN = {
     tooMany: '压缩包中的文件太多',
     tooLarge: '文件太大，无法在应用中查看，请下载后查看',
     notFound: '在压缩包中找不到该文件',
+    sizeUnknown: '无法从压缩包读取该文件的大小，请下载压缩包后打开',
   },
   updates: {
     title: '版本与更新',
