@@ -100,6 +100,14 @@ describe('HtmlFileViewer', () => {
     expect(button('pdf').disabled).toBe(false);
   });
 
+  test('an HTML output in GBK is read as GBK', () => {
+    // "<p>报价单</p>" with the characters in GBK, which is not valid UTF-8.
+    const gbk = new Uint8Array([...new TextEncoder().encode('<p>'), 0xb1, 0xa8, 0xbc, 0xdb, 0xb5, 0xa5, ...new TextEncoder().encode('</p>')]);
+    render(<HtmlFileViewer data={gbk} id="doc" name="card.html" />);
+    const shown = [...document.querySelectorAll('#doc .rk-html-doc div')].find((element) => element.shadowRoot)!.shadowRoot!;
+    expect(shown.querySelector('.rk-desk p')!.textContent).toBe('报价单');
+  });
+
   test('a failing export shows the error, and print mode and the busy state end', async () => {
     exportAnswer = new Error('current webview is not a WebviewWindow');
     render(<HtmlFileViewer data={bytes} id="doc" name="quote.html" />);
