@@ -6,18 +6,11 @@ const showToast = vi.fn();
 vi.mock('@siemens/ix-react', async (original) => ({ ...(await original<object>()), showToast }));
 
 let exportAnswer: unknown = 'printDialog';
-let written = false;
 const host = installFakeHost(window, {
   answers: {
-    'dialog.save': () => '/home/user/Downloads/quote.pdf',
     'export_pdf': () => {
       if (exportAnswer instanceof Error) throw exportAnswer.message;
-      written = true;
       return exportAnswer;
-    },
-    'fs.stat': () => {
-      if (!written) throw 'failed to stat: No such file or directory';
-      return { isFile: true, isDirectory: false, isSymlink: false, size: 1200, mtime: 10, atime: null, readonly: false };
     },
   },
 });
@@ -38,7 +31,6 @@ beforeEach(async () => {
   await translator.changeLanguage('en');
   showToast.mockClear();
   exportAnswer = 'printDialog';
-  written = false;
   host.calls.length = 0;
 });
 afterEach(() => vi.restoreAllMocks());
@@ -90,14 +82,15 @@ describe('HtmlFileViewer', () => {
     expect(printRoot()).toBeNull();
   });
 
-  test('Export PDF under macOS tells where the PDF went', async () => {
+  test('Export PDF under macOS prints through the dialog: the host writes no file at a path', async () => {
     render(<HtmlFileViewer data={bytes} id="doc" name="quote.html" />);
     fireEvent.click(button('pdf'));
-    await vi.waitFor(() => expect(showToast).toHaveBeenCalled(), { timeout: 3_000 });
-    expect(showToast.mock.calls[0]![0]).toMatchObject({ type: 'success', message: 'PDF saved to /home/user/Downloads/quote.pdf' });
-    expect(host.calls.find((call) => call.command === 'dialog.save')!.args).toMatchObject({ defaultPath: '/home/user/Downloads/quote.pdf' });
+    await vi.waitFor(() => expect(button('pdf').disabled).toBe(false));
+    expect(host.calls.map((call) => [call.command, call.args])).toEqual([['export_pdf', { path: null }]]);
+    expect(printRoot()).not.toBeNull();
+    act(() => void window.dispatchEvent(new Event('afterprint')));
     expect(printRoot()).toBeNull();
-    expect(button('pdf').disabled).toBe(false);
+    expect(showToast).not.toHaveBeenCalled();
   });
 
   test('an HTML output in GBK is read as GBK', () => {
