@@ -25,6 +25,8 @@ const bytes = new TextEncoder().encode(HTML);
 type KitButton = HTMLElement & { disabled: boolean; loading: boolean };
 const button = (suffix: string) => document.getElementById(`doc-${suffix}`) as KitButton;
 const printRoot = () => document.getElementById('rk-print-root');
+/** The shadow hosts of the documents shown within an element. */
+const shadowHosts = (scope: Element) => [...scope.querySelectorAll('div')].filter((element) => element.shadowRoot);
 
 beforeEach(async () => {
   vi.spyOn(navigator, 'userAgent', 'get').mockReturnValue('Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0)');
@@ -45,7 +47,7 @@ describe('ShadowDocument', () => {
         <ShadowDocument doc={doc} fit={false} extraCss=".pq{margin:0}" />
       </>,
     );
-    const hosts = [...container.children].filter((element) => element.shadowRoot);
+    const hosts = shadowHosts(container);
     expect(hosts).toHaveLength(2);
     for (const shown of hosts) expect(shown.shadowRoot!.querySelector('.rk-desk > .pq > p')!.outerHTML).toBe('<p>Hello</p>');
     expect(hosts[1]!.shadowRoot!.textContent).toContain('.pq{margin:0}');
@@ -76,7 +78,7 @@ describe('HtmlFileViewer', () => {
     const root = printRoot()!;
     expect(root.parentElement).toBe(document.body);
     expect(root.className).toBe('rk-print-html');
-    expect(root.firstElementChild!.shadowRoot!.querySelector('.rk-desk p')!.textContent).toBe('Hello');
+    expect(shadowHosts(root)[0]!.shadowRoot!.querySelector('.rk-desk p')!.textContent).toBe('Hello');
     await vi.waitFor(() => expect(button('pdf').disabled).toBe(false));
     act(() => void window.dispatchEvent(new Event('afterprint')));
     expect(printRoot()).toBeNull();
@@ -97,7 +99,7 @@ describe('HtmlFileViewer', () => {
     // "<p>报价单</p>" with the characters in GBK, which is not valid UTF-8.
     const gbk = new Uint8Array([...new TextEncoder().encode('<p>'), 0xb1, 0xa8, 0xbc, 0xdb, 0xb5, 0xa5, ...new TextEncoder().encode('</p>')]);
     render(<HtmlFileViewer data={gbk} id="doc" name="card.html" />);
-    const shown = [...document.querySelectorAll('#doc .rk-html-doc div')].find((element) => element.shadowRoot)!.shadowRoot!;
+    const shown = shadowHosts(document.querySelector('#doc .rk-html-doc')!)[0]!.shadowRoot!;
     expect(shown.querySelector('.rk-desk p')!.textContent).toBe('报价单');
   });
 
