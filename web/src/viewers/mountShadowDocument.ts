@@ -30,7 +30,7 @@ export const SHADOW_FRAME_CLASS = 'rk-shadow-doc';
  * caller's. A document whose text ends inside a comment or a block (a file cut short) then
  * swallows nothing of the others.
  */
-export function shadowSheets(doc: SanitizedDocument, extraCss = ''): string[] {
+function shadowSheets(doc: SanitizedDocument, extraCss = ''): string[] {
   return extraCss ? [doc.css, DESK_CSS, extraCss] : [doc.css, DESK_CSS];
 }
 
