@@ -6,18 +6,11 @@ const showToast = vi.fn();
 vi.mock('@siemens/ix-react', async (original) => ({ ...(await original<object>()), showToast }));
 
 let exportAnswer: unknown = 'printDialog';
-let written = false;
 const host = installFakeHost(window, {
   answers: {
-    'dialog.save': () => '/home/user/Downloads/quote.pdf',
     'export_pdf': () => {
       if (exportAnswer instanceof Error) throw exportAnswer.message;
-      written = true;
       return exportAnswer;
-    },
-    'fs.stat': () => {
-      if (!written) throw 'failed to stat: No such file or directory';
-      return { isFile: true, isDirectory: false, isSymlink: false, size: 1200, mtime: 10, atime: null, readonly: false };
     },
   },
 });
@@ -32,13 +25,14 @@ const bytes = new TextEncoder().encode(HTML);
 type KitButton = HTMLElement & { disabled: boolean; loading: boolean };
 const button = (suffix: string) => document.getElementById(`doc-${suffix}`) as KitButton;
 const printRoot = () => document.getElementById('rk-print-root');
+/** The shadow hosts of the documents shown within an element. */
+const shadowHosts = (scope: Element) => [...scope.querySelectorAll('div')].filter((element) => element.shadowRoot);
 
 beforeEach(async () => {
   vi.spyOn(navigator, 'userAgent', 'get').mockReturnValue('Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0)');
   await translator.changeLanguage('en');
   showToast.mockClear();
   exportAnswer = 'printDialog';
-  written = false;
   host.calls.length = 0;
 });
 afterEach(() => vi.restoreAllMocks());
@@ -53,7 +47,7 @@ describe('ShadowDocument', () => {
         <ShadowDocument doc={doc} fit={false} extraCss=".pq{margin:0}" />
       </>,
     );
-    const hosts = [...container.children].filter((element) => element.shadowRoot);
+    const hosts = shadowHosts(container);
     expect(hosts).toHaveLength(2);
     for (const shown of hosts) expect(shown.shadowRoot!.querySelector('.rk-desk > .pq > p')!.outerHTML).toBe('<p>Hello</p>');
     expect(hosts[1]!.shadowRoot!.textContent).toContain('.pq{margin:0}');
@@ -84,20 +78,29 @@ describe('HtmlFileViewer', () => {
     const root = printRoot()!;
     expect(root.parentElement).toBe(document.body);
     expect(root.className).toBe('rk-print-html');
-    expect(root.firstElementChild!.shadowRoot!.querySelector('.rk-desk p')!.textContent).toBe('Hello');
+    expect(shadowHosts(root)[0]!.shadowRoot!.querySelector('.rk-desk p')!.textContent).toBe('Hello');
     await vi.waitFor(() => expect(button('pdf').disabled).toBe(false));
     act(() => void window.dispatchEvent(new Event('afterprint')));
     expect(printRoot()).toBeNull();
   });
 
-  test('Export PDF under macOS tells where the PDF went', async () => {
+  test('Export PDF under macOS prints through the dialog: the host writes no file at a path', async () => {
     render(<HtmlFileViewer data={bytes} id="doc" name="quote.html" />);
     fireEvent.click(button('pdf'));
-    await vi.waitFor(() => expect(showToast).toHaveBeenCalled(), { timeout: 3_000 });
-    expect(showToast.mock.calls[0]![0]).toMatchObject({ type: 'success', message: 'PDF saved to /home/user/Downloads/quote.pdf' });
-    expect(host.calls.find((call) => call.command === 'dialog.save')!.args).toMatchObject({ defaultPath: '/home/user/Downloads/quote.pdf' });
+    await vi.waitFor(() => expect(button('pdf').disabled).toBe(false));
+    expect(host.calls.map((call) => [call.command, call.args])).toEqual([['export_pdf', { path: null }]]);
+    expect(printRoot()).not.toBeNull();
+    act(() => void window.dispatchEvent(new Event('afterprint')));
     expect(printRoot()).toBeNull();
-    expect(button('pdf').disabled).toBe(false);
+    expect(showToast).not.toHaveBeenCalled();
+  });
+
+  test('an HTML output in GBK is read as GBK', () => {
+    // "<p>报价单</p>" with the characters in GBK, which is not valid UTF-8.
+    const gbk = new Uint8Array([...new TextEncoder().encode('<p>'), 0xb1, 0xa8, 0xbc, 0xdb, 0xb5, 0xa5, ...new TextEncoder().encode('</p>')]);
+    render(<HtmlFileViewer data={gbk} id="doc" name="card.html" />);
+    const shown = shadowHosts(document.querySelector('#doc .rk-html-doc')!)[0]!.shadowRoot!;
+    expect(shown.querySelector('.rk-desk p')!.textContent).toBe('报价单');
   });
 
   test('a failing export shows the error, and print mode and the busy state end', async () => {

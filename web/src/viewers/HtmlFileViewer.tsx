@@ -7,6 +7,7 @@ import { useTranslation } from 'react-i18next';
 import { downloadDirAtom } from '../app/preferences';
 import { notifySaved } from '../ui/savedNotice';
 import { showErrorToast } from '../ui/toast';
+import { decodeText } from './decodeText';
 import { exportPdf, printDocument } from './exportPdf';
 import { sanitizeHtml } from './sanitizeHtml';
 import { ShadowDocument } from './ShadowDocument';
@@ -26,7 +27,7 @@ type Busy = 'print' | 'pdf' | null;
 export function HtmlFileViewer({ data, id, name }: HtmlFileViewerProps) {
   const { t } = useTranslation();
   const folder = useAtomValue(downloadDirAtom);
-  const text = useMemo(() => new TextDecoder().decode(data), [data]);
+  const text = useMemo(() => decodeText(data), [data]);
   const doc = useMemo(() => sanitizeHtml(text), [text]);
   const [busy, setBusy] = useState<Busy>(null);
   const [printing, setPrinting] = useState(false);

@@ -1,6 +1,6 @@
 import { useLayoutEffect, useRef } from 'react';
 import type { SanitizedDocument } from './sanitizeHtml';
-import { fitZoom, mountShadowDocument } from './mountShadowDocument';
+import { fitZoom, mountShadowDocument, SHADOW_FRAME_CLASS } from './mountShadowDocument';
 
 export interface ShadowDocumentProps {
   doc: SanitizedDocument;
@@ -12,7 +12,7 @@ export interface ShadowDocumentProps {
   onMount?: (desk: HTMLElement) => void;
 }
 
-/** A sanitised document in an open shadow root, mounted before paint. */
+/** A sanitised document in an open shadow root inside its frame, mounted before paint. */
 export function ShadowDocument({ doc, fit, extraCss, onMount }: ShadowDocumentProps) {
   const hostRef = useRef<HTMLDivElement>(null);
   const measureRef = useRef<HTMLDivElement>(null);
@@ -35,7 +35,9 @@ export function ShadowDocument({ doc, fit, extraCss, onMount }: ShadowDocumentPr
   return (
     <>
       {fit && <div ref={measureRef} aria-hidden="true" style={{ height: 0 }} />}
-      <div ref={hostRef} />
+      <div className={SHADOW_FRAME_CLASS}>
+        <div ref={hostRef} />
+      </div>
     </>
   );
 }

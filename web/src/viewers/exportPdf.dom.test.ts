@@ -16,12 +16,13 @@ const host: FakeHost = installFakeHost(window, {
     },
   },
 });
-const { PDF_NOT_WRITTEN, exportPdf, pdfFileName, printDocument } = await import('./exportPdf');
+const { PDF_NOT_WRITTEN, exportPdf, pdfFileName, printDocument, savePdf } = await import('./exportPdf');
 // The adapter loads on first use; loaded here, so that only the fake clock paces the tests.
 await (await import('../app/desktop')).loadHost();
 
 const MAC = 'Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0) AppleWebKit/605.1.15';
 const WINDOWS = 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36';
+const LINUX = 'Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15';
 
 function printMode() {
   const log: string[] = [];
@@ -47,13 +48,12 @@ test.each([
   ['plan.md.bak', 'plan.md.bak.pdf'],
 ])('the PDF of %s is named %s', (name, pdf) => expect(pdfFileName(name)).toBe(pdf));
 
-describe('Export PDF on the desktop under macOS', () => {
-  beforeEach(() => void vi.spyOn(navigator, 'userAgent', 'get').mockReturnValue(MAC));
+describe('writing a PDF at a path, for a host that can', () => {
 
   test('proposes the download folder, has the host write the file and waits until its size holds', async () => {
     stats = ['missing', 'missing', { size: 0, mtime: 5 }, { size: 10, mtime: 6 }, { size: 20, mtime: 7 }, { size: 20, mtime: 7 }];
     const mode = printMode();
-    const result = exportPdf('Report.HTML', '/home/user/Out', mode.enter, mode.leave);
+    const result = savePdf('Report.HTML', '/home/user/Out', mode.enter, mode.leave);
     await vi.advanceTimersByTimeAsync(2_000);
     await expect(result).resolves.toEqual({ kind: 'saved', path: '/home/user/Documents/Report.pdf' });
     expect(host.calls.find((call) => call.command === 'dialog.save')!.args).toEqual({
@@ -69,7 +69,7 @@ describe('Export PDF on the desktop under macOS', () => {
   test('without a chosen folder the system’s Downloads folder is proposed', async () => {
     stats = ['missing', { size: 3, mtime: 1 }, { size: 3, mtime: 1 }];
     const mode = printMode();
-    const result = exportPdf('a.md', null, mode.enter, mode.leave);
+    const result = savePdf('a.md', null, mode.enter, mode.leave);
     await vi.advanceTimersByTimeAsync(1_000);
     await result;
     expect(host.calls.find((call) => call.command === 'dialog.save')!.args).toMatchObject({ defaultPath: '/home/user/Downloads/a.pdf' });
@@ -80,7 +80,7 @@ describe('Export PDF on the desktop under macOS', () => {
     stats = [old, old, old, old, { size: 60, mtime: 2_000 }, { size: 60, mtime: 2_000 }];
     const mode = printMode();
     let settled = false;
-    const result = exportPdf('Report.html', null, mode.enter, mode.leave).finally(() => (settled = true));
+    const result = savePdf('Report.html', null, mode.enter, mode.leave).finally(() => (settled = true));
     await vi.advanceTimersByTimeAsync(600);
     expect(settled).toBe(false);
     await vi.advanceTimersByTimeAsync(1_000);
@@ -90,7 +90,7 @@ describe('Export PDF on the desktop under macOS', () => {
   test('a file that never changes fails after 60 s and print mode ends', async () => {
     stats = [{ size: 50, mtime: 1_000 }];
     const mode = printMode();
-    const result = exportPdf('Report.html', null, mode.enter, mode.leave);
+    const result = savePdf('Report.html', null, mode.enter, mode.leave);
     const failed = expect(result).rejects.toThrow(PDF_NOT_WRITTEN);
     await vi.advanceTimersByTimeAsync(59_000);
     expect(mode.log).toEqual(['enter']);
@@ -103,7 +103,7 @@ describe('Export PDF on the desktop under macOS', () => {
   test('a cancelled save dialog ends quietly', async () => {
     savePath = null;
     const mode = printMode();
-    const result = exportPdf('Report.html', null, mode.enter, mode.leave);
+    const result = savePdf('Report.html', null, mode.enter, mode.leave);
     await vi.advanceTimersByTimeAsync(100);
     await expect(result).resolves.toBeNull();
     expect(mode.log).toEqual([]);
@@ -112,9 +112,13 @@ describe('Export PDF on the desktop under macOS', () => {
 });
 
 describe('printing through the print dialog', () => {
-  beforeEach(() => void vi.spyOn(navigator, 'userAgent', 'get').mockReturnValue(WINDOWS));
-
-  test('on Windows Export PDF opens the print dialog, and print mode ends with afterprint', async () => {
+  // The host's export_pdf writes no file at a path, whatever the system: a save dialog would only time out.
+  test.each([
+    ['macOS', MAC],
+    ['Windows', WINDOWS],
+    ['Linux', LINUX],
+  ])('on %s Export PDF opens the print dialog, and print mode ends with afterprint', async (_, userAgent) => {
+    vi.spyOn(navigator, 'userAgent', 'get').mockReturnValue(userAgent);
     const mode = printMode();
     const result = exportPdf('Report.html', null, mode.enter, mode.leave);
     await vi.advanceTimersByTimeAsync(100);

@@ -1,5 +1,5 @@
-// The two ways a shown document leaves the screen: the system's print dialog, and on the
-// desktop under macOS a PDF file written where the user chooses. The viewer lends two
+// The two ways a shown document leaves the screen: the system's print dialog, and a PDF file
+// written where the user chooses, for a host that can write one. The viewer lends two
 // callbacks: entering print mode renders its print root, leaving it removes it.
 import { isDesktop, loadHost } from '../app/desktop';
 import { downloadFileName } from '../ui/fileNames';
@@ -83,11 +83,24 @@ export async function printDocument(enter: () => void, leave: () => void): Promi
 }
 
 /**
- * On the desktop under macOS: asks where to save, has the host write the PDF there and waits
- * for it; null when the user cancelled. Elsewhere the print dialog, where a PDF printer does it.
+ * Whether the host writes a PDF at a path it is given. The desktop host's export_pdf only opens
+ * the print dialog and leaves the path unused, so asking where to save would end in the wait's
+ * time-out every time; until a host can, Export PDF prints through the dialog, where the system
+ * saves as PDF.
  */
+export const HOST_WRITES_PDF: boolean = false;
+
+/** Export PDF: a PDF file where the user chooses, when the host can write one; else the print dialog. */
 export async function exportPdf(name: string, folder: string | null, enter: () => void, leave: () => void): Promise<ExportResult | null> {
-  if (!isDesktop || !navigator.userAgent.includes('Mac')) return printDocument(enter, leave);
+  if (isDesktop && HOST_WRITES_PDF) return savePdf(name, folder, enter, leave);
+  return printDocument(enter, leave);
+}
+
+/**
+ * Asks where to save, has the host write the PDF there and waits for it; null when the user
+ * cancelled. Only for a host that writes a PDF at a path.
+ */
+export async function savePdf(name: string, folder: string | null, enter: () => void, leave: () => void): Promise<ExportResult | null> {
   const host = await loadHost();
   const fileName = pdfFileName(name);
   const defaultPath = await host.paths.join(folder ?? (await host.paths.downloadDir()), fileName);

@@ -5,7 +5,12 @@ import type { SanitizedDocument } from './sanitizeHtml';
 /** 210 mm at 96 pixels per inch (793.70 px) and the desk's two 16 px paddings. */
 export const FIT_WIDTH = 825.7;
 
-export const DESK_CSS = `:host { all: initial; display: block; }
+/**
+ * The desk's rules. The host's are important, so that a document's own rule on `:host` cannot
+ * take it out of the page's flow; what a document does to its own boxes is held on screen by
+ * the frame around the host (SHADOW_FRAME_CLASS).
+ */
+export const DESK_CSS = `:host { all: initial !important; display: block !important; }
 .rk-desk { padding: 16px; display: flex; flex-direction: row; justify-content: center; }
 .rk-desk > .pq { flex: none; width: 210mm; max-width: none; min-height: 297mm; padding: 16mm 15mm 14mm; box-shadow: 0 1px 2px rgba(15,27,42,.10), 0 8px 28px rgba(15,27,42,.16); }
 @media print {
@@ -13,32 +18,50 @@ export const DESK_CSS = `:host { all: initial; display: block; }
   .rk-desk > .pq { width: auto; min-height: 0; padding: 0; box-shadow: none; }
 }`;
 
-/** The style text of a mount: the document's, then the desk's, then the caller's. */
-export function shadowCss(doc: SanitizedDocument, extraCss = ''): string {
-  return `${doc.css}\n${DESK_CSS}${extraCss ? `\n${extraCss}` : ''}`;
+/**
+ * The class of the page's element around a shadow host. On screen it contains layout and paint,
+ * so that a document's fixed or overflowing boxes stay inside it and cannot cover the program.
+ * It has to be outside the shadow root: a document can outdo any rule on `:host`.
+ */
+export const SHADOW_FRAME_CLASS = 'rk-shadow-doc';
+
+/**
+ * The style texts of a mount, each a sheet of its own: the document's, the desk's, then the
+ * caller's. A document whose text ends inside a comment or a block (a file cut short) then
+ * swallows nothing of the others.
+ */
+function shadowSheets(doc: SanitizedDocument, extraCss = ''): string[] {
+  return extraCss ? [doc.css, DESK_CSS, extraCss] : [doc.css, DESK_CSS];
 }
 
 /**
  * Styles of a shadow root. The page's policy refuses style elements without its nonce, so the
- * text goes in as a constructed style sheet where the browser has them, else as an element.
+ * texts go in as constructed style sheets where the browser has them, else as elements.
  */
-function applyStyles(root: ShadowRoot, css: string): void {
+function applyStyles(root: ShadowRoot, texts: string[]): void {
   if ('adoptedStyleSheets' in root && typeof CSSStyleSheet === 'function' && 'replaceSync' in CSSStyleSheet.prototype) {
-    const sheet = new CSSStyleSheet();
-    sheet.replaceSync(css);
-    root.adoptedStyleSheets = [sheet];
+    root.adoptedStyleSheets = texts.map((text) => {
+      const sheet = new CSSStyleSheet();
+      sheet.replaceSync(text);
+      return sheet;
+    });
     return;
   }
-  const style = root.ownerDocument.createElement('style');
-  style.textContent = css;
-  root.appendChild(style);
+  for (const text of texts) {
+    const style = root.ownerDocument.createElement('style');
+    style.textContent = text;
+    root.appendChild(style);
+  }
 }
 
-/** Replaces the whole content of the host's open shadow root (attached when missing) with the document; answers the desk. */
+/**
+ * Replaces the whole content of the host's open shadow root (attached when missing) with the
+ * document; answers the desk. On screen the host belongs inside an element of SHADOW_FRAME_CLASS.
+ */
 export function mountShadowDocument(host: HTMLElement, doc: SanitizedDocument, extraCss = ''): HTMLElement {
   const root = host.shadowRoot ?? host.attachShadow({ mode: 'open' });
   root.replaceChildren();
-  applyStyles(root, shadowCss(doc, extraCss));
+  applyStyles(root, shadowSheets(doc, extraCss));
   const desk = root.ownerDocument.createElement('div');
   desk.className = 'rk-desk';
   desk.appendChild(doc.body.cloneNode(true));

@@ -1,4 +1,5 @@
 import { describe, expect, test } from 'vitest';
+import { mountShadowDocument } from './mountShadowDocument';
 import { ANNOTATION_ATTRIBUTES, cleanCss, sanitizeHtml } from './sanitizeHtml';
 
 /** The cleaned body as markup. */
@@ -83,5 +84,22 @@ describe('cleanCss', () => {
     ['data urls stay, quoted or not', `.a{background:url(${PNG})} .b{background:url( '${PNG}')}`, `.a{background:url(${PNG})} .b{background:url( '${PNG}')}`],
     ['expressions go', '.a{width:expression (alert(1))}', '.a{width:alert(1))}'],
     ['ordinary rules are untouched', '.pq{--ink:#0f1b2a;color:var(--ink)} @media print{.pq{box-shadow:none}}', '.pq{--ink:#0f1b2a;color:var(--ink)} @media print{.pq{box-shadow:none}}'],
+    // Escapes spell what the replacements look for, so whatever holds one goes first.
+    ['an escaped import goes', '@\\69mport "https://example.test/x.css";\n.a{color:red}', '\n.a{color:red}'],
+    ['an escaped import without a semicolon goes to the end', '.a{} @\\69 mport "https://example.test/x.css"', '.a{}'],
+    ['an at-rule holding an escape goes with its block', '@\\6d edia all{.a{background:red}} .b{color:red}', ' .b{color:red}'],
+    ['a declaration holding an escape goes, the rest of its rule stays', '.a{color:red;background:\\75 rl(https://example.test/x.png);width:1px}', '.a{color:red;width:1px}'],
+    ['so does a last declaration without a semicolon', '.a{color:red;background:ur\\l(https://example.test/x.png)}', '.a{color:red;}'],
+    ['an escaped expression goes', '.a{width:expr\\65ssion(alert(1))}', '.a{}'],
+    ['escaped selectors stay', '.w-1\\/2{width:50%}', '.w-1\\/2{width:50%}'],
+    ['semicolons and braces in strings and data urls split nothing', `.a{content:"x;}y{"} .b{background:url(${PNG});color:red}`, `.a{content:"x;}y{"} .b{background:url(${PNG});color:red}`],
   ])('%s', (_, css, expected) => expect(cleanCss(css)).toBe(expected));
+
+  test('an escaped import does not reach the style elements of an engine without constructed sheets', () => {
+    const host = document.createElement('div');
+    mountShadowDocument(host, sanitizeHtml('<style>@\\69mport "https://example.test/x.css";.a{color:red}</style><p class="a">a</p>'));
+    const styles = [...host.shadowRoot!.querySelectorAll('style')].map((style) => style.textContent).join('\n');
+    expect(styles).toContain('.a{color:red}');
+    expect(styles).not.toContain('example.test');
+  });
 });

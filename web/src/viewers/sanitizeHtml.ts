@@ -32,9 +32,69 @@ export const ANNOTATION_ATTRIBUTES: ReadonlySet<string> = new Set([
 
 const IMAGE_DATA_URL = /^data:image\/(?:png|jpg|jpeg|gif|webp);/i;
 
-/** Style text without imports, outside addresses or script expressions. */
+/** The index just past the string whose quote is at `start`; a string left open ends at its line's end. */
+function stringEnd(css: string, start: number): number {
+  const quote = css[start];
+  for (let i = start + 1; i < css.length; i++) {
+    if (css[i] === '\\') i++;
+    else if (css[i] === quote) return i + 1;
+    else if (css[i] === '\n') return i;
+  }
+  return css.length;
+}
+
+const startsAtRule = (piece: string) => piece.replace(/\/\*[\s\S]*?(?:\*\/|$)/g, '').trimStart().startsWith('@');
+
+/**
+ * Style text without any declaration or at-rule (with its block) that holds a backslash. An
+ * escape can spell what the cleaning looks for ("@\69mport", "\75 rl(") so that no pattern
+ * sees it, while a style element still reads it as written. Selectors keep their escapes: a
+ * selector fetches nothing. Comments, strings and parentheses are stepped over, so that their
+ * semicolons and braces split nothing.
+ */
+function dropEscaped(css: string): string {
+  let kept = '';
+  let start = 0;
+  let parens = 0;
+  let dropping = 0;
+  for (let i = 0; i < css.length; i++) {
+    const c = css[i];
+    if (c === '\\') {
+      i++;
+      continue;
+    }
+    if (c === '/' && css[i + 1] === '*') {
+      const end = css.indexOf('*/', i + 2);
+      i = end < 0 ? css.length : end + 1;
+      continue;
+    }
+    if (c === '"' || c === "'") {
+      i = stringEnd(css, i) - 1;
+      continue;
+    }
+    if (c === '(' || c === '[') parens++;
+    else if ((c === ')' || c === ']') && parens > 0) parens--;
+    if (parens > 0 || (c !== ';' && c !== '{' && c !== '}')) continue;
+    if (dropping > 0) {
+      dropping += c === '{' ? 1 : c === '}' ? -1 : 0;
+      if (dropping === 0) start = i + 1;
+      continue;
+    }
+    const piece = css.slice(start, i);
+    if (!piece.includes('\\') || (c === '{' && !startsAtRule(piece))) kept += piece + c;
+    else if (c === '{') {
+      dropping = 1;
+      continue;
+    } else if (c === '}') kept += c;
+    start = i + 1;
+  }
+  const rest = css.slice(start);
+  return dropping > 0 || rest.includes('\\') ? kept : kept + rest;
+}
+
+/** Style text without escapes, imports, outside addresses or script expressions. */
 export function cleanCss(css: string): string {
-  return css
+  return dropEscaped(css)
     .replace(/@import[^;]*;?/gi, '')
     .replace(/url\((?!\s*['"]?data:)[^)]*\)/gi, 'none')
     .replace(/expression\s*\(/gi, '');

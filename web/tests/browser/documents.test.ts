@@ -14,7 +14,7 @@ const QUOTATION = readFileSync(join(import.meta.dirname, '../fixtures/quotation-
 const served = servedHarness('documents-page');
 
 interface Harness {
-  corvaneDocuments: { prepare(html: string): void; show(width: number, fit: boolean): Promise<void> };
+  corvaneDocuments: { prepare(html: string): void; show(width: number, fit: boolean, extraCss?: string): Promise<void> };
 }
 
 interface Opened {
@@ -23,7 +23,7 @@ interface Opened {
   problems: string[];
   /** Requests that left the page's own origin. */
   outside: string[];
-  show(html: string, width: number, fit?: boolean): Promise<void>;
+  show(html: string, width: number, fit?: boolean, extraCss?: string): Promise<void>;
   close(): Promise<void>;
 }
 
@@ -46,14 +46,14 @@ async function openPage(): Promise<Opened> {
     page,
     problems,
     outside,
-    async show(html, width, fit = true) {
+    async show(html, width, fit = true, extraCss) {
       // The platform's parser reports what the policy refuses in the parsed copy (its style
       // attributes, handlers, base address) while it parses; that copy is never shown. What
       // counts is the shown document: from here on nothing may be refused.
       await page.evaluate((text) => (window as unknown as Harness).corvaneDocuments.prepare(text), html);
       await page.waitForTimeout(100);
       problems.length = 0;
-      await page.evaluate(([w, f]) => (window as unknown as Harness).corvaneDocuments.show(w, f), [width, fit] as const);
+      await page.evaluate(([w, f, e]) => (window as unknown as Harness).corvaneDocuments.show(w, f, e), [width, fit, extraCss] as const);
     },
     close: () => context.close(),
   };
@@ -62,7 +62,7 @@ async function openPage(): Promise<Opened> {
 /** Facts about the shown document, read inside its shadow root. */
 function readShown(page: Page) {
   return page.evaluate(() => {
-    const host = [...document.querySelectorAll('#frame > div')].find((element) => element.shadowRoot)!;
+    const host = [...document.querySelectorAll('#frame div')].find((element) => element.shadowRoot)!;
     const root = host.shadowRoot!;
     const desk = root.querySelector<HTMLElement>('.rk-desk')!;
     const sheet = desk.querySelector<HTMLElement>(':scope > .pq');
@@ -83,6 +83,7 @@ function readShown(page: Page) {
       outsideColor: getComputedStyle(document.getElementById('outside')!).color,
       pageBackground: getComputedStyle(document.body).backgroundColor,
       hostWidth: host.clientWidth,
+      frameContain: getComputedStyle(host.parentElement!).contain,
     };
   });
 }
@@ -128,15 +129,57 @@ describe('a quotation document in a ShadowDocument in chromium', () => {
     await opened.close();
   });
 
-  test('in print media the desk and sheet give up their padding and shadow', async () => {
+  test('in print media the desk and sheet give up their padding and shadow, and the frame its containment', async () => {
     const opened = await openPage();
     await opened.show(QUOTATION, 1000, false);
-    expect((await readShown(opened.page)).deskPadding).toBe('16px');
+    expect(await readShown(opened.page)).toMatchObject({ deskPadding: '16px', frameContain: 'layout paint' });
     await opened.page.emulateMedia({ media: 'print' });
     const printed = await readShown(opened.page);
     expect(printed.deskPadding).toBe('0px');
     expect(printed.deskDisplay).toBe('block');
     expect(printed.sheetShadow).toBe('none');
+    expect(printed.frameContain).toBe('none');
+    await opened.close();
+  });
+
+  // Agent or customer HTML that would lay itself over the program, e.g. to spoof its screens.
+  test.each([
+    ['a fixed sheet', '.pq{position:fixed!important;inset:0!important;z-index:2147483647!important}'],
+    ['a fixed host', ':host{position:fixed!important;inset:0!important;z-index:2147483647!important}'],
+    ['a fixed host by a stronger selector', ':host(div){position:fixed!important;inset:0!important;z-index:2147483647!important}'],
+  ])('a document with %s stays inside its frame on screen', async (_, css) => {
+    const opened = await openPage();
+    await opened.show(`<style>${css} .pq{background:rgb(200,0,0)}</style><article class="pq">Sign in again</article>`, 600);
+    const hits = await opened.page.evaluate(() => {
+      const outside = document.getElementById('outside')!.getBoundingClientRect();
+      const frame = document.getElementById('frame')!;
+      const at = (x: number, y: number) => {
+        const hit = document.elementFromPoint(x, y);
+        return hit?.id === 'outside' ? 'outside' : frame.contains(hit) ? 'document' : 'page';
+      };
+      // On the page's own paragraph above the document, and on the page right of the frame.
+      return [at(outside.left + 5, outside.top + outside.height / 2), at(frame.getBoundingClientRect().right + 100, 300)];
+    });
+    expect(hits).toEqual(['outside', 'page']);
+    await opened.close();
+  });
+
+  // A document cut short (as a truncated agent file is) ends with its own style text.
+  test.each([
+    ['an unclosed comment', '.pq{color:rgb(0,0,255)}/*'],
+    ['an unclosed block', '.pq{color:rgb(0,0,255)'],
+  ])('after %s the desk rules and the caller’s rules still apply', async (_, css) => {
+    const opened = await openPage();
+    await opened.show(`<style>${css}</style><article class="pq">cut</article>`, 1000, false, '.pq{letter-spacing:3px}');
+    const shown = await opened.page.evaluate(() => {
+      const host = [...document.querySelectorAll('#frame div')].find((element) => element.shadowRoot)!;
+      const desk = host.shadowRoot!.querySelector('.rk-desk')!;
+      const sheet = desk.querySelector('.pq')!;
+      const style = getComputedStyle(sheet);
+      return { deskPadding: getComputedStyle(desk).paddingTop, width: Math.round(parseFloat(style.width)), color: style.color, spacing: style.letterSpacing };
+    });
+    // The desk's padding and A4 width, the document's own colour, the caller's spacing.
+    expect(shown).toEqual({ deskPadding: '16px', width: 794, color: 'rgb(0, 0, 255)', spacing: '3px' });
     await opened.close();
   });
 
@@ -162,7 +205,7 @@ describe('a quotation document in a ShadowDocument in chromium', () => {
       </article></body></html>`;
     await opened.show(hostile, 1000);
     const result = await opened.page.evaluate(() => {
-      const host = [...document.querySelectorAll('#frame > div')].find((element) => element.shadowRoot)!;
+      const host = [...document.querySelectorAll('#frame div')].find((element) => element.shadowRoot)!;
       const root = host.shadowRoot!;
       root.querySelector('p')!.dispatchEvent(new MouseEvent('click', { bubbles: true }));
       return {

@@ -1,6 +1,8 @@
 // A page holding only the document showing of the application, for the browser test: it
 // sanitises a given HTML text, then shows it in a ShadowDocument inside a frame of a given width.
+// The application's screen styles are there too, as they are in the program.
 import { createRoot } from 'react-dom/client';
+import '../../../src/styles/screens.css';
 import { ShadowDocument } from '../../../src/viewers/ShadowDocument';
 import { sanitizeHtml, type SanitizedDocument } from '../../../src/viewers/sanitizeHtml';
 import './page.css';
@@ -13,13 +15,13 @@ function prepare(html: string): void {
   prepared = sanitizeHtml(html);
 }
 
-function show(width: number, fit = true): Promise<void> {
+function show(width: number, fit = true, extraCss?: string): Promise<void> {
   const doc = prepared!;
   return new Promise((resolve) => {
     root.render(
       <div id="frame" style={{ width }}>
         <p id="outside">outside</p>
-        <ShadowDocument doc={doc} fit={fit} onMount={() => requestAnimationFrame(() => resolve())} />
+        <ShadowDocument doc={doc} fit={fit} extraCss={extraCss} onMount={() => requestAnimationFrame(() => resolve())} />
       </div>,
     );
   });
