@@ -22,6 +22,6 @@ if ! hosted_backend && ! standin_answers; then
   trap 'exit 130' INT TERM
   for _ in $(seq 50); do standin_answers && break; sleep 0.2; done
   echo "Local trial: no hosted backend is configured, so the backend stand-in runs on 127.0.0.1:54421."
-  echo "Sign up with any e-mail and password and the invitation code $code."
+  echo "Sign up with any e-mail and password and the invitation code $code; the first account is the administrator."
 fi
 "$root/build/desktop/corvane"

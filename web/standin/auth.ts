@@ -50,6 +50,8 @@ export interface AuthOptions {
   tokenLifetime: number;
   /** When true, sign-up answers a user without a session until the address is confirmed. */
   confirmEmail: boolean;
+  /** When true, the first account made by sign-up is an administrator (a local trial has no other). */
+  firstAccountAdmin: boolean;
 }
 
 export class AuthService {
@@ -136,7 +138,8 @@ export class AuthService {
     // the page checked before; the auth service reports such a trigger failure this way.
     const invitation = usableInvitation(this.db, String(metadata.invite_code ?? ''));
     if (!invitation) throw authError(500, 'unexpected_failure', 'Database error saving new user');
-    const user = this.store({ id: randomUUID(), email, password, app_metadata: {}, user_metadata: metadata, confirmed: !this.options.confirmEmail });
+    const admin = this.options.firstAccountAdmin && this.users.size === 0;
+    const user = this.store({ id: randomUUID(), email, password, app_metadata: admin ? { role: 'admin' } : {}, user_metadata: metadata, confirmed: !this.options.confirmEmail });
     this.db.update('invitations', invitation, { uses: Number(invitation.uses) + 1 });
     if (!user.confirmed) return { status: 200, headers: API_VERSION, body: this.publicUser(user) };
     return this.sessionReply(user, randomUUID());

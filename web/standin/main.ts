@@ -1,7 +1,8 @@
 // Runs the stand-in for a local trial of the program:
 //   npm run standin -- [--port 54421] [--admin email:password] [--invite CODE] [--trial]
 // The administrator and the invitation are made only when asked for: the stand-in has no
-// built-in account. --trial lists the built-in agents a hosted backend would.
+// built-in account. --trial makes the first account to sign up an administrator (the trial has
+// no other way to make one) and lists the built-in agents a hosted backend would.
 import { parseArgs } from 'node:util';
 import { startStandin } from './server';
 import { TRIAL_AGENTS } from './trialAgents';
@@ -15,7 +16,7 @@ const { values } = parseArgs({
   },
 });
 
-const standin = await startStandin({ port: Number(values.port) });
+const standin = await startStandin({ port: Number(values.port), firstAccountAdmin: values.trial });
 if (values.admin) {
   const colon = values.admin.indexOf(':');
   if (colon < 1) throw new Error('--admin takes email:password');

@@ -24,6 +24,8 @@ export interface StandinOptions {
   confirmEmail?: boolean;
   /** Extra or replacement procedures. */
   procedures?: readonly Procedure[];
+  /** The first account made by sign-up is an administrator (the local trial). */
+  firstAccountAdmin?: boolean;
 }
 
 export interface LogEntry {
@@ -88,8 +90,14 @@ export class Standin {
 
   constructor(private readonly options: StandinOptions = {}) {
     this.publishableKey = options.publishableKey ?? STANDIN_PUBLISHABLE_KEY;
-    this.auth = new AuthService(this.db, { tokenLifetime: options.tokenLifetime ?? 3600, confirmEmail: options.confirmEmail ?? false });
+    this.auth = new AuthService(this.db, {
+      tokenLifetime: options.tokenLifetime ?? 3600,
+      confirmEmail: options.confirmEmail ?? false,
+      firstAccountAdmin: options.firstAccountAdmin ?? false,
+    });
     this.storage = new StorageService(this.db);
+    // The backend's set-up makes the organisation's one settings row; its screens need it.
+    this.db.insert('org_settings', { id: 1 });
     this.procedures = new Map([...PROCEDURES, ...(options.procedures ?? [])].map((p) => [p.name, p]));
     this.realtime = new RealtimeService(this.db, {
       callerOf: (token) => this.auth.callerOf(token, this.publishableKey),
