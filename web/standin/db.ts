@@ -18,6 +18,12 @@ export interface Change {
 /** Who writes: a caller from outside (rules apply), or the stand-in itself (seeding, procedures, the worker). */
 export type Writer = { caller: Caller; enforce: boolean };
 
+/** Every table's rows and the last number each identity sequence gave, as plain data. */
+export interface DatabaseState {
+  rows: Record<string, Row[]>;
+  sequences: Record<string, number>;
+}
+
 export const SERVICE: Writer = { caller: { userId: null, admin: true }, enforce: false };
 
 export class Database {
@@ -54,6 +60,26 @@ export class Database {
     const rule = this.schema[table]?.rules.select;
     const ctx = this.ruleContext(caller);
     return this.rows(table).filter((row) => !enforce || (rule !== undefined && rule(row, ctx)));
+  }
+
+  state(): DatabaseState {
+    return { rows: Object.fromEntries([...this.tables].map(([name, rows]) => [name, structuredClone(rows)])), sequences: Object.fromEntries(this.sequences) };
+  }
+
+  /**
+   * Replaces every table's rows with kept ones, checked and completed as inserts are: a column
+   * the rows lack takes its default, and tables and columns this schema no longer has are
+   * dropped. Sequences never go back, so numbers of deleted rows are not given again.
+   */
+  restore(state: DatabaseState): void {
+    for (const rows of this.tables.values()) rows.length = 0;
+    this.sequences.clear();
+    for (const [table, rows] of Object.entries(state.rows)) {
+      const spec = this.schema[table];
+      if (!spec) continue;
+      for (const row of rows) this.insert(table, Object.fromEntries(Object.entries(row).filter(([name]) => name in spec.columns)));
+    }
+    for (const [table, last] of Object.entries(state.sequences)) this.sequences.set(table, Math.max(this.sequences.get(table) ?? 0, last));
   }
 
   onChange(listener: (change: Change) => void): () => void {
