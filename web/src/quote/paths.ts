@@ -155,8 +155,10 @@ export function draftNotesPath(doc: Doc, path: string, pricing: Pricing | undefi
 }
 
 /**
- * Removes rows; rows of one list go from the highest index down, so that the other paths stay
- * valid. Removing the last of the draft's notes leaves one empty note behind, so that the
+ * Removes rows in an order that keeps the other paths valid: rows of one list from the highest
+ * index down, and lists by their path's text descending, so that a list inside a row
+ * (`draft.items.1.sheet_parts`) loses its rows before that row's own list (`draft.items`) moves
+ * its rows up. Removing the last of the draft's notes leaves one empty note behind, so that the
  * quotation keeps showing none rather than the organisation's.
  */
 export function removeRows(doc: Doc, rowPaths: readonly string[], pricing: Pricing | undefined): void {
@@ -165,7 +167,7 @@ export function removeRows(doc: Doc, rowPaths: readonly string[], pricing: Prici
     .sort((a, b) => {
       const listA = a.at?.list ?? a.path;
       const listB = b.at?.list ?? b.path;
-      if (listA !== listB) return listA < listB ? -1 : 1;
+      if (listA !== listB) return listA < listB ? 1 : -1;
       return (b.at?.index ?? 0) - (a.at?.index ?? 0);
     });
   let removedNote = false;
