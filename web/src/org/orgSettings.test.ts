@@ -7,6 +7,7 @@ import { afterAll, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { Standin } from '../../standin/server';
 import { signedIn } from '../../standin/testing';
 import { queryKeys } from '../data/queryKeys';
+import { PAGE_SIZE } from '../jobs/paging';
 import type { AuthSession, OrgSettings } from '../data/records';
 import { sessionAtom } from '../state/session';
 import { isPricingConflict, orgSettingsAtom, pricingPresetAtom, setCompany, setPricing } from './orgSettings';
@@ -158,6 +159,24 @@ describe('suggestions', () => {
     const again = storeWith(await signInAs(member, 'org-member-password'));
     again.store.sub(suggestionsAtom, () => {});
     await vi.waitFor(() => expect(again.store.get(suggestionsAtom).data).toEqual([]));
+  });
+
+  test('more pending suggestions than one page are all listed once, newest first and by id where the times tie', async () => {
+    for (const row of [...standin.db.rows('org_suggestions')]) standin.db.delete('org_suggestions', row);
+    // Three times shared by many rows each: the page boundaries fall inside runs of equal times.
+    const times = ['2026-01-01T00:00:00Z', '2026-01-03T00:00:00Z', '2026-01-02T00:00:00Z'];
+    const seeded = standin.seed(
+      'org_suggestions',
+      Array.from({ length: 2 * PAGE_SIZE + 5 }, (_, n) => ({ ...suggestion('materials', `M${n}`, steel), created_at: times[n % times.length] })),
+    );
+    const expected = [...seeded]
+      .sort((a, b) => Date.parse(String(b.created_at)) - Date.parse(String(a.created_at)) || (String(a.id) < String(b.id) ? -1 : 1))
+      .map((row) => row.id);
+    const { store } = storeWith(await signInAs(member, 'org-member-password'));
+    store.sub(suggestionsAtom, () => {});
+    await vi.waitFor(() => expect(store.get(suggestionsAtom).isSuccess).toBe(true));
+    expect(store.get(suggestionsAtom).data!.map((row) => row.id)).toEqual(expected);
+    expect(standin.misuses).toEqual([]);
   });
 
   test('corrected suggestions are approved one by one with their item, the rest together; the caches refetch', async () => {

@@ -7,6 +7,7 @@ import { ERROR_CODES, hasErrorCode } from '../data/backendErrors';
 import { mutationKeys } from '../data/mutationKeys';
 import { queryKeys } from '../data/queryKeys';
 import type { Json, OrgSuggestion } from '../data/records';
+import { fetchAllPages } from '../jobs/paging';
 import { userIdAtom } from '../state/session';
 
 /** The libraries a suggestion may name, in this order. */
@@ -14,17 +15,24 @@ export const LIBRARY_KINDS = ['materials', 'parts', 'processes', 'cutting', 'ben
 export type LibraryKind = (typeof LIBRARY_KINDS)[number];
 
 export async function fetchPendingSuggestions(): Promise<OrgSuggestion[]> {
-  const { data, error } = await backendClient
-    .from('org_suggestions')
-    .select('*')
-    .eq('status', 'pending')
-    .order('created_at', { ascending: false });
-  if (error) {
+  let rows: OrgSuggestion[];
+  try {
+    rows = await fetchAllPages<OrgSuggestion>((from, to) =>
+      backendClient
+        .from('org_suggestions')
+        .select('*')
+        .eq('status', 'pending')
+        // Suggestions of one import share their time; the id makes the order total so pages neither skip nor repeat.
+        .order('created_at', { ascending: false })
+        .order('id')
+        .range(from, to),
+    );
+  } catch (error) {
     // A backend without the table has no suggestions.
     if (hasErrorCode(error, ERROR_CODES.tableMissing)) return [];
     throw error;
   }
-  return ((data ?? []) as OrgSuggestion[]).filter((row) => (LIBRARY_KINDS as readonly string[]).includes(row.library));
+  return rows.filter((row) => (LIBRARY_KINDS as readonly string[]).includes(row.library));
 }
 
 /** Every pending suggestion of a known library, newest first; only while signed in. */
