@@ -195,7 +195,8 @@ export function SuggestionsReview({ editable }: { editable: boolean }) {
 
   const run = async (ids: string[], approve: boolean) => {
     try {
-      await review({ ids, approve, corrected: approve ? correctedItems(listed, ids, corrections) : {} });
+      const deletions = listed.filter((suggestion) => suggestion.op === 'delete' && ids.includes(suggestion.id)).map((suggestion) => suggestion.id);
+      await review({ ids, approve, corrected: approve ? correctedItems(listed, ids, corrections) : {}, deletions });
       showSuccessToast(t(approve ? 'org.suggestionsApproved' : 'org.suggestionsRejected', { count: ids.length }));
     } catch (error) {
       showErrorToast(t('common.error'), error);

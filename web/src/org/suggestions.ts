@@ -47,6 +47,8 @@ export interface SuggestionReview {
   approve: boolean;
   /** Suggestion id → the entry to store instead of the proposed one. */
   corrected?: Readonly<Record<string, Json>>;
+  /** The ids among `ids` of suggestions that delete an entry. */
+  deletions?: readonly string[];
 }
 
 async function call(name: string, args: Record<string, unknown>): Promise<void> {
@@ -55,21 +57,24 @@ async function call(name: string, args: Record<string, unknown>): Promise<void> 
 }
 
 /**
- * Rejects or approves suggestions; corrected ones are approved one by one with their corrected
- * entry, the rest together. The first failing call ends the review; what went through stays.
+ * Rejects or approves suggestions. Deletions are approved first, so that an entry whose name an
+ * added or changed one takes is gone before that one arrives; then the corrected ones, one by one
+ * with their corrected entry; then the rest together. The first failing call ends the review;
+ * what went through stays.
  */
-export async function reviewSuggestions(client: QueryClient, { ids, approve, corrected = {} }: SuggestionReview): Promise<void> {
+export async function reviewSuggestions(client: QueryClient, { ids, approve, corrected = {}, deletions = [] }: SuggestionReview): Promise<void> {
   try {
     if (!approve) {
       await call('reject_suggestions', { p_ids: ids });
       return;
     }
-    const plain: string[] = [];
-    for (const id of ids) {
-      if (Object.hasOwn(corrected, id)) await call('approve_suggestion', { p_id: id, p_item: corrected[id] });
-      else plain.push(id);
-    }
-    if (plain.length > 0) await call('approve_suggestions', { p_ids: plain });
+    const isCorrected = (id: string) => Object.hasOwn(corrected, id);
+    const deleting = new Set(deletions);
+    const first = ids.filter((id) => deleting.has(id) && !isCorrected(id));
+    if (first.length > 0) await call('approve_suggestions', { p_ids: first });
+    for (const id of ids.filter(isCorrected)) await call('approve_suggestion', { p_id: id, p_item: corrected[id] });
+    const rest = ids.filter((id) => !deleting.has(id) && !isCorrected(id));
+    if (rest.length > 0) await call('approve_suggestions', { p_ids: rest });
   } finally {
     void client.invalidateQueries({ queryKey: queryKeys.suggestions, exact: true });
     void client.invalidateQueries({ queryKey: queryKeys.orgSettings, exact: true });
