@@ -189,7 +189,7 @@ describe('suggestions', () => {
     const { client } = storeWith(await signInAs(admin, 'org-admin-password'));
     const invalidate = vi.spyOn(client, 'invalidateQueries');
     const corrected = { ...steel, price_per_kg: 5.5 };
-    await reviewSuggestions(client, { ids: [price!.id as string, rate!.id as string], approve: true, corrected: { [price!.id as string]: corrected } });
+    await reviewSuggestions(client, { ids: [price!.id as string, rate!.id as string], approve: true, corrected: new Map([[price!.id as string, corrected]]) });
 
     expect(standin.calls('rest', 'rpc/approve_suggestion').at(-1)!.body).toEqual({ p_id: price!.id, p_item: corrected });
     expect(standin.calls('rest', 'rpc/approve_suggestions').at(-1)!.body).toEqual({ p_ids: [rate!.id] });
@@ -213,7 +213,10 @@ describe('suggestions', () => {
     const error = await reviewSuggestions(client, {
       ids,
       approve: true,
-      corrected: { [ids[0]!]: { ...steel, price_per_kg: 6 }, [ids[1]!]: { grade: 'Q345', density: 7.85, price_per_kg: 9 } },
+      corrected: new Map([
+        [ids[0]!, { ...steel, price_per_kg: 6 }],
+        [ids[1]!, { grade: 'Q345', density: 7.85, price_per_kg: 9 }],
+      ]),
     }).catch((failure: unknown) => failure);
     expect(error).toMatchObject({ code: '22023' });
     expect(standin.db.rows('org_suggestions').map((row) => row.status)).toEqual(['approved', 'pending', 'pending']);

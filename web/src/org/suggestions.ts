@@ -46,7 +46,7 @@ export interface SuggestionReview {
   ids: readonly string[];
   approve: boolean;
   /** Suggestion id → the entry to store instead of the proposed one. */
-  corrected?: Readonly<Record<string, Json>>;
+  corrected?: ReadonlyMap<string, Json>;
   /** The ids among `ids` of suggestions that delete an entry. */
   deletions?: readonly string[];
 }
@@ -62,17 +62,17 @@ async function call(name: string, args: Record<string, unknown>): Promise<void> 
  * with their corrected entry; then the rest together. The first failing call ends the review;
  * what went through stays.
  */
-export async function reviewSuggestions(client: QueryClient, { ids, approve, corrected = {}, deletions = [] }: SuggestionReview): Promise<void> {
+export async function reviewSuggestions(client: QueryClient, { ids, approve, corrected = new Map(), deletions = [] }: SuggestionReview): Promise<void> {
   try {
     if (!approve) {
       await call('reject_suggestions', { p_ids: ids });
       return;
     }
-    const isCorrected = (id: string) => Object.hasOwn(corrected, id);
+    const isCorrected = (id: string) => corrected.has(id);
     const deleting = new Set(deletions);
     const first = ids.filter((id) => deleting.has(id) && !isCorrected(id));
     if (first.length > 0) await call('approve_suggestions', { p_ids: first });
-    for (const id of ids.filter(isCorrected)) await call('approve_suggestion', { p_id: id, p_item: corrected[id] });
+    for (const id of ids.filter(isCorrected)) await call('approve_suggestion', { p_id: id, p_item: corrected.get(id) });
     const rest = ids.filter((id) => !deleting.has(id) && !isCorrected(id));
     if (rest.length > 0) await call('approve_suggestions', { p_ids: rest });
   } finally {

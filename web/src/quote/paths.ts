@@ -7,10 +7,13 @@ const FORBIDDEN = new Set(['__proto__', 'constructor', 'prototype']);
 
 export const isIndex = (segment: string): boolean => INDEX.test(segment);
 
+/** True for a name that would reach an object's internals rather than a field of its own. */
+export const isForbiddenKey = (key: string): boolean => FORBIDDEN.has(key);
+
 /** The path's segments, or null for a bad path. */
 export function segmentsOf(path: string): string[] | null {
   const segments = path.split('.');
-  return segments.some((segment) => segment === '' || FORBIDDEN.has(segment)) ? null : segments;
+  return segments.some((segment) => segment === '' || isForbiddenKey(segment)) ? null : segments;
 }
 
 const isObject = (value: unknown): value is JsonObject =>
