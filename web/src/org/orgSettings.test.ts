@@ -10,7 +10,7 @@ import { queryKeys } from '../data/queryKeys';
 import { PAGE_SIZE } from '../jobs/paging';
 import type { AuthSession, OrgSettings } from '../data/records';
 import { sessionAtom } from '../state/session';
-import { isPricingConflict, orgSettingsAtom, pricingPresetAtom, setCompany, setPricing } from './orgSettings';
+import { isPricingConflict, orgSettingsAtom, pricingPresetAtom, SettingsAnswerError, setCompany, setPricing } from './orgSettings';
 import { reviewSuggestions, suggestionsAtom } from './suggestions';
 
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
@@ -138,6 +138,45 @@ test('setCompany stores the profile, keeps the pricing, and caches the answered 
   expect(client.getQueryData(queryKeys.orgSettings)).toEqual(row);
   const refused = await setCompany(client, { name: 42 } as never).catch((error: unknown) => error);
   expect(refused).toMatchObject({ code: '22023' });
+});
+
+describe('the answer of a settings write', () => {
+  const writes = [
+    ['org_set_pricing', (client: QueryClient) => setPricing(client, { patch: { vat_rate: 0.09 }, base: { vat_rate: 0.13 } })],
+    ['org_set_company', (client: QueryClient) => setCompany(client, { name: 'Vorn' })],
+  ] as const;
+  const row = { company: { name: 'Vorn' }, pricing: { vat_rate: 0.09 }, updated_at: '2030-01-01T00:00:00Z', updated_by: null };
+
+  test.each(writes)('%s may answer the row alone or as a list of one', async (procedure, write) => {
+    for (const body of [row, [row]]) {
+      resetSettings({ vat_rate: 0.13 });
+      const { client } = storeWith(await signInAs(admin, 'org-admin-password'));
+      standin.faults.failOn({ path: `rpc/${procedure}` }, { status: 200, body });
+      expect(await write(client)).toEqual(row);
+      expect(client.getQueryData(queryKeys.orgSettings)).toEqual(row);
+    }
+  });
+
+  const answers = [
+    ['an empty list', []],
+    ['two rows', [row, row]],
+    ['nothing', null],
+    ['a text', 'done'],
+  ] as const;
+  test.each(writes.flatMap(([procedure, write]) => answers.map(([name, body]) => [procedure, name, write, body] as const)))(
+    '%s answering %s fails, and the settings are read again',
+    async (procedure, _name, write, body) => {
+      resetSettings({ vat_rate: 0.13 });
+      const { store, client } = storeWith(await signInAs(admin, 'org-admin-password'));
+      store.sub(orgSettingsAtom, () => {});
+      await vi.waitFor(() => expect(store.get(orgSettingsAtom).isSuccess).toBe(true));
+      const reads = standin.calls('rest', 'org_settings').length;
+      standin.faults.failOn({ path: `rpc/${procedure}` }, { status: 200, body });
+      await expect(write(client)).rejects.toThrow(new SettingsAnswerError(procedure));
+      expect(client.getQueryData<OrgSettings>(queryKeys.orgSettings)?.pricing).toEqual({ vat_rate: 0.13 });
+      await vi.waitFor(() => expect(standin.calls('rest', 'org_settings').length).toBeGreaterThan(reads));
+    },
+  );
 });
 
 describe('suggestions', () => {
