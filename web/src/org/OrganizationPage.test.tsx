@@ -1,5 +1,6 @@
 // The organisation page against the stand-in: what members and administrators see, the company
 // profile's save, and the two header actions of the data-import agent.
+import { focusManager } from '@tanstack/react-query';
 import { act, configure, fireEvent, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { renderOrganizationPage } from '../../tests/organizationPage';
@@ -114,6 +115,29 @@ describe('the organisation page', () => {
     await renderPage({ admin: true });
     expect((await shown('org-load-failed')).textContent).toContain(t('org.loadFailed'));
     expect(byId('org-company')).toBeNull();
+  });
+
+  test('a refetch that fails after a good read shows the alarm bar in place of the panels, until a read succeeds again', async () => {
+    resetSettings({ name: 'Vorn' });
+    await renderPage({ admin: true });
+    await shown('org-company');
+    // The window coming back into focus refetches, as it does in the program.
+    const refocus = () => act(() => {
+      focusManager.setFocused(false);
+      focusManager.setFocused(true);
+    });
+    standin.faults.failOn({ path: 'org_settings', method: 'GET' }, { status: 500, body: { code: 'XX000', message: 'down' } });
+    try {
+      await refocus();
+      await shown('org-load-failed');
+      expect(byId('org-company')).toBeNull();
+      expect(byId('org-updated')).toBeNull();
+      await refocus();
+      await shown('org-company');
+      expect(byId('org-load-failed')).toBeNull();
+    } finally {
+      focusManager.setFocused(undefined);
+    }
   });
 
   test('an administrator saves the tidied profile: a field of only spaces is removed, the others trimmed', async () => {
