@@ -155,6 +155,18 @@ describe('the organisation page', () => {
     await waitFor(() => expect(el('org-company-save').disabled).toBe(true));
   });
 
+  test('the name and the line of business hold 200 characters, however many UTF-16 units they take; other fields have no limit', async () => {
+    resetSettings({ name: 'Vorn' });
+    await renderPage({ admin: true });
+    await shown('org-company-save');
+    const typed = { name: '𠮷'.repeat(250), business: `${'钣'.repeat(199)}𠮷𠮷`, address: 'a'.repeat(300) };
+    const kept = { name: '𠮷'.repeat(200), business: `${'钣'.repeat(199)}𠮷`, address: 'a'.repeat(300) };
+    for (const [field, text] of Object.entries(typed)) await type(`org-company-${field}`, text);
+    for (const [field, text] of Object.entries(kept)) expect((el(`org-company-${field}`) as HTMLElement & { value?: string }).value).toBe(text);
+    await click('org-company-save');
+    await waitFor(() => expect(standin.db.find('org_settings', 'id', 1)!.company).toEqual(kept));
+  });
+
   test('a failed save keeps the working copy for another try', async () => {
     resetSettings({ name: 'Vorn' });
     await renderPage({ admin: true });
