@@ -98,7 +98,9 @@ export function OrganizationPage({ slots = DEFAULT_SLOTS }: { slots?: Organizati
     void client.invalidateQueries({ queryKey: queryKeys.suggestions, exact: true });
   }, [client]);
 
-  const row = settings.data;
+  // Settings that can't be read show the alarm bar and no panels, even after an earlier good
+  // read: the panels would offer values the page can no longer vouch for.
+  const row = settings.isError ? null : settings.data;
   return (
     <div className="rk-org rk-stack">
       <PageHeader title={t('org.title')} subtitle={t('org.subtitle')} actions={importAgent && <ImportActions agent={importAgent} />} />
