@@ -117,10 +117,11 @@ describe('the organisation page', () => {
     expect(byId('org-company')).toBeNull();
   });
 
-  test('a refetch that fails after a good read shows the alarm bar in place of the panels, until a read succeeds again', async () => {
+  test('a refetch that fails after a good read shows the alarm bar in place of the panels, until a read succeeds again, keeping unsaved edits', async () => {
     resetSettings({ name: 'Vorn' });
     await renderPage({ admin: true });
     await shown('org-company');
+    type('org-company-name', 'Vorn 钣金 (unsaved)');
     // The window coming back into focus refetches, as it does in the program.
     const refocus = () => act(() => {
       focusManager.setFocused(false);
@@ -130,11 +131,11 @@ describe('the organisation page', () => {
     try {
       await refocus();
       await shown('org-load-failed');
-      expect(byId('org-company')).toBeNull();
-      expect(byId('org-updated')).toBeNull();
+      expect(el('org-panels').hidden).toBe(true);
       await refocus();
-      await shown('org-company');
-      expect(byId('org-load-failed')).toBeNull();
+      await waitFor(() => expect(byId('org-load-failed')).toBeNull());
+      expect(el('org-panels').hidden).toBe(false);
+      expect((el('org-company-name') as HTMLElement & { value?: string }).value).toBe('Vorn 钣金 (unsaved)');
     } finally {
       focusManager.setFocused(undefined);
     }

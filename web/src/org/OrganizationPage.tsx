@@ -99,8 +99,9 @@ export function OrganizationPage({ slots = DEFAULT_SLOTS }: { slots?: Organizati
   }, [client]);
 
   // Settings that can't be read show the alarm bar and no panels, even after an earlier good
-  // read: the panels would offer values the page can no longer vouch for.
-  const row = settings.isError ? null : settings.data;
+  // read: the panels would offer values the page can no longer vouch for. After a good read they
+  // are only hidden, so a failed background refetch does not throw away unsaved edits.
+  const row = settings.data;
   return (
     <div className="rk-org rk-stack">
       <PageHeader title={t('org.title')} subtitle={t('org.subtitle')} actions={importAgent && <ImportActions agent={importAgent} />} />
@@ -115,14 +116,14 @@ export function OrganizationPage({ slots = DEFAULT_SLOTS }: { slots?: Organizati
         </IxMessageBar>
       )}
       {row && (
-        <>
+        <div id="org-panels" className="rk-stack" hidden={settings.isError}>
           {slots.suggestions?.(editable)}
           <CompanyPanel editable={editable} />
           {slots.libraries?.(editable)}
           <p id="org-updated" className="rk-muted">
             {t('org.updated', { at: formatDateTime(row.updated_at) })}
           </p>
-        </>
+        </div>
       )}
     </div>
   );
