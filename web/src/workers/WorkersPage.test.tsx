@@ -6,6 +6,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { Standin } from '../../standin/server';
 import { SIGN_IN_LINK, DEVICE_CODE, SimulatedWorker, type SimulatedWorkerOptions } from '../../standin/simulatedWorker';
 import { storeWrapper } from '../../tests/storeWrapper';
+import { queryKeys } from '../data/queryKeys';
 import type { AuthSession } from '../data/records';
 
 // jsdom gives the page typed arrays of its own realm, which Node's Web Crypto refuses; a
@@ -53,7 +54,7 @@ async function newWorker(options: SimulatedWorkerOptions = {}, name = 'bench'): 
 
 async function renderPage() {
   const { data } = await backendClient.auth.getSession();
-  const { wrapper: Wrapper, store } = storeWrapper();
+  const { wrapper: Wrapper, store, queryClient } = storeWrapper();
   store.set(sessionAtom, data.session as unknown as AuthSession);
   render(
     <Wrapper>
@@ -63,6 +64,7 @@ async function renderPage() {
     </Wrapper>,
   );
   await waitFor(() => el('workers-add-btn'));
+  return queryClient;
 }
 
 const byId = (id: string) => document.getElementById(id);
@@ -219,6 +221,29 @@ describe('registering a worker', () => {
     expect(afterConnect).toBeGreaterThan(reads);
     await pass(10_000);
     expect(standin.calls('rest', 'workers').length).toBe(afterConnect);
+  });
+
+  test.each([
+    ['before the list has loaded', 'pending'],
+    ['after the list failed to load', 'error'],
+  ] as const)('pressed %s, a worker the user had is not taken for the new one', async (_case, listState) => {
+    await signIn();
+    const old = await newWorker({}, 'alpha');
+    const held = listState === 'pending' ? hold('workers') : null;
+    if (listState === 'error') standin.faults.failOn({ area: 'rest', path: 'workers' }, { status: 500, body: { code: 'XX000', message: 'the database is down', details: null, hint: null } });
+    const queryClient = await renderPage();
+    await waitFor(() => expect(queryClient.getQueryState(queryKeys.workers)?.status).toBe(listState));
+    click('workers-add-btn');
+    type('add-worker-name', 'zeta');
+    click('add-worker-create');
+    held?.release();
+    await shown('add-worker-command');
+    await shown(`worker-card-${old.id}`);
+    expect(text('add-worker-status')).toContain(t('workers.add.waiting'));
+
+    SimulatedWorker.register(standin, text('add-worker-command').replace('corvane-worker register ', ''));
+    await pass(5000);
+    await waitFor(() => expect(text('add-worker-status')).toContain(t('workers.add.connected', { name: 'zeta' })));
   });
 });
 
