@@ -66,12 +66,12 @@ describe('the timeline', () => {
     expect(button('Show less')).toBeTruthy();
   });
 
-  test('block rows show the kind label; worker texts stay text, never markup', () => {
-    renderTimeline([event('agent_message', '<img src=x onerror="alert(1)"> **done**'), event('plan', '1. cut\n2. bend')], false);
+  test('block rows show the kind label; an agent message is Markdown without raw HTML, a plan stays text', () => {
+    renderTimeline([event('agent_message', '<img src=x onerror="alert(1)"> **done**'), event('plan', '1. **cut**\n2. bend')], false);
     expect(document.querySelector('img')).toBeNull();
-    expect(rows()[0]!.textContent).toContain('<img src=x onerror="alert(1)"> **done**');
+    expect(rows()[0]!.querySelector('.rk-markdown strong')?.textContent).toBe('done');
     expect(rows()[0]!.querySelector('.rk-tl__label')!.textContent).toBe('Agent');
-    expect(rows()[1]!.querySelector('pre')!.textContent).toBe('1. cut\n2. bend');
+    expect(rows()[1]!.querySelector('pre')!.textContent).toBe('1. **cut**\n2. bend');
   });
 
   test('a suggestion code links to the organization settings', () => {

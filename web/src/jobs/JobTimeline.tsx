@@ -7,13 +7,14 @@ import { useTranslation } from 'react-i18next';
 import { Link } from 'react-router';
 import type { Json, JobEvent } from '../data/records';
 import { formatClockTime } from '../ui/format';
+import { MarkdownView } from '../viewers';
 import { eventText, kindLabel, knownCode, type EventTranslate, type KeyExists } from './eventText';
 import { detailText, isLongThought, isToolEvent, pairToolEvents, rowLook, toolState, type TimelineRow } from './timelineRows';
 
-/** Renders an agent's Markdown message; the page passes the viewers' Markdown view. */
+/** Renders an agent's Markdown message; the viewers' Markdown view unless a caller passes another. */
 export type RenderMarkdown = (markdown: string) => ReactNode;
 
-const plainMessage: RenderMarkdown = (markdown) => <p className="rk-tl__text">{markdown}</p>;
+const markdownMessage: RenderMarkdown = (markdown) => <MarkdownView className="rk-tl__message">{markdown}</MarkdownView>;
 
 const SUGGESTION_CODES: ReadonlySet<string> = new Set(['settings_suggested', 'prices_suggested']);
 
@@ -33,7 +34,7 @@ export interface JobTimelineProps {
   renderMarkdown?: RenderMarkdown;
 }
 
-export function JobTimeline({ events, live, renderMarkdown = plainMessage }: JobTimelineProps) {
+export function JobTimeline({ events, live, renderMarkdown = markdownMessage }: JobTimelineProps) {
   const { t } = useTranslation();
   const rows = useMemo(() => pairToolEvents(events), [events]);
   const listRef = useRef<HTMLOListElement>(null);
@@ -65,7 +66,7 @@ export interface TimelineRowViewProps {
   renderMarkdown?: RenderMarkdown;
 }
 
-export function TimelineRowView({ row, active, live, renderMarkdown = plainMessage }: TimelineRowViewProps) {
+export function TimelineRowView({ row, active, live, renderMarkdown = markdownMessage }: TimelineRowViewProps) {
   const { translate, exists } = useEventTranslation();
   const { event } = row;
   const look = rowLook(row);
