@@ -74,10 +74,12 @@ describe('the timeline', () => {
     expect(rows()[1]!.querySelector('pre')!.textContent).toBe('1. **cut**\n2. bend');
   });
 
-  test('a suggestion code links to the organization settings', () => {
-    renderTimeline([event('progress', '', { code: 'prices_suggested', count: 4 })], false);
+  test('a suggestion code links to the organization settings; only the first link carries the element id', () => {
+    renderTimeline([event('progress', '', { code: 'prices_suggested', count: 4 }), event('progress', '', { code: 'settings_suggested', count: 1 })], false);
     expect(rows()[0]!.textContent).toContain("Suggested 4 price(s) for the organization's price library, waiting for an admin");
-    expect(document.getElementById('tl-review-suggestions')!.getAttribute('href')).toBe('/organization');
+    const links = rows().map((row) => row.querySelector('a'));
+    expect(links.map((link) => link?.getAttribute('href'))).toEqual(['/organization', '/organization']);
+    expect(links.map((link) => link?.id)).toEqual(['tl-review-suggestions', '']);
   });
 
   test('a live timeline announces itself, pulses its newest row and scrolls to new rows', () => {

@@ -34,9 +34,14 @@ export interface JobTimelineProps {
   renderMarkdown?: RenderMarkdown;
 }
 
+/** The element id of the review link; only the first row that has the link carries it. */
+const REVIEW_LINK_ID = 'tl-review-suggestions';
+
 export function JobTimeline({ events, live, renderMarkdown = markdownMessage }: JobTimelineProps) {
   const { t } = useTranslation();
+  const { exists } = useEventTranslation();
   const rows = useMemo(() => pairToolEvents(events), [events]);
+  const firstReviewLink = rows.find((row) => linksToReview(row.event, exists))?.event.id;
   const listRef = useRef<HTMLOListElement>(null);
   const shownCount = useRef(rows.length);
 
@@ -51,7 +56,14 @@ export function JobTimeline({ events, live, renderMarkdown = markdownMessage }: 
     <div className="rk-timeline-root">
       <ol ref={listRef} className="rk-timeline" aria-live={live ? 'polite' : 'off'}>
         {rows.map((row, index) => (
-          <TimelineRowView key={row.event.id} row={row} active={live && index === rows.length - 1} live={live} renderMarkdown={renderMarkdown} />
+          <TimelineRowView
+            key={row.event.id}
+            row={row}
+            active={live && index === rows.length - 1}
+            live={live}
+            renderMarkdown={renderMarkdown}
+            reviewLinkId={row.event.id === firstReviewLink ? REVIEW_LINK_ID : undefined}
+          />
         ))}
       </ol>
     </div>
@@ -64,9 +76,11 @@ export interface TimelineRowViewProps {
   active: boolean;
   live: boolean;
   renderMarkdown?: RenderMarkdown;
+  /** The element id of the row's link to the review of suggestions, if it has one. */
+  reviewLinkId?: string;
 }
 
-export function TimelineRowView({ row, active, live, renderMarkdown = markdownMessage }: TimelineRowViewProps) {
+export function TimelineRowView({ row, active, live, renderMarkdown = markdownMessage, reviewLinkId }: TimelineRowViewProps) {
   const { translate, exists } = useEventTranslation();
   const { event } = row;
   const look = rowLook(row);
@@ -80,7 +94,7 @@ export function TimelineRowView({ row, active, live, renderMarkdown = markdownMe
     body = (
       <div className="rk-tl__line">
         <span className="rk-tl__text">
-          <EventContent event={event} text={text} exists={exists} translate={translate} />
+          <EventContent event={event} text={text} exists={exists} translate={translate} linkId={reviewLinkId} />
         </span>
         {time}
       </div>
@@ -100,7 +114,7 @@ export function TimelineRowView({ row, active, live, renderMarkdown = markdownMe
           ) : event.kind === 'plan' ? (
             <pre className="rk-pre rk-tl__plan">{text}</pre>
           ) : (
-            <EventContent event={event} text={text} exists={exists} translate={translate} />
+            <EventContent event={event} text={text} exists={exists} translate={translate} linkId={reviewLinkId} />
           )}
         </div>
       </>
@@ -121,14 +135,26 @@ export function TimelineRowView({ row, active, live, renderMarkdown = markdownMe
   );
 }
 
-/** An event's text; a suggestion code adds the way to the organisation's review. */
-function EventContent({ event, text, translate, exists }: { event: JobEvent; text: string; translate: EventTranslate; exists: KeyExists }) {
+function linksToReview(event: JobEvent, exists: KeyExists): boolean {
   const code = knownCode(event, exists);
-  if (code === null || !SUGGESTION_CODES.has(code)) return <>{text}</>;
+  return code !== null && SUGGESTION_CODES.has(code);
+}
+
+interface EventContentProps {
+  event: JobEvent;
+  text: string;
+  translate: EventTranslate;
+  exists: KeyExists;
+  linkId: string | undefined;
+}
+
+/** An event's text; a suggestion code adds the way to the organisation's review. */
+function EventContent({ event, text, translate, exists, linkId }: EventContentProps) {
+  if (!linksToReview(event, exists)) return <>{text}</>;
   return (
     <>
       {text}{' '}
-      <Link id="tl-review-suggestions" className="rk-linklike" to="/organization">
+      <Link id={linkId} className="rk-linklike" to="/organization">
         {translate('event.reviewSuggestions')}
       </Link>
     </>
