@@ -45,7 +45,8 @@ export function ArchiveBrowser({ artifact, id, onView }: ArchiveBrowserProps) {
           const slash = entry.path.lastIndexOf('/');
           const folder = slash > 0 ? `${entry.path.slice(0, slash)} · ` : '';
           return (
-            <li key={entry.path} className="rk-file">
+            // An archive may hold several entries of one name: the place in the list is the key.
+            <li key={index} className="rk-file">
               <div className="rk-file__text">
                 <div className="rk-file__name" title={entry.path}>
                   {lastSegment(entry.path)}

@@ -133,6 +133,19 @@ describe('ArchiveBrowser', () => {
     expect(rowOf('huge.html').querySelector('.rk-file__meta')!.textContent).toBe("docs · the file's size cannot be read from the bundle; download the bundle to open it");
   });
 
+  test('entries of one name, as archives may hold, each keep a row of their own', () => {
+    const reported = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    browse([
+      { path: 'a/plate.dxf', size: 20 },
+      { path: 'a/plate.dxf', size: 30 },
+    ]);
+    expect([...document.querySelectorAll('#arc .rk-file__meta')].map((meta) => meta.textContent)).toEqual(['a · 20 B', 'a · 30 B']);
+    expect(buttonIds()).toEqual(['arc-view-0', 'arc-view-1']);
+    // React reports a repeated key, under which it may drop or mix up rows on the next change.
+    expect(reported).not.toHaveBeenCalled();
+    reported.mockRestore();
+  });
+
   test('an empty bundle says so; a refused one shows the archive error as a lasting alarm after the reading state', async () => {
     browse([]);
     expect(screen.getByText('The bundle has no files.')).toBeTruthy();

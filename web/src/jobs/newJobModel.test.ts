@@ -167,6 +167,14 @@ describe('titles', () => {
     expect(sentTitle(long, '', null)).toBe('x'.repeat(250));
     expect(sentTitle('   ', 'Tobin · a.dxf', agent('tobin'))).toBe('Tobin · a.dxf');
   });
+  // "📐" is two UTF-16 units; a cut between them would leave half a character at the end.
+  test.each([
+    ['typed, the cut falling inside a character', `${'x'.repeat(199)}📐`, '', 'x'.repeat(199)],
+    ['automatic, the cut falling inside a character', '', `${'x'.repeat(199)}📐.dxf`, 'x'.repeat(199)],
+    ['a character that ends at the cut', `${'x'.repeat(198)}📐y`, '', `${'x'.repeat(198)}📐`],
+  ])('an agent job’s title cut: %s', (_case, typed, automatic, title) => {
+    expect(sentTitle(typed, automatic, agent('tobin'))).toBe(title);
+  });
 });
 
 describe('the options sent', () => {
