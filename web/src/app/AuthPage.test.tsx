@@ -171,3 +171,58 @@ describe('sign-in page against the stand-in', () => {
     expect(document.title).toBe('VORN Corvane');
   });
 });
+
+describe('messages shown before the language is switched', () => {
+  afterEach(async () => {
+    await act(async () => void (await translator.changeLanguage('zh-CN')));
+  });
+
+  const signUp = (email: string) => {
+    act(() => field('auth-to-sign-up').click());
+    type('auth-invite-code', 'WELCOME001');
+    type('auth-email', email);
+    type('auth-password', 'new-password');
+    submit();
+  };
+
+  test.each([
+    {
+      name: 'a wrong password',
+      kind: 'alarm',
+      run: () => {
+        type('auth-email', 'ada@example.test');
+        type('auth-password', 'wrong');
+        submit();
+      },
+      zh: '邮箱或密码不正确。',
+      en: 'Wrong email or password.',
+    },
+    {
+      name: 'a refused sign-up with the backend’s cause',
+      kind: 'alarm',
+      run: () => {
+        standin.faults.failOn({ area: 'auth', path: 'signup' }, { status: 422, body: { code: 'weak_password', msg: 'Password is too weak' } });
+        signUp('weak2@example.test');
+      },
+      zh: '注册失败，请确认邀请码仍然有效 (Password is too weak)',
+      en: 'Sign-up failed; check that the invitation code is still valid (Password is too weak)',
+    },
+    {
+      name: 'the notice to confirm the e-mail address',
+      kind: 'success',
+      run: () => {
+        standin.auth.options.confirmEmail = true;
+        signUp('confirm@example.test');
+      },
+      zh: '注册成功，请查收验证邮件后登录。',
+      en: 'Account created. Please confirm your email, then sign in.',
+    },
+  ])('$name reads in English after switching', async ({ kind, run, zh, en }) => {
+    renderPage();
+    run();
+    await waitFor(() => expect(messageBar(kind)).toBe(zh));
+    await act(async () => field('auth-lang-btn').click());
+    expect(translator.language).toBe('en');
+    expect(messageBar(kind)).toBe(en);
+  });
+});

@@ -63,7 +63,7 @@ function ImportActions({ agent }: { agent: BuiltinAgent }) {
   };
 
   return (
-    <>
+    <div className="rk-row">
       <WithTooltip text={t('org.importFilesHelp')}>
         <IxButton id="org-import-files" variant="subtle-primary" icon={iconImport} onClick={() => navigate(`/jobs/new?agent=${IMPORT_AGENT}`)}>
           {t('org.importFiles')}
@@ -81,7 +81,7 @@ function ImportActions({ agent }: { agent: BuiltinAgent }) {
           {t('org.checkLibraries')}
         </IxButton>
       </WithTooltip>
-    </>
+    </div>
   );
 }
 
@@ -103,7 +103,7 @@ export function OrganizationPage({ slots = DEFAULT_SLOTS }: { slots?: Organizati
   // are only hidden, so a failed background refetch does not throw away unsaved edits.
   const row = settings.data;
   return (
-    <div className="rk-org rk-stack">
+    <div className="rk-page rk-org rk-stack">
       <PageHeader title={t('org.title')} subtitle={t('org.subtitle')} actions={importAgent && <ImportActions agent={importAgent} />} />
       {!editable && (
         <IxMessageBar id="org-read-only" type="info" persistent>
