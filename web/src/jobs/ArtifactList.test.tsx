@@ -136,8 +136,8 @@ describe('ArchiveBrowser', () => {
   test('entries of one name, as archives may hold, each keep a row of their own', () => {
     const reported = vi.spyOn(console, 'error').mockImplementation(() => undefined);
     browse([
-      { path: 'a/plate.dxf', size: 20 },
-      { path: 'a/plate.dxf', size: 30 },
+      { index: 0, path: 'a/plate.dxf', size: 20 },
+      { index: 1, path: 'a/plate.dxf', size: 30 },
     ]);
     expect([...document.querySelectorAll('#arc .rk-file__meta')].map((meta) => meta.textContent)).toEqual(['a · 20 B', 'a · 30 B']);
     expect(buttonIds()).toEqual(['arc-view-0', 'arc-view-1']);
