@@ -8,10 +8,10 @@ import { LANGUAGE_NAMES, SUPPORTED_LANGUAGES, uiLanguageOf } from '../i18n/langu
 import { signOutAtom } from '../state/auth';
 import { profileAtom, userAtom } from '../state/session';
 import { avatarInitials } from '../ui/format';
-import { dragRegion } from './desktop';
-import { changeThemeAtom, themeAtom } from './preferences';
-import type { ThemeChoice } from './theme';
-import { runGuarded } from './unsavedGuard';
+import { dragRegion } from '../platform/desktop';
+import { changeThemeAtom, themeAtom } from '../platform/preferences';
+import type { ThemeChoice } from '../platform/theme';
+import { runGuarded } from '../platform/unsavedGuard';
 
 // The header is the window's title bar. Its controls are custom elements whose presses reach the
 // host's drag rule as presses on the header itself, so each control keeps its presses to itself.
