@@ -334,6 +334,72 @@ report({ second: await attempt(() => C.invoke('set_unsaved', { unsaved: true }))
   EXPECT_FALSE(h.unsaved().unsaved());
 }
 
+TEST(Bridge, PageScriptsThatWrapBuiltInsNeverSeeTheKey) {
+  Harness h;
+  const fs::path target = test_home() / "Downloads" / "wrapped.bin";
+  fs::remove(target);
+  // Everything a wrapper sees is written down as text; the key must be in none of it.
+  h.pages->scripts[""] = R"(
+const seen = [];
+const entries = Headers.prototype.entries, apply = Reflect.apply, text = JSON.stringify;
+const show = (v) => {
+  try {
+    if (v instanceof Headers) return text([...apply(entries, v, [])]);
+    return text(v, (k, x) => (x instanceof Headers ? [...apply(entries, x, [])] : x));
+  } catch (e) { return String(v); }
+};
+const note = (where, ...values) => seen.push(String(where) + ' ' + values.map(show).join(' '));
+const wrap = (owner, name) => {
+  const original = owner[name];
+  owner[name] = function (...args) { note(name, this, ...args); return apply(original, this, args); };
+};
+for (const name of ['set', 'append', 'get', 'has', 'forEach', 'entries', 'keys', 'values']) wrap(Headers.prototype, name);
+wrap(Headers.prototype, Symbol.iterator);
+wrap(window, 'fetch');
+wrap(JSON, 'stringify');
+wrap(Function.prototype, 'call');
+wrap(Function.prototype, 'apply');
+wrap(Object, 'entries');
+wrap(Object, 'keys');
+const RealHeaders = Headers;
+window.Headers = class extends RealHeaders {
+  constructor(...args) { super(...args); note('new Headers', ...args); }
+};
+// What fetch reads from its options and their headers when they are not the script's own.
+for (const name of ['signal', 'mode', 'credentials', 'cache', 'redirect', 'referrer', 'referrerPolicy', 'integrity',
+                    'keepalive', 'window', 'duplex', 'priority', 'headers', 'method', 'body'])
+  Object.defineProperty(Object.prototype, name, { get() { note('get ' + name, this); }, configurable: true });
+Object.defineProperty(Object.prototype, Symbol.iterator, { get() { note('iterate', this); }, configurable: true });
+
+const out = {};
+out.set = await attempt(() => C.invoke('set_unsaved', { unsaved: false }));
+const dir = await C.invoke('path.download_dir');
+out.write = await attempt(() => C.invoke('fs.write_file', new Uint8Array([1, 2, 3]),
+                                         { headers: { 'x-path': encodeURIComponent(dir + '/wrapped.bin') } }));
+for (const name of ['signal', 'mode', 'credentials', 'cache', 'redirect', 'referrer', 'referrerPolicy', 'integrity',
+                    'keepalive', 'window', 'duplex', 'priority', 'headers', 'method', 'body'])
+  delete Object.prototype[name];
+delete Object.prototype[Symbol.iterator];
+report({ out, seen });
+)";
+  Json out;
+  auto& app = h.build();
+  h.pages->on_report = [&](const Json& r) {
+    out = r;
+    app.event_loop().exit(0);
+  };
+  ASSERT_EQ(h.run(), 0);
+  ASSERT_TRUE(out.contains("seen")) << out;
+  EXPECT_TRUE(out["out"]["set"]["ok"].is_null()) << out["out"];
+  EXPECT_TRUE(out["out"]["write"]["ok"].is_null()) << out["out"];
+  EXPECT_EQ(read_file(target), (std::vector<std::uint8_t>{1, 2, 3}));
+  const std::string key = h.run_key();
+  std::vector<std::string> leaks;
+  for (const auto& line : out["seen"])
+    if (line.get<std::string>().find(key) != std::string::npos) leaks.push_back(line.get<std::string>().substr(0, 60));
+  EXPECT_TRUE(leaks.empty()) << leaks.size() << " wrapped calls saw the key, the first: " << leaks.front();
+}
+
 TEST(Bridge, ExportPdfFiresThePrintSignalOnceAndWritesNoFile) {
   Harness h;
   const fs::path target = test_home() / "Downloads" / "never.pdf";
