@@ -133,11 +133,30 @@ constexpr std::string_view kScript = R"JS((function () {
     invoke('opener.open_url', { url: url.href }).catch((err) => console.error(err));
   });
 
-  // The page's own title bar moves the window; a double click maximises or restores it.
+  // The page's own title bar moves the window; a double click maximises or restores it. A press
+  // counts when the first element on its composed path (into open shadow trees) that carries the
+  // attribute marks a region rather than "false", and nothing on the way there is a control: an
+  // interactive element or role, or a custom element placed inside the region (a component's
+  // surface between its controls is still a control). The region's own shadow tree is the region.
+  const CONTROLS = 'a, button, input, select, textarea, label, summary, ' +
+    '[contenteditable]:not([contenteditable="false"]), [tabindex]:not([tabindex="-1"]), ' +
+    ['button', 'link', 'checkbox', 'radio', 'switch', 'tab', 'option', 'combobox', 'listbox', 'slider',
+     'spinbutton', 'textbox', 'searchbox'].map((role) => `[role="${role}"]`).join(', ') + ', [role^="menu"]';
+  function movesWindow(e) {
+    const path = e.composedPath();
+    const at = path.findIndex((node) => node instanceof Element && node.hasAttribute('@DRAG@'));
+    if (at < 0 || path[at].getAttribute('@DRAG@') === 'false') return false;
+    const region = path[at];
+    for (let i = 0; i <= at; i++) {
+      const node = path[i];
+      if (!(node instanceof Element)) continue;
+      if (node.matches(CONTROLS)) return false;
+      if (i < at && node.localName.includes('-') && node.getRootNode() !== region.shadowRoot) return false;
+    }
+    return true;
+  }
   window.addEventListener('mousedown', (e) => {
-    if (e.button !== 0 || !(e.target instanceof Element)) return;
-    const region = e.target.closest('[@DRAG@]');
-    if (!region || e.target.closest('button, a, input, select, textarea, [contenteditable]:not([contenteditable="false"])')) return;
+    if (e.button !== 0 || !movesWindow(e)) return;
     e.preventDefault();
     invoke(e.detail === 2 ? 'window.toggle_maximize' : 'window.start_dragging', {}).catch((err) => console.error(err));
   });
