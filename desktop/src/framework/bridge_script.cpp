@@ -134,10 +134,11 @@ constexpr std::string_view kScript = R"JS((function () {
   });
 
   // The page's own title bar moves the window; a double click maximises or restores it. A press
-  // counts when the first element on its composed path (into open shadow trees) that carries the
-  // attribute marks a region rather than "false", and nothing on the way there is a control: an
-  // interactive element or role, or a custom element placed inside the region (a component's
-  // surface between its controls is still a control). The region's own shadow tree is the region.
+  // is followed along its composed path, into open shadow trees, up to the innermost element that
+  // carries the attribute ("false" there: no region). It moves the window only when nothing on
+  // the way is a control: an interactive element or role, or a custom element the page placed in
+  // the region (a kit's component, a menu with its padding among them). The region's own shadow
+  // tree belongs to the region.
   const CONTROLS = 'a, button, input, select, textarea, label, summary, ' +
     '[contenteditable]:not([contenteditable="false"]), [tabindex]:not([tabindex="-1"]), ' +
     ['button', 'link', 'checkbox', 'radio', 'switch', 'tab', 'option', 'combobox', 'listbox', 'slider',

@@ -43,12 +43,11 @@ Result<WritableFile> open_writable(const std::string& path, bool create_new, con
   const int flags =
       O_WRONLY | O_CREAT | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC | (create_new ? O_EXCL : O_TRUNC);
   out.file = UniqueFd(open_retrying(out.folder.get(), out.name.c_str(), flags, 0644));
-  const std::string not_regular = "not a regular file: " + shown;
-  if (!out.file && errno == ENXIO) return fail(not_regular);  // a FIFO nobody reads, or a device
+  if (!out.file && errno == ENXIO) return fail("not a regular file: " + shown);  // a FIFO nobody reads
   if (!out.file) return os_error(create_new && errno == EEXIST ? "file exists:" : "cannot open", shown);
   struct stat st {};
   if (::fstat(out.file.get(), &st) != 0) return os_error("cannot read the status of", shown);
-  if (!S_ISREG(st.st_mode)) return fail(not_regular);
+  if (!S_ISREG(st.st_mode)) return fail("not a regular file: " + shown);
   const int status = ::fcntl(out.file.get(), F_GETFL);
   if (status < 0 || ::fcntl(out.file.get(), F_SETFL, status & ~O_NONBLOCK) != 0) return os_error("cannot open", shown);
   return out;
