@@ -7,10 +7,10 @@ import { LANGUAGE_NAMES, SUPPORTED_LANGUAGES, uiLanguageOf } from '../i18n/langu
 import { signOutAtom } from '../state/auth';
 import { profileAtom, userAtom } from '../state/session';
 import { avatarInitials } from '../ui/format';
-import { DRAG_REGION, dragRegion } from './desktop';
-import { changeThemeAtom, themeAtom } from './preferences';
-import type { ThemeChoice } from './theme';
-import { runGuarded } from './unsavedGuard';
+import { DRAG_REGION, dragRegion } from '../platform/desktop';
+import { changeThemeAtom, themeAtom } from '../platform/preferences';
+import type { ThemeChoice } from '../platform/theme';
+import { runGuarded } from '../platform/unsavedGuard';
 
 // The header is the window's title bar; each of its controls and menus is marked as not dragging.
 const noDrag = { [DRAG_REGION]: 'false' };

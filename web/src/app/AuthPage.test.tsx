@@ -8,7 +8,7 @@ vi.mock('../data/backendClient', async () => (await import('../../tests/standinB
 const backend = (await import('../data/backendClient')) as unknown as typeof import('../data/backendClient') & { standin: Standin };
 const { backendClient, standin } = backend;
 const { translator, followLanguage } = await import('../i18n/translator');
-const { AuthPage, fieldValue } = await import('./AuthPage');
+const { AuthPage } = await import('./AuthPage');
 
 beforeAll(() => {
   followLanguage();
@@ -53,17 +53,6 @@ const messageBar = (kind: string) =>
   [...document.querySelectorAll<HTMLElement & { type?: string }>('ix-message-bar')].find((bar) => bar.type === kind)?.textContent ?? null;
 const alarm = () => messageBar('alarm');
 const success = () => messageBar('success');
-
-describe('reading the kit value-change events', () => {
-  test.each([
-    [{ detail: 'ada' }, 'ada'],
-    [{ detail: 42 }, '42'],
-    [{ detail: null }, ''],
-    [{ detail: undefined }, ''],
-    ['plain', 'plain'],
-    [7, '7'],
-  ])('%j → %j', (event, text) => expect(fieldValue(event)).toBe(text));
-});
 
 describe('sign-in page against the stand-in', () => {
   test('an e-mail of only spaces enables the button, but submitting sends nothing', async () => {

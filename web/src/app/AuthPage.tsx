@@ -15,18 +15,10 @@ import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { LANGUAGE_NAMES, type Language } from '../i18n/languages';
 import { InvalidInviteError, signInAtom, signUpAtom } from '../state/auth';
+import { fieldValue } from '../ui/fieldValue';
 import { errorText } from '../ui/format';
 
 type Mode = 'sign-in' | 'sign-up';
-
-/** A field's text from the kit's value-change event. */
-export function fieldValue(event: unknown): string {
-  if (event !== null && typeof event === 'object' && 'detail' in event) {
-    const { detail } = event as { detail: unknown };
-    return detail === null || detail === undefined ? '' : String(detail);
-  }
-  return typeof event === 'string' ? event : String(event);
-}
 
 /** The language the switch offers: the one the page is not in. */
 export function otherLanguage(language: string): Language {

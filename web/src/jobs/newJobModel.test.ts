@@ -1,4 +1,4 @@
-import { describe, expect, test } from 'vitest';
+import { describe, expect, test, vi } from 'vitest';
 import { jobRow } from '../../tests/jobFixtures';
 import type { BuiltinAgent, JobArtifact, Worker } from '../data/records';
 import {
@@ -17,6 +17,9 @@ import {
   shortcutKeys,
   shownEffort,
 } from './newJobModel';
+
+// The model is pure, but the workers feature it reads through also holds their live queries.
+vi.mock('../data/backendClient', () => ({ backendClient: {} }));
 
 function agent(id: string, fields: Partial<BuiltinAgent> = {}): BuiltinAgent {
   return {

@@ -3,7 +3,7 @@
 import { ASK_WAIT_MINUTES, EFFORT_LEVELS, isReservedInput } from '../data/jobModel';
 import type { BuiltinAgent, Job, JobArtifact, JobOptions, ReportLanguage, Worker } from '../data/records';
 import { cutUnits } from '../ui/fileNames';
-import { ownWorkers, usableEngines, workerStatusOf, workersForAgent, type WorkerStatus } from '../workers/workerModel';
+import { ownWorkers, usableEngines, workerStatusOf, workersForAgent, type WorkerStatus } from '../workers';
 
 /** The value of the agent choice meaning the free-instruction task (administrators only). */
 export const CUSTOM_AGENT = 'custom';

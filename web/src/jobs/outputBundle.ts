@@ -4,7 +4,7 @@ import type { QueryClient } from '@tanstack/react-query';
 import { AsyncZipDeflate, Zip, ZipDeflate, ZipPassThrough } from 'fflate';
 import type { Getter } from 'jotai';
 import { atomWithMutation, queryClientAtom } from 'jotai-tanstack-query';
-import { downloadAskAtom, downloadDirAtom } from '../app/preferences';
+import { downloadAskAtom, downloadDirAtom } from '../platform/preferences';
 import { mutationKeys } from '../data/mutationKeys';
 import type { JobArtifact } from '../data/records';
 import { saveDownload } from '../ui/downloads';

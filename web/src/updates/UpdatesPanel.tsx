@@ -4,7 +4,7 @@ import { IxButton, IxCard, IxCardContent, IxKeyValue, IxKeyValueList, IxMessageB
 import { useAtomValue } from 'jotai';
 import { useEffect, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
-import { isDesktop } from '../app/desktop';
+import { isDesktop } from '../platform/desktop';
 import { formatBytes, formatRelativeTime } from '../ui/format';
 import { restartApp } from './appUpdates';
 import { updatesAtom, useUpdates } from './updatesStore';

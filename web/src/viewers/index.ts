@@ -14,4 +14,4 @@ export { MarkdownView } from './MarkdownView';
 export { ViewerFrame } from './ViewerFrame';
 export { ViewerLoading } from './ViewerLoading';
 export type { Pin, ViewerReview } from './viewerReview';
-export { openExternal } from '../app/desktop';
+export { openExternal } from '../platform/desktop';

@@ -1,7 +1,7 @@
 import { IxButton, IxInput, IxMessageBar, IxSpinner, IxTypography } from '@siemens/ix-react';
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { fieldValue } from '../app/AuthPage';
+import { fieldValue } from '../ui/fieldValue';
 import { engineName } from '../data/jobModel';
 import type { EngineAuthAction, Worker, WorkerAuthRequest } from '../data/records';
 import { errorText } from '../ui/format';

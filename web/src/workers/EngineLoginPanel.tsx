@@ -1,8 +1,8 @@
 import { IxButton, IxInput, IxMessageBar, IxSpinner, IxTypography } from '@siemens/ix-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { fieldValue } from '../app/AuthPage';
-import { openExternal } from '../app/desktop';
+import { fieldValue } from '../ui/fieldValue';
+import { openExternal } from '../platform/desktop';
 import { engineName } from '../data/jobModel';
 import type { Worker, WorkerLogin } from '../data/records';
 import { errorText } from '../ui/format';
