@@ -284,6 +284,16 @@ describe('the library panels for an administrator', () => {
     expect(stored().materials).toEqual(theirs);
   });
 
+  test('a rule stored as something other than a number reads as unset, and its save is based on what is stored', async () => {
+    reset({ ...PRICING, nest_utilisation: '0.8' });
+    await renderPage({ admin: true }, only('org-sheet-rules'));
+    await shown('org-rule-nest_utilisation');
+    expect(el('org-rule-nest_utilisation').value).toBe(75);
+    await type('org-rule-nest_utilisation', 82);
+    await save('org-sheet-rules');
+    expect(stored().nest_utilisation).toBe(0.82);
+  });
+
   test('a working copy is reset only when its own stored keys change, never by a refetch or by another panel’s save', async () => {
     reset();
     await renderPage({ admin: true }, only('org-materials', 'org-rates'));

@@ -77,7 +77,15 @@ export function RatesEditor({ editable }: { editable: boolean }) {
           const label = t(`quoteEditor.terms.${key}`);
           const value = textOf(terms?.[key]);
           if (!editable) return <ShownField key={key} id={id} label={label} text={value || '—'} />;
-          return <TextInput key={key} id={id} label={label} value={value} onChange={(text) => set('terms', typedTerm(terms, key, text))} />;
+          return (
+            <TextInput
+              key={key}
+              id={id}
+              label={label}
+              value={value}
+              onChange={(text) => setWorking((values) => ({ ...values, terms: typedTerm(values.terms as Terms | null | undefined, key, text) }))}
+            />
+          );
         })}
       </div>
     </LibraryPanel>
