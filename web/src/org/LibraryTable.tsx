@@ -185,7 +185,7 @@ export function RowsTable<D>({ id, columns, rows, visible, editable, generation,
   );
 }
 
-/** Rows with one field set; the same rows when nothing changes. */
+/** The rows with the one at `index` changed; the others kept as they are. */
 export function withField<D>(rows: readonly Keyed<D>[], index: number, change: (row: D) => D): Keyed<D>[] {
   return rows.map((entry, at) => (at === index ? { key: entry.key, row: change(entry.row) } : entry));
 }
