@@ -2,7 +2,7 @@ import { IxButton, IxInput, IxMessageBar } from '@siemens/ix-react';
 import { iconAdd } from '@siemens/ix-icons/icons';
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
-import { fieldValue } from '../app/AuthPage';
+import { fieldValue } from '../ui/fieldValue';
 import type { Problem } from './libraryRules';
 import { SaveBar } from './SaveBar';
 

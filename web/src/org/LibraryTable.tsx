@@ -4,7 +4,7 @@ import { IxCheckbox, IxIconButton, IxInput, IxSelect, IxSelectItem } from '@siem
 import { iconTrashcan } from '@siemens/ix-icons/icons';
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
-import { fieldValue } from '../app/AuthPage';
+import { fieldValue } from '../ui/fieldValue';
 import { firstCodePoints } from '../quote/company';
 import { shownNumber, textOf } from './libraryText';
 import { NumberField } from './NumberField';
