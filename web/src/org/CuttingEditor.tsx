@@ -2,7 +2,7 @@ import { useTranslation } from 'react-i18next';
 import { AddButton, LibraryPanel } from './LibraryPanel';
 import { numberColumn, RowsTable, textColumn, type TableColumn } from './LibraryTable';
 import { blankCut, CATEGORY_MAX, cutDraft, cutProblems, tidyCut, type CutDraft } from './libraryRules';
-import { rowsOf, useRowsPanel } from './usePricingPanel';
+import { rowsOf, rowsPanelBar, rowsPanelTable, useRowsPanel } from './usePricingPanel';
 
 /** Cutting speeds and pierce times by material category and thickness. */
 export function CuttingEditor({ editable }: { editable: boolean }) {
@@ -28,20 +28,13 @@ export function CuttingEditor({ editable }: { editable: boolean }) {
       title={t('org.cutting')}
       help={t('org.cuttingHelp')}
       editable={editable}
-      problems={problems}
-      dirty={panel.dirty}
-      busy={panel.busy}
-      onSave={() => void (problems.length === 0 && panel.saveRows())}
-      onDiscard={panel.discard}
+      {...rowsPanelBar(panel, problems)}
     >
       <RowsTable
         id="org-cutting"
         columns={columns}
-        rows={panel.working}
         editable={editable}
-        generation={panel.generation}
-        onEdit={(index, field, value) => panel.update(index, (row) => ({ ...row, [field]: value }))}
-        onRemove={panel.remove}
+        {...rowsPanelTable(panel)}
       />
       {editable && <AddButton id="org-cut-add" label={t('org.addCuttingRow')} onClick={() => panel.add(blankCut())} />}
     </LibraryPanel>

@@ -5,7 +5,7 @@ import { iconTrashcan } from '@siemens/ix-icons/icons';
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { fieldValue } from '../ui/fieldValue';
-import { firstCodePoints } from '../quote/company';
+import { firstCodePoints } from '../quote';
 import { shownNumber, textOf } from './libraryText';
 import { NumberField } from './NumberField';
 

@@ -2,12 +2,12 @@ import { IxMessageBar } from '@siemens/ix-react';
 import { useAtomValue } from 'jotai';
 import { useTranslation } from 'react-i18next';
 import type { TFunction } from 'i18next';
-import { sortedJson } from '../quote/changes';
+import { sortedJson } from '../quote';
 import { AddButton, LibraryPanel } from './LibraryPanel';
 import { checkColumn, numberColumn, RowsTable, selectColumn, textColumn, type TableColumn } from './LibraryTable';
 import { draftField, presetRowFor, type DraftRow, type LibraryColumn, type LibrarySpec } from './librarySpecs';
 import { orgSettingsAtom, pricingPresetAtom } from './orgSettings';
-import { rowsOf, useRowsPanel } from './usePricingPanel';
+import { rowsOf, rowsPanelBar, useRowsPanel } from './usePricingPanel';
 
 function tableColumn(column: LibraryColumn, t: TFunction): TableColumn<DraftRow> {
   const header = t(`org.suggestionField.${column.key}`);
@@ -66,11 +66,7 @@ export function LibraryTableEditor({ spec, editable }: { spec: LibrarySpec; edit
       help={t(spec.helpKey)}
       editable={editable}
       locked={locked}
-      problems={problems}
-      dirty={panel.dirty}
-      busy={panel.busy}
-      onSave={() => void (problems.length === 0 && panel.saveRows())}
-      onDiscard={panel.discard}
+      {...rowsPanelBar(panel, problems)}
     >
       {state === 'preset' && (
         <IxMessageBar id={`${id}-preset`} type="info" persistent>

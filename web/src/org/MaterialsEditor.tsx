@@ -3,7 +3,7 @@ import { useTranslation } from 'react-i18next';
 import { AddButton, LibraryPanel, matchesSearch, SearchBox } from './LibraryPanel';
 import { numberColumn, RowsTable, textColumn, type TableColumn } from './LibraryTable';
 import { blankMaterial, CATEGORY_MAX, materialDraft, materialProblems, tidyMaterial, type MaterialDraft } from './libraryRules';
-import { rowsOf, useRowsPanel } from './usePricingPanel';
+import { rowsOf, rowsPanelBar, rowsPanelTable, useRowsPanel } from './usePricingPanel';
 
 /** The organisation's materials: grade, category, aliases, density and price per kilogram. */
 export function MaterialsEditor({ editable }: { editable: boolean }) {
@@ -32,11 +32,7 @@ export function MaterialsEditor({ editable }: { editable: boolean }) {
       title={t('org.materials')}
       help={t('org.materialsHelp')}
       editable={editable}
-      problems={problems}
-      dirty={panel.dirty}
-      busy={panel.busy}
-      onSave={() => void (problems.length === 0 && panel.saveRows())}
-      onDiscard={panel.discard}
+      {...rowsPanelBar(panel, problems)}
       toolbar={
         <>
           <SearchBox id="org-materials-search" placeholder={t('org.search')} value={search} onChange={setSearch} />
@@ -49,12 +45,9 @@ export function MaterialsEditor({ editable }: { editable: boolean }) {
       <RowsTable
         id="org-materials"
         columns={columns}
-        rows={panel.working}
         visible={visible}
         editable={editable}
-        generation={panel.generation}
-        onEdit={(index, field, value) => panel.update(index, (row) => ({ ...row, [field]: value }))}
-        onRemove={panel.remove}
+        {...rowsPanelTable(panel)}
       />
       {!panel.working.some(({ row }) => visible(row)) && (
         <p id="org-materials-empty" className="rk-muted">

@@ -3,7 +3,7 @@ import { useTranslation } from 'react-i18next';
 import { AddButton, LibraryPanel, matchesSearch, SearchBox } from './LibraryPanel';
 import { numberColumn, RowsTable, selectColumn, textColumn, type TableColumn } from './LibraryTable';
 import { blankPart, partDraft, partProblems, tidyPart, type PartDraft } from './libraryRules';
-import { rowsOf, useRowsPanel } from './usePricingPanel';
+import { rowsOf, rowsPanelBar, rowsPanelTable, useRowsPanel } from './usePricingPanel';
 
 const KINDS = ['purchased', 'outsourced'] as const;
 
@@ -37,11 +37,7 @@ export function PartsEditor({ editable }: { editable: boolean }) {
       title={t('org.items')}
       help={t('org.itemsHelp')}
       editable={editable}
-      problems={problems}
-      dirty={panel.dirty}
-      busy={panel.busy}
-      onSave={() => void (problems.length === 0 && panel.saveRows())}
-      onDiscard={panel.discard}
+      {...rowsPanelBar(panel, problems)}
       toolbar={
         <>
           <SearchBox id="org-items-search" placeholder={t('org.searchItems')} value={search} onChange={setSearch} />
@@ -54,12 +50,9 @@ export function PartsEditor({ editable }: { editable: boolean }) {
       <RowsTable
         id="org-items"
         columns={columns}
-        rows={panel.working}
         visible={visible}
         editable={editable}
-        generation={panel.generation}
-        onEdit={(index, field, value) => panel.update(index, (row) => ({ ...row, [field]: value }))}
-        onRemove={panel.remove}
+        {...rowsPanelTable(panel)}
       />
       {!anyShown && (
         <p id="org-items-empty" className="rk-muted">

@@ -6,7 +6,7 @@ import { blankProcess, LEVELS, processDraft, processProblems, PROCESS_NAME_MAX, 
 import { shownNumber } from './libraryText';
 import { NumberField } from './NumberField';
 import { PROCESS_METHODS } from './pricingModel';
-import { rowsOf, useRowsPanel } from './usePricingPanel';
+import { rowsOf, rowsPanelBar, rowsPanelTable, useRowsPanel } from './usePricingPanel';
 
 /** The labour rate a process without its own rate is priced at, while the organisation has none. */
 const DEFAULT_LABOR_RATE = 50;
@@ -80,11 +80,7 @@ export function ProcessesEditor({ editable }: { editable: boolean }) {
       title={t('org.processes')}
       help={t('org.processesHelp')}
       editable={editable}
-      problems={problems}
-      dirty={panel.dirty}
-      busy={panel.busy}
-      onSave={() => void (problems.length === 0 && panel.saveRows())}
-      onDiscard={panel.discard}
+      {...rowsPanelBar(panel, problems)}
     >
       {editable && cutWithoutRate && (
         <IxMessageBar id="org-cut-rate-hint" type="info" persistent>
@@ -94,11 +90,8 @@ export function ProcessesEditor({ editable }: { editable: boolean }) {
       <RowsTable
         id="org-processes"
         columns={columns}
-        rows={panel.working}
         editable={editable}
-        generation={panel.generation}
-        onEdit={(index, field, value) => panel.update(index, (row) => ({ ...row, [field]: value }))}
-        onRemove={panel.remove}
+        {...rowsPanelTable(panel)}
       />
       {editable && <AddButton id="org-process-add" label={t('org.addProcess')} onClick={() => panel.add(blankProcess())} />}
     </LibraryPanel>

@@ -1,6 +1,6 @@
 // The single values of the pricing library (rates, the quotation number prefix, the default
 // terms, the sheet-metal rules): what counts as changed, what a write sends, and their checks.
-import { sortedJson } from '../quote/changes';
+import { sortedJson } from '../quote';
 import type { Label, Problem } from './libraryRules';
 import { isFiniteNumber, within } from './libraryText';
 import { FACTORS, SHEET_RULES, type Factor, type SheetRuleKey, type Terms } from './pricingModel';

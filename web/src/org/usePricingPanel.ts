@@ -2,9 +2,9 @@ import { useAtomValue } from 'jotai';
 import { useState, type SetStateAction } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { OrgSettings } from '../data/records';
-import { sortedJson } from '../quote/changes';
+import { sortedJson } from '../quote';
 import { showErrorToast, showNoticeToast, showSuccessToast } from '../ui/toast';
-import type { Label } from './libraryRules';
+import type { Label, Problem } from './libraryRules';
 import { keyed, keyedRow, withField, type Keyed } from './LibraryTable';
 import { isPricingConflict, orgSettingsAtom, setPricingAtom, type PricingWrite } from './orgSettings';
 import type { OrgPricing } from './pricingModel';
@@ -115,5 +115,26 @@ export function useRowsPanel<D, T>(key: string, start: (pricing: OrgPricing) => 
     remove: (index) => setWorking((rows) => rows.filter((_, at) => at !== index)),
     add: (row) => setWorking((rows) => [...rows, keyedRow(row)]),
     saveRows: () => panel.save({ patch: { [key]: tidy }, base: { [key]: (panel.pricing as Record<string, unknown>)[key] ?? null } }),
+  };
+}
+
+/** What a rows panel hands its card: the problems, the state of its save and the two actions. */
+export function rowsPanelBar<D, T>(panel: RowsPanel<D, T>, problems: readonly Problem[]) {
+  return {
+    problems,
+    dirty: panel.dirty,
+    busy: panel.busy,
+    onSave: () => void (problems.length === 0 && panel.saveRows()),
+    onDiscard: panel.discard,
+  };
+}
+
+/** What a rows panel hands its table: the working rows and the edits of a field, a row. */
+export function rowsPanelTable<D, T>(panel: RowsPanel<D, T>) {
+  return {
+    rows: panel.working,
+    generation: panel.generation,
+    onEdit: (index: number, field: string, value: unknown) => panel.update(index, (row) => ({ ...row, [field]: value })),
+    onRemove: panel.remove,
   };
 }
