@@ -14,13 +14,14 @@ export interface FileTab {
   /** "view-<artifact id>", "browse-<artifact id>" or "entry-<artifact id>-<entry index>". */
   key: string;
   artifactId: string;
-  /** For an entry of an archive: the entry. */
+  /** For an entry of an archive: the entry, and its place in the archive's list. */
   entry?: ArchiveEntry;
+  entryIndex?: number;
 }
 
 export const viewTab = (artifactId: string): FileTab => ({ key: `view-${artifactId}`, artifactId });
 export const browseTab = (artifactId: string): FileTab => ({ key: `browse-${artifactId}`, artifactId });
-export const entryTab = (artifactId: string, entry: ArchiveEntry, index: number): FileTab => ({ key: `entry-${artifactId}-${index}`, artifactId, entry });
+export const entryTab = (artifactId: string, entry: ArchiveEntry, index: number): FileTab => ({ key: `entry-${artifactId}-${index}`, artifactId, entry, entryIndex: index });
 export const fileTabId = (key: string): TabId => `file:${key}`;
 
 /** The tabs with this one open: an open key keeps its place, a new one is appended and the oldest beyond six close. */
