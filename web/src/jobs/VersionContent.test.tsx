@@ -52,7 +52,7 @@ const text = (id: string) => el(id)?.textContent ?? null;
 
 function output(job: Row, name: string, bytes: string | Uint8Array = `# ${name}`): Row {
   const path = `${job.id}/output/${name}`;
-  standin.storage.put('job-artifacts', path, bytes);
+  standin.storage.put('job-artifacts', path, typeof bytes === 'string' ? bytes : Buffer.from(bytes));
   return standin.seed('job_artifacts', { job_id: job.id, kind: 'output', name, storage_path: path, size_bytes: bytes.length })[0]!;
 }
 
