@@ -179,9 +179,9 @@ test('a job from its start to its outputs, run again, and deleted', async () => 
     await page.locator('#version-chip-1[aria-pressed="true"]').waitFor();
     await page.locator('#version-delete').click();
     await page.locator('ix-modal ix-button', { hasText: 'Delete R1' }).click();
+    await page.waitForURL(new RegExp(`#/jobs/${jobId}$`));
     await page.locator('#version-chip-1').waitFor({ state: 'detached' });
     expect(app.standin.db.find('jobs', 'id', failed.id)).toBeUndefined();
-    expect(new URL(page.url()).hash).toBe(`#/jobs/${jobId}`);
 
     // And the task itself, with its files.
     await page.locator('#job-delete-btn').click();
