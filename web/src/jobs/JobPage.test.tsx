@@ -18,6 +18,7 @@ vi.mock('../ui/toast', async (original) => ({
 
 const { standin, backendClient } = (await import('../data/backendClient')) as unknown as Awaited<ReturnType<typeof import('../../tests/jobsBackend').jobsBackend>>;
 const { resetGuards, registerGuard, activeGuard } = await import('../platform/unsavedGuard');
+const { versionPage } = await import('./JobPage');
 
 afterAll(() => backendClient.removeAllChannels());
 afterEach(() => {
@@ -58,6 +59,15 @@ describe('which version shows', () => {
     // Back goes where the user came from, not to the version's id.
     await act(() => router.navigate(-1));
     expect(router.state.location.pathname).toBe('/jobs');
+  });
+
+  test.each([
+    ['a job id', '0b8e5c1e-2f4a-4c7d-9a10-3e5f7a9b1c2d', { pathname: '/jobs/0b8e5c1e-2f4a-4c7d-9a10-3e5f7a9b1c2d', search: '?compare=1&v=3' }],
+    // A root id that is no job id never becomes part of a path of the program.
+    ['a path', '../settings', null],
+    ['a query', 'x?y=1', null],
+  ])('the page of a version whose root is %s', (_, root, page) => {
+    expect(versionPage({ revision_of: root, revision_no: 3 }, '?compare=1&v=0')).toEqual(page);
   });
 
   test('a task that is not there shows so, with the way back to the jobs', async () => {
