@@ -84,8 +84,9 @@ describe('the tab a version opens on', () => {
     expect(text('job-agent-reply')).toContain('Two plates, 2 mm.');
     expect(el('job-live')).toBeNull();
     click('job-tab-timeline');
+    // The events come through the job's own feed, which may trail the job's row.
+    await waitFor(() => expect(document.querySelector('.rk-timeline')?.textContent).toContain('已上传 1 个产出文件'));
     expect(document.querySelector('.rk-timeline strong')?.textContent).toBe('the drawing');
-    expect(document.querySelector('.rk-timeline')!.textContent).toContain('已上传 1 个产出文件');
     await waitFor(() => expect(text('job-outputs')).toContain('report.md'));
     click('job-tab-instructions');
     expect(document.querySelector('[role="tabpanel"]:not([hidden]) em')?.textContent).toBe('two');
