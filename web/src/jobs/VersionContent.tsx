@@ -15,7 +15,7 @@ import { openVersionBlock, useTaskComments, type CommentAnchor, type CommentRequ
 import { useJobChannel } from '../state/feeds';
 import { userIdAtom } from '../state/session';
 import { ArchiveEntryViewer, ArtifactViewer, MarkdownView } from '../viewers';
-import { ArchiveBrowser } from './ArchiveBrowser';
+import { ArchiveBrowser, type ArchiveBrowserProps } from './ArchiveBrowser';
 import { useJobArtifacts, useJobEvents } from './jobQueries';
 import { JobTimeline } from './JobTimeline';
 import { lazyParts, type RedoPartRef } from './lazyParts';
@@ -321,7 +321,7 @@ function Panel({ tab, active, children }: { tab: TabId; active: TabId; children:
   );
 }
 
-function FilePanel({ tab, artifact, onEntry }: { tab: FileTab; artifact: JobArtifact; onEntry: Parameters<typeof ArchiveBrowser>[0]['onView'] }) {
+function FilePanel({ tab, artifact, onEntry }: { tab: FileTab; artifact: JobArtifact; onEntry: ArchiveBrowserProps['onView'] }) {
   const { t } = useTranslation();
   const { title } = fileTabNames(tab, artifact);
   return (
