@@ -1,10 +1,10 @@
 import { IxButton, IxMessageBar, IxSpinner } from '@siemens/ix-react';
 import { useTranslation } from 'react-i18next';
 import type { JobArtifact } from '../data/records';
+import { useArchiveEntries } from '../data/storedBytes';
 import { archiveErrorText, MAX_ARCHIVE_ENTRY_BYTES, type ArchiveEntry } from '../ui/archives';
 import { formatBytes } from '../ui/format';
 import { fileKindOf, lastSegment } from '../viewers';
-import { useArchiveEntries } from './jobQueries';
 
 export interface ArchiveBrowserProps {
   /** The stored archive. */

@@ -10,7 +10,7 @@ const showToast = vi.fn();
 vi.mock('@siemens/ix-react', async (original) => ({ ...(await original<object>()), showToast }));
 // Each download waits for its test to let it finish.
 const fetches = new Map<string, { resolve: (bytes: Uint8Array) => void; reject: (error: Error) => void }>();
-vi.mock('./jobQueries', async (original) => ({
+vi.mock('../data/storedBytes', async (original) => ({
   ...(await original<object>()),
   downloadStoredBytes: (path: string) => new Promise((resolve, reject) => fetches.set(path, { resolve, reject })),
 }));

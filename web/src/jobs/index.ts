@@ -2,19 +2,13 @@
 // and the output downloads.
 export { chunk, fetchAllPages, ID_CHUNK, PAGE_SIZE, type PageAnswer } from './paging';
 export {
-  ARTIFACT_CACHE_MS,
   JOB_LIST_LIMIT,
-  artifactBytesQuery,
-  downloadStoredBytes,
   fetchJobRow,
   jobArtifactsQuery,
   jobEventsQuery,
   jobQuery,
   jobQuestionsQuery,
   jobsAtom,
-  useArchiveEntries,
-  useArchiveEntryBytes,
-  useArtifactBytes,
   useJob,
   useJobArtifacts,
   useJobEvents,

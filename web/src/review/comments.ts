@@ -11,7 +11,8 @@ import { ERROR_CODES, hasErrorCode, isStorageRefused } from '../data/backendErro
 import { mutationKeys } from '../data/mutationKeys';
 import { queryKeys } from '../data/queryKeys';
 import { ARTIFACTS_BUCKET } from '../data/storage';
-import { chunk, downloadStoredBytes, fetchAllPages, ID_CHUNK, isFileIn, listStoredFiles, removeStoredFiles, saveWithPreferences } from '../jobs';
+import { downloadStoredBytes } from '../data/storedBytes';
+import { chunk, fetchAllPages, ID_CHUNK, isFileIn, listStoredFiles, removeStoredFiles, saveWithPreferences } from '../jobs';
 import { storageSafeName } from '../ui/fileNames';
 import {
   CommentChangingError,

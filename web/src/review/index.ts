@@ -1,3 +1,5 @@
 export * from './model';
 export * from './errors';
 export * from './comments';
+export * from './revisions';
+export * from './carriedComments';
