@@ -56,6 +56,8 @@ const owner =
     caller.userId !== null && row[column] === caller.userId;
 /** A worker is its owner's; administrators see and manage every worker. */
 const ownWorker: Rule = (row, { caller }) => caller.userId !== null && (caller.admin || row.owner_id === caller.userId);
+/** A worker without an owner is the organisation's: everyone signed in sees it (only administrators manage it). */
+const visibleWorker: Rule = (row, ctx) => ownWorker(row, ctx) || (ctx.caller.userId !== null && row.owner_id === null);
 /** A row that hangs off a worker: its owner's and the administrators'. */
 const ofOwnWorker =
   (column: string): Rule =>
@@ -227,7 +229,7 @@ export const SCHEMA: Record<string, TableSpec> = {
       updated_at: stamp(),
     },
     primaryKey: ['id'],
-    rules: { select: ownWorker },
+    rules: { select: visibleWorker },
   },
   worker_accounts: {
     columns: { worker_id: { type: 'uuid' }, engine: { type: 'text' }, email: col('text', null), organization: col('text', null), updated_at: stamp() },

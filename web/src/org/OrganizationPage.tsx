@@ -16,6 +16,7 @@ import { PageHeader } from '../ui/PageHeader';
 import { showErrorToast } from '../ui/toast';
 import { WithTooltip } from '../ui/WithTooltip';
 import { CompanyPanel } from './CompanyPanel';
+import { LibraryPanels } from './LibraryPanels';
 import { orgSettingsAtom } from './orgSettings';
 import { SuggestionsReview } from './SuggestionsReview';
 
@@ -32,6 +33,7 @@ export interface OrganizationSlots {
 
 const DEFAULT_SLOTS: OrganizationSlots = {
   suggestions: (editable) => <SuggestionsReview editable={editable} />,
+  libraries: (editable) => <LibraryPanels editable={editable} />,
 };
 
 function ImportActions({ agent }: { agent: BuiltinAgent }) {
