@@ -64,7 +64,7 @@ describe('manual revisions', () => {
     expect((await client.rpc('finish_manual_revision', { p_version: draft.id })).error?.code).toBe('22023');
   });
 
-  it.each([
+  it.each<[string, Row, string]>([
     ['a base that has not succeeded', { status: 'failed' }, '22023'],
     ["another user's version", { owner_id: 'other' }, '42501'],
   ])('create_manual_revision refuses %s', async (_name, fields, code) => {

@@ -3,3 +3,4 @@ export * from './errors';
 export * from './comments';
 export * from './revisions';
 export * from './carriedComments';
+export * from './manualRevision';
