@@ -4,3 +4,6 @@ export * from './comments';
 export * from './revisions';
 export * from './carriedComments';
 export * from './manualRevision';
+export * from './redoRequest';
+export * from './redoCheck';
+export * from './revisionWorkers';
