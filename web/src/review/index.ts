@@ -7,3 +7,6 @@ export * from './manualRevision';
 export * from './redoRequest';
 export * from './redoCheck';
 export * from './revisionWorkers';
+export * from './revisionErrors';
+export * from './revisionFailure';
+export * from './agentRevision';
