@@ -15,6 +15,8 @@ const { RedoRefusedError, RevisionFilesLostError, RevisionNotStartedError } = aw
 const { ForeignCommentFileError } = await import('./errors');
 const { queryKeys } = await import('../data/queryKeys');
 const { default: submitRevision } = await import('../../standin/procedures/submit_revision');
+const { SimulatedJobWorker } = await import('../../standin/simulatedJobWorker');
+const { revisionScript } = await import('../../standin/revisionScript');
 type Job = import('../data/records').Job;
 type ReviewComment = import('./model').ReviewComment;
 type AgentRevisionInput = import('./agentRevision').AgentRevisionInput;
@@ -109,6 +111,26 @@ describe('a revision that starts', () => {
     expect(client.getQueryData(queryKeys.job(version.id))).toMatchObject({ status: 'queued' });
     expect(warn).not.toHaveBeenCalled();
     expect(standin.misuses).toEqual([]);
+  });
+
+  it('is answered by the simulated worker, which reads what it was handed and replies to each comment', async () => {
+    // Revisions queued by the tests before would be claimed first.
+    for (const queued of standin.db.rows('jobs').filter((job) => job.status === 'queued')) standin.db.update('jobs', queued, { status: 'cancelled' });
+    seedTask('en');
+    const version = await startAgentRevision(client, input());
+    await new SimulatedJobWorker(standin, { script: (job) => revisionScript(standin, job) }).runNext();
+    expect(row(version.id)).toMatchObject({ status: 'succeeded' });
+    const outputs = standin.db.rows('job_artifacts').filter((artifact) => artifact.job_id === version.id && artifact.kind === 'output');
+    expect(outputs.map((artifact) => artifact.name)).toEqual(['pack.json', 'parts-list.json', 'revision.json']);
+    const report = JSON.parse(standin.storage.get(BUCKET, String(outputs[2]!.storage_path))!.toString('utf8')) as Row;
+    expect(report).toMatchObject({
+      base_job: r1.id,
+      replies: [
+        { comment: comments[0]!.id, status: 'done', text: 'Done as asked. Looked at snapshot.png.' },
+        { comment: comments[1]!.id, status: 'partial', text: 'Changed what the comment asks where it applies. Looked at spec.pdf.' },
+      ],
+      not_reached: [],
+    });
   });
 
   it('appends given parts the comments do not name, and reads on when a comment folder cannot be listed', async () => {
