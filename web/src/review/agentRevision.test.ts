@@ -49,7 +49,7 @@ function seedTask(locale: 'en' | 'zh-CN') {
   for (const name of ['pack.json', 'notes.md', 'parts-list.json']) seedFile(standin, r1.id, `${r1.id}/output/${name}`, { kind: 'output', name });
   comments = [
     { body: 'Bend radius too small', anchor: { kind: 'part', view: 'drawing', target: 'part:P-1', label: 'P-1', point: [10, 20], space: 'dxf' }, files: ['snapshot.png'] },
-    { body: 'Use 2 mm everywhere', anchor: null, files: ['spec.pdf'] },
+    { body: 'Use 2 mm everywhere', anchor: null, files: ['notes.pdf'] },
   ].map(({ body, anchor, files }) => {
     const id = crypto.randomUUID();
     const listed = files.map((name) => {
@@ -89,9 +89,9 @@ describe('a revision that starts', () => {
       base_job: r1.id,
       comments: [
         { id: c1.id, text: c1.body, target: 'part:P-1', where: { view: 'drawing', point: [10, 20], space: 'dxf', label: 'P-1', locator: located, snapshot: `_review/${c1.id}/snapshot.png` }, files: [`_review/${c1.id}/snapshot.png`] },
-        { id: c2.id, text: c2.body, target: null, where: { locator: whole }, files: [`_review/${c2.id}/spec.pdf`] },
+        { id: c2.id, text: c2.body, target: null, where: { locator: whole }, files: [`_review/${c2.id}/notes.pdf`] },
       ],
-      files: ['_redo/pack.json', '_redo/parts-list.json', `_review/${c1.id}/snapshot.png`, `_review/${c2.id}/spec.pdf`],
+      files: ['_redo/pack.json', '_redo/parts-list.json', `_review/${c1.id}/snapshot.png`, `_review/${c2.id}/notes.pdf`],
       parts: [{ id: 'P-1', note }],
     });
 
@@ -103,7 +103,7 @@ describe('a revision that starts', () => {
       ['_redo/parts-list.json', null, sizeOf(`${r1.id}/output/parts-list.json`)],
       // The comments' files take their stored type and size.
       [`_review/${c1.id}/snapshot.png`, 'image/png', 'bytes of snapshot.png'.length],
-      [`_review/${c2.id}/spec.pdf`, 'application/pdf', 'bytes of spec.pdf'.length],
+      [`_review/${c2.id}/notes.pdf`, 'application/pdf', 'bytes of notes.pdf'.length],
     ]);
     expect(inputObjects(version.id)).toHaveLength(5);
     expect(progress.mock.calls).toEqual([[0, 5], [1, 5], [2, 5], [3, 5], [4, 5], [5, 5]]);
@@ -127,7 +127,7 @@ describe('a revision that starts', () => {
       base_job: r1.id,
       replies: [
         { comment: comments[0]!.id, status: 'done', text: 'Done as asked. Looked at snapshot.png.' },
-        { comment: comments[1]!.id, status: 'partial', text: 'Changed what the comment asks where it applies. Looked at spec.pdf.' },
+        { comment: comments[1]!.id, status: 'partial', text: 'Changed what the comment asks where it applies. Looked at notes.pdf.' },
       ],
       not_reached: [],
     });

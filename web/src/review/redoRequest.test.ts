@@ -17,7 +17,7 @@ function draft(id: string, body: string, anchor: ReviewComment['anchor'], names:
 
 const DRAFTS = [
   draft(C1, 'Bend radius too small', partAnchor({ id: 'P-1' }, 'drawing', { point: [12.34, -0.04], space: 'dxf', file: 'flats/P-1.dxf' }), ['snapshot.png', 'photo.jpg']),
-  draft(C2, 'Use 2 mm everywhere', null, ['spec.pdf']),
+  draft(C2, 'Use 2 mm everywhere', null, ['notes.pdf']),
   draft(C3, 'Also check the hole', partAnchor({ id: 'P-1' }, 'header')),
   // A part whose id cannot be named travels as a whole-job comment that quotes the id.
   draft(C4, 'Which part is this?', partAnchor({ id: 'a/b' }, 'overview')),
@@ -55,7 +55,7 @@ describe('buildRedoRequest', () => {
     ]);
     expect(request.base_job).toBe('r1');
     // The extra names lead; a name given twice stays where it came first.
-    expect(request.files).toEqual(['_redo/pack.json', `_review/${C1}/photo.jpg`, `_review/${C1}/snapshot.png`, `_review/${C2}/spec.pdf`]);
+    expect(request.files).toEqual(['_redo/pack.json', `_review/${C1}/photo.jpg`, `_review/${C1}/snapshot.png`, `_review/${C2}/notes.pdf`]);
     expect(request.parts).toEqual([{ id: 'P-1', note }]);
   });
 
