@@ -22,6 +22,8 @@ export interface SimulatedWorkerOptions {
   /** Engines that report no subscription (kind "none"). */
   signedOut?: string[];
   builtinAgents?: string[];
+  /** The agents whose revisions it takes. */
+  redoAgents?: string[];
   version?: string;
   logins?: Behaviour;
   keyRequests?: Behaviour;
@@ -58,6 +60,7 @@ function reportedFields(options: SimulatedWorkerOptions, keyPair: ECDH, now: str
       os: 'linux',
       arch: 'x86_64',
       builtin_agents: options.builtinAgents ?? [],
+      ...(options.redoAgents ? { redo_agents: options.redoAgents } : {}),
       login_engines: options.loginEngines ?? engines,
       api_key_engines: options.apiKeyEngines ?? engines,
       key_relay: { suite: SUITE, public_key: keyPair.getPublicKey().toString('base64url') },

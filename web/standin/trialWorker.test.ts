@@ -65,6 +65,7 @@ describe("the trial's worker", () => {
     expect(row).toMatchObject({ owner_id: null, engines: expect.arrayContaining(['claude-code']), current_job_id: null });
     expect(workerStatusOf(row)).toBe('idle');
     expect(row.capabilities.builtin_agents).toEqual(expect.arrayContaining(TRIAL_AGENTS.map((agent) => agent.id)));
+    expect(row.capabilities.redo_agents).toEqual(['tobin', 'tavelo', 'fennick']);
     expect(row.owner_id).not.toBe(memberId);
     // Its heartbeat keeps coming.
     const beat = row.last_heartbeat_at!;
@@ -184,5 +185,45 @@ describe('a job submitted on the trial', () => {
     expect(uploaded.count).toBe(outputsOf(id).length);
     for (const output of outputsOf(id)) expect(output.size_bytes).toBe(run.standin.storage.get('job-artifacts', output.storage_path)!.length);
     check(id);
+  });
+
+  it('answers a revision of a pack with the pack revised, its flats and the report', async () => {
+    const id = await submit({ title: 'Trial revision', builtin_agent: 'tobin', options: { locale: 'en', ask_wait_minutes: 0 } }, { 'bracket.dxf': '0\nEOF\n' });
+    await eventually(() => expect(run.standin.db.find('jobs', 'id', id)?.status).toBe('succeeded'), 5000);
+    const comment = (await client.from('job_comments').insert({ task_id: id, job_id: id, body: 'Bend radius too small', anchor: { kind: 'part', view: 'header', target: 'part:P-1', label: 'P-1' } }).select('*').single()).data as Row;
+
+    // The revision as the program starts it: the draft, its inputs copied in, then the submission.
+    const redo = {
+      base_job: id,
+      comments: [{ id: comment.id, text: comment.body, target: 'part:P-1', where: { view: 'header', label: 'P-1', locator: 'Part P-1' }, files: [] }],
+      files: ['_redo/pack.json'],
+      parts: [{ id: 'P-1', note: 'Part P-1: Bend radius too small' }],
+    };
+    const draft = await client.from('jobs').insert({ title: 'Trial revision', builtin_agent: 'tobin', revision_of: id, base_job_id: id, revision_kind: 'agent', options: { locale: 'en', redo } }).select('*').single();
+    expect(draft.error).toBeNull();
+    const versionId = String(draft.data!.id);
+    const rootInputs = run.standin.db.rows('job_artifacts').filter((a) => a.job_id === id && a.kind === 'input');
+    const copies = [...rootInputs.map((a) => [String(a.name), String(a.storage_path)]), ['_redo/pack.json', byName(id).get('pack.json')!.storage_path]];
+    for (const [name, from] of copies) {
+      const path = `${versionId}/input/${crypto.randomUUID()}`;
+      expect((await client.storage.from('job-artifacts').copy(from!, path)).error).toBeNull();
+      expect((await client.from('job_artifacts').insert({ job_id: versionId, kind: 'input', name, storage_path: path })).error).toBeNull();
+    }
+    expect((await client.rpc('submit_revision', { p_job: versionId })).error).toBeNull();
+
+    await eventually(() => expect(run.standin.db.find('jobs', 'id', versionId)?.status).toMatch(/^(succeeded|failed)$/), 5000);
+    expect(run.standin.db.find('jobs', 'id', versionId)).toMatchObject({ status: 'succeeded', worker_id: TRIAL_WORKER_ID, revision_no: 1 });
+    const outputs = byName(versionId);
+    const pack = parsePack(text(outputs.get('pack.json')));
+    expect(pack!.parts.find((part) => part.id === 'P-1')!.summary.at(-1)).toBe('Revised in R1');
+    for (const part of pack!.parts) expect(outputs.has(part.files.dxf)).toBe(true);
+    const report = JSON.parse(text(outputs.get('revision.json'))) as Row;
+    expect(report).toMatchObject({ base_job: id, replies: [{ comment: comment.id, status: 'done' }], not_reached: [] });
+    const events = run.standin.db.rows('job_events').filter((e) => e.job_id === versionId);
+    const codes = events.map((e) => (e.payload as Row | null)?.code).filter((code): code is string => typeof code === 'string');
+    expect(codes.filter((code) => !(code in STRINGS_EN.event.codes))).toEqual([]);
+    expect(codes.filter((code) => code === 'inputs_downloaded' || code === 'outputs_uploaded')).toEqual(['inputs_downloaded', 'outputs_uploaded']);
+    const uploaded = events.find((e) => (e.payload as Row | null)?.code === 'outputs_uploaded')!.payload as Row;
+    expect(uploaded.count).toBe(outputsOf(versionId).length);
   });
 });

@@ -6,7 +6,7 @@ import type { Row } from './db';
 import type { Standin } from './server';
 import { SimulatedJobWorker } from './simulatedJobWorker';
 import { SimulatedWorker } from './simulatedWorker';
-import { TRIAL_RUN_AGENTS, trialScript } from './trialRuns';
+import { TRIAL_REDO_AGENTS, TRIAL_RUN_AGENTS, trialScript } from './trialRuns';
 import type { QuoteEngine } from '../src/quote/engine';
 
 export const TRIAL_WORKER_ID = '7a1a0000-0000-4000-8000-000000000001';
@@ -49,6 +49,7 @@ export function startTrialWorker(standin: Standin, options: TrialWorkerOptions):
     name: TRIAL_WORKER_NAME,
     ownerName: 'Corvane',
     builtinAgents: TRIAL_RUN_AGENTS,
+    redoAgents: TRIAL_REDO_AGENTS,
     // Nobody owns it, so nobody signs its engines in or hands it keys.
     loginEngines: [],
     apiKeyEngines: [],

@@ -1,7 +1,7 @@
 // Agent revisions as the job page reads them: which agents are reviewed part by part, what keeps
 // a new revision from starting, and the reserved names of a revision's comment files.
 import { isUnsubmittedVersion, openVersion, REVIEW_PREFIX, revisionNo } from '../data/jobModel';
-import type { Job } from '../data/records';
+import type { Job, ReportLanguage } from '../data/records';
 import { clipText, type Translate } from './model';
 
 /** The agents whose outputs are cutting packs, reviewed part by part. */
@@ -37,4 +37,19 @@ export const HEADLINE_MAX = 40;
 /** The first line of a comment, trimmed and clipped, to name it in a line. */
 export function commentHeadline(text: string): string {
   return clipText(text.trim().split('\n')[0]!.trim(), HEADLINE_MAX);
+}
+
+/** The input name under which a revision carries a comment's file. */
+export function reviewInputName(commentId: string, name: string): string {
+  return `${REVIEW_PREFIX}${commentId}/${name}`;
+}
+
+/** The job's report language: English when its options say so, else Chinese. */
+export function jobLocale(job: Pick<Job, 'options'>): ReportLanguage {
+  return job.options?.locale === 'en' ? 'en' : 'zh-CN';
+}
+
+/** The number the task's next version will have: above every number handed out or held. */
+export function nextRevisionNo(task: Pick<Job, 'last_revision_no'>, versions: readonly Pick<Job, 'revision_no'>[]): number {
+  return 1 + Math.max(task.last_revision_no ?? 0, ...versions.map(revisionNo));
 }

@@ -1,9 +1,11 @@
 // The runs of the local trial's worker: for each built-in agent a run that leaves plausible
-// outputs of that agent, and one for custom tasks.
+// outputs of that agent, one for custom tasks, and for an agent revision the agent's run
+// answering the revision's request.
 import type { Row } from '../db';
 import type { Standin } from '../server';
 import type { JobScript, JobScriptStep } from '../simulatedJobWorker';
 import type { QuoteEngine } from '../../src/quote/engine';
+import { revisionScript } from '../revisionScript';
 import { customTaskRun } from './customTaskRun';
 import { dataImportRun } from './dataImportRun';
 import { modelCheckRun } from './modelCheckRun';
@@ -20,6 +22,10 @@ const RUNS: Readonly<Record<string, (ctx: RunContext) => Generator<JobScriptStep
 
 /** The agents the trial's worker runs. */
 export const TRIAL_RUN_AGENTS = Object.keys(RUNS);
+/** The agents whose revisions it takes. */
+export const TRIAL_REDO_AGENTS = ['tobin', 'tavelo', 'fennick'];
+
+const isReserved = (name: string) => name.startsWith('_redo/') || name.startsWith('_review/');
 
 /** Picks the run of a job by its agent; a job of an agent the trial does not know fails saying so. */
 export function trialScript(standin: Standin, engine: QuoteEngine | null): (job: Row) => JobScript {
@@ -28,6 +34,11 @@ export function trialScript(standin: Standin, engine: QuoteEngine | null): (job:
     const agent = job.builtin_agent;
     if (agent === null || agent === undefined) return customTaskRun(ctx);
     const run = Object.hasOwn(RUNS, String(agent)) ? RUNS[String(agent)] : undefined;
-    return run ? run(ctx) : [{ kind: 'fail', error: `The trial's worker does not run the agent ${String(agent)}.` }];
+    if (!run) return [{ kind: 'fail', error: `The trial's worker does not run the agent ${String(agent)}.` }];
+    if (job.revision_kind !== 'agent') return run(ctx);
+    // A revision runs the agent again over the task's own files, asking nothing, and answers
+    // the request with what it handed over.
+    if (!TRIAL_REDO_AGENTS.includes(String(agent))) return [{ kind: 'fail', error: `The trial's worker does not revise the agent ${String(agent)}.` }];
+    return revisionScript(standin, job, { run: run({ ...ctx, inputs: ctx.inputs.filter((name) => !isReserved(name)), askMinutes: 0 }) });
   };
 }
