@@ -16,6 +16,7 @@ export async function launchChromium(): Promise<Browser> {
   return chromium.launch({
     executablePath: chromiumPath(),
     headless: true,
-    args: asRoot ? ['--no-sandbox'] : [],
+    // WebGL in software, so that the drawing and model viewers render without a GPU.
+    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', ...(asRoot ? ['--no-sandbox'] : [])],
   });
 }
