@@ -1,4 +1,6 @@
 // Sanitised documents, their A4 desk, printing and PDF export, and the file viewers.
+import { lazy } from 'react';
+
 export { exportPdf, pdfFileName, printDocument, PDF_NOT_WRITTEN, type ExportResult, type PrintResult } from './exportPdf';
 export { HtmlFileViewer, type HtmlFileViewerProps } from './HtmlFileViewer';
 export { sanitizeHtml, type SanitizedDocument } from './sanitizeHtml';
@@ -15,3 +17,6 @@ export { ViewerFrame } from './ViewerFrame';
 export { ViewerLoading } from './ViewerLoading';
 export type { Pin, ViewerReview } from './viewerReview';
 export { openExternal } from '../platform/desktop';
+// The drawing compare brings the drawing library along, so it is loaded when first shown.
+export const DrawingCompareView = lazy(() => import('./dxf/DrawingCompareView').then((module) => ({ default: module.DrawingCompareView })));
+export type { DrawingCompareViewProps, DrawingSide } from './dxf/DrawingCompareView';

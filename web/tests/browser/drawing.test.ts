@@ -18,11 +18,11 @@ const DRAWING = dxfBytes({
   ],
 }, { label: new Uint8Array([0xd6, 0xd0, 0xce, 0xc4]) }, '\r\n');
 
-type DrawingPage = { corvaneDrawing: { show(bytes: number[], key: string): void; clear(): void } };
+type DrawingPage = { corvaneDrawing: { show(bytes: number[], key: string): void; compare(older: number[], newer: number[]): void; clear(): void } };
 
 /** The colour of the canvas's centre pixel as shown on screen, as 0xRRGGBB. */
-async function centrePixel(page: Page): Promise<number> {
-  const shot = await page.locator('#drawing canvas').screenshot();
+async function centrePixel(page: Page, viewer = '#drawing'): Promise<number> {
+  const shot = await page.locator(`${viewer} canvas`).screenshot();
   return page.evaluate(async (png) => {
     const image = await createImageBitmap(new Blob([new Uint8Array(png)], { type: 'image/png' }));
     const canvas = new OffscreenCanvas(image.width, image.height);
@@ -68,5 +68,25 @@ test('a drawing is drawn in its true colours, its layers switch, and many drawin
 
   await page.evaluate(() => (window as unknown as DrawingPage).corvaneDrawing.clear());
   expect(problems).toEqual([]);
+  await context.close();
+}, 120_000);
+
+test('a compare of two flat patterns draws the removed entity red and the added one green', async () => {
+  const context = await served.browser.newContext();
+  const page = await context.newPage();
+  await page.goto(served.url);
+  await page.locator('body[data-ready="true"]').waitFor({ state: 'attached' });
+  const flat = (size: number) => dxfBytes({ layers: [{ name: 'CUT' }], entities: [solid('CUT', [[0, 0], [size, 0], [0, size], [size, size]])] });
+  await page.evaluate(([older, newer]) => (window as unknown as DrawingPage).corvaneDrawing.compare(older!, newer!), [[...flat(100)], [...flat(100.001)]]);
+
+  for (const side of ['left', 'right']) await page.locator(`#flats-${side}-layers`).waitFor();
+  expect(await page.locator('#flats section').evaluateAll((sections) => sections.map((s) => [s.dataset.side, s.dataset.changedCount]))).toEqual([
+    ['left', '1'],
+    ['right', '1'],
+  ]);
+  await expect.poll(() => centrePixel(page, '#flats-left')).toBe(0xff7694);
+  await expect.poll(() => centrePixel(page, '#flats-right')).toBe(0x44cc00);
+  await page.locator('#flats-left-layers').click();
+  expect(await page.locator('#flats-left .rk-dxf__swatch').count()).toBe(0);
   await context.close();
 }, 120_000);
