@@ -121,7 +121,12 @@ std::string preview_json(std::string_view doc, std::string_view number, std::str
     result.client_html = quote::render_client(priced.quote, interactive);
     result.internal_html = quote::render_internal(priced.quote, interactive);
     result.quote = std::move(priced.quote);
-    return to_json(result);
+    json::Writer answer;
+    // The two documents are most of the answer; their escapes and the quote add about a
+    // quarter to them.
+    answer.reserve((result.client_html->size() + result.internal_html->size()) / 2 * 3);
+    write_json(answer, result);
+    return answer.take();
   } catch (const std::exception& e) {
     return internal_error(e.what());
   } catch (...) {

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "lib/byte_scan.hpp"
 #include "lib/number_text.hpp"
 
 namespace corvane::json {
@@ -25,6 +26,15 @@ std::string_view kind_name(Kind kind) {
 }
 
 namespace {
+
+// What ends a run of a string's plain ASCII characters: a control character, the closing
+// quote, an escape or the start of a multi-byte sequence.
+bool ends_ascii_run(unsigned char c) { return c < 0x20 || c >= 0x80 || c == '"' || c == '\\'; }
+
+byte_scan::Word any_ends_ascii_run(byte_scan::Word word) {
+  return byte_scan::any_below(word, 0x20) | byte_scan::any_high(word) |
+         byte_scan::any_equal(word, '"') | byte_scan::any_equal(word, '\\');
+}
 
 class Parser {
  public:
@@ -268,6 +278,15 @@ class Parser {
     return true;
   }
 
+  // Copies the plain ASCII characters from the cursor on: one column each, no line break.
+  void ascii_run(std::string& out) {
+    const std::size_t end =
+        byte_scan::plain_run_end(text_, at_, any_ends_ascii_run, ends_ascii_run);
+    out.append(text_.substr(at_, end - at_));
+    pos_.column += static_cast<std::uint32_t>(end - at_);
+    at_ = end;
+  }
+
   bool string(std::string& out) {
     advance();  // the opening quote
     for (;;) {
@@ -282,8 +301,7 @@ class Parser {
       } else if (c < 0x20) {
         return failed("control character in a string");
       } else if (c < 0x80) {
-        out += static_cast<char>(c);
-        advance();
+        ascii_run(out);
       } else if (!utf8(out)) {
         return false;
       }
@@ -385,16 +403,29 @@ void Writer::string(std::string_view text) {
   quoted(text);
 }
 
+namespace {
+
+// What a JSON string cannot hold as it is: control characters, the quote and the backslash.
+bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+byte_scan::Word any_needs_escape(byte_scan::Word word) {
+  return byte_scan::any_below(word, 0x20) | byte_scan::any_equal(word, '"') |
+         byte_scan::any_equal(word, '\\');
+}
+
+}  // namespace
+
 void Writer::quoted(std::string_view text) {
   static const char hex[] = "0123456789abcdef";
   out_ += '"';
   // Runs that need no escape are copied whole: the documents are long texts of such runs.
   std::size_t from = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out_.append(text.substr(from, i - from));
+  for (;;) {
+    const std::size_t i = byte_scan::plain_run_end(text, from, any_needs_escape, needs_escape);
+    out_ += text.substr(from, i - from);
+    if (i == text.size()) break;
     from = i + 1;
+    const auto c = static_cast<unsigned char>(text[i]);
     switch (c) {
       case '"': out_ += "\\\""; break;
       case '\\': out_ += "\\\\"; break;
@@ -409,7 +440,6 @@ void Writer::quoted(std::string_view text) {
         out_ += hex[c & 0xF];
     }
   }
-  out_.append(text.substr(from));
   out_ += '"';
 }
 

@@ -1,9 +1,9 @@
 #include "preview/numbers.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -51,14 +51,17 @@ std::optional<std::string> exact_fixed(double x, int decimals) {
       if (rest > half || (rest == half && (scaled & 1) != 0)) ++scaled;
     }
   }
-  char digits[24];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, scaled);
-  std::string text(digits, end);
-  const auto width = static_cast<std::size_t>(decimals) + 1;
-  if (text.size() < width) text.insert(0, width - text.size(), '0');
-  if (decimals > 0) text.insert(text.size() - static_cast<std::size_t>(decimals), 1, '.');
-  if (std::signbit(x)) text.insert(0, 1, '-');
-  return text;
+  // Written from the last digit back: the decimals, the point, the whole part, the sign.
+  char text[32];
+  char* at = std::end(text);
+  for (int d = 0; d < decimals; ++d, scaled /= 10) *--at = static_cast<char>('0' + scaled % 10);
+  if (decimals > 0) *--at = '.';
+  do {
+    *--at = static_cast<char>('0' + scaled % 10);
+    scaled /= 10;
+  } while (scaled != 0);
+  if (std::signbit(x)) *--at = '-';
+  return std::string(at, std::end(text));
 }
 
 }  // namespace
@@ -99,11 +102,14 @@ std::string money_display(double x) {
   const std::string plain = fixed_decimals(std::fabs(x), 2);
   const std::size_t point = plain.find('.');
   std::string grouped;
+  grouped.reserve(plain.size() + point / 3 + 1);
+  if (x < 0) grouped += '-';
   for (std::size_t i = 0; i < point; ++i) {
-    if (i > 0 && (point - i) % 3 == 0) grouped.push_back(',');
-    grouped.push_back(plain[i]);
+    if (i > 0 && (point - i) % 3 == 0) grouped += ',';
+    grouped += plain[i];
   }
-  return (x < 0 ? "-" : "") + grouped + plain.substr(point);
+  grouped.append(plain, point);
+  return grouped;
 }
 
 }  // namespace corvane

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <iterator>
 #include <utility>
 
 #include "text.hpp"
@@ -35,29 +36,20 @@ std::vector<std::string_view> segments(std::string_view path) {
   }
 }
 
-std::string joined(const std::vector<std::string>& paths) {
-  std::string out;
-  for (const auto& p : paths) {
-    if (!out.empty()) out += ' ';
-    out += p;
-  }
-  return out;
-}
-
 void write_attributes(html::Builder& out, const Annotation& a, const Explanation* formula) {
-  if (!a.inputs.empty()) out.attr("data-f", joined(a.inputs));
+  if (!a.inputs.empty()) out.attr("data-f", a.inputs);
   if (!a.derived.empty()) out.attr("data-d", a.derived);
   if (!a.set.empty()) out.attr("data-set", a.set);
   if (a.incl) out.bare("data-incl");
   if (a.hand) out.bare("data-hand");
   if (!a.computed.empty()) out.attr("data-computed", a.computed);
   if (a.pct) out.bare("data-pct");
-  if (!a.rows.empty()) out.attr("data-row", joined(a.rows));
+  if (!a.rows.empty()) out.attr("data-row", a.rows);
   if (!a.list.empty()) out.attr("data-list", a.list);
   if (a.item) out.attr("data-item", std::to_string(*a.item));
   if (formula) {
     out.attr("data-formula", formula->text);
-    out.attr("data-inputs", joined(formula->inputs));
+    out.attr("data-inputs", formula->inputs);
   }
 }
 
@@ -79,7 +71,25 @@ void trim(Annotation& a, const RenderContext& context) {
   if (!a.hand) a.computed.clear();
 }
 
+// "<head><i>.<rest>" in one allocation: documents make one of these for nearly every value.
+std::string indexed_path(std::string_view head, std::size_t i, std::string_view rest) {
+  char digits[24];
+  const auto [end, ec] = std::to_chars(digits, std::end(digits), i);
+  std::string path;
+  path.reserve(head.size() + static_cast<std::size_t>(end - digits) + 1 + rest.size());
+  path.append(head).append(digits, end).append(1, '.').append(rest);
+  return path;
+}
+
 }  // namespace
+
+std::string item_path(std::size_t i, std::string_view rest) {
+  return indexed_path("draft.items.", i, rest);
+}
+
+std::string line_path(std::size_t i, std::string_view rest) {
+  return indexed_path("line.", i, rest);
+}
 
 Annotation Annotation::input(std::string path) {
   Annotation a;
@@ -94,17 +104,21 @@ Annotation Annotation::output(std::string path) {
 }
 
 bool Availability::shows(std::string_view path) const {
-  auto parts = segments(path);
-  if (parts[0] == "line" && parts.size() >= 3) {
-    std::string_view field = parts[2];
-    if (parts.size() == 3 && (field == "risk" || field == "manual_price" || field == "assumed"))
-      return true;
-    std::size_t index = 0;
-    auto [end, error] = std::from_chars(parts[1].data(), parts[1].data() + parts[1].size(), index);
-    if (error != std::errc() || end != parts[1].data() + parts[1].size()) return false;
-    return index < line_ok.size() && line_ok[index];
+  // line.<i>.<field>…: the figures of line i, shown when its item was priced.
+  if (starts_with(path, "line.")) {
+    const std::string_view rest = path.substr(5);
+    const std::size_t dot = rest.find('.');
+    if (dot != std::string_view::npos) {
+      const std::string_view index_text = rest.substr(0, dot), field = rest.substr(dot + 1);
+      if (field == "risk" || field == "manual_price" || field == "assumed") return true;
+      std::size_t index = 0;
+      const char* last = index_text.data() + index_text.size();
+      auto [end, error] = std::from_chars(index_text.data(), last, index);
+      if (error != std::errc() || end != last) return false;
+      return index < line_ok.size() && line_ok[index];
+    }
   }
-  if (parts[0] == "totals") return complete || ends_with(path, "_count");
+  if (path == "totals" || starts_with(path, "totals.")) return complete || ends_with(path, "_count");
   if (path == "quote.valid_until") return !valid_until_empty;
   return true;
 }

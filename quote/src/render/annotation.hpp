@@ -59,6 +59,11 @@ struct RenderContext {
 
 inline constexpr std::string_view kMissing = "—";
 
+// The paths of item i's inputs ("draft.items.<i>.<rest>") and of its priced line's figures
+// ("line.<i>.<rest>").
+std::string item_path(std::size_t i, std::string_view rest);
+std::string line_path(std::size_t i, std::string_view rest);
+
 // Writes the annotation attributes in their fixed order onto an open start tag, as they
 // stand (no trimming); for rows, lists and other elements that are not values.
 void write_annotation(html::Builder& out, const Annotation& annotation);

@@ -1,5 +1,6 @@
 #include "explain.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -45,10 +46,16 @@ class Expr {
   std::vector<std::string> inputs_;
 };
 
+// The segments of a figure's path. Figures with explanations have at most five; a longer
+// path keeps its count but not its segments beyond the fifth.
 struct Path {
-  std::vector<std::string_view> parts;
+  static constexpr std::size_t kKept = 5;
+  std::array<std::string_view, kKept> parts;
+  std::size_t size = 0;
+
+  std::string_view operator[](std::size_t at) const { return at < kKept ? parts[at] : ""; }
   std::optional<std::size_t> index(std::size_t at) const {
-    if (at >= parts.size()) return std::nullopt;
+    if (at >= size || at >= kKept) return std::nullopt;
     std::size_t n = 0;
     auto s = parts[at];
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
@@ -62,7 +69,9 @@ Path split(std::string_view path) {
   std::size_t at = 0;
   while (true) {
     std::size_t dot = path.find('.', at);
-    p.parts.push_back(path.substr(at, dot == std::string_view::npos ? dot : dot - at));
+    if (p.size < Path::kKept)
+      p.parts[p.size] = path.substr(at, dot == std::string_view::npos ? dot : dot - at);
+    ++p.size;
     if (dot == std::string_view::npos) return p;
     at = dot + 1;
   }
@@ -78,23 +87,22 @@ class FigureExplainer {
 
   std::optional<Explanation> operator()(std::string_view derived) const {
     Path p = split(derived);
-    if (p.parts[0] == "line") {
+    if (p[0] == "line") {
       auto i = p.index(1);
       if (!i || *i >= q_.lines.size() || *i >= q_.draft.items.size() || !q_.lines[*i].ok)
         return std::nullopt;
-      if (p.parts.size() == 3) return line_figure(*i, p.parts[2]);
-      if (p.parts.size() == 5 && p.parts[2] == "processes" && p.parts[4] == "hours") {
+      if (p.size == 3) return line_figure(*i, p[2]);
+      if (p.size == 5 && p[2] == "processes" && p[4] == "hours") {
         auto n = p.index(3);
         if (n && *n < q_.lines[*i].processes.size()) return process_hours(*i, *n);
       }
       return std::nullopt;
     }
-    if (p.parts[0] == "totals" && p.parts.size() == 2) {
+    if (p[0] == "totals" && p.size == 2) {
       if (!q_.complete) return std::nullopt;
-      return total(p.parts[1]);
+      return total(p[1]);
     }
-    if (p.parts.size() == 4 && p.parts[0] == "purchase" && p.parts[1] == "stock" &&
-        p.parts[3] == "sheets") {
+    if (p.size == 4 && p[0] == "purchase" && p[1] == "stock" && p[3] == "sheets") {
       auto k = p.index(2);
       if (q_.complete && k && *k < q_.purchase.stock.size()) return stock_sheets(*k);
     }

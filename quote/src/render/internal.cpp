@@ -564,9 +564,9 @@ class InternalDocument : DocumentWriter {
 std::string render_internal(const Quote& quote, bool interactive) {
   RenderContext context = make_context(quote, false, interactive);
   html::Builder out;
+  start_page(out, context, std::string(context.labels[label::cost_breakdown]) + " " + quote.number);
   InternalDocument(out, context, quote).render();
-  std::string title = std::string(context.labels[label::cost_breakdown]) + " " + quote.number;
-  return render_page(context, title, out.take());
+  return finish_page(out);
 }
 
 }  // namespace corvane::quote
