@@ -445,7 +445,7 @@ void Writer::quoted(std::string_view text) {
 
 void Writer::number(double value) {
   before_value();
-  out_ += format_number(value);
+  out_ += format_number_in_place(value).view();
 }
 
 void Writer::integer(std::int64_t value) {

@@ -71,24 +71,20 @@ void trim(Annotation& a, const RenderContext& context) {
   if (!a.hand) a.computed.clear();
 }
 
-// "<head><i>.<rest>" in one allocation: documents make one of these for nearly every value.
-std::string indexed_path(std::string_view head, std::size_t i, std::string_view rest) {
-  char digits[24];
-  const auto [end, ec] = std::to_chars(digits, std::end(digits), i);
-  std::string path;
-  path.reserve(head.size() + static_cast<std::size_t>(end - digits) + 1 + rest.size());
-  path.append(head).append(digits, end).append(1, '.').append(rest);
-  return path;
-}
-
 }  // namespace
 
-std::string item_path(std::size_t i, std::string_view rest) {
-  return indexed_path("draft.items.", i, rest);
+PathPiece::PathPiece(std::size_t index) {
+  const auto [end, ec] = std::to_chars(digit_text_, std::end(digit_text_), index);
+  digits_ = static_cast<std::size_t>(end - digit_text_);
 }
 
-std::string line_path(std::size_t i, std::string_view rest) {
-  return indexed_path("line.", i, rest);
+std::string path_of(std::initializer_list<PathPiece> pieces) {
+  std::size_t size = 0;
+  for (const PathPiece& piece : pieces) size += piece.text().size();
+  std::string path;
+  path.reserve(size);
+  for (const PathPiece& piece : pieces) path.append(piece.text());
+  return path;
 }
 
 Annotation Annotation::input(std::string path) {

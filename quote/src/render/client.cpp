@@ -102,7 +102,7 @@ class ClientDocument {
   void item_row(std::size_t i, std::size_t reference) {
     const Item& item = quote_.draft.items[i];
     Annotation row;
-    row.rows.push_back("draft.items." + std::to_string(i));
+    row.rows.push_back(path_of({"draft.items.", i}));
     row.item = i;
     out_.open("tr");
     write_annotation(out_, row);
@@ -282,7 +282,7 @@ class ClientDocument {
       out_.text(L.english ? ": " : "：");
       for (std::size_t k = 0; k < item.confirm.size(); ++k) {
         if (k) out_.text(L.english ? ", " : "、");
-        input(item_path(i, "confirm." + std::to_string(k)), item.confirm[k]);
+        input(item_path(i, "confirm.", k), item.confirm[k]);
       }
       out_.close("li");
     }

@@ -22,10 +22,12 @@ std::string number(double x) { return number_display(x); }
 class Expr {
  public:
   Expr& text(std::string_view t) {
+    make_room();
     text_ += t;
     return *this;
   }
   Expr& operand(std::string_view label, const std::string& value, std::string path) {
+    make_room();
     if (!label.empty()) text_.append(label).append(" ");
     text_ += value;
     if (!path.empty()) inputs_.push_back(std::move(path));
@@ -34,14 +36,23 @@ class Expr {
   bool empty() const { return text_.empty(); }
 
   Explanation equals(std::string_view figure, const std::string& result) && {
-    std::string out(figure);
-    out += " = ";
-    if (!text_.empty() && text_ != result) out += text_ + " = ";
-    out += result;
+    const bool worked = !text_.empty() && text_ != result;
+    std::string out;
+    out.reserve(figure.size() + 3 + (worked ? text_.size() + 3 : 0) + result.size());
+    out.append(figure).append(" = ");
+    if (worked) out.append(text_).append(" = ");
+    out.append(result);
     return {std::move(out), std::move(inputs_)};
   }
 
  private:
+  // An expression runs to some hundred bytes and a few operands: room is made at once.
+  void make_room() {
+    if (!text_.empty()) return;
+    text_.reserve(160);
+    inputs_.reserve(8);
+  }
+
   std::string text_;
   std::vector<std::string> inputs_;
 };
@@ -116,13 +127,13 @@ class FigureExplainer {
     const Line& l = q_.lines[i];
     const Item& item = q_.draft.items[i];
     const Rates& r = q_.rates;
-    auto lp = [&](std::string_view f) { return line_path(i, f); };
+    auto lp = [&](const auto&... rest) { return line_path(i, rest...); };
     Expr e;
     if (field == "material_cost") {
       for (std::size_t n = 0; n < l.parts.size(); ++n) {
         if (n) e.text(" + ");
         e.operand(l.parts[n].name, money(l.parts[n].cost),
-                  lp("parts." + std::to_string(n) + ".cost"));
+                  lp("parts.", n, ".cost"));
       }
       return std::move(e).equals(L[il::material_cost], money(l.material_cost));
     }
@@ -130,7 +141,7 @@ class FigureExplainer {
       for (std::size_t n = 0; n < l.processes.size(); ++n) {
         if (n) e.text(" + ");
         e.operand(l.processes[n].name, number(l.processes[n].hours),
-                  lp("processes." + std::to_string(n) + ".hours"));
+                  lp("processes.", n, ".hours"));
       }
       return std::move(e).equals(L[il::evaluated_hours], number(l.evaluated_hours));
     }
@@ -145,7 +156,7 @@ class FigureExplainer {
       for (std::size_t n = 0; n < l.processes.size(); ++n) {
         const ProcessCost& pc = l.processes[n];
         if (n) e.text(" + ");
-        e.operand(pc.name, number(pc.hours) + " h", lp("processes." + std::to_string(n) + ".hours"))
+        e.operand(pc.name, number(pc.hours) + " h", lp("processes.", n, ".hours"))
             .text(" × (1 + ")
             .operand("", pct(r.labor_redundancy), n == 0 ? "pricing.labor_redundancy" : "")
             .text(") × ")
@@ -163,7 +174,7 @@ class FigureExplainer {
       bool purchased = field == "purchased_cost";
       const auto& list = purchased ? item.purchased : item.outsourced;
       double markup = purchased ? r.purchased_markup : r.outsourced_markup;
-      std::string prefix = purchased ? "purchased." : "outsourced.";
+      const std::string_view prefix = purchased ? "purchased." : "outsourced.";
       bool first = true;
       for (std::size_t m = 0; m < list.size(); ++m) {
         const Bought& b = list[m];
@@ -173,10 +184,9 @@ class FigureExplainer {
           continue;
         if (!first) e.text(" + ");
         first = false;
-        std::string at = prefix + std::to_string(m) + ".";
-        e.operand(b.name, number(b.qty), item_path(i, at + "qty"))
+        e.operand(b.name, number(b.qty), item_path(i, prefix, m, ".qty"))
             .text(" × ")
-            .operand("", money(b.unit_cost), item_path(i, at + "unit_cost"));
+            .operand("", money(b.unit_cost), item_path(i, prefix, m, ".unit_cost"));
       }
       if (!first) {
         e.text(" × (1 + ")
@@ -291,7 +301,7 @@ class FigureExplainer {
 
   std::string rate_path(const ProcessCost& pc) const {
     if (pc.std && *pc.std < q_.pricing.processes.size() && q_.pricing.processes[*pc.std].rate)
-      return "pricing.processes." + std::to_string(*pc.std) + ".rate";
+      return path_of({"pricing.processes.", *pc.std, ".rate"});
     return "pricing.labor_rate";
   }
 
@@ -301,7 +311,7 @@ class FigureExplainer {
     if (pc.formula_segments.empty()) {
       // Hours entered as such.
       std::string path;
-      if (pc.line) path = item_path(i, "processes." + std::to_string(*pc.line) + ".hours");
+      if (pc.line) path = item_path(i, "processes.", *pc.line, ".hours");
       e.operand("", number(pc.hours), std::move(path));
       return std::move(e).equals(L[il::hours], number(pc.hours));
     }
