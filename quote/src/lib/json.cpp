@@ -3,6 +3,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
 #include "lib/byte_scan.hpp"
 #include "lib/number_text.hpp"
@@ -34,6 +35,53 @@ bool ends_ascii_run(unsigned char c) { return c < 0x20 || c >= 0x80 || c == '"' 
 byte_scan::Word any_ends_ascii_run(byte_scan::Word word) {
   return byte_scan::any_below(word, 0x20) | byte_scan::any_high(word) |
          byte_scan::any_equal(word, '"') | byte_scan::any_equal(word, '\\');
+}
+
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};  // all exact
+
+// The value of a number token (already checked) with at most 15 significant digits and a
+// decimal exponent within ±22, as strtod reads it: the digits and the power of ten are exact
+// doubles, so the one multiplication or division between them rounds correctly. Other
+// tokens are left to strtod.
+std::optional<double> exact_decimal(std::string_view token) {
+  std::size_t at = 0;
+  const bool negative = token[0] == '-';
+  if (negative) ++at;
+  std::uint64_t digits = 0;
+  int significant = 0, exponent = 0;
+  auto digit = [&](char c, bool fraction) {
+    if (digits == 0 && c == '0') {
+      exponent -= fraction;  // a leading zero only moves the point
+      return true;
+    }
+    if (++significant > 15) return false;
+    digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+    exponent -= fraction;
+    return true;
+  };
+  for (; at < token.size() && token[at] >= '0' && token[at] <= '9'; ++at)
+    if (!digit(token[at], false)) return std::nullopt;
+  if (at < token.size() && token[at] == '.')
+    for (++at; at < token.size() && token[at] >= '0' && token[at] <= '9'; ++at)
+      if (!digit(token[at], true)) return std::nullopt;
+  if (at < token.size()) {  // the exponent part
+    ++at;
+    const bool minus = token[at] == '-';
+    if (token[at] == '-' || token[at] == '+') ++at;
+    int written = 0;
+    for (; at < token.size(); ++at) {
+      written = written * 10 + (token[at] - '0');
+      if (written > 1000) return std::nullopt;
+    }
+    exponent += minus ? -written : written;
+  }
+  if (digits == 0) return negative ? -0.0 : 0.0;
+  if (exponent < -22 || exponent > 22) return std::nullopt;
+  double value = static_cast<double>(digits);
+  value = exponent < 0 ? value / kPow10[-exponent] : value * kPow10[exponent];
+  return negative ? -value : value;
 }
 
 class Parser {
@@ -334,8 +382,11 @@ class Parser {
       if (!done() && (peek() == '+' || peek() == '-')) advance();
       if (!digits()) return false;
     }
-    const std::string token(text_.substr(start, at_ - start));
-    out.number = std::strtod(token.c_str(), nullptr);
+    const std::string_view token = text_.substr(start, at_ - start);
+    if (auto exact = exact_decimal(token))
+      out.number = *exact;
+    else
+      out.number = std::strtod(std::string(token).c_str(), nullptr);
     if (!std::isfinite(out.number)) {
       fail_at("number out of range", out.pos);
       return false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
 #include <iterator>
 #include <utility>
 
@@ -81,9 +82,12 @@ PathPiece::PathPiece(std::size_t index) {
 std::string path_of(std::initializer_list<PathPiece> pieces) {
   std::size_t size = 0;
   for (const PathPiece& piece : pieces) size += piece.text().size();
-  std::string path;
-  path.reserve(size);
-  for (const PathPiece& piece : pieces) path.append(piece.text());
+  std::string path(size, '\0');
+  char* at = path.data();
+  for (const PathPiece& piece : pieces) {
+    std::memcpy(at, piece.text().data(), piece.text().size());
+    at += piece.text().size();
+  }
   return path;
 }
 

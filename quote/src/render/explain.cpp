@@ -9,6 +9,7 @@
 #include "display.hpp"
 #include "internal_labels.hpp"
 #include "internal_parts.hpp"
+#include "lib/text_buffer.hpp"
 
 namespace corvane::quote {
 namespace {
@@ -28,7 +29,10 @@ class Expr {
   }
   Expr& operand(std::string_view label, const std::string& value, std::string path) {
     make_room();
-    if (!label.empty()) text_.append(label).append(" ");
+    if (!label.empty()) {
+      text_ += label;
+      text_ += ' ';
+    }
     text_ += value;
     if (!path.empty()) inputs_.push_back(std::move(path));
     return *this;
@@ -36,13 +40,17 @@ class Expr {
   bool empty() const { return text_.empty(); }
 
   Explanation equals(std::string_view figure, const std::string& result) && {
-    const bool worked = !text_.empty() && text_ != result;
-    std::string out;
+    const bool worked = !text_.empty() && text_.view() != result;
+    TextBuffer out;
     out.reserve(figure.size() + 3 + (worked ? text_.size() + 3 : 0) + result.size());
-    out.append(figure).append(" = ");
-    if (worked) out.append(text_).append(" = ");
-    out.append(result);
-    return {std::move(out), std::move(inputs_)};
+    out += figure;
+    out += " = ";
+    if (worked) {
+      out += text_.view();
+      out += " = ";
+    }
+    out += result;
+    return {out.take(), std::move(inputs_)};
   }
 
  private:
@@ -53,7 +61,7 @@ class Expr {
     inputs_.reserve(8);
   }
 
-  std::string text_;
+  TextBuffer text_;
   std::vector<std::string> inputs_;
 };
 

@@ -14,8 +14,6 @@
 
 namespace corvane::html {
 
-using corvane::TextBuffer;
-
 // A piece of markup fixed at compile time: tag and attribute names, fixed fragments such as
 // "<br>", the stylesheet. The consteval constructor refuses anything built at run time.
 class Lit {
