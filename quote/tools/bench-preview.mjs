@@ -83,13 +83,15 @@ const files = SIZES.map((lines) => {
 const docs = files.map((file) => fs.readFileSync(file, 'utf8'));
 
 const engine = await import(pathToFileURL(path.join(wasmDir, 'corvane_quote.js')).href);
-await engine.default({ module_or_path: fs.readFileSync(path.join(wasmDir, 'corvane_quote_bg.wasm')) });
+const wasmBytes = fs.readFileSync(path.join(wasmDir, 'corvane_quote_bg.wasm'));
+await engine.default({ module_or_path: wasmBytes });
 const call = {
   preview: (doc) => engine.preview(doc, NUMBER, DATE, LOCALE, true),
   workbook: (doc) => engine.workbook(doc, NUMBER, DATE, LOCALE),
 };
 
-// Warm-up, and the preview answers whose decoding the glue's share of a call is measured by.
+// Warm-up, and the answers whose decoding into a JavaScript string, the glue's share of a
+// preview, is timed on its own.
 const answers = docs.map((doc, k) => {
   const answer = call.preview(doc);
   if (!JSON.parse(answer).quote) throw new Error(`the module did not price ${files[k]}`);
@@ -98,9 +100,10 @@ const answers = docs.map((doc, k) => {
 });
 const decoder = new TextDecoder('utf-8');
 
-// times[op][where][size] collects one time per round.
-const times = Object.fromEntries(OPS.map((op) => [op, { native: SIZES.map(() => []), wasm: SIZES.map(() => []) }]));
-const decodeTimes = SIZES.map(() => []);
+// One time per round: times[op].native[size], times[op].wasm[size] and decoding[size].
+const perSize = () => SIZES.map(() => []);
+const times = Object.fromEntries(OPS.map((op) => [op, { native: perSize(), wasm: perSize() }]));
+const decoding = perSize();
 
 // Small quotations are timed over a batch of calls, so that a round is not one timer tick.
 const batch = (lines) => Math.max(1, Math.round(200 / lines));
@@ -113,7 +116,8 @@ const timed = (f, calls) => {
 for (let round = 0; round < runs; round++) {
   SIZES.forEach((lines, k) => {
     // quote_bench warms each operation up with one call before the timed ones.
-    const native = spawnSync(bench, ['--runs', String(batch(lines)), files[k]], { encoding: 'utf8' });
+    const args = ['--runs', String(batch(lines)), files[k]];
+    const native = spawnSync(bench, args, { encoding: 'utf8' });
     if (native.status !== 0) {
       console.error(`bench-preview: quote_bench failed: ${native.stderr}`);
       process.exit(1);
@@ -123,7 +127,7 @@ for (let round = 0; round < runs; round++) {
       times[op].native[k].push(ms);
     }
     for (const op of OPS) times[op].wasm[k].push(timed(() => call[op](docs[k]), batch(lines)));
-    decodeTimes[k].push(timed(() => decoder.decode(answers[k]), batch(lines)));
+    decoding[k].push(timed(() => decoder.decode(answers[k]), batch(lines)));
   });
 }
 fs.rmSync(dir, { recursive: true, force: true });
@@ -133,20 +137,25 @@ const median = (list) => {
   const mid = sorted.length >> 1;
   return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
 };
-const pad = (text, width) => String(text).padStart(width);
-const ms = (x) => x.toFixed(2);
+const row = (cells) => cells.map(([text, width]) => String(text).padStart(width)).join(' ');
 
 console.log(`median of ${runs} rounds, native and WebAssembly alternating`);
 for (const op of OPS) {
-  const what = op === 'preview' ? 'preview (pricing + both interactive documents)' : 'workbook';
-  const decoding = op === 'preview';
-  console.log(`\n${what}`);
-  console.log(`${pad('lines', 6)} ${pad('native ms', 10)} ${pad('wasm ms', 10)} ${pad('wasm/native', 12)}` +
-    (decoding ? ` ${pad('of wasm: decoding the answer', 29)}` : ''));
+  const preview = op === 'preview';
+  console.log(preview ? '\npreview (pricing + both interactive documents)' : '\nworkbook');
+  const heads = [['lines', 6], ['native ms', 10], ['wasm ms', 10], ['wasm/native', 12]];
+  // Of a preview in WebAssembly, the glue spends this long turning the answer into a string.
+  if (preview) heads.push(['decoding ms', 12], ['wasm/native less decoding', 26]);
+  console.log(row(heads));
   SIZES.forEach((lines, k) => {
     const native = median(times[op].native[k]);
     const wasm = median(times[op].wasm[k]);
-    console.log(`${pad(lines, 6)} ${pad(ms(native), 10)} ${pad(ms(wasm), 10)} ${pad((wasm / native).toFixed(2), 12)}` +
-      (decoding ? ` ${pad(ms(median(decodeTimes[k])), 29)}` : ''));
+    const cells = [[lines, 6], [native.toFixed(2), 10], [wasm.toFixed(2), 10],
+      [(wasm / native).toFixed(2), 12]];
+    if (preview) {
+      const decode = median(decoding[k]);
+      cells.push([decode.toFixed(2), 12], [((wasm - decode) / native).toFixed(2), 26]);
+    }
+    console.log(row(cells));
   });
 }

@@ -177,7 +177,7 @@ void write_value(html::Builder& out, const RenderContext& context, Annotation a,
     formula = context.explain(a.derived);
   const Explanation* f = formula ? &*formula : nullptr;
 
-  if (is_blank(text) && context.interactive && a.inputs.size() == 1 && a.derived.empty() &&
+  if (context.interactive && a.inputs.size() == 1 && a.derived.empty() && is_blank(text) &&
       !starts_with(a.inputs[0], "pricing.supplier.")) {
     out.open("span").attr("class", "pq-empty");
     write_attributes(out, a, f);
