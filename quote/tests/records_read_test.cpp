@@ -80,7 +80,8 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"stock_sheet_of_three", "{\"draft\":{},\"pricing\":{\"stock_sheet_mm\":[1,2,3]}}",
                   "invalid length at `pricing.stock_sheet_mm`: expected 2 numbers, found 3 at "
                   "line 1 column 41"},
-        ErrorCase{"text_in_stock_sheet", "{\"draft\":{},\"pricing\":{\"stock_sheet_mm\":[1,\"2\"]}}",
+        ErrorCase{"text_in_stock_sheet",
+                  "{\"draft\":{},\"pricing\":{\"stock_sheet_mm\":[1,\"2\"]}}",
                   "invalid type at `pricing.stock_sheet_mm.1`: expected a number, found a string "
                   "at line 1 column 44"},
         ErrorCase{"null_for_text", "{\"draft\":{\"project\":null}}",

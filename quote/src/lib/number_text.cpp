@@ -207,7 +207,9 @@ NumberText format_number_in_place(double value) {
   return out;
 }
 
-std::string format_number(double value) { return std::string(format_number_in_place(value).view()); }
+std::string format_number(double value) {
+  return std::string(format_number_in_place(value).view());
+}
 
 std::optional<std::uint32_t> checked_u32(double value) {
   if (!std::isfinite(value) || value != std::floor(value) || value < 0 || value > 4294967295.0)

@@ -118,7 +118,8 @@ bool Availability::shows(std::string_view path) const {
       return index < line_ok.size() && line_ok[index];
     }
   }
-  if (path == "totals" || starts_with(path, "totals.")) return complete || ends_with(path, "_count");
+  if (path == "totals" || starts_with(path, "totals."))
+    return complete || ends_with(path, "_count");
   if (path == "quote.valid_until") return !valid_until_empty;
   return true;
 }
