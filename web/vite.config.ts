@@ -3,12 +3,13 @@ import react from '@vitejs/plugin-react';
 import { backendDefines } from './build-settings.ts';
 import { fontFaces } from './font-faces.ts';
 import { engineAliases, requireEngineModule } from './engine-module.ts';
+import { occtGlue } from './occt-glue.ts';
 
 // The host serves web/dist from its own origin at the root, and the hash router keeps the
 // document at /index.html, so root-absolute asset paths resolve the same in every route.
 export default defineConfig(({ mode }) => ({
   base: '/',
-  plugins: [fontFaces(), react(), requireEngineModule()],
+  plugins: [fontFaces(), react(), requireEngineModule(), occtGlue()],
   resolve: { alias: engineAliases },
   define: backendDefines({ ...loadEnv(mode, process.cwd(), 'VITE_'), ...pickEnv(process.env) }),
   // Workers are module workers, so that they can share chunks and import their WebAssembly glue.
