@@ -9,11 +9,12 @@ import { occtGlue } from './occt-glue.ts';
 // document at /index.html, so root-absolute asset paths resolve the same in every route.
 export default defineConfig(({ mode }) => ({
   base: '/',
-  plugins: [fontFaces(), react(), requireEngineModule(), occtGlue()],
+  plugins: [fontFaces(), react(), requireEngineModule()],
   resolve: { alias: engineAliases },
   define: backendDefines({ ...loadEnv(mode, process.cwd(), 'VITE_'), ...pickEnv(process.env) }),
-  // Workers are module workers, so that they can share chunks and import their WebAssembly glue.
-  worker: { format: 'es' },
+  // Workers are module workers, so that they can share chunks and import their WebAssembly glue;
+  // the STEP worker's glue loses its eval on the way (occt-glue.ts).
+  worker: { format: 'es', plugins: () => [occtGlue()] },
   build: {
     outDir: 'dist',
     emptyOutDir: true,

@@ -260,6 +260,9 @@ export const STRINGS_EN: StringTable = {
   },
   review: {
     wholeJob: 'Whole job',
+    comment: 'Comment',
+    pinToolHelp: 'Turn it on, then click the drawing to pin a comment there; without it, Alt (⌥)+click does the same',
+    commentViewHelp: 'Comment on this view, with a snapshot',
     locator: {
       part: 'Part {{label}}',
       view: { drawing: 'Drawing', flat: 'Flat pattern', step: '3D', card: 'Process card', facts: 'Details' },
@@ -569,6 +572,12 @@ export const STRINGS_EN: StringTable = {
     dragHint: 'Drag to pan, scroll to zoom',
     imageUnreadable: 'The image is damaged or in an unsupported format',
     noPreview: 'No preview for this file yet',
+    front: 'Front',
+    top: 'Top',
+    right: 'Right',
+    edges: 'Show edges',
+    stepInfo: 'Size {{size}} · {{parts}} part(s) · {{triangles}} triangles',
+    loadingStep: 'Reading the 3D model…',
     view: 'View',
   },
   pack: {

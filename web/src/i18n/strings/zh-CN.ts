@@ -259,6 +259,9 @@ export const STRINGS_ZH_CN = {
   },
   review: {
     wholeJob: '整单意见',
+    comment: '批注',
+    pinToolHelp: '打开后在图上点一下，放一个图钉写意见；不打开时按住 Alt（⌥）点一下也可以',
+    commentViewHelp: '对当前视角写意见，附上截图',
     locator: {
       part: '零件 {{label}}',
       view: { drawing: '原图', flat: '展开图', step: '3D', card: '工艺卡', facts: '参数' },
@@ -568,6 +571,12 @@ export const STRINGS_ZH_CN = {
     dragHint: '拖动平移，滚轮缩放',
     imageUnreadable: '图片已损坏或格式不受支持',
     noPreview: '暂不支持预览此文件',
+    front: '前视',
+    top: '俯视',
+    right: '右视',
+    edges: '显示边线',
+    stepInfo: '尺寸 {{size}} · {{parts}} 个零件 · {{triangles}} 个三角面',
+    loadingStep: '正在解析三维模型…',
     view: '查看',
   },
   pack: {
