@@ -6,7 +6,7 @@ import { Link } from 'react-router';
 import type { OrgSuggestion } from '../data/records';
 import { formatRelativeTime } from '../ui/format';
 import { showErrorToast, showSuccessToast } from '../ui/toast';
-import { NumberField, round } from './NumberField';
+import { NumberField, round } from '../quote/editor/NumberField';
 import { orgSettingsAtom, pricingPresetAtom } from './orgSettings';
 import type { OrgPricing, PricingPreset } from './pricingModel';
 import {

@@ -5,7 +5,8 @@ import type { TFunction } from 'i18next';
 import type { Json, OrgSuggestion } from '../data/records';
 import { sortedJson } from '../quote/changes';
 import { isForbiddenKey } from '../quote/paths';
-import { FACTORS, IDENTITY_FIELDS, libraryRowKey, SHEET_RULES, SUGGESTION_ALERT, type OrgPricing, type PricingPreset } from './pricingModel';
+import { FACTORS } from '../quote/editor/factors';
+import { IDENTITY_FIELDS, libraryRowKey, SHEET_RULES, SUGGESTION_ALERT, type OrgPricing, type PricingPreset } from './pricingModel';
 import type { LibraryKind } from './suggestions';
 
 export type Entry = Record<string, unknown>;
