@@ -844,6 +844,7 @@ export const STRINGS_EN: StringTable = {
     displayNameHelp: 'Name used to identify you across worker nodes and tasks',
   },
   org: {
+    changedMeanwhile: 'The settings were changed meanwhile and have been reloaded; please make your change again.',
     title: 'Organization',
     subtitle: 'Company, price libraries, processes and quotation settings, shared by everyone and every agent',
     importFiles: 'Import from files',

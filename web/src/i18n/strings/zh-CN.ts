@@ -843,6 +843,7 @@ export const STRINGS_ZH_CN = {
     displayNameHelp: '在执行节点与协作任务中识别你的名称',
   },
   org: {
+    changedMeanwhile: '设置已被他人修改，已重新载入，请再改一次。',
     title: '组织设置',
     subtitle: '公司信息、价格库、工序工时和报价参数，全组织的用户和智能体共用',
     importFiles: '从文件导入',
