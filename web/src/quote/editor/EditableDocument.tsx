@@ -98,7 +98,8 @@ export function EditableDocument(props: EditableDocumentProps) {
     const host = hostRef.current!;
     const apply = () => {
       const width = host.clientWidth;
-      mounted.desk.style.setProperty('zoom', String(fitZoom(width)));
+      // A hidden sheet has no width; it keeps its zoom until it is shown again.
+      if (width > 0) mounted.desk.style.setProperty('zoom', String(fitZoom(width)));
       setHasWidth(width > 0);
     };
     apply();

@@ -1,7 +1,9 @@
+import { useEffect, useState } from 'react';
 import { EditableDocument } from './EditableDocument';
 import { targetRole, type RowKind, type Sheet } from './editorModel';
 import { FieldPopover } from './FieldPopover';
 import { InlineEditor } from './InlineEditor';
+import type { PreviewIssue } from '../records';
 import type { EditorSession, InlineEdit, PopoverState } from './session';
 
 export interface SheetDocumentProps {
@@ -14,9 +16,41 @@ export interface SheetDocumentProps {
   inlineEdit: InlineEdit | null;
 }
 
+interface Shown {
+  html: string;
+  changes: ReadonlySet<string>;
+  issues: readonly PreviewIssue[];
+}
+
+/**
+ * What a sheet shows: the shown sheet the latest document at once; a hidden sheet takes it, with
+ * its marks, after the next frame has painted, so an edit repaints what the user looks at first.
+ */
+function useShown(latest: Shown, shown: boolean): Shown {
+  const [lagging, setLagging] = useState(latest);
+  const behind = lagging.html !== latest.html || lagging.changes !== latest.changes || lagging.issues !== latest.issues;
+  useEffect(() => {
+    if (!behind) return;
+    if (shown) {
+      setLagging(latest);
+      return;
+    }
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const frame = requestAnimationFrame(() => {
+      timer = setTimeout(() => setLagging(latest), 0);
+    });
+    return () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+    };
+  });
+  return shown ? latest : lagging;
+}
+
 /** One sheet of the editor: its document, and the popover or inline editor open on it. */
-export function SheetDocument({ session, sheet, html, changes, shown, popover, inlineEdit }: SheetDocumentProps) {
+export function SheetDocument({ session, sheet, html: latestHtml, changes: latestChanges, shown, popover, inlineEdit }: SheetDocumentProps) {
   const preview = session.preview();
+  const { html, changes, issues } = useShown({ html: latestHtml, changes: latestChanges, issues: preview.errors }, shown);
   const focus = session.focusRequest?.sheet === sheet ? session.focusRequest.focus : null;
   const offer = popover ? session.storeOffer(popover.target) : null;
   return (
@@ -25,7 +59,7 @@ export function SheetDocument({ session, sheet, html, changes, shown, popover, i
         id={`qe-doc-${sheet}`}
         html={html}
         changed={changes}
-        issues={preview.errors}
+        issues={issues}
         onPick={(target) => session.pick(sheet, target)}
         onRow={(action, rows) => void session.rowAction(sheet, action, rows)}
         onAdd={(list, kind) => session.addRow(sheet, list, kind as RowKind)}

@@ -315,6 +315,14 @@ describe('rows, issues, history and the target total', () => {
     expect(session.history.docs).toHaveLength(2);
   });
 
+  test('rows the engine adds when pricing get no row tools', () => {
+    const { session, el } = open();
+    // The cabinet's item has three process lines of its own; the engine adds cutting and bending.
+    expect(el('internal', '[data-row="draft.items.0.processes.4"]')).toBeTruthy();
+    expect(session.rowOffer('internal', ['draft.items.0.processes.4'])).toBeNull();
+    expect(session.rowOffer('internal', ['draft.items.0.processes.2'])).toEqual({ insert: true, remove: true });
+  });
+
   test('removing an item asks first; Back keeps it', async () => {
     const { session, services, value } = open();
     services.confirm.mockResolvedValueOnce(false);

@@ -616,8 +616,15 @@ export class EditorSession {
     return addRowsOf(list).map((row) => ({ kind: row.kind, label: this.t(`quoteEditor.${row.label}`) }));
   }
 
+  /**
+   * The row tools for rows of a document. Rows the engine adds when pricing (process lines it
+   * computes) stand for nothing in the document, and get none.
+   */
   rowOffer(sheet: Sheet, rows: readonly string[]): RowOffer | null {
-    return rowToolsOffer(rows, sheet, this.current.draft.items?.length ?? 0);
+    const doc = this.current;
+    const shown = { draft: doc.draft, pricing: this.effective(doc) };
+    if (rows.some((row) => getPath(shown, row) === undefined)) return null;
+    return rowToolsOffer(rows, sheet, doc.draft.items?.length ?? 0);
   }
 
   private rowTexts() {

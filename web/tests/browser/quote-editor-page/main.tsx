@@ -65,6 +65,16 @@ async function open(docText: string, options: { language?: string; locale?: stri
   );
 }
 
+/** The engine's interactive preview of a document, timed over a few runs after a first one. */
+async function preview(docText: string, runs = 3): Promise<{ ms: number; client: number; internal: number }> {
+  const engine = await loadQuoteEngine();
+  const doc = JSON.parse(docText) as Doc;
+  const result = previewQuotation(engine, doc, 'QT-1', '2025-03-01', 'zh-CN', true);
+  const start = performance.now();
+  for (let run = 0; run < runs; run += 1) previewQuotation(engine, doc, 'QT-1', '2025-03-01', 'zh-CN', true);
+  return { ms: (performance.now() - start) / runs, client: result.client_html?.length ?? 0, internal: result.internal_html?.length ?? 0 };
+}
+
 installDropdownMotion();
-Object.assign(window, { qeHarness: { open } });
+Object.assign(window, { qeHarness: { open, preview } });
 document.body.dataset.ready = 'true';
