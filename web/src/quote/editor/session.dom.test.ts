@@ -9,7 +9,7 @@ import { sanitizeHtml } from '../../viewers/sanitizeHtml';
 import { docFromQuote } from '../documents';
 import { previewQuotation } from '../engine';
 import { getPath } from '../paths';
-import type { Doc, Material } from '../records';
+import type { Doc, Material, Quote } from '../records';
 import type { Sheet } from './editorModel';
 import { EditorSession, type SessionServices } from './session';
 import { keyElement, targetOf } from './targets';
@@ -22,8 +22,9 @@ function cabinet(): Doc {
   return doc;
 }
 
-function open(doc: Doc = cabinet(), library: Material[] | null = null) {
+function open(doc: Doc = cabinet(), library: Material[] | null = null, saved: (quote: Quote) => void = () => undefined) {
   const quote = previewQuotation(quoteEngine, doc, 'QT-20250301-001', '2025-03-01', 'en', false).quote!;
+  saved(quote);
   const hosts = { client: document.createElement('div'), internal: document.createElement('div') };
   document.body.replaceChildren(hosts.client, hosts.internal);
   const services = {
@@ -123,6 +124,24 @@ describe('opening and committing', () => {
     expect(session.popover).toBeNull();
     expect(session.inlineEdit?.paths).toEqual(['pricing.materials.0.price_per_kg']);
     expect(session.pendingFocus).toBeNull();
+  });
+
+  test('Tab from the last value of a sheet closes the editor where it is', () => {
+    const { session, click, value } = open();
+    // The buyer's name in the signature box: after it come only the supplier's fields and the footer.
+    click('client', '.pq-sign__box + .pq-sign__box [data-f="draft.customer.company"]');
+    const edit = session.inlineEdit!;
+    session.commit(edit.id, 'ACME', 'tab', false);
+    expect(value('draft.customer.company')).toBe('ACME');
+    expect(session.inlineEdit).toBeNull();
+    expect(session.focusRequest).toBeNull();
+  });
+
+  test('a data file written before the pricing was stored opens with its rates and 30 days of validity', () => {
+    const { session } = open(cabinet(), null, (quote) => delete quote.pricing);
+    expect(session.current.pricing).toMatchObject({ validity_days: 30, vat_rate: 0.13, labor_rate: 60 });
+    expect(session.preview().complete).toBe(true);
+    expect(session.changes().size).toBe(0);
   });
 
   test('a rate in the parameters block opens at once; the same rate elsewhere shows what it affects first', () => {
