@@ -255,7 +255,12 @@ describe('keys of the inline editors', () => {
     const { page } = await openEditor(cabinet());
     await page.locator('#qe-tab-internal').click();
     const level = '[data-f="draft.items.0.sheet_parts.0.bend_level"]';
+    await inSheet(page, 'internal', level).scrollIntoViewIfNeeded();
+    const scrolled = () => page.locator('#qe-doc-internal').evaluate((host) => host.scrollTop);
+    const before = await scrolled();
     let list = await editValue(page, 'internal', level);
+    // Opening the list leaves the sheet where it was.
+    expect(await scrolled()).toBe(before);
     expect(await inSheet(page, 'internal', '.rk-qe-choice--current').innerText()).toBe(await inSheet(page, 'internal', '.rk-qe-choice--active').innerText());
     await list.press('Tab');
     await expect.poll(() => inSheet(page, 'internal', `#qe-inline`).getAttribute('id')).toBe('qe-inline');

@@ -61,9 +61,13 @@ export function ChoiceEditor({ anchor, layer, kind, value, options, error, onCom
     if (!typing) boxRef.current?.focus({ preventScroll: true });
   }, [typing]);
 
+  // The highlighted choice stays in view within the list; the page itself never scrolls for it.
   useLayoutEffect(() => {
-    if (active < 0) return;
-    listRef.current?.children[active]?.scrollIntoView({ block: 'nearest' });
+    const list = listRef.current;
+    const item = active < 0 ? null : (list?.children[active] as HTMLElement | undefined);
+    if (!list || !item) return;
+    if (item.offsetTop < list.scrollTop) list.scrollTop = item.offsetTop;
+    else if (item.offsetTop + item.offsetHeight > list.scrollTop + list.clientHeight) list.scrollTop = item.offsetTop + item.offsetHeight - list.clientHeight;
   }, [active]);
 
   if (typing) {

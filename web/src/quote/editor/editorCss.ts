@@ -93,7 +93,7 @@ tr.rk-qe-error > td, tr.rk-qe-error > th { background: #fde7ea; }
   position: absolute; min-width: 96px; max-width: 280px; background: #fff; color: #0f1b2a; border: 1px solid #c5ced8;
   border-radius: 4px; box-shadow: 0 4px 16px rgba(15, 27, 42, .18); font-size: 12.5px; outline: none;
 }
-.rk-qe-choices__list { max-height: 240px; overflow-y: auto; margin: 0; padding: 2px 0; list-style: none; }
+.rk-qe-choices__list { position: relative; max-height: 240px; overflow-y: auto; margin: 0; padding: 2px 0; list-style: none; }
 .rk-qe-choice { position: relative; padding: 3px 10px 3px 22px; cursor: pointer; white-space: nowrap; }
 .rk-qe-choice--active { color: #00657a; background: #e6f3f6; }
 .rk-qe-choice--current::before { content: "✓"; position: absolute; left: 7px; color: #00788f; }
