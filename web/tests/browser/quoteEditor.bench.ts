@@ -1,7 +1,8 @@
 // Times, in Chromium, an edit of the quotation editor from the key that commits it to the first
 // frame painted after the shown document was rendered anew (the hidden one catches up after that
-// frame), for quotations of 10, 200 and 1,000 lines; and, beside it, the engine's preview of the
-// same document in the page and the size of the two documents. Reports only:
+// frame), on the client sheet and on the cost sheet, for quotations of 10, 200 and 1,000 lines;
+// and, beside it, the engine's preview of the same document in the page, sanitising each of its
+// documents, and their sizes. Reports only:
 //
 //   cd web && npx tsx tests/browser/quoteEditor.bench.ts [--runs N]
 import type { Page } from 'playwright-core';
@@ -46,15 +47,18 @@ const documentOf = (lines: number) => ({
   pricing: {},
 });
 
-/** Milliseconds from the Enter that commits a new quantity to the frame after the documents changed. */
-async function timeEdit(page: Page, quantity: number): Promise<number> {
-  const cell = page.locator('#qe-doc-client [data-f="draft.items.0.quantity"]');
+type Sheet = 'client' | 'internal';
+
+/** Milliseconds from the Enter that commits a new quantity on a sheet to the frame after that sheet changed. */
+async function timeEdit(page: Page, sheet: Sheet, quantity: number): Promise<number> {
+  await page.locator(`#qe-tab-${sheet}`).click();
+  const cell = page.locator(`#qe-doc-${sheet} [data-f="draft.items.0.quantity"]`).first();
   await cell.click();
-  const input = page.locator('#qe-doc-client #qe-inline');
+  const input = page.locator(`#qe-doc-${sheet} #qe-inline`);
   await input.waitFor();
   await input.fill(String(quantity));
-  await page.evaluate(() => {
-    const hosts = [document.querySelector('#qe-doc-client .rk-shadow-doc > div')!.shadowRoot!];
+  await page.evaluate((shown) => {
+    const hosts = [document.querySelector(`#qe-doc-${shown} .rk-shadow-doc > div`)!.shadowRoot!];
     const w = window as unknown as { qeBench: Promise<number> };
     w.qeBench = new Promise((resolve) => {
       let start = 0;
@@ -72,17 +76,24 @@ async function timeEdit(page: Page, quantity: number): Promise<number> {
         observer.observe(host, { childList: true });
       }
     });
-  });
+  }, sheet);
   await input.press('Enter');
   return page.evaluate(() => (window as unknown as { qeBench: Promise<number> }).qeBench);
 }
 
-/** The engine's interactive preview of the document in the page, and the sizes of its two documents. */
-function enginePreview(page: Page, doc: object): Promise<{ ms: number; client: number; internal: number }> {
-  const harness = 'qeHarness' as const;
+interface PreviewTimes {
+  ms: number;
+  sanitizeClient: number;
+  sanitizeInternal: number;
+  client: number;
+  internal: number;
+}
+
+/** The engine's interactive preview of the document in the page, sanitising its two documents, and their sizes. */
+function enginePreview(page: Page, doc: object): Promise<PreviewTimes> {
   return page.evaluate(
-    ([text, name]) => (window as unknown as Record<string, { preview(text: string): Promise<{ ms: number; client: number; internal: number }> }>)[name]!.preview(text),
-    [JSON.stringify(doc), harness] as const,
+    (text) => (window as unknown as { qeHarness: { preview(text: string): Promise<PreviewTimes> } }).qeHarness.preview(text),
+    JSON.stringify(doc),
   );
 }
 
@@ -92,8 +103,9 @@ const harness = await buildHarness('quote-editor-page');
 const site = await serveDist(harness.dir);
 const browser = await launchChromium();
 try {
-  console.log(`quotation editor: commit → repainted documents in Chromium, median of ${RUNS} edits`);
-  console.log(`${'lines'.padStart(6)} ${'edit ms'.padStart(9)} ${'engine ms'.padStart(10)} ${'client KB'.padStart(10)} ${'internal KB'.padStart(12)}`);
+  console.log(`quotation editor: commit → the edited sheet repainted, in Chromium, median of ${RUNS} edits per sheet`);
+  console.log('(engine: its preview alone; sanitise: the client and the internal document, each alone)');
+  console.log(`${'lines'.padStart(6)} ${'client edit ms'.padStart(15)} ${'cost sheet edit ms'.padStart(19)} ${'engine ms'.padStart(10)} ${'sanitise ms'.padStart(16)} ${'client KB'.padStart(10)} ${'internal KB'.padStart(12)}`);
   for (const lines of SIZES) {
     const page = await browser.newPage({ viewport: { width: 1280, height: 900 } });
     await page.goto(site.url);
@@ -101,11 +113,18 @@ try {
     const doc = documentOf(lines);
     await page.evaluate((text) => (window as unknown as { qeHarness: { open(text: string): Promise<void> } }).qeHarness.open(text), JSON.stringify(doc));
     await page.locator('#qe-doc-client [data-f="draft.items.0.quantity"]').waitFor({ timeout: 120_000 });
-    const edits: number[] = [];
-    for (let run = 0; run < RUNS; run += 1) edits.push(await timeEdit(page, 30 + run));
+    const edits: Record<Sheet, number[]> = { client: [], internal: [] };
+    for (const sheet of ['client', 'internal'] as const) {
+      for (let run = 0; run < RUNS; run += 1) {
+        edits[sheet].push(await timeEdit(page, sheet, 30 + run));
+        // The hidden sheet catches up after the frame; the next edit starts from a settled page.
+        await page.waitForTimeout(lines * 8 + 200);
+      }
+    }
     const engine = await enginePreview(page, doc);
     console.log(
-      `${String(lines).padStart(6)} ${median(edits).toFixed(1).padStart(9)} ${engine.ms.toFixed(1).padStart(10)} ` +
+      `${String(lines).padStart(6)} ${median(edits.client).toFixed(1).padStart(15)} ${median(edits.internal).toFixed(1).padStart(19)} ${engine.ms.toFixed(1).padStart(10)} ` +
+        `${`${engine.sanitizeClient.toFixed(1)} / ${engine.sanitizeInternal.toFixed(1)}`.padStart(16)} ` +
         `${(engine.client / 1024).toFixed(0).padStart(10)} ${(engine.internal / 1024).toFixed(0).padStart(12)}`,
     );
     await page.close();

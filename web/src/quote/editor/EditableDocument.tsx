@@ -8,6 +8,7 @@ import type { PreviewIssue } from '../records';
 import { EDITOR_CSS } from './editorCss';
 import { LAYER_CLASS } from './layer';
 import { addListButtons, cssString, DocumentMarks, markFocus, type AddKind } from './marks';
+import { patchChildren } from './patchDocument';
 import type { RowOffer } from './editorModel';
 import { RowTools, type RowAction, type RowAt } from './RowTools';
 import { keyElement, pathsOf, rowUnder, targetOf, type EditTarget, type FocusKey } from './targets';
@@ -36,6 +37,8 @@ interface Mounted {
   root: ShadowRoot;
   desk: HTMLElement;
   layer: HTMLElement;
+  /** The document's own style text, which a patch keeps. */
+  css: string;
 }
 
 const VALUE = '[data-f], [data-d]';
@@ -72,14 +75,26 @@ export function EditableDocument(props: EditableDocumentProps) {
   }, []);
 
   // Rendering: a new document on every text or language change, at the same scroll position.
+  // A document with the same styles is patched into the mounted one, which keeps what did not change.
   useLayoutEffect(() => {
     const host = hostRef.current!;
     const { scrollTop, scrollLeft } = host;
-    const desk = mountShadowDocument(shadowHostRef.current!, sanitizeHtml(html), EDITOR_CSS);
-    const root = desk.getRootNode() as ShadowRoot;
-    const layer = root.ownerDocument.createElement('div');
-    layer.className = LAYER_CLASS;
+    const clean = sanitizeHtml(html);
+    const shown = current.current;
+    let desk: HTMLElement;
+    let layer: HTMLElement;
+    if (shown && shown.css === clean.css && shown.desk.isConnected) {
+      ({ desk, layer } = shown);
+      layer.remove();
+      for (const added of desk.querySelectorAll('.rk-qe-adds')) added.remove();
+      patchChildren(desk, clean.body.cloneNode(true));
+    } else {
+      desk = mountShadowDocument(shadowHostRef.current!, clean, EDITOR_CSS);
+      layer = desk.ownerDocument.createElement('div');
+      layer.className = LAYER_CLASS;
+    }
     desk.appendChild(layer);
+    const root = desk.getRootNode() as ShadowRoot;
     const adds = latest.current.adds;
     if (adds) addListButtons(desk, adds, (list, kind) => latest.current.onAdd(list, kind));
     host.scrollTop = scrollTop;
@@ -88,7 +103,7 @@ export function EditableDocument(props: EditableDocumentProps) {
     rowAtRef.current = null;
     setRowAt(null);
     setMenuOpen(false);
-    current.current = { root, desk, layer };
+    current.current = { root, desk, layer, css: clean.css };
     setMounted(current.current);
   }, [html, i18n.language]);
 

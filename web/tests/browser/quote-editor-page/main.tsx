@@ -17,6 +17,7 @@ import { loadQuotationEditor } from '../../../src/quote';
 import { loadQuoteEngine, previewQuotation } from '../../../src/quote/engine';
 import type { Doc } from '../../../src/quote/records';
 import { installDropdownMotion } from '../../../src/ui/motion';
+import { sanitizeHtml } from '../../../src/viewers/sanitizeHtml';
 
 const QuotationEditor = lazy(loadQuotationEditor);
 
@@ -65,14 +66,34 @@ async function open(docText: string, options: { language?: string; locale?: stri
   );
 }
 
-/** The engine's interactive preview of a document, timed over a few runs after a first one. */
-async function preview(docText: string, runs = 3): Promise<{ ms: number; client: number; internal: number }> {
+export interface PreviewTimes {
+  /** The engine's interactive preview. */
+  ms: number;
+  /** Sanitising each of its documents. */
+  sanitizeClient: number;
+  sanitizeInternal: number;
+  client: number;
+  internal: number;
+}
+
+/** The engine's interactive preview of a document and the sanitising of its documents, each timed over a few runs. */
+async function preview(docText: string, runs = 3): Promise<PreviewTimes> {
   const engine = await loadQuoteEngine();
   const doc = JSON.parse(docText) as Doc;
   const result = previewQuotation(engine, doc, 'QT-1', '2025-03-01', 'zh-CN', true);
-  const start = performance.now();
-  for (let run = 0; run < runs; run += 1) previewQuotation(engine, doc, 'QT-1', '2025-03-01', 'zh-CN', true);
-  return { ms: (performance.now() - start) / runs, client: result.client_html?.length ?? 0, internal: result.internal_html?.length ?? 0 };
+  const timed = (run: () => unknown) => {
+    run();
+    const start = performance.now();
+    for (let k = 0; k < runs; k += 1) run();
+    return (performance.now() - start) / runs;
+  };
+  return {
+    ms: timed(() => previewQuotation(engine, doc, 'QT-1', '2025-03-01', 'zh-CN', true)),
+    sanitizeClient: timed(() => sanitizeHtml(result.client_html ?? '')),
+    sanitizeInternal: timed(() => sanitizeHtml(result.internal_html ?? '')),
+    client: result.client_html?.length ?? 0,
+    internal: result.internal_html?.length ?? 0,
+  };
 }
 
 installDropdownMotion();
