@@ -73,7 +73,8 @@ async function timeEdit(page: Page, sheet: Sheet, quantity: number): Promise<num
           // The frame that paints the new documents, then a task after its paint.
           if (left.size === 0) requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0));
         });
-        observer.observe(host, { childList: true });
+        // A new document is patched into the mounted one: any change inside counts.
+        observer.observe(host, { childList: true, subtree: true, characterData: true, attributes: true });
       }
     });
   }, sheet);

@@ -84,16 +84,16 @@ export function EditableDocument(props: EditableDocumentProps) {
     let desk: HTMLElement;
     let layer: HTMLElement;
     if (shown && shown.css === clean.css && shown.desk.isConnected) {
+      // The layer stays where it is: what is open in it keeps its focus.
       ({ desk, layer } = shown);
-      layer.remove();
       for (const added of desk.querySelectorAll('.rk-qe-adds')) added.remove();
-      patchChildren(desk, clean.body.cloneNode(true));
+      patchChildren(desk, clean.body.cloneNode(true), layer);
     } else {
       desk = mountShadowDocument(shadowHostRef.current!, clean, EDITOR_CSS);
       layer = desk.ownerDocument.createElement('div');
       layer.className = LAYER_CLASS;
+      desk.appendChild(layer);
     }
-    desk.appendChild(layer);
     const root = desk.getRootNode() as ShadowRoot;
     const adds = latest.current.adds;
     if (adds) addListButtons(desk, adds, (list, kind) => latest.current.onAdd(list, kind));

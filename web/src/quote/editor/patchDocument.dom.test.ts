@@ -41,4 +41,15 @@ describe('patching a mounted document', () => {
     expect(box.querySelector('p')).toBe(p);
     expect(box.querySelector('span')).toBe(span);
   });
+
+  test('a kept child stays last, untouched', () => {
+    const box = document.createElement('div');
+    box.innerHTML = '<p>a</p><div id="layer"><input></div>';
+    const layer = box.querySelector('#layer')!;
+    const next = document.createElement('div');
+    next.innerHTML = '<p>b</p><p>c</p>';
+    patchChildren(box, next, layer);
+    expect(box.innerHTML).toBe('<p>b</p><p>c</p><div id="layer"><input></div>');
+    expect(box.lastChild).toBe(layer);
+  });
 });

@@ -2,14 +2,18 @@
 // reprices figures all over the cost sheet, but its tens of thousands of elements mostly stay as
 // they are, and the browser lays out again only what changed.
 
-/** Makes the children of `into` equal to those of `from`, which gives up the nodes it hands over. */
-export function patchChildren(into: Node, from: Node): void {
-  const olds = Array.from(into.childNodes);
+/**
+ * Makes the children of `into` equal to those of `from`, which gives up the nodes it hands over.
+ * A child given as `kept` (and whatever follows it) stays as it is, after the patched ones.
+ */
+export function patchChildren(into: Node, from: Node, kept: Node | null = null): void {
+  const olds: Node[] = [];
+  for (let child = into.firstChild; child && child !== kept; child = child.nextSibling) olds.push(child);
   const news = Array.from(from.childNodes);
   const shared = Math.min(olds.length, news.length);
   for (let i = 0; i < shared; i += 1) patchNode(olds[i]!, news[i]!);
-  for (let i = shared; i < olds.length; i += 1) olds[i]!.remove();
-  for (let i = shared; i < news.length; i += 1) into.appendChild(news[i]!);
+  for (let i = shared; i < olds.length; i += 1) into.removeChild(olds[i]!);
+  for (let i = shared; i < news.length; i += 1) into.insertBefore(news[i]!, kept);
 }
 
 function patchNode(old: Node, next: Node): void {
