@@ -40,5 +40,6 @@ if ! hosted_backend && ! standin_answers; then
   done
   echo "Local trial: no hosted backend is configured, so the backend stand-in runs on 127.0.0.1:54421."
   echo "Sign up with any e-mail and password and the invitation code $code; the first account is the administrator."
+  echo "The trial's own worker, local-trial, runs the jobs you submit with simulated results."
 fi
 "$root/build/desktop/corvane"

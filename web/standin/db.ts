@@ -111,6 +111,7 @@ export class Database {
     }
     if (writer.enforce && !spec.rules.insert?.(row, ctx)) throw refused(table, writer.caller);
     this.checkUnique(table, spec, row, null);
+    if (writer.enforce) spec.beforeInsert?.(row, this);
     this.tables.get(table)!.push(row);
     this.emit({ table, type: 'INSERT', record: structuredClone(row), old: null, at: now });
     return structuredClone(row);

@@ -2,13 +2,15 @@
 //   npm run standin -- [--port 54421] [--admin email:password] [--invite CODE] [--trial [--reset]]
 // The administrator and the invitation are made only when asked for: the stand-in has no
 // built-in account. --trial keeps the data in a file under the user's data folder (--reset
-// discards it first), makes the first account to sign up an administrator and lists the
-// built-in agents a hosted backend would; without it, everything lives in memory.
+// discards it first), makes the first account to sign up an administrator, lists the built-in
+// agents a hosted backend would and runs a worker of its own; without it, everything lives in
+// memory.
 import { parseArgs } from 'node:util';
 import { HttpError } from './errors';
 import { startStandin, type Standin } from './server';
 import { startTrial } from './trial';
 import { removeTrialData, trialDataFile } from './trialData';
+import { TRIAL_WORKER_NAME } from './trialWorker';
 
 const { values } = parseArgs({
   options: {
@@ -44,6 +46,8 @@ if (values.trial) {
   }
   ({ standin, stop } = trial);
   console.log(`trial data in ${file}`);
+  console.log(`trial worker ${TRIAL_WORKER_NAME} runs the submitted jobs`);
+  if (!trial.quoteEngine) console.log('the quotation engine is not built (scripts/build-quote.sh), so quotation jobs fail');
 } else {
   standin = await startStandin({ port });
   stop = () => standin.close();

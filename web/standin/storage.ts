@@ -92,6 +92,11 @@ export class StorageService {
     }
   }
 
+  /** Removes one object directly (tests that lose a file behind the program's back). */
+  drop(bucket: string, path: string): void {
+    this.bucket(bucket).objects.delete(path);
+  }
+
   /** Removes every object of a bucket (tests that publish afresh). */
   clear(bucket: string): void {
     this.bucket(bucket).objects.clear();

@@ -5,7 +5,7 @@ import { Outlet } from 'react-router';
 import { backendConfigured } from '../data/backendSettings';
 import { useUserChannel } from '../state/feeds';
 import { AppHeader } from './AppHeader';
-import { menuPinnedAtom } from './preferences';
+import { menuPinnedAtom } from '../platform/preferences';
 import { SideMenu } from './SideMenu';
 
 /** The signed-in frame around every routed page; it keeps the user's change feed open. */

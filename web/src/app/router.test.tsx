@@ -11,7 +11,7 @@ vi.mock('../jobs/JobPage', () => ({
     return <p data-testid="job">{`${id}#${mountedAs}`}</p>;
   },
 }));
-vi.mock('../app/SettingsPage', () => ({ SettingsPage: () => <p>settings</p> }));
+vi.mock('./SettingsPage', () => ({ SettingsPage: () => <p>settings</p> }));
 // The new-job page shows only a spinner until the signed-in user's agents arrive.
 vi.mock('../jobs/NewJobPage', () => ({ NewJobPage: () => <p>新建任务</p> }));
 vi.mock('../workers/WorkersPage', () => ({ WorkersPage: () => <p>workers</p> }));

@@ -4,7 +4,7 @@ import { useAtomValue } from 'jotai';
 import { useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate, useSearchParams } from 'react-router';
-import { fieldValue } from '../app/AuthPage';
+import { fieldValue } from '../ui/fieldValue';
 import type { JobListItem } from '../data/records';
 import { isAdminAtom } from '../state/session';
 import { JobTable, type JobSelection } from '../ui/JobTable';

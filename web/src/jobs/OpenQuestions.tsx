@@ -5,7 +5,7 @@ import { iconQuestion } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { fieldValue } from '../app/AuthPage';
+import { fieldValue } from '../ui/fieldValue';
 import type { Job, JobQuestion } from '../data/records';
 import { showErrorToast } from '../ui/toast';
 import { answerQuestionsAtom } from './jobActions';

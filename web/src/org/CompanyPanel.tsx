@@ -3,7 +3,7 @@ import { iconUpload } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { useRef, useState, type ChangeEvent } from 'react';
 import { useTranslation } from 'react-i18next';
-import { fieldValue } from '../app/AuthPage';
+import { fieldValue } from '../ui/fieldValue';
 import { showErrorToast } from '../ui/toast';
 import { COMPANY_FIELDS, companyDiffers, tidyCompany, withinLimit, type CompanyField, type CompanyProfile } from './companyProfile';
 import { fitLogo, LogoTooLargeError } from './logo';

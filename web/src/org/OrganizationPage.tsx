@@ -16,6 +16,7 @@ import { PageHeader } from '../ui/PageHeader';
 import { showErrorToast } from '../ui/toast';
 import { WithTooltip } from '../ui/WithTooltip';
 import { CompanyPanel } from './CompanyPanel';
+import { LibraryPanels } from './LibraryPanels';
 import { orgSettingsAtom } from './orgSettings';
 import { SuggestionsReview } from './SuggestionsReview';
 
@@ -32,6 +33,7 @@ export interface OrganizationSlots {
 
 const DEFAULT_SLOTS: OrganizationSlots = {
   suggestions: (editable) => <SuggestionsReview editable={editable} />,
+  libraries: (editable) => <LibraryPanels editable={editable} />,
 };
 
 function ImportActions({ agent }: { agent: BuiltinAgent }) {
@@ -63,7 +65,7 @@ function ImportActions({ agent }: { agent: BuiltinAgent }) {
   };
 
   return (
-    <>
+    <div className="rk-row">
       <WithTooltip text={t('org.importFilesHelp')}>
         <IxButton id="org-import-files" variant="subtle-primary" icon={iconImport} onClick={() => navigate(`/jobs/new?agent=${IMPORT_AGENT}`)}>
           {t('org.importFiles')}
@@ -81,7 +83,7 @@ function ImportActions({ agent }: { agent: BuiltinAgent }) {
           {t('org.checkLibraries')}
         </IxButton>
       </WithTooltip>
-    </>
+    </div>
   );
 }
 
@@ -103,7 +105,7 @@ export function OrganizationPage({ slots = DEFAULT_SLOTS }: { slots?: Organizati
   // are only hidden, so a failed background refetch does not throw away unsaved edits.
   const row = settings.data;
   return (
-    <div className="rk-org rk-stack">
+    <div className="rk-page rk-org rk-stack">
       <PageHeader title={t('org.title')} subtitle={t('org.subtitle')} actions={importAgent && <ImportActions agent={importAgent} />} />
       {!editable && (
         <IxMessageBar id="org-read-only" type="info" persistent>

@@ -5,6 +5,7 @@ import { useTranslation } from 'react-i18next';
 import { Link } from 'react-router';
 import type { OrgSuggestion } from '../data/records';
 import { formatRelativeTime } from '../ui/format';
+import { jobLink } from '../ui/jobLink';
 import { showErrorToast, showSuccessToast } from '../ui/toast';
 import { NumberField, round } from '../quote/editor/NumberField';
 import { orgSettingsAtom, pricingPresetAtom } from './orgSettings';
@@ -86,6 +87,7 @@ function SuggestionRow({ suggestion, listed, pricing, pricingLoaded, preset, pre
   };
 
   const note = suggestion.note?.trim();
+  const jobPath = jobLink(suggestion.job_id);
   return (
     <tr id={id}>
       {editable && (
@@ -148,10 +150,10 @@ function SuggestionRow({ suggestion, listed, pricing, pricingLoaded, preset, pre
         {suggestion.source && <div className="rk-org-source">{suggestion.source}</div>}
         <div className="rk-muted">
           {t(`org.sourceKind.${suggestion.source_kind}`)}
-          {suggestion.job_id && (
+          {jobPath && (
             <>
               {' · '}
-              <Link id={`${id}-job`} to={`/jobs/${suggestion.job_id}`}>
+              <Link id={`${id}-job`} to={jobPath}>
                 {t('org.suggestionJob')}
               </Link>
             </>

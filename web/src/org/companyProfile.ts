@@ -1,7 +1,7 @@
 // The company profile that every quotation and report is signed with: the engine's supplier
 // fields, each a text, stored only when non-empty.
 import type { JsonObject } from '../data/records';
-import { firstCodePoints } from '../quote/company';
+import { firstCodePoints } from '../quote';
 
 /** The fields in the order the form shows them. */
 export const COMPANY_FIELDS = ['name', 'name_en', 'logo', 'business', 'address', 'contact', 'phone', 'email', 'website', 'tax_id', 'bank', 'bank_account'] as const;

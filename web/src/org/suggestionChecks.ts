@@ -3,9 +3,7 @@
 // administrator's corrections turn it into.
 import type { TFunction } from 'i18next';
 import type { Json, OrgSuggestion } from '../data/records';
-import { sortedJson } from '../quote/changes';
-import { isForbiddenKey } from '../quote/paths';
-import { FACTORS } from '../quote/editor/factors';
+import { FACTORS, isForbiddenKey, sortedJson } from '../quote';
 import { IDENTITY_FIELDS, libraryRowKey, SHEET_RULES, SUGGESTION_ALERT, type OrgPricing, type PricingPreset } from './pricingModel';
 import type { LibraryKind } from './suggestions';
 

@@ -7,7 +7,7 @@ import { ERROR_CODES, hasErrorCode } from '../data/backendErrors';
 import { mutationKeys } from '../data/mutationKeys';
 import { queryKeys } from '../data/queryKeys';
 import type { Json, OrgSuggestion } from '../data/records';
-import { fetchAllPages } from '../jobs/paging';
+import { fetchAllPages } from '../jobs';
 import { userIdAtom } from '../state/session';
 
 /** The libraries a suggestion may name, in this order. */

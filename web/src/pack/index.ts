@@ -37,3 +37,4 @@ export {
 } from './packVocabulary';
 export { decodeCardId, processCardDocument } from './processCards';
 export { redoScope, revisionScope } from './scopes';
+export { isHiddenOutput, visibleOutputs } from './visibleOutputs';

@@ -3,7 +3,7 @@ import { IxButton, showToast } from '@siemens/ix-react';
 import { useAtomValue } from 'jotai';
 import { useEffect, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
-import { isDesktop } from '../app/desktop';
+import { isDesktop } from '../platform/desktop';
 import { restartApp } from './appUpdates';
 import { UPDATE_CHECK_INTERVAL_MS, UPDATE_FIRST_CHECK_MS, updatesAtom, useUpdates } from './updatesStore';
 import { applyWebUpdate } from './webUpdates';

@@ -1,6 +1,6 @@
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
-import { flashClass, FLASH_MS } from '../../ui/flash';
+import { flashClass, FLASH_MS } from '../compare/flash';
 import { fitZoom, mountShadowDocument, SHADOW_FRAME_CLASS } from '../../viewers/mountShadowDocument';
 import { sanitizeHtml } from '../../viewers/sanitizeHtml';
 import { issueText } from '../files';

@@ -5,7 +5,7 @@ import { useEffect, useMemo, useState, useSyncExternalStore } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
 import type { Job, JobArtifact } from '../../data/records';
-import { useArtifactBytes } from '../../jobs/jobQueries';
+import { useArtifactBytes } from '../../data/storedBytes';
 import { isPricingConflict, orgSettingsAtom, setPricingAtom } from '../../org/orgSettings';
 import { isAdminAtom } from '../../state/session';
 import { confirmDialog } from '../../ui/confirmDialog';

@@ -1,7 +1,7 @@
 import { IxButton, IxInput, IxModal, IxModalContent, IxModalFooter, IxModalHeader } from '@siemens/ix-react';
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { fieldValue } from '../../app/AuthPage';
+import { fieldValue } from '../../ui/fieldValue';
 import { animateModalClose, animateModalOpen } from '../../ui/motion';
 import { formatMoney, targetPlan, type TargetProblem } from '../money';
 import type { Item, Quote } from '../records';

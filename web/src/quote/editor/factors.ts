@@ -2,7 +2,17 @@
 import { SUGGESTION_ALERT } from '../../org/pricingModel';
 
 /** The rate fields of the quotation and the organisation, in the order the editors show them. */
-export const FACTORS: readonly { key: string; percent?: boolean; unit?: string; whole?: boolean; fallback?: number }[] = [
+/** A rate field: a fraction shown as a percentage, or a number with its unit. */
+export interface Factor {
+  key: string;
+  percent?: boolean;
+  unit?: string;
+  whole?: boolean;
+  /** The value in force while the organisation has none of its own (only the organisation's own rates have one). */
+  fallback?: number;
+}
+
+export const FACTORS: readonly Factor[] = [
   { key: 'gross_margin', percent: true },
   { key: 'min_unit_price' },
   { key: 'vat_rate', percent: true },

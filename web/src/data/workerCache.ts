@@ -1,8 +1,8 @@
 // Keeps the cached list of workers current with the user's change feed.
 import type { QueryClient } from '@tanstack/react-query';
-import { refreshIfFetching } from '../data/cacheMerges';
-import { queryKeys } from '../data/queryKeys';
-import type { Worker } from '../data/records';
+import { refreshIfFetching } from './cacheMerges';
+import { queryKeys } from './queryKeys';
+import type { Worker } from './records';
 
 /**
  * Replaces the worker with the same id, or adds an unknown one in name order; needs a cached

@@ -2,7 +2,7 @@
 import { renderHook, waitFor } from '@testing-library/react';
 import { expect, test, vi } from 'vitest';
 import { storeWrapper } from '../../tests/storeWrapper';
-import { queryKeys } from '../data/queryKeys';
+import { queryKeys } from './queryKeys';
 import type { ArchiveEntry } from '../ui/archives';
 
 // Each entry's bytes are its index, so the test sees which entry was read.
@@ -11,7 +11,7 @@ vi.mock('../ui/archives', async (original) => ({
   extractArchiveEntry: async (_bytes: Uint8Array, entry: ArchiveEntry) => new Uint8Array([entry.index]),
 }));
 
-const { useArchiveEntryBytes } = await import('./jobQueries');
+const { useArchiveEntryBytes } = await import('./storedBytes');
 
 test('two entries of one path are read each on its own, not served from the other', async () => {
   const { queryClient, wrapper } = storeWrapper();
