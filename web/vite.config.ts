@@ -3,6 +3,7 @@ import react from '@vitejs/plugin-react';
 import { backendDefines } from './build-settings.ts';
 import { fontFaces } from './font-faces.ts';
 import { engineAliases, requireEngineModule } from './engine-module.ts';
+import { occtGlue } from './occt-glue.ts';
 
 // The host serves web/dist from its own origin at the root, and the hash router keeps the
 // document at /index.html, so root-absolute asset paths resolve the same in every route.
@@ -11,8 +12,9 @@ export default defineConfig(({ mode }) => ({
   plugins: [fontFaces(), react(), requireEngineModule()],
   resolve: { alias: engineAliases },
   define: backendDefines({ ...loadEnv(mode, process.cwd(), 'VITE_'), ...pickEnv(process.env) }),
-  // Workers are module workers, so that they can share chunks and import their WebAssembly glue.
-  worker: { format: 'es' },
+  // Workers are module workers, so that they can share chunks and import their WebAssembly glue;
+  // the STEP worker's glue loses its eval on the way (occt-glue.ts).
+  worker: { format: 'es', plugins: () => [occtGlue()] },
   build: {
     outDir: 'dist',
     emptyOutDir: true,

@@ -275,10 +275,10 @@ describe('version actions', () => {
     expect(statusOf(ids.versions[0]!.id as string)).toBe('queued');
   });
 
-  test('with no compare view, review panel or quotation editor built yet, their actions are not offered', async () => {
+  test('with no compare view or review panel built yet, their actions are not offered', async () => {
     await openJobPage((owner) => `/jobs/${seedTask(owner, { builtin_agent: 'tavelo' }, [{}]).id}?compare=0`);
     await pageShown();
-    expect(['version-compare', 'version-review', 'quotation-edit'].map((id) => el(id))).toEqual([null, null, null]);
+    expect(['version-compare', 'version-review'].map((id) => el(id))).toEqual([null, null]);
     expect(document.querySelector('#compare')).toBeNull();
   });
 });

@@ -7,7 +7,7 @@ import { useTranslation } from 'react-i18next';
 import { fieldValue } from '../ui/fieldValue';
 import { firstCodePoints } from '../quote';
 import { shownNumber, textOf } from './libraryText';
-import { NumberField } from './NumberField';
+import { NumberField } from '../quote';
 
 /** Sets one field of the row being edited. */
 export type Edit = (field: string, value: unknown) => void;

@@ -39,7 +39,9 @@ function resetSettings(company?: Record<string, string>) {
   if (company) standin.seed('org_settings', { id: 1, company, pricing: {}, updated_at: '2026-03-01T08:00:00Z' });
 }
 
-const renderPage = (options?: { admin?: boolean }) => renderOrganizationPage({ standin, backendClient, OrganizationPage }, options);
+// The library panels have tests of their own; without them the page renders in a fraction of the time.
+const PageWithoutLibraries = () => <OrganizationPage slots={{}} />;
+const renderPage = (options?: { admin?: boolean }) => renderOrganizationPage({ standin, backendClient, OrganizationPage: PageWithoutLibraries }, options);
 
 const byId = (id: string) => document.getElementById(id);
 const el = (id: string) => {

@@ -2,8 +2,8 @@ import { useTranslation } from 'react-i18next';
 import { LibraryPanel, ShownField } from './LibraryPanel';
 import { TextInput } from './LibraryTable';
 import { numberOf, shownNumber, textOf } from './libraryText';
-import { NumberField } from './NumberField';
-import { FACTORS, type Factor, type Terms } from './pricingModel';
+import { FACTORS, NumberField, type Factor } from '../quote';
+import type { Terms } from './pricingModel';
 import { changedKeys, changedWrite, emptiedRate, RATE_KEYS, TERM_KEYS, typedPrefix, typedTerm, validityInvalid } from './settingsRules';
 import { usePricingPanel } from './usePricingPanel';
 

@@ -1,7 +1,7 @@
 import { useTranslation } from 'react-i18next';
 import { LibraryPanel, ShownField } from './LibraryPanel';
 import { shownNumber } from './libraryText';
-import { NumberField } from './NumberField';
+import { NumberField } from '../quote';
 import { SHEET_RULES, type SheetRuleKey } from './pricingModel';
 import { changedKeys, changedWrite, sheetRuleProblems, SHEET_RULE_KEYS, storedRules } from './settingsRules';
 import { usePricingPanel } from './usePricingPanel';

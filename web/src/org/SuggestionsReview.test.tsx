@@ -37,7 +37,10 @@ function reset(pricing: Record<string, unknown>, suggestions: Record<string, unk
   );
 }
 
-const renderPage = (options?: { admin?: boolean }) => renderOrganizationPage({ standin, backendClient, OrganizationPage }, options);
+const { SuggestionsReview } = await import('./SuggestionsReview');
+// The page with only the review in it: the library panels have tests of their own.
+const PageWithReview = () => <OrganizationPage slots={{ suggestions: (editable) => <SuggestionsReview editable={editable} /> }} />;
+const renderPage = (options?: { admin?: boolean }) => renderOrganizationPage({ standin, backendClient, OrganizationPage: PageWithReview }, options);
 
 const byId = (id: string) => document.getElementById(id);
 const el = (id: string) => {

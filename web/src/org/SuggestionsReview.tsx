@@ -7,7 +7,7 @@ import type { OrgSuggestion } from '../data/records';
 import { formatRelativeTime } from '../ui/format';
 import { jobLink } from '../ui/jobLink';
 import { showErrorToast, showSuccessToast } from '../ui/toast';
-import { NumberField, round } from './NumberField';
+import { NumberField, round } from '../quote/editor/NumberField';
 import { orgSettingsAtom, pricingPresetAtom } from './orgSettings';
 import type { OrgPricing, PricingPreset } from './pricingModel';
 import {

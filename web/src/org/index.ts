@@ -15,7 +15,6 @@ export { LIBRARY_KINDS, reviewSuggestionsAtom, suggestionsAtom, type LibraryKind
 export { COMPANY_FIELDS, tidyCompany, type CompanyField, type CompanyProfile } from './companyProfile';
 export { LOGO_BOX, LOGO_MAX_CHARS, LogoTooLargeError, fitLogo } from './logo';
 export { OrganizationPage, type OrganizationSlots } from './OrganizationPage';
-export { NumberField, type NumberFieldProps } from './NumberField';
 export { SaveBar, type SaveBarProps } from './SaveBar';
 export { MaterialsEditor } from './MaterialsEditor';
 export { PartsEditor } from './PartsEditor';

@@ -3,7 +3,8 @@
 import { sortedJson } from '../quote';
 import type { Label, Problem } from './libraryRules';
 import { isFiniteNumber, within } from './libraryText';
-import { FACTORS, SHEET_RULES, type Factor, type SheetRuleKey, type Terms } from './pricingModel';
+import { FACTORS, type Factor } from '../quote';
+import { SHEET_RULES, type SheetRuleKey, type Terms } from './pricingModel';
 import type { PricingPatch, PricingWrite } from './orgSettings';
 
 export const TERM_KEYS = ['lead_time', 'delivery', 'payment', 'invoice', 'packaging', 'warranty'] as const;

@@ -3,8 +3,8 @@
 // administrator's corrections turn it into.
 import type { TFunction } from 'i18next';
 import type { Json, OrgSuggestion } from '../data/records';
-import { isForbiddenKey, sortedJson } from '../quote';
-import { FACTORS, IDENTITY_FIELDS, libraryRowKey, SHEET_RULES, SUGGESTION_ALERT, type OrgPricing, type PricingPreset } from './pricingModel';
+import { FACTORS, isForbiddenKey, sortedJson } from '../quote';
+import { IDENTITY_FIELDS, libraryRowKey, SHEET_RULES, SUGGESTION_ALERT, type OrgPricing, type PricingPreset } from './pricingModel';
 import type { LibraryKind } from './suggestions';
 
 export type Entry = Record<string, unknown>;

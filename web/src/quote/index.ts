@@ -5,3 +5,11 @@ export { findQuotationOutputs, isQuotationDataName, type QuotationOutputs } from
 export { isForbiddenKey } from './paths';
 export { FLASH_MS, flashClass } from './compare/flash';
 export { pickCompareVersion } from './compare/pickCompareVersion';
+export { NumberField, type NumberFieldProps } from './editor/NumberField';
+export { FACTORS, type Factor } from './editor/factors';
+
+// The quotation features other screens mount. The editor is a module of its own, loaded on first
+// use (`React.lazy(loadQuotationEditor)`), together with the engine it prices with.
+export type { QuotationEditorProps } from './editor/QuotationEditor';
+
+export const loadQuotationEditor = () => import('./editor/QuotationEditor');

@@ -16,6 +16,28 @@ export { MarkdownView } from './MarkdownView';
 export { ViewerFrame } from './ViewerFrame';
 export { ViewerLoading } from './ViewerLoading';
 export type { Pin, ViewerReview } from './viewerReview';
+export { ViewSync, type ViewSyncLink } from './viewSync';
+export { useViewSync } from './useViewSync';
+export {
+  cameraToDrawingView,
+  drawingViewToCamera,
+  fitDrawingView,
+  fitImageView,
+  imageTransformToView,
+  joinFrames,
+  viewToImageTransform,
+  type Bounds2,
+  type DrawingFrame,
+  type DrawingView,
+} from './drawingView';
+export { drawPinMarker, isPinClick } from './pins';
+export { PinsOverlay } from './PinsOverlay';
+export { PinToolButton } from './PinToolButton';
+export { canvasToPng, makeSnapshot, snapshotCanvas, SnapshotError, type SnapshotReason } from './snapshot';
+export { isLightTheme, useThemeKey } from './themeKey';
+export type { StepMesh } from '../../web-workers/stepProtocol';
+export type { CameraView } from './step/stepCamera';
+export type { FaceKey } from './step/stepPaint';
 export { openExternal } from '../platform/desktop';
 // The drawing compare brings the drawing library along, so it is loaded when first shown.
 export const DrawingCompareView = lazy(() => import('./dxf/DrawingCompareView').then((module) => ({ default: module.DrawingCompareView })));

@@ -6,7 +6,7 @@ import { expect, test } from 'vitest';
 import { dxfBytes, solid, text } from '../dxfWriter';
 import { servedHarness } from './buildKitHarness';
 
-const served = servedHarness('drawing-page');
+const served = servedHarness('drawing-page', { webgl: true });
 
 const GREEN = 0x44cc00;
 const DRAWING = dxfBytes({

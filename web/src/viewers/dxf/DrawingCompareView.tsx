@@ -5,6 +5,7 @@ import { ImageViewer } from '../ImageViewer';
 import { ViewerFrame } from '../ViewerFrame';
 import { DXF_DIFF_PALETTES, type DxfFlatDiff, diffFlatDxf } from './dxfCompare';
 import { DxfDrawingViewer } from './DxfDrawingViewer';
+import { isLightTheme, useThemeKey } from '../themeKey';
 
 export interface DrawingSide {
   data: Uint8Array;
@@ -22,12 +23,11 @@ export interface DrawingCompareViewProps {
 }
 
 // The scheme the page applied; the colours of a compare follow it.
-const lightScheme = () => document.documentElement.getAttribute('data-corvane-scheme') === 'light';
 
 /** Two drawings side by side; two flat patterns with their removed and added entities marked. */
 export function DrawingCompareView({ kind, left, right, id, hint }: DrawingCompareViewProps) {
   const { t } = useTranslation();
-  const light = lightScheme();
+  const light = isLightTheme(useThemeKey());
   const diff = useMemo<DxfFlatDiff | null>(
     () => (kind === 'flat' && left && right ? diffFlatDxf(left.data, right.data, DXF_DIFF_PALETTES[light ? 'light' : 'dark']) : null),
     [kind, left, right, light],
