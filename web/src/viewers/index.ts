@@ -1,4 +1,6 @@
 // Sanitised documents, their A4 desk, printing and PDF export, and the file viewers.
+import { lazy } from 'react';
+
 export { exportPdf, pdfFileName, printDocument, PDF_NOT_WRITTEN, type ExportResult, type PrintResult } from './exportPdf';
 export { HtmlFileViewer, type HtmlFileViewerProps } from './HtmlFileViewer';
 export { sanitizeHtml, type SanitizedDocument } from './sanitizeHtml';
@@ -37,3 +39,6 @@ export type { StepMesh } from '../../web-workers/stepProtocol';
 export type { CameraView } from './step/stepCamera';
 export type { FaceKey } from './step/stepPaint';
 export { openExternal } from '../platform/desktop';
+// The drawing compare brings the drawing library along, so it is loaded when first shown.
+export const DrawingCompareView = lazy(() => import('./dxf/DrawingCompareView').then((module) => ({ default: module.DrawingCompareView })));
+export type { DrawingCompareViewProps, DrawingSide } from './dxf/DrawingCompareView';

@@ -5,6 +5,7 @@
 import { zipSync } from 'fflate';
 import type { Page } from 'playwright-core';
 import { expect, test } from 'vitest';
+import { dxfText, line } from '../dxfWriter';
 import { servedHarness } from './buildKitHarness';
 import { png } from './pngImage';
 
@@ -13,13 +14,13 @@ const GIF = 'data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABA
 const REPORT = `# Cut list\n\n![inline](${PICTURE})\n\n![gif](${GIF})\n\n[Jobs](#/jobs)\n`;
 const ARCHIVE = zipSync({
   'broken.png': new TextEncoder().encode('not a picture'),
-  'drawing.dxf': new TextEncoder().encode('0\nEOF\n'),
+  'drawing.dxf': new TextEncoder().encode(dxfText({ layers: [{ name: 'CUT' }], entities: [line('CUT', [0, 0], [100, 50])] })),
   'notes/report.md': new TextEncoder().encode(REPORT),
   'pics/dot.png': png(300, 200),
   'readme.txt': new TextEncoder().encode('hello'),
 });
 
-const served = servedHarness('viewers-page');
+const served = servedHarness('viewers-page', { webgl: true });
 
 const view = (page: Page, index: number) => page.locator(`#arc-view-${index}`).click();
 
@@ -67,7 +68,10 @@ test('a stored archive is listed and its entries open in their viewers, with not
   expect(await page.locator('#entry img[alt="gif"]').getAttribute('src')).toBeNull();
 
   await view(page, 1);
-  await page.locator('#entry', { hasText: 'No preview for this file yet' }).waitFor();
+  // The drawing viewer's module and worker arrive on demand and read the drawing.
+  await page.locator('#entry', { hasText: 'Drag to pan, scroll to zoom' }).waitFor();
+  await page.locator('#entry-layers', { hasText: 'Layers (1)' }).waitFor();
+  expect(await page.locator('#entry canvas').count()).toBe(1);
 
   expect(problems).toEqual([]);
   await context.close();
