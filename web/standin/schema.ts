@@ -40,6 +40,8 @@ export interface TableSpec {
   cascadeFrom?: { column: string; table: string }[];
   /** Row rules per operation; a missing rule refuses. `check` is what a written row must pass. */
   rules: { select?: Rule; insert?: Rule; update?: Rule; delete?: Rule };
+  /** Columns the database sets on a user's write, whatever the write sent (a trigger's work). */
+  fill?: (row: Row, previous: Row | null, ctx: RuleContext, now: string) => void;
 }
 
 const uuid = (): ColumnSpec => ({ type: 'uuid', default: () => randomUUID() });
@@ -94,6 +96,19 @@ const onSucceededCurrent: Rule = (row, ctx) => {
   const current = currentVersionAmong(ctx.rows('jobs'), task);
   return current.id === row.job_id && current.status === 'succeeded';
 };
+
+/** Marks go on a succeeded pack version, by the version's owner. */
+const onOwnSucceededPack: Rule = (row, ctx) => {
+  const job = ctx.find('jobs', 'id', row.job_id);
+  return ctx.caller.userId !== null && job?.owner_id === ctx.caller.userId && job.status === 'succeeded' && job.builtin_agent === 'tobin';
+};
+
+/** A check keeps its first time and checker while it stays checked; unchecking clears both. */
+function fillCheck(row: Row, previous: Row | null, { caller }: RuleContext, now: string): void {
+  const kept = row.checked === true && previous?.checked === true;
+  row.checked_by = row.checked === true ? (kept ? previous.checked_by : caller.userId) : null;
+  row.checked_at = row.checked === true ? (kept ? previous.checked_at : now) : null;
+}
 
 export const JOB_STATUSES = ['draft', 'queued', 'claimed', 'running', 'succeeded', 'failed', 'cancelled'] as const;
 /** Of engine sign-ins and key requests; requested and running are pending. */
@@ -211,6 +226,20 @@ export const SCHEMA: Record<string, TableSpec> = {
       update: (row, ctx) => ofOwnTask(row, ctx) && row.submitted_in === null,
       delete: (row, ctx) => ofOwnTask(row, ctx) && row.submitted_in === null,
     },
+  },
+  pack_reviews: {
+    columns: {
+      job_id: { type: 'uuid' },
+      part_id: { type: 'text' },
+      checked: col('bool', null),
+      checked_at: col('timestamptz', null),
+      checked_by: col('uuid', null),
+      updated_at: stamp(),
+    },
+    primaryKey: ['job_id', 'part_id'],
+    cascadeFrom: [{ column: 'job_id', table: 'jobs' }],
+    rules: { select: ofOwnJob('job_id'), insert: onOwnSucceededPack, update: onOwnSucceededPack },
+    fill: fillCheck,
   },
   workers: {
     columns: {
