@@ -7,6 +7,7 @@ import { useTranslation } from 'react-i18next';
 import type { Job, JobArtifact } from '../data/records';
 import { partAnchor, type ReviewBinding } from '../review';
 import { translator } from '../i18n/translator';
+import { DrawingCheckCard } from './DrawingCheckCard';
 import { PartMarkControls } from './MarkControls';
 import { PackStatusPill } from './PackCells';
 import type { PackDocument, PackNote, PackPart } from './packDocument';
@@ -244,6 +245,7 @@ export function PackPartView({ pack, part, byName, notes, wide, onWide, onNaviga
           </section>
           <SourcesCard part={part} onQuote={onQuote} />
           <FindingsCard part={part} notes={notes} locale={pack.locale} />
+          <DrawingCheckCard part={part} />
         </div>
         <ProcessCardView
           cards={cards}
