@@ -171,6 +171,11 @@ export function usePackMarks({ task, versions, job, pack }: { task: Job; version
   }, [ownRows, partIds, flats.value]);
 
   const files = [...lists, ...packFiles, ...revisionFiles];
+  // A file query is disabled until its list names the file; only a named file is waited for.
+  const neededFiles = [
+    ...packFiles.filter((_query, i) => fileOf(i, PACK_FILE) !== undefined),
+    ...revisionFiles.filter((_query, i) => i < inPlay.length - 1 && fileOf(i, REVISION_FILE) !== undefined),
+  ];
   const failed =
     failedWithoutData(own) ||
     baseReviews.some((query) => query.isError) ||
@@ -179,7 +184,7 @@ export function usePackMarks({ task, versions, job, pack }: { task: Job; version
   const pending =
     own.data === undefined ||
     baseReviews.some((query) => query.isPending) ||
-    (depth > 0 && files.some((query) => query.isLoading)) ||
+    (depth > 0 && (lists.some((query) => query.isPending) || neededFiles.some((query) => query.isPending))) ||
     flats.downloading ||
     flats.missing.some((path) => !flats.failed.has(path));
 
