@@ -253,6 +253,7 @@ export function PackPartView({ pack, part, byName, notes, wide, onWide, onNaviga
           position={index}
           packIds={new Set([...pack.parts.map((p) => p.id), ...pack.others.map((o) => o.id)])}
           onOpenFile={onOpenFile}
+          onQuote={comment && cards ? (quote) => comment(partAnchor({ id: part.id }, 'card', { file: cards.name, quote })) : undefined}
         />
       </div>
     </div>
