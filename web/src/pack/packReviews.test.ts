@@ -49,6 +49,14 @@ describe('setPackMarkAtom', () => {
     expect(standin.misuses).toEqual([]);
   });
 
+  it('keeps the first check\'s time when a checked part is checked again, and clears it on uncheck', async () => {
+    const jobId = packVersion();
+    const first = await set(jobId, 'P-1', true);
+    await new Promise((resolve) => setTimeout(resolve, 5));
+    expect(await set(jobId, 'P-1', true)).toMatchObject({ checked_at: first.checked_at, checked_by: owner });
+    expect(await set(jobId, 'P-1', false)).toMatchObject({ checked: false, checked_at: null, checked_by: null });
+  });
+
   it.each([
     ['a version of another user', () => seedJob(standin, standin.createUser({ email: `x${Math.random()}@example.test`, password: 'pw-pw-pw-pw' }).id, { builtin_agent: 'tobin', status: 'succeeded' }).id as string],
     ['a version that has not succeeded', () => packVersion({ status: 'running' })],
