@@ -109,6 +109,7 @@ export class Database {
       }
       if (column.identity && typeof row[name] === 'number') this.sequences.set(table, Math.max(this.sequences.get(table) ?? 0, row[name]));
     }
+    if (writer.enforce) spec.fill?.(row, null, ctx, now);
     if (writer.enforce && !spec.rules.insert?.(row, ctx)) throw refused(table, writer.caller);
     this.checkUnique(table, spec, row, null);
     if (writer.enforce) spec.beforeInsert?.(row, this);
@@ -129,6 +130,7 @@ export class Database {
     for (const name of stampedColumns(spec, false)) {
       if (writer.enforce || !('updated_at' in patch)) next[name] = now;
     }
+    if (writer.enforce) spec.fill?.(next, stored, this.ruleContext(writer.caller), now);
     if (writer.enforce && !spec.rules.update?.(next, this.ruleContext(writer.caller))) throw refused(table, writer.caller);
     this.checkUnique(table, spec, next, stored);
     const old = structuredClone(stored);

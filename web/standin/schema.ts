@@ -47,6 +47,8 @@ export interface TableSpec {
    * Seeds are rows as the backend already holds them and pass untouched.
    */
   beforeInsert?: (row: Row, db: Database) => void;
+  /** Columns the database sets on a user's write, whatever the write sent (a trigger's work). */
+  fill?: (row: Row, previous: Row | null, ctx: RuleContext, now: string) => void;
 }
 
 const uuid = (): ColumnSpec => ({ type: 'uuid', default: () => randomUUID() });
@@ -136,6 +138,19 @@ function newVersion(row: Row, db: Database): void {
   }
   oneOpenVersion(db, root.id);
   row.revision_no = handOutRevisionNo(db, root);
+}
+
+/** Marks go on a succeeded pack version, by the version's owner. */
+const onOwnSucceededPack: Rule = (row, ctx) => {
+  const job = ctx.find('jobs', 'id', row.job_id);
+  return ctx.caller.userId !== null && job?.owner_id === ctx.caller.userId && job.status === 'succeeded' && job.builtin_agent === 'tobin';
+};
+
+/** A check keeps its first time and checker while it stays checked; unchecking clears both. */
+function fillCheck(row: Row, previous: Row | null, { caller }: RuleContext, now: string): void {
+  const kept = row.checked === true && previous?.checked === true;
+  row.checked_by = row.checked === true ? (kept ? previous.checked_by : caller.userId) : null;
+  row.checked_at = row.checked === true ? (kept ? previous.checked_at : now) : null;
 }
 
 export const JOB_STATUSES = ['draft', 'queued', 'claimed', 'running', 'succeeded', 'failed', 'cancelled'] as const;
@@ -255,6 +270,20 @@ export const SCHEMA: Record<string, TableSpec> = {
       update: (row, ctx) => ofOwnTask(row, ctx) && row.submitted_in === null,
       delete: (row, ctx) => ofOwnTask(row, ctx) && row.submitted_in === null,
     },
+  },
+  pack_reviews: {
+    columns: {
+      job_id: { type: 'uuid' },
+      part_id: { type: 'text' },
+      checked: col('bool', null),
+      checked_at: col('timestamptz', null),
+      checked_by: col('uuid', null),
+      updated_at: stamp(),
+    },
+    primaryKey: ['job_id', 'part_id'],
+    cascadeFrom: [{ column: 'job_id', table: 'jobs' }],
+    rules: { select: ofOwnJob('job_id'), insert: onOwnSucceededPack, update: onOwnSucceededPack },
+    fill: fillCheck,
   },
   workers: {
     columns: {

@@ -89,7 +89,7 @@ export interface LazyParts {
 export const lazyParts: LazyParts = {
   quotationEditor: lazy(loadQuotationEditor),
   quotationCompareView: null, // ../quote/compare/QuotationCompareView
-  packTab: null, // ../pack/PackTab
+  packTab: lazy(() => import('../pack/PackTab')),
   packCompareView: null, // ../pack/PackCompareView
   reviewPanel: null, // ../review/ReviewPanel
   revisionResult: null, // ../review/RevisionResult

@@ -13,3 +13,13 @@ export function isHiddenOutput(agent: string | null | undefined, name: string): 
 export function visibleOutputs<A extends Pick<JobArtifact, 'name'>>(agent: string | null | undefined, outputs: readonly A[]): A[] {
   return outputs.filter((output) => !isHiddenOutput(agent, output.name));
 }
+
+/**
+ * A version's outputs by name. One version may hold a name twice; every pack reader takes the
+ * first of them, so the tab, the marks and the compare all mean the same file.
+ */
+export function outputsByName<A extends Pick<JobArtifact, 'name'>>(outputs: readonly A[]): Map<string, A> {
+  const byName = new Map<string, A>();
+  for (const output of outputs) if (!byName.has(output.name)) byName.set(output.name, output);
+  return byName;
+}
