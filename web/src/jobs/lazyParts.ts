@@ -4,7 +4,7 @@
 // its action. To bring a part in, build its module with a default export that takes the props
 // below, then put its loader in place of the null:
 //   packTab: lazy(() => import('../pack/PackTab')),
-import type { ComponentType, LazyExoticComponent } from 'react';
+import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
 import type { Job, JobArtifact } from '../data/records';
 import type { CommentRequest, ReviewBinding, ReviewComment } from '../review';
 import type { CompareSide, Showing } from './taskView';
@@ -91,7 +91,7 @@ export const lazyParts: LazyParts = {
   packTab: null, // ../pack/PackTab
   packCompareView: null, // ../pack/PackCompareView
   reviewPanel: null, // ../review/ReviewPanel
-  revisionResult: null, // ../review/RevisionResult
+  revisionResult: lazy(() => import('../review/RevisionResult')),
   revisionDialog: null, // ../review/RevisionDialog
 };
 
