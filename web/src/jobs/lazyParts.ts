@@ -92,6 +92,6 @@ export const lazyParts: LazyParts = {
   packCompareView: null, // ../pack/PackCompareView
   reviewPanel: null, // ../review/ReviewPanel
   revisionResult: lazy(() => import('../review/RevisionResult')),
-  revisionDialog: null, // ../review/RevisionDialog
+  revisionDialog: lazy(() => import('../review/RevisionDialog')),
 };
 
