@@ -90,7 +90,7 @@ export const lazyParts: LazyParts = {
   quotationCompareView: null, // ../quote/compare/QuotationCompareView
   packTab: null, // ../pack/PackTab
   packCompareView: null, // ../pack/PackCompareView
-  reviewPanel: null, // ../review/ReviewPanel
+  reviewPanel: lazy(() => import('../review/ReviewPanel')),
   revisionResult: lazy(() => import('../review/RevisionResult')),
   revisionDialog: lazy(() => import('../review/RevisionDialog')),
 };
