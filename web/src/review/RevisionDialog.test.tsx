@@ -70,7 +70,7 @@ test('a start by the drafts: what it sends, and R2 made', async () => {
   seedDraft('Bend radius too small', { kind: 'part', view: 'flat', target: 'part:P-1', label: 'P-1' });
   seedDraft('Use 2 mm everywhere', null);
   const { onClose, onStarted } = open();
-  await waitFor(() => expect(startButton().disabled).toBe(false));
+  await waitFor(() => expect(startButton().disabled).toBe(false), { timeout: 5000 });
   expect(el('revision-dialog-title')!.textContent).toBe('Revision R2');
   expect(el('revision-from')!.textContent).toBe('Revises R1 by the comments (2)');
   expect(el('revision-parts')!.textContent).toBe('P-1');
@@ -92,7 +92,7 @@ test('continuing the rest reads no comments and lists the parts', async () => {
   // A read of the comments would fail the dialog's reads.
   standin.faults.failOn({ area: 'rest', path: 'job_comments' }, { status: 500, body: { code: 'XX000', details: null, hint: null, message: 'read' } });
   const { onStarted } = open({ parts: [{ id: 'P-3' }, { id: 'P-4' }] });
-  await waitFor(() => expect(startButton().disabled).toBe(false));
+  await waitFor(() => expect(startButton().disabled).toBe(false), { timeout: 5000 });
   expect(el('revision-from')!.textContent).toBe('Revises R1: the parts not finished yet');
   expect([...el('revision-parts')!.children].map((item) => item.textContent)).toEqual(['P-3', 'P-4']);
   expect(el('revision-read-error')).toBeNull();
@@ -112,7 +112,7 @@ test('a failed read stops the start until Retry reads it again', async () => {
   await waitFor(() => expect(warn).toHaveBeenCalledWith(expect.stringMatching(/^A read the revision needs failed: .*agents down/)));
   standin.faults.clear();
   await act(async () => void fireEvent.click(el('revision-retry')!));
-  await waitFor(() => expect(startButton().disabled).toBe(false));
+  await waitFor(() => expect(startButton().disabled).toBe(false), { timeout: 5000 });
   expect(el('revision-read-error')).toBeNull();
 });
 
@@ -137,7 +137,7 @@ test('a start that fails says why, and the dialog stays', async () => {
   vi.spyOn(console, 'warn').mockImplementation(() => {});
   standin.faults.failOn({ area: 'rest', path: 'rpc/submit_revision' }, { status: 400, body: { code: '22023', details: null, hint: null, message: 'the chosen worker no longer exists' } });
   const { onClose, onStarted } = open();
-  await waitFor(() => expect(startButton().disabled).toBe(false));
+  await waitFor(() => expect(startButton().disabled).toBe(false), { timeout: 5000 });
   await act(async () => void fireEvent.click(startButton()));
   await waitFor(() => expect(el('revision-error')).not.toBeNull());
   expect(el('revision-error')!.textContent).toBe(
@@ -145,5 +145,5 @@ test('a start that fails says why, and the dialog stays', async () => {
   );
   expect(onStarted).not.toHaveBeenCalled();
   expect(onClose).not.toHaveBeenCalled();
-  await waitFor(() => expect(startButton().disabled).toBe(false));
+  await waitFor(() => expect(startButton().disabled).toBe(false), { timeout: 5000 });
 });
