@@ -91,8 +91,8 @@ export const lazyParts: LazyParts = {
   quotationCompareView: null, // ../quote/compare/QuotationCompareView
   packTab: lazy(() => import('../pack/PackTab')),
   packCompareView: null, // ../pack/PackCompareView
-  reviewPanel: null, // ../review/ReviewPanel
-  revisionResult: null, // ../review/RevisionResult
-  revisionDialog: null, // ../review/RevisionDialog
+  reviewPanel: lazy(() => import('../review/ReviewPanel')),
+  revisionResult: lazy(() => import('../review/RevisionResult')),
+  revisionDialog: lazy(() => import('../review/RevisionDialog')),
 };
 

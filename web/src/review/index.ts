@@ -10,3 +10,6 @@ export * from './revisionWorkers';
 export * from './revisionErrors';
 export * from './revisionFailure';
 export * from './agentRevision';
+export * from './revisionReport';
+export * from './putBackDrafts';
+export * from './revisionReportQuery';
