@@ -18,7 +18,20 @@ export default defineConfig(({ mode }) => ({
     emptyOutDir: true,
     assetsDir: 'assets',
     target: 'es2022',
-    chunkSizeWarningLimit: 4096,
+    rolldownOptions: {
+      treeshake: {
+        // The kit's wrappers (src/ui/kit) and the kit's React binding only define things when
+        // they run, so each lands in the chunk of the pages that use it; taken as having side
+        // effects, all of them would follow the barrel into the first screen's chunk. The
+        // binding's one module with side effects of its own defines the application switch
+        // dialog, which the program never opens, and ix-icon, which the binding's IxIcon and
+        // every kit component that draws icons define as they load.
+        moduleSideEffects: [
+          { test: /\/src\/ui\/kit\//, sideEffects: false },
+          { test: /\/@siemens\/ix-react\/dist\//, sideEffects: false },
+        ],
+      },
+    },
   },
 }));
 

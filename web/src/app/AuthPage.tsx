@@ -7,7 +7,7 @@ import {
   IxMessageBar,
   IxTooltip,
   IxTypography,
-} from '@siemens/ix-react';
+} from '../ui/kit';
 import { iconConnected, iconDocument, iconGlobe, iconRocket } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { useState, type FormEvent } from 'react';

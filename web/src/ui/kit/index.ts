@@ -1,0 +1,34 @@
+// The kit's React binding, one module per component (see kitComponent.ts); the binding's
+// own modules for the rest.
+export { IxApplication } from './IxApplication';
+export { IxApplicationHeader } from './IxApplicationHeader';
+export { IxAvatar } from './IxAvatar';
+export { IxButton } from './IxButton';
+export { IxCard } from './IxCard';
+export { IxCardContent } from './IxCardContent';
+export { IxCheckbox } from './IxCheckbox';
+export { IxContentHeader } from './IxContentHeader';
+export { IxDivider } from './IxDivider';
+export { IxDropdown } from './IxDropdown';
+export { IxDropdownItem } from './IxDropdownItem';
+export { IxEmptyState } from './IxEmptyState';
+export { IxIconButton } from './IxIconButton';
+export { IxInput } from './IxInput';
+export { IxKeyValue } from './IxKeyValue';
+export { IxKeyValueList } from './IxKeyValueList';
+export { IxMenu } from './IxMenu';
+export { IxMenuItem } from './IxMenuItem';
+export { IxMessageBar } from './IxMessageBar';
+export { IxNumberInput } from './IxNumberInput';
+export { IxPill } from './IxPill';
+export { IxProgressIndicator } from './IxProgressIndicator';
+export { IxSelect } from './IxSelect';
+export { IxSelectItem } from './IxSelectItem';
+export { IxSpinner } from './IxSpinner';
+export { IxTextarea } from './IxTextarea';
+export { IxToggle } from './IxToggle';
+export { IxToggleButton } from './IxToggleButton';
+export { IxTooltip } from './IxTooltip';
+export { IxTypography } from './IxTypography';
+export { IxUpload } from './IxUpload';
+export { IxApplicationContext, IxIcon, showMessage, showToast } from '@siemens/ix-react';
