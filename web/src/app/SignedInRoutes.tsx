@@ -1,3 +1,4 @@
+import '../styles/signed-in.css';
 import { RouterProvider } from 'react-router';
 import { appRouter } from './router';
 
