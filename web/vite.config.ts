@@ -2,13 +2,17 @@ import { defineConfig, loadEnv } from 'vite';
 import react from '@vitejs/plugin-react';
 import { backendDefines } from './build-settings.ts';
 import { fontFaces } from './font-faces.ts';
+import { firstScreenFonts } from './first-screen-fonts.ts';
+import { firstScreenTexts } from './src/app/firstScreenTexts.ts';
+import { STRINGS_ZH_CN } from './src/i18n/strings/zh-CN.ts';
 import { engineAliases, requireEngineModule } from './engine-module.ts';
 
 // The host serves web/dist from its own origin at the root, and the hash router keeps the
 // document at /index.html, so root-absolute asset paths resolve the same in every route.
 export default defineConfig(({ mode }) => ({
   base: '/',
-  plugins: [fontFaces(), react(), requireEngineModule()],
+  // The first screen in the default language draws Inter and Noto Sans SC (--rk-font).
+  plugins: [fontFaces(), react(), requireEngineModule(), firstScreenFonts(firstScreenTexts(STRINGS_ZH_CN), ['Inter', 'Noto Sans SC'])],
   resolve: { alias: engineAliases },
   define: backendDefines({ ...loadEnv(mode, process.cwd(), 'VITE_'), ...pickEnv(process.env) }),
   // Workers are module workers, so that they can share chunks and import their WebAssembly glue.
