@@ -1,4 +1,4 @@
-import { IxButton } from '../ui/kit';
+import { IxButton } from '@siemens/ix-react';
 import { useTranslation } from 'react-i18next';
 
 export interface SaveBarProps {

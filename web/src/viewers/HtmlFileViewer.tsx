@@ -1,4 +1,4 @@
-import { IxButton } from '../ui/kit';
+import { IxButton } from '@siemens/ix-react';
 import { iconPdfDocument, iconPrint } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { useMemo, useState } from 'react';
