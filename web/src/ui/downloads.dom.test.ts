@@ -79,7 +79,8 @@ describe('saveDownload on the desktop', () => {
     expect(await downloads.saveDownload(new Blob(['x']), 'a.txt', { dir: null, ask: false })).toBe('/chosen/a.txt');
     expect(writtenPaths(host!)).toHaveLength(downloads.UNIQUE_NAME_TRIES + 1);
     expect(writtenPaths(host!).at(-2)).toBe(`${DOWNLOADS}/a (1000).txt`);
-  });
+    // A thousand tries through the fake host take seconds in a busy run.
+  }, 20_000);
 
   it('with always-ask on, opens the dialog at once at the download folder', async () => {
     const { downloads, host } = await load({ answers: { 'dialog.save': '/picked/report.pdf' } });
