@@ -7,29 +7,38 @@ import type { Page } from 'playwright-core';
 import { expect, test } from 'vitest';
 import { dxfDrawing, rectangle } from '../../standin/madeFiles/dxfDrawing';
 import { revisionScript } from '../../standin/revisionScript';
+import type { Standin } from '../../standin/server';
 import { SimulatedJobWorker } from '../../standin/simulatedJobWorker';
 import { samplePack } from '../packFixture';
 import { png } from './pngImage';
-import { appWithStandin } from './standinRoute';
+import { appWithStandin, BUILT_BACKEND } from './standinRoute';
 
 const PIN_COMMENT = 'The hole sits too close to the bend';
 const WHOLE_COMMENT = 'Use 2 mm sheet throughout';
 
 let rootId = '';
+let attachId = '';
 const app = appWithStandin((standin) => {
   const userId = standin.createUser({ email: 'ada@example.test', password: 'ada-password' }).id;
   standin.seed('builtin_agents', { id: 'tobin', name: { 'zh-CN': '钣金包', en: 'Pack' }, efforts: ['high'], default_effort: 'high', input_extensions: ['.dxf'] });
-  const root = standin.seed('jobs', { owner_id: userId, title: 'Frame', builtin_agent: 'tobin', status: 'succeeded', options: { locale: 'en' }, finished_at: new Date().toISOString() })[0]!;
-  rootId = root.id as string;
+  rootId = seedPackTask(standin, userId, 'Frame');
+  attachId = seedPackTask(standin, userId, 'Bracket');
+});
+
+/** A succeeded pack task whose part P-1 has a PNG drawing; its id. */
+function seedPackTask(standin: Standin, ownerId: string, title: string): string {
+  const root = standin.seed('jobs', { owner_id: ownerId, title, builtin_agent: 'tobin', status: 'succeeded', options: { locale: 'en' }, finished_at: new Date().toISOString() })[0]!;
+  const id = root.id as string;
   const pack = samplePack();
   pack.parts[0].files.drawing = 'P-1.png';
   const files: Record<string, string | Uint8Array> = { 'pack.json': JSON.stringify(pack), 'P-1.png': png(200, 100), 'flats/P-1.dxf': dxfDrawing(rectangle(420, 300)), 'flats/P-10.dxf': dxfDrawing(rectangle(100, 50)) };
   for (const [name, bytes] of Object.entries(files)) {
-    const path = `${rootId}/output/${name}`;
+    const path = `${id}/output/${name}`;
     standin.storage.put('job-artifacts', path, Buffer.from(bytes));
-    standin.seed('job_artifacts', { job_id: rootId, kind: 'output', name, storage_path: path, size_bytes: bytes.length });
+    standin.seed('job_artifacts', { job_id: id, kind: 'output', name, storage_path: path, size_bytes: bytes.length });
   }
-});
+  return id;
+}
 
 async function signIn(page: Page) {
   await page.goto(app.url);
@@ -41,7 +50,7 @@ async function signIn(page: Page) {
   await page.locator('main.rk-content').waitFor();
 }
 
-const comments = () => app.standin.db.rows('job_comments').filter((row) => row.task_id === rootId);
+const comments = (taskId = rootId) => app.standin.db.rows('job_comments').filter((row) => row.task_id === taskId);
 const fileNames = (row: { files?: unknown }) => (row.files as { name: string }[]).map((file) => file.name);
 
 test('a reviewer pins a comment, sends the revision, reads the answers and puts back what was not reached', async () => {
@@ -78,7 +87,9 @@ test('a reviewer pins a comment, sends the revision, reads the answers and puts 
     await draft.locator('.rk-comment__files', { hasText: 'snapshot.png' }).waitFor();
     const [pinned] = comments();
     expect(pinned).toMatchObject({ job_id: rootId, body: PIN_COMMENT, anchor: { kind: 'part', view: 'drawing', target: 'part:P-1', label: 'P-1', file: 'P-1.png', space: 'image' } });
-    expect(fileNames(comments()[0]!)).toEqual(['snapshot.png']);
+    const [snapshot] = comments()[0]!.files as { path: string; name: string }[];
+    expect(snapshot!.name).toBe('snapshot.png');
+    expect(app.standin.storage.get('job-artifacts', snapshot!.path)!.subarray(0, 4).toString('latin1')).toBe('\x89PNG');
     // Its numbered pin now stands on the drawing.
     await drawing.locator('.rk-pin', { hasText: '1' }).waitFor();
 
@@ -104,6 +115,7 @@ test('a reviewer pins a comment, sends the revision, reads the answers and puts 
     await page.locator('#version-chip-1[aria-pressed="true"]').waitFor();
 
     // The run, live on its timeline, then its result.
+    await page.locator('#job-tab-timeline').click();
     await page.locator('.rk-timeline', { hasText: 'Revising by 2 comment(s) and 1 part(s).' }).waitFor({ timeout: 20_000 });
     await page.locator('#job-tab-result').click({ timeout: 20_000 });
     const replies = page.locator('#revision-comments > li');
@@ -133,3 +145,61 @@ test('a reviewer pins a comment, sends the revision, reads the answers and puts 
     await context.close();
   }
 }, 120_000);
+
+/** The size the hosted storage takes a file up to; the program names it and measures nothing itself. */
+const STORAGE_LIMIT = 50 * 1024 * 1024;
+
+test('files attached to a draft: one taken, too many refused at once, one beyond 50 MB refused by the storage', async () => {
+  const context = await app.context({ locale: 'en-GB' });
+  // The stand-in keeps no size limit: uploads beyond it are answered here, as the hosted storage answers them.
+  await context.route(`${BUILT_BACKEND}/storage/v1/object/job-artifacts/**`, async (route) => {
+    const body = route.request().postDataBuffer();
+    if (route.request().method() !== 'POST' || !body || body.length <= STORAGE_LIMIT) return route.fallback();
+    await route.fulfill({ status: 400, contentType: 'application/json', body: JSON.stringify({ statusCode: '413', error: 'Payload too large', message: 'The object exceeded the maximum allowed size' }) });
+  });
+  const page = await context.newPage();
+  const problems: string[] = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  const toast = (text: string) => page.locator('ix-toast', { hasText: text });
+  const stored = () => app.standin.storage.paths('job-artifacts').filter((path) => path.startsWith(`${attachId}/review/`));
+  try {
+    await signIn(page);
+    await page.goto(`${app.url}#/jobs/${attachId}`);
+    await page.locator('#version-review').click();
+    await page.locator('#review-add-whole').click();
+    await page.locator('#review-new-body').fill('Deburr every edge');
+    await page.locator('#review-new-save').click();
+    const draft = page.locator('#review-drafts > li').first();
+    await draft.waitFor();
+    expect(await draft.locator('.rk-comment-attach').getAttribute('title')).toBe('At most 10 files per comment, 50 MB each');
+
+    // One file, uploaded under the comment's folder and listed by its name.
+    await draft.locator('.rk-comment-files').setInputFiles([{ name: 'edge.png', mimeType: 'image/png', buffer: Buffer.from(png(8, 8)) }]);
+    await draft.locator('.rk-comment__files', { hasText: 'edge.png' }).waitFor();
+    expect(fileNames(comments(attachId)[0]!)).toEqual(['edge.png']);
+    expect(stored()).toHaveLength(1);
+
+    // Ten more than the nine left: refused before anything goes up.
+    const ten = Array.from({ length: 10 }, (_, i) => ({ name: `photo-${i}.png`, mimeType: 'image/png', buffer: Buffer.from(png(4, 4)) }));
+    await draft.locator('.rk-comment-files').setInputFiles(ten);
+    await toast('A comment takes at most 10 files: this one can take 9 more').waitFor({ state: 'attached' });
+    expect(stored()).toHaveLength(1);
+
+    // A file past the limit: the storage's refusal is told, and the comment keeps what it had.
+    // Made in the page: a file from disk reaches the route without its bytes.
+    await draft.locator('.rk-comment-files').evaluate((input: HTMLInputElement, size) => {
+      const picked = new DataTransfer();
+      picked.items.add(new File([new Uint8Array(size)], 'scan.tif', { type: 'image/tiff' }));
+      input.files = picked.files;
+      input.dispatchEvent(new Event('change', { bubbles: true }));
+    }, STORAGE_LIMIT + 1024 * 1024);
+    await toast('The object exceeded the maximum allowed size').waitFor({ state: 'attached' });
+    await draft.locator('.rk-comment-attach:not([disabled])').waitFor();
+    expect(await draft.locator('.rk-comment__files li').allTextContents()).toEqual([expect.stringContaining('edge.png')]);
+    expect(fileNames(comments(attachId)[0]!)).toEqual(['edge.png']);
+    expect(stored()).toHaveLength(1);
+    expect(problems).toEqual([]);
+  } finally {
+    await context.close();
+  }
+}, 60_000);
