@@ -139,6 +139,14 @@ test('a reviewer pins a comment, sends the revision, reads the answers and puts 
     const r1 = app.standin.db.rows('jobs').find((row) => row.revision_of === rootId)!;
     const drafts = comments().filter((row) => row.submitted_in === null);
     expect(drafts.map((row) => [row.body, row.anchor, row.job_id])).toEqual([[WHOLE_COMMENT, null, r1.id]]);
+
+    // Review on R1: the put-back draft, and below the submitted comments with the agent's answers.
+    await page.locator('#version-review').click();
+    await page.locator('#review-drafts > li .rk-comment__body', { hasText: WHOLE_COMMENT }).waitFor();
+    const submitted = page.locator('#review-submitted li.rk-comment');
+    await submitted.nth(1).waitFor();
+    expect(await submitted.nth(0).locator('.rk-answer__reply').textContent()).toBe('Reply: Done as asked. Looked at snapshot.png, bend-photo.png.');
+    expect(await submitted.nth(1).locator('[data-status]').evaluateAll((tags) => tags.map((tag) => tag.getAttribute('data-status')))).toEqual(['none', 'not-reached']);
     expect(problems).toEqual([]);
   } finally {
     stop();
