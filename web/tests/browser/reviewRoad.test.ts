@@ -18,11 +18,13 @@ const WHOLE_COMMENT = 'Use 2 mm sheet throughout';
 
 let rootId = '';
 let attachId = '';
+let discardId = '';
 const app = appWithStandin((standin) => {
   const userId = standin.createUser({ email: 'ada@example.test', password: 'ada-password' }).id;
   standin.seed('builtin_agents', { id: 'tobin', name: { 'zh-CN': '钣金包', en: 'Pack' }, efforts: ['high'], default_effort: 'high', input_extensions: ['.dxf'] });
   rootId = seedPackTask(standin, userId, 'Frame');
   attachId = seedPackTask(standin, userId, 'Bracket');
+  discardId = seedPackTask(standin, userId, 'Hinge');
 });
 
 /** A succeeded pack task whose part P-1 has a PNG drawing; its id. */
@@ -206,6 +208,36 @@ test('files attached to a draft: one taken, too many refused at once, one beyond
     expect(await draft.locator('.rk-comment__files li').allTextContents()).toEqual([expect.stringContaining('edge.png')]);
     expect(fileNames(comments(attachId)[0]!)).toEqual(['edge.png']);
     expect(stored()).toHaveLength(1);
+    expect(problems).toEqual([]);
+  } finally {
+    await context.close();
+  }
+}, 60_000);
+
+test('a pinned comment discarded on closing the review is gone when the review opens again', async () => {
+  const context = await app.context({ locale: 'en-GB' });
+  const page = await context.newPage();
+  const problems: string[] = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  try {
+    await signIn(page);
+    await page.goto(`${app.url}#/jobs/${discardId}`);
+    await page.locator('#version-review').click();
+    await page.locator('tr[data-part="P-1"]').click();
+    const drawing = page.locator('#pack-view-drawing .rk-viewer');
+    await drawing.locator('img').waitFor({ state: 'visible' });
+    await drawing.locator('.rk-pin-tool').click();
+    await drawing.locator('.rk-viewer__canvas').click();
+    await page.locator('#review-anchored-body').fill('Not kept');
+
+    await page.locator('#review-close').click();
+    await page.locator('ix-modal ix-button', { hasText: 'Discard comment' }).click();
+    await page.locator('#review-panel').waitFor({ state: 'detached' });
+    await page.locator('#version-review').click();
+    await page.locator('#review-empty').waitFor();
+    expect(await page.locator('#review-anchored-comment').count()).toBe(0);
+    expect(await drawing.locator('.rk-pin').count()).toBe(0);
+    expect(comments(discardId)).toEqual([]);
     expect(problems).toEqual([]);
   } finally {
     await context.close();
