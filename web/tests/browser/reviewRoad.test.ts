@@ -2,7 +2,8 @@
 // pack job a pin goes on a part's drawing, its comment keeps the view's snapshot and takes a
 // file, a whole-job comment joins it, the revision is sent through the dialog and watched while
 // it runs, the agent's answer to each comment is read in the result, and the comment the agent
-// did not reach is put back among the drafts.
+// did not reach is put back among the drafts. Beside it, the files a draft takes and refuses,
+// and a pinned comment discarded with the review.
 import type { Page } from 'playwright-core';
 import { expect, test } from 'vitest';
 import { dxfDrawing, rectangle } from '../../standin/madeFiles/dxfDrawing';
@@ -52,6 +53,16 @@ async function signIn(page: Page) {
   await page.locator('main.rk-content').waitFor();
 }
 
+/** Opens part P-1 and pins its drawing in the middle; the drawing's viewer. */
+async function pinOnDrawing(page: Page) {
+  await page.locator('tr[data-part="P-1"]').click();
+  const drawing = page.locator('#pack-view-drawing .rk-viewer');
+  await drawing.locator('img').waitFor({ state: 'visible' });
+  await drawing.locator('.rk-pin-tool').click();
+  await drawing.locator('.rk-viewer__canvas').click();
+  return drawing;
+}
+
 const comments = (taskId = rootId) => app.standin.db.rows('job_comments').filter((row) => row.task_id === taskId);
 const fileNames = (row: { files?: unknown }) => (row.files as { name: string }[]).map((file) => file.name);
 
@@ -71,11 +82,7 @@ test('a reviewer pins a comment, sends the revision, reads the answers and puts 
     await page.locator('#review-empty').waitFor();
 
     // A pin on the drawing of P-1: the panel asks for its comment, with the view's snapshot.
-    await page.locator('tr[data-part="P-1"]').click();
-    const drawing = page.locator('#pack-view-drawing .rk-viewer');
-    await drawing.locator('img').waitFor({ state: 'visible' });
-    await drawing.locator('.rk-pin-tool').click();
-    await drawing.locator('.rk-viewer__canvas').click();
+    const drawing = await pinOnDrawing(page);
     const asked = page.locator('#review-anchored-comment');
     await asked.locator('.rk-comment__where', { hasText: /^Part P-1 · Drawing · point \(\d+, \d+\)$/ }).waitFor();
     await asked.locator('img.rk-anchored-comment__snapshot').waitFor();
@@ -223,11 +230,7 @@ test('a pinned comment discarded on closing the review is gone when the review o
     await signIn(page);
     await page.goto(`${app.url}#/jobs/${discardId}`);
     await page.locator('#version-review').click();
-    await page.locator('tr[data-part="P-1"]').click();
-    const drawing = page.locator('#pack-view-drawing .rk-viewer');
-    await drawing.locator('img').waitFor({ state: 'visible' });
-    await drawing.locator('.rk-pin-tool').click();
-    await drawing.locator('.rk-viewer__canvas').click();
+    const drawing = await pinOnDrawing(page);
     await page.locator('#review-anchored-body').fill('Not kept');
 
     await page.locator('#review-close').click();
