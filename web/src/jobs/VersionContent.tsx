@@ -133,6 +133,8 @@ export function VersionContent(props: VersionContentProps) {
   const comments = useTaskComments(task.id, reviewing);
   const [asked, setAsked] = useState<CommentRequest | null>(null);
   const askedSeq = useRef(0);
+  // Closing the review discards the comment it was asked for (the panel asked first).
+  if (!reviewing && asked !== null) setAsked(null);
   const review: ReviewBinding | undefined = reviewing
     ? {
         drafts: (comments.data ?? []).filter((comment) => comment.submitted_in === null),

@@ -6,8 +6,8 @@
 //   packTab: lazy(() => import('../pack/PackTab')),
 import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
 import type { Job, JobArtifact } from '../data/records';
-import { loadQuotationEditor } from '../quote';
-import type { CommentRequest, ReviewBinding, ReviewComment } from '../review';
+import { loadQuotationEditor, type QuotationEditorProps } from '../quote';
+import type { ReviewBinding, ReviewPanelProps } from '../review';
 import type { CompareSide, Showing } from './taskView';
 
 type LazyPart<P> = LazyExoticComponent<ComponentType<P>> | null;
@@ -16,17 +16,6 @@ type LazyPart<P> = LazyExoticComponent<ComponentType<P>> | null;
 export interface RedoPartRef {
   id: string;
   note?: string;
-}
-
-export interface QuotationEditorProps {
-  /** The shown version. */
-  job: Job;
-  task: Job;
-  versions: readonly Job[];
-  /** The shown version's quotation data file. */
-  data: JobArtifact;
-  /** Called with the saved version, or with nothing when the user leaves without saving. */
-  onDone: (saved?: Job) => void;
 }
 
 export interface VersionCompareProps {
@@ -50,16 +39,6 @@ export interface PackTabProps {
   onShowResult: () => void;
   review?: ReviewBinding;
   continueRest?: { blocked: string | null; onStart: (parts: readonly RedoPartRef[]) => void };
-}
-
-export interface ReviewPanelProps {
-  task: Job;
-  versions: readonly Job[];
-  shown: Job;
-  onClose: () => void;
-  onSubmit: (drafts: readonly ReviewComment[]) => void;
-  asked: CommentRequest | null;
-  onAskedDone: (seq: number) => void;
 }
 
 export interface RevisionResultProps {

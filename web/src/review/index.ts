@@ -13,3 +13,4 @@ export * from './agentRevision';
 export * from './revisionReport';
 export * from './putBackDrafts';
 export * from './revisionReportQuery';
+export type { ReviewPanelProps } from './ReviewPanel';

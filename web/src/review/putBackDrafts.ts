@@ -1,22 +1,8 @@
 // Which drafts "put back" already made from a revision's not-reached comments, so the result
 // can say they are back without making them twice.
 import type { Job } from '../data/records';
+import { canonicalKey } from '../pack/packEntries';
 import type { ReviewComment } from './model';
-
-/** The equality key of a JSON value: members in sorted order, no white space. */
-function valueKey(value: unknown): string {
-  if (Array.isArray(value)) return `[${value.map(valueKey).join(',')}]`;
-  if (typeof value === 'object' && value !== null) {
-    const members = Object.keys(value)
-      .sort()
-      .flatMap((key) => {
-        const member = (value as Record<string, unknown>)[key];
-        return member === undefined ? [] : [`${JSON.stringify(key)}:${valueKey(member)}`];
-      });
-    return `{${members.join(',')}}`;
-  }
-  return JSON.stringify(value) ?? 'null';
-}
 
 /** The draft made from each comment since the version ended, or null; each draft answers one comment. */
 export function findPutBackDrafts(
@@ -33,7 +19,7 @@ export function findPutBackDrafts(
       found.set(id, null);
       continue;
     }
-    const key = valueKey(comment.anchor);
+    const key = canonicalKey(comment.anchor);
     const match = comments.find(
       (row) =>
         !taken.has(row.id) &&
@@ -41,7 +27,7 @@ export function findPutBackDrafts(
         row.submitted_in !== version.id &&
         Date.parse(row.created_at) > since &&
         row.body === comment.body &&
-        valueKey(row.anchor) === key,
+        canonicalKey(row.anchor) === key,
     );
     if (match) taken.add(match.id);
     found.set(id, match ?? null);
