@@ -49,7 +49,10 @@ export function AnchoredCommentEditor({ request, shown, writable, saving, genera
   const { t } = useTranslation();
   const box = useRef<HTMLDivElement>(null);
   const url = useSnapshotUrl(request.snapshot);
-  useEffect(() => box.current?.scrollIntoView?.({ block: 'nearest' }), [request.seq]);
+  // Braced: Chromium's scrollIntoView answers a promise, which React would call as the effect's clean-up.
+  useEffect(() => {
+    box.current?.scrollIntoView?.({ block: 'nearest' });
+  }, [request.seq]);
 
   return (
     <div id="review-anchored-comment" ref={box} className="rk-anchored-comment">
