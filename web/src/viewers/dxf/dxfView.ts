@@ -55,18 +55,16 @@ export class DxfView {
       viewer.Subscribe('pointerup', this.pointerUp);
     }
     host.addEventListener('pointerdown', this.pointerDown);
-    host.addEventListener('pointermove', this.pointerMove);
-    host.addEventListener('pointercancel', this.pointerCancel);
+    // A press is followed where the library's controls follow it: anywhere on the page.
+    host.ownerDocument.addEventListener('pointermove', this.pointerMove);
+    host.ownerDocument.addEventListener('pointerup', this.pointerEnd);
+    host.ownerDocument.addEventListener('pointercancel', this.pointerEnd);
     this.observer = new ResizeObserver(() => this.resize());
     this.observer.observe(host);
     this.loaded = this.session.loaded.then((result) => {
       if (result.ok && !this.closed) this.showLoaded();
       return result;
     });
-  }
-
-  get viewer() {
-    return this.session.viewer;
   }
 
   showLayer(name: string, show: boolean): void {
@@ -133,8 +131,9 @@ export class DxfView {
       viewer.Unsubscribe('pointerup', this.pointerUp);
     }
     this.host.removeEventListener('pointerdown', this.pointerDown);
-    this.host.removeEventListener('pointermove', this.pointerMove);
-    this.host.removeEventListener('pointercancel', this.pointerCancel);
+    this.host.ownerDocument.removeEventListener('pointermove', this.pointerMove);
+    this.host.ownerDocument.removeEventListener('pointerup', this.pointerEnd);
+    this.host.ownerDocument.removeEventListener('pointercancel', this.pointerEnd);
     this.observer.disconnect();
     this.ready = false;
     this.closed = true;
@@ -260,7 +259,8 @@ export class DxfView {
     }
   };
 
-  private readonly pointerCancel = () => {
+  /** A release anywhere ends the press; one on the canvas has been seen by `pointerUp` first. */
+  private readonly pointerEnd = () => {
     this.press = null;
   };
 
