@@ -48,7 +48,7 @@ export async function routeToStandin(context: BrowserContext, standin: Standin):
  * (with `seed` run on it) and chromium, all ended with the file. `context` opens a browser
  * context whose backend calls reach that stand-in. The fields are filled before the first test.
  */
-export function appWithStandin(seed: (standin: Standin) => void = () => {}) {
+export function appWithStandin(seed: (standin: Standin) => void = () => {}, browserOptions?: Parameters<typeof launchChromium>[0]) {
   const served = {} as {
     url: string;
     standin: Standin;
@@ -61,7 +61,7 @@ export function appWithStandin(seed: (standin: Standin) => void = () => {}) {
     served.url = site.url;
     served.standin = await startStandin();
     seed(served.standin);
-    served.browser = await launchChromium();
+    served.browser = await launchChromium(browserOptions);
     served.context = async (options) => {
       const context = await served.browser.newContext(options);
       await routeToStandin(context, served.standin);

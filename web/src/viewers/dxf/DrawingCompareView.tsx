@@ -1,11 +1,14 @@
+import { IxToggle } from '@siemens/ix-react';
 import { useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
+import { type DrawingFrame, type DrawingView, joinFrames } from '../drawingView';
 import { fileKindOf, lastSegment } from '../fileKind';
 import { ImageViewer } from '../ImageViewer';
 import { ViewerFrame } from '../ViewerFrame';
 import { DXF_DIFF_PALETTES, type DxfFlatDiff, diffFlatDxf } from './dxfCompare';
 import { DxfDrawingViewer } from './DxfDrawingViewer';
 import { isLightTheme, useThemeKey } from '../themeKey';
+import { useViewSync } from '../useViewSync';
 
 export interface DrawingSide {
   data: Uint8Array;
@@ -22,27 +25,39 @@ export interface DrawingCompareViewProps {
   hint?: string;
 }
 
-// The scheme the page applied; the colours of a compare follow it.
-
 /** Two drawings side by side; two flat patterns with their removed and added entities marked. */
 export function DrawingCompareView({ kind, left, right, id, hint }: DrawingCompareViewProps) {
   const { t } = useTranslation();
   const light = isLightTheme(useThemeKey());
+  const drawings = useViewSync<DrawingView, DrawingFrame>(joinFrames);
+  const images = useViewSync<DrawingView, DrawingFrame>(joinFrames);
   const diff = useMemo<DxfFlatDiff | null>(
     () => (kind === 'flat' && left && right ? diffFlatDxf(left.data, right.data, DXF_DIFF_PALETTES[light ? 'light' : 'dark']) : null),
     [kind, left, right, light],
   );
   if (!left && !right) return null;
 
+  const showsImage = (file: DrawingSide) => kind === 'drawing' && fileKindOf(file.name) === 'image';
   const sides = (['left', 'right'] as const).flatMap((side) => {
     const file = side === 'left' ? left : right;
     return file ? [{ side, file }] : [];
   });
+  // Two sides follow each other only when they show the same kind of content.
+  const coupling = left && right && showsImage(left) === showsImage(right) ? (showsImage(left) ? images : drawings) : null;
   return (
     <div id={id} className="rk-drawing-compare">
-      {diff?.linesUnchanged && (
+      {(coupling || diff?.linesUnchanged) && (
         <div className="rk-drawing-compare__bar">
-          <span>{t('compare.linesUnchanged')}</span>
+          {coupling && (
+            <IxToggle
+              id={`${id}-sync`}
+              checked={coupling.on}
+              textOn={t('compare.syncViews')}
+              textOff={t('compare.syncViews')}
+              onCheckedChange={(event) => coupling.setOn(!!event.detail)}
+            />
+          )}
+          {diff?.linesUnchanged && <span>{t('compare.linesUnchanged')}</span>}
         </div>
       )}
       <div className="rk-drawing-compare__sides">
@@ -53,10 +68,10 @@ export function DrawingCompareView({ kind, left, right, id, hint }: DrawingCompa
             <section key={side} data-side={side} data-changed-count={shown?.changed} className="rk-drawing-compare__side">
               <h3>{file.label}</h3>
               <ViewerFrame id={sideId} resetOn={file.data}>
-                {kind === 'drawing' && fileKindOf(file.name) === 'image' ? (
-                  <ImageViewer data={file.data} id={sideId} name={lastSegment(file.name)} hint={hint} />
+                {showsImage(file) ? (
+                  <ImageViewer data={file.data} id={sideId} name={lastSegment(file.name)} hint={hint} sync={coupling?.[side]} />
                 ) : (
-                  <DxfDrawingViewer data={shown?.data ?? file.data} id={sideId} hint={hint} marked={diff !== null} />
+                  <DxfDrawingViewer data={shown?.data ?? file.data} id={sideId} hint={hint} sync={coupling?.[side]} marked={diff !== null} />
                 )}
               </ViewerFrame>
             </section>

@@ -1,12 +1,16 @@
 import { IxButton, IxMessageBar, IxSpinner } from '@siemens/ix-react';
 import { iconFitToScreen, iconLayers } from '@siemens/ix-icons/icons';
 import type { LayerInfo } from 'dxf-viewer';
-import { useCallback, useEffect, useRef, useState } from 'react';
+import { useEffect, useReducer, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { PinsOverlay } from '../PinsOverlay';
+import { PinToolButton } from '../PinToolButton';
 import type { HeavyViewerProps } from '../viewerReview';
-import { type DxfSession, elementSize, openDxf } from './dxfSession';
+import { type DrawingLink, DxfView } from './dxfView';
 
 export interface DxfDrawingViewerProps extends HeavyViewerProps {
+  /** The coupling with a second drawing beside this one. */
+  sync?: DrawingLink;
   /** The drawing is a recoloured compare: its layers' own colours mean nothing, so none are shown. */
   marked?: boolean;
 }
@@ -15,63 +19,49 @@ type Status = { kind: 'loading' } | { kind: 'failed'; message: string } | { kind
 
 const swatchColour = (colour: number) => `#${colour.toString(16).padStart(6, '0')}`;
 
-/** A DXF drawing drawn with WebGL: pan, zoom, fit and layers that can be switched off. */
-export function DxfDrawingViewer({ data, id, hint, marked = false }: DxfDrawingViewerProps) {
+/** A DXF drawing drawn with WebGL: pan, zoom, fit, layers that can be switched off, review pins and coupling with a second drawing. */
+export function DxfDrawingViewer({ data, id, hint, review, sync, marked = false }: DxfDrawingViewerProps) {
   const { t } = useTranslation();
+  const rootRef = useRef<HTMLDivElement>(null);
   const canvasRef = useRef<HTMLDivElement>(null);
-  const session = useRef<DxfSession | null>(null);
-  const moved = useRef(false);
+  const viewRef = useRef<DxfView | null>(null);
   const [status, setStatus] = useState<Status>({ kind: 'loading' });
   const [hidden, setHidden] = useState<ReadonlySet<string>>(new Set());
   const [layersOpen, setLayersOpen] = useState(false);
-
-  const fit = useCallback(() => {
-    const viewer = session.current?.viewer;
-    const bounds = viewer?.GetBounds();
-    const origin = viewer?.GetOrigin();
-    if (!viewer || !bounds || !origin) return;
-    viewer.FitView(bounds.minX - origin.x, bounds.maxX - origin.x, bounds.minY - origin.y, bounds.maxY - origin.y);
-  }, []);
+  const [pinTool, setPinTool] = useState(false);
+  // Pins follow the drawing: every change of the view places them again.
+  const [, viewChanged] = useReducer((count: number) => count + 1, 0);
+  const onPin = review?.onPin;
 
   useEffect(() => {
-    const container = canvasRef.current;
-    if (!container) return;
-    const current = openDxf(container, data);
-    session.current = current;
-    moved.current = false;
+    const view = new DxfView(canvasRef.current!, rootRef.current!, data, viewChanged);
+    viewRef.current = view;
     setStatus({ kind: 'loading' });
     setHidden(new Set());
-    let loaded = false;
     let live = true;
-    void current.loaded.then((result) => {
-      if (!live) return;
-      loaded = result.ok;
-      setStatus(result.ok ? { kind: 'ready', layers: result.layers } : { kind: 'failed', message: result.message });
+    void view.loaded.then((result) => {
+      if (live) setStatus(result.ok ? { kind: 'ready', layers: result.layers } : { kind: 'failed', message: result.message });
     });
-
-    const observer = new ResizeObserver(() => {
-      if (container.clientWidth < 1 || container.clientHeight < 1) return;
-      current.viewer.SetSize(...elementSize(container));
-      if (loaded && !moved.current) fit();
-    });
-    observer.observe(container);
-    const markMoved = () => {
-      moved.current = true;
-    };
-    container.addEventListener('pointerdown', markMoved);
-    container.addEventListener('wheel', markMoved, { passive: true });
     return () => {
       live = false;
-      container.removeEventListener('pointerdown', markMoved);
-      container.removeEventListener('wheel', markMoved);
-      observer.disconnect();
-      session.current = null;
-      current.close();
+      viewRef.current = null;
+      view.close();
     };
-  }, [data, fit]);
+  }, [data]);
+
+  useEffect(() => {
+    if (sync) return viewRef.current?.couple(sync);
+  }, [sync, data]);
+
+  useEffect(() => {
+    const view = viewRef.current;
+    if (!view) return;
+    view.onPin = onPin;
+    view.pinTool = pinTool;
+  }, [onPin, pinTool, data]);
 
   const showLayer = (name: string, show: boolean) => {
-    session.current?.viewer.ShowLayer(name, show);
+    viewRef.current?.showLayer(name, show);
     setHidden((before) => {
       const after = new Set(before);
       if (show) after.delete(name);
@@ -82,19 +72,17 @@ export function DxfDrawingViewer({ data, id, hint, marked = false }: DxfDrawingV
 
   const layers = status.kind === 'ready' ? status.layers : [];
   return (
-    <div id={id} className="rk-viewer">
+    <div id={id} ref={rootRef} className="rk-viewer">
       <div className="rk-viewer__toolbar rk-toolbar">
         <IxButton
           id={`${id}-fit`}
           variant="subtle-primary"
           icon={iconFitToScreen}
-          onClick={() => {
-            moved.current = false;
-            fit();
-          }}
+          onClick={() => viewRef.current?.fitByUser()}
         >
           {t('viewer.fit')}
         </IxButton>
+        {onPin && <PinToolButton id={`${id}-pin`} on={pinTool} onToggle={setPinTool} />}
         {layers.length > 0 && (
           <IxButton
             id={`${id}-layers`}
@@ -109,7 +97,11 @@ export function DxfDrawingViewer({ data, id, hint, marked = false }: DxfDrawingV
         <span className="rk-viewer__hint">{hint ?? t('viewer.dxfHint')}</span>
       </div>
       <div className="rk-viewer__body rk-dxf">
-        <div ref={canvasRef} className="rk-viewer__canvas rk-dxf__canvas" />
+        <div ref={canvasRef} className={`rk-viewer__canvas rk-dxf__canvas${onPin && pinTool ? ' rk-pin-mode' : ''}`}>
+          {status.kind === 'ready' && review?.pins && review.pins.length > 0 && (
+            <PinsOverlay pins={review.pins} place={(point) => viewRef.current?.project(point)} />
+          )}
+        </div>
         {status.kind === 'loading' && (
           <div className="rk-viewer__overlay">
             <IxSpinner size="small" />
