@@ -206,7 +206,7 @@ describe('review pins and snapshots of a drawing', () => {
     await page.context().close();
   }, 120_000);
 
-  test('a plain click leaves the drawing fitted to its box; a pan makes it stay where it was put, until Fit', async () => {
+  test('a pan or a wheel turn keeps the drawing where the user left it through resizes, until Fit', async () => {
     const page = await openPage();
     const drawing = await harness(page);
     const canvas = page.locator('#drawing canvas');
@@ -228,15 +228,29 @@ describe('review pins and snapshots of a drawing', () => {
     const wide = await fittedAt(640);
 
     const box = (await canvas.boundingBox())!;
-    await click(page, [box.x + box.width / 2, box.y + box.height / 2]);
+    const centre: [number, number] = [box.x + box.width / 2, box.y + box.height / 2];
+    // Untouched, a resize refits: the mark lands where a fresh drawing of that width has it.
     await resize(400);
     await expect.poll(async () => near(await markAt(page), narrow)).toBe(true);
-
-    await drag(page, [box.x + 100, box.y + 100], [50, 0]);
-    await resize(640);
-    expect(near(await markAt(page), wide, 10)).toBe(false);
     await page.locator('#drawing-fit').click();
+    await resize(640);
     await expect.poll(async () => near(await markAt(page), wide)).toBe(true);
+
+    const takes: [string, () => Promise<void>][] = [
+      ['a pan', () => drag(page, [box.x + 100, box.y + 100], [50, 0])],
+      ['a wheel turn', async () => {
+        await page.mouse.move(...centre);
+        await page.mouse.wheel(0, -200);
+      }],
+    ];
+    for (const [what, take] of takes) {
+      await take();
+      await resize(400);
+      expect(near(await markAt(page), narrow, 10), `the view after ${what} is refitted`).toBe(false);
+      await page.locator('#drawing-fit').click();
+      await resize(640);
+      await expect.poll(async () => near(await markAt(page), wide)).toBe(true);
+    }
     await page.context().close();
   }, 120_000);
 });

@@ -249,6 +249,8 @@ export class DxfView {
   private readonly pointerDown = (event: PointerEvent) => {
     const candidate = event.button === 0 && !!this.onPin && (this.pinTool || event.altKey);
     this.press = candidate ? { x: event.clientX, y: event.clientY, alt: event.altKey, travelled: false } : null;
+    // Any press but a pin candidate is the user taking the view: resizes keep it from then on.
+    if (!candidate) this.moved = true;
   };
 
   private readonly pointerMove = (event: PointerEvent) => {
