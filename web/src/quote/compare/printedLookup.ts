@@ -3,6 +3,7 @@ import type { SanitizedDocument } from '../../viewers/sanitizeHtml';
 import { pathsOf } from '../editor/targets';
 
 const maps = new WeakMap<SanitizedDocument, Map<string, string>>();
+const percents = new WeakMap<SanitizedDocument, Set<string>>();
 
 /** What an element shows: an image's address, else its trimmed text. */
 export function shownText(element: Element): string {
@@ -35,4 +36,19 @@ export function printedLookup(a: SanitizedDocument | null | undefined, b: Saniti
   const first = a ? printedMap(a) : null;
   const second = b ? printedMap(b) : null;
   return (path) => first?.get(path) ?? second?.get(path);
+}
+
+function percentSet(doc: SanitizedDocument): Set<string> {
+  let set = percents.get(doc);
+  if (set) return set;
+  set = new Set();
+  for (const element of doc.body.querySelectorAll('[data-pct]')) for (const path of elementPaths(element)) set.add(path);
+  percents.set(doc, set);
+  return set;
+}
+
+/** Whether any of the documents shows a path as a percentage. */
+export function percentLookup(docs: readonly (SanitizedDocument | null | undefined)[]): (path: string) => boolean {
+  const sets = docs.filter((doc): doc is SanitizedDocument => Boolean(doc)).map(percentSet);
+  return (path) => sets.some((set) => set.has(path));
 }

@@ -17,10 +17,11 @@ import { errorText } from '../../ui/format';
 import { WithTooltip } from '../../ui/WithTooltip';
 import { applyCompany } from '../company';
 import { docFromQuote } from '../documents';
-import { loadQuoteEngine, type QuoteEngine } from '../engine';
 import { localDateIso, revisionNumber } from '../files';
 import { formatMoney } from '../money';
 import type { Doc, Material, Quote } from '../records';
+import { readSavedQuote } from '../savedQuote';
+import { useQuoteEngine } from '../useQuoteEngine';
 import type { Sheet } from './editorModel';
 import { IssueBars } from './IssueBars';
 import { RevisionSave, type SaveServices, type SaveTask } from './revisionSave';
@@ -48,29 +49,6 @@ const SHEETS: readonly Sheet[] = ['client', 'internal'];
 
 type Loaded<T> = { value: T } | { error: string } | null;
 
-function useEngine(): Loaded<QuoteEngine> {
-  const [engine, setEngine] = useState<Loaded<QuoteEngine>>(null);
-  useEffect(() => {
-    let live = true;
-    loadQuoteEngine().then(
-      (value) => live && setEngine({ value }),
-      (error: unknown) => live && setEngine({ error: errorText(error) }),
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
-  return engine;
-}
-
-/** The saved quotation of a data file's bytes. */
-export function readSavedQuote(bytes: Uint8Array): Quote {
-  const value: unknown = JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(bytes));
-  const draft = typeof value === 'object' && value !== null ? (value as { draft?: unknown }).draft : undefined;
-  if (typeof draft !== 'object' || draft === null || Array.isArray(draft)) throw new Error('the quotation data file holds no quotation');
-  return value as Quote;
-}
-
 /** The shadow root of a sheet's mounted document. */
 const sheetRoot = (sheet: Sheet): ParentNode | null =>
   document.getElementById(`qe-doc-${sheet}`)?.querySelector('.rk-shadow-doc > div')?.shadowRoot ?? null;
@@ -79,7 +57,7 @@ const sheetRoot = (sheet: Sheet): ParentNode | null =>
 export default function QuotationEditor({ job, task, versions, data, onDone }: QuotationEditorProps) {
   const { t } = useTranslation();
   const navigate = useNavigate();
-  const engine = useEngine();
+  const engine = useQuoteEngine();
   const bytes = useArtifactBytes(data.storage_path);
   const settings = useAtomValue(orgSettingsAtom);
   const isAdmin = useAtomValue(isAdminAtom);
