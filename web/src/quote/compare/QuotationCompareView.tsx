@@ -136,16 +136,19 @@ export default function QuotationCompareView({ task, versions, first, second, sh
   let bar: ReactNode = null;
   let reason: string | undefined;
   if (state.kind === 'failed') {
+    reason = t('compare.failed', { message: state.message });
     bar = (
       <IxMessageBar id="compare-failed" type="alarm" persistent>
         {t('compare.failed', { message: state.message })}
       </IxMessageBar>
     );
   } else if (state.kind === 'noData') {
+    const lines = state.missing.map((version) => t('compare.noData', { version: label(version) }));
+    reason = lines.join('\n');
     bar = (
       <IxMessageBar id="compare-no-data" type="warning" persistent>
-        {state.missing.map((version) => (
-          <div key={version.id}>{t('compare.noData', { version: label(version) })}</div>
+        {lines.map((line, i) => (
+          <div key={i}>{line}</div>
         ))}
       </IxMessageBar>
     );
@@ -160,7 +163,6 @@ export default function QuotationCompareView({ task, versions, first, second, sh
       );
     }
   }
-  if (state.kind === 'failed') reason = t('compare.failed', { message: state.message });
 
   const waiting = state.kind === 'loading' || (ready !== null && !fourLoaded);
   const sheetContent = (s: Sheet) => {

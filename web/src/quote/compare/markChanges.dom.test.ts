@@ -37,7 +37,7 @@ function price(doc: Doc, number: string): Priced {
 }
 
 /** R1 and an R2 made from it by `edit`; R2's document of a sheet mounted and marked. */
-function compare(edit: (doc: Doc) => void, sheet: 'client' | 'internal' = 'client', start: (doc: Doc) => void = () => undefined) {
+function compare(edit: (doc: Doc) => void, sheet: 'client' | 'internal' = 'client', start: (doc: Doc) => void = () => undefined, older = false) {
   const before = cabinet();
   start(before);
   const after = cabinet();
@@ -45,11 +45,16 @@ function compare(edit: (doc: Doc) => void, sheet: 'client' | 'internal' = 'clien
   edit(after);
   const a = price(before, 'QT-R1');
   const b = price(after, 'QT-R2');
-  const changes = compareQuotations(toQuotationSide('R1', a.quote, null), toQuotationSide('R2', b.quote, null), defaultPricing(quoteEngine));
+  const sideA = toQuotationSide('R1', a.quote, null);
+  const sideB = toQuotationSide('R2', b.quote, null);
+  // Showing the older version marks it with the backward changes: what the newer one has instead.
+  const changes = older ? compareQuotations(sideB, sideA, defaultPricing(quoteEngine)) : compareQuotations(sideA, sideB, defaultPricing(quoteEngine));
+  const [shown, other] = older ? [a, b] : [b, a];
   const host = document.createElement('div');
   document.body.replaceChildren(host);
-  const desk = mountShadowDocument(host, b[sheet]);
-  const inserted = markQuotationChanges(desk, changes, { other: 'R1', shown: 'R2', printed: printedLookup(a.client, a.internal), bodies: [a.client.body, a.internal.body] }, TEXTS);
+  const desk = mountShadowDocument(host, shown[sheet]);
+  const context = { other: older ? 'R2' : 'R1', shown: older ? 'R1' : 'R2', printed: printedLookup(other.client, other.internal), bodies: [other.client.body, other.internal.body] };
+  const inserted = markQuotationChanges(desk, changes, context, TEXTS);
   markUnchangedRows(desk);
   return { desk, changes, inserted };
 }
@@ -65,6 +70,39 @@ describe('marking a document', () => {
     expect(desk.querySelector('[data-f="draft.items.1.quantity"]')!.hasAttribute('title')).toBe(false);
     expect(desk.querySelector('tr[data-row="draft.items.1"]')!.classList.contains('rk-cmp-same')).toBe(true);
     expect(desk.querySelector('tr[data-row="draft.items.0"]')!.classList.contains('rk-cmp-same')).toBe(false);
+  });
+
+  test('the older version shown is marked with what the newer one has instead, and an added row there is gone', () => {
+    const { desk, inserted } = compare(
+      (doc) => {
+        doc.draft.items![0]!.quantity = 3;
+        doc.draft.assumptions = [...(doc.draft.assumptions ?? []), 'Delivered in two lots'];
+      },
+      'internal',
+      undefined,
+      true,
+    );
+    expect(desk.querySelector('[data-f="draft.items.0.quantity"]')!.getAttribute('title')).toBe('R2: 3');
+    const [row] = inserted.get('draft.assumptions.1')!;
+    expect(row!.textContent).toBe('In R2, not in R1: Delivered in two lots');
+  });
+
+  test('a note only moved to another note list is not shown as gone', () => {
+    const moved = compare((doc) => {
+      doc.draft.terms = { ...(doc.draft.terms ?? {}), notes: [...(doc.draft.client_notes ?? [])] };
+      doc.draft.client_notes = [];
+    });
+    expect(moved.changes.removed.map((row) => row.path)).toContain('draft.client_notes.0');
+    expect(moved.desk.querySelector('.rk-cmp-gone')).toBeNull();
+    const dropped = compare(
+      (doc) => void doc.draft.client_notes!.shift(),
+      'client',
+      (doc) => void doc.draft.client_notes!.push('Delivered in two lots'),
+    );
+    const gone = dropped.desk.querySelectorAll('.rk-cmp-gone');
+    expect(gone).toHaveLength(1);
+    expect(gone[0]!.nextElementSibling?.classList.contains('rk-cmp-held')).toBe(true);
+    expect(gone[0]!.nextElementSibling!.nextElementSibling!.getAttribute('data-row')).toBe('draft.client_notes.0');
   });
 
   test('a changed text shows its word diff, built as text even when it reads like markup', () => {
