@@ -39,18 +39,20 @@ const app = appWithStandin((standin) => {
   }
 });
 
-const inEditor = (page: Page, selector: string) => page.locator(`#qe-doc-client ${selector}`).first();
-const inCompare = (page: Page, sheet: 'client' | 'internal', selector: string) => page.locator(`#cmp-doc-${sheet} ${selector}`);
+type Sheet = 'client' | 'internal';
+const inEditor = (page: Page, sheet: Sheet, selector: string) => page.locator(`#qe-doc-${sheet} ${selector}`).first();
+const inCompare = (page: Page, sheet: Sheet, selector: string) => page.locator(`#cmp-doc-${sheet} ${selector}`);
 
-/** Opens the editor on the shown version, types one value on the client sheet and saves. */
-async function editAndSave(page: Page, path: string, value: string, revision: string): Promise<void> {
+/** Opens the editor on the shown version, types one value on a sheet and saves. */
+async function editAndSave(page: Page, sheet: Sheet, path: string, value: string, revision: string): Promise<void> {
   await page.locator('#quotation-edit:not([disabled])').click();
-  await inEditor(page, '.rk-qe-layer').waitFor({ state: 'attached' });
-  await inEditor(page, `[data-f="${path}"]`).click();
-  const input = inEditor(page, '#qe-inline');
+  await inEditor(page, 'client', '.rk-qe-layer').waitFor({ state: 'attached' });
+  await page.locator(`#qe-tab-${sheet}`).click();
+  await inEditor(page, sheet, `[data-f="${path}"]`).click();
+  const input = inEditor(page, sheet, '#qe-inline');
   await input.fill(value);
   await input.press('Enter');
-  await expect.poll(() => inEditor(page, `[data-f="${path}"]`).innerText()).toBe(value);
+  await expect.poll(() => inEditor(page, sheet, `[data-f="${path}"]`).innerText()).toBe(value);
   await page.locator('#quote-editor-save:not([disabled])', { hasText: `Save as ${revision}` }).click();
   await page.locator('ix-toast', { hasText: `Saved as ${revision}` }).first().waitFor();
   await page.locator('#quote-editor').waitFor({ state: 'detached' });
@@ -75,7 +77,7 @@ test('an edited quotation is saved as a new version and compared with the agentâ
 
     // Edit a quantity and save: R1 is made, with its four files, and shown in the version bar.
     await page.goto(`${app.url}#/jobs/${rootId}`);
-    await editAndSave(page, 'draft.items.0.quantity', '3', 'R1');
+    await editAndSave(page, 'client', 'draft.items.0.quantity', '3', 'R1');
     await page.waitForURL(new RegExp(`#/jobs/${rootId}\\?v=1$`));
     await page.locator('#version-chip-1[aria-pressed="true"]', { hasText: 'R1 edited' }).waitFor();
     const r1 = app.standin.db.rows('jobs').find((row) => row.revision_of === rootId && row.revision_no === 1)!;
@@ -105,10 +107,10 @@ test('an edited quotation is saved as a new version and compared with the agentâ
     await inCompare(page, 'client', '.rk-cmp-landed').first().waitFor();
     expect(await inCompare(page, 'client', '.rk-cmp-landed').first().getAttribute('data-d')).toMatch(/^totals\./);
 
-    // A second edit from R1 makes R2; comparing R0 with R2 names the version of each change.
+    // A second edit from R1, on the cost sheet, makes R2; comparing R0 with R2 names the version of each change.
     await page.locator('#version-compare').click();
     await page.locator('#compare').waitFor({ state: 'detached' });
-    await editAndSave(page, 'draft.project', 'Control box', 'R2');
+    await editAndSave(page, 'internal', 'draft.summary', 'Two steel cabinets', 'R2');
     await page.locator('#version-chip-2[aria-pressed="true"]').waitFor();
     await page.goto(`${app.url}#/jobs/${rootId}?v=2&compare=0`);
     await page.locator('#compare-list').waitFor();
@@ -116,8 +118,21 @@ test('an edited quotation is saved as a new version and compared with the agentâ
       buttons.map((button) => [button.querySelector('.rk-cmp-entry__title')?.textContent, button.querySelector('.rk-cmp-entry__by')?.textContent ?? null]),
     );
     expect(made).toContainEqual([expect.stringContaining('Item 1'), 'R1 edited']);
-    expect(made).toContainEqual([expect.stringContaining('Project'), 'R2 edited']);
-    await inCompare(page, 'client', '[data-f="draft.project"].rk-cmp-words').waitFor();
+    expect(made).toContainEqual([expect.stringContaining('Summary'), 'R2 edited']);
+
+    // The summary shows on the cost sheet only: picking it there switches to that sheet and lands.
+    await page.locator('#cmp-doc-client:not([hidden])').waitFor();
+    await page.locator('#compare-list .rk-cmp-entry', { hasText: 'Summary' }).click();
+    await page.locator('#cmp-doc-internal:not([hidden])').waitFor();
+    const summary = inCompare(page, 'internal', '[data-f="draft.summary"]');
+    await summary.and(page.locator('.rk-cmp-landed')).waitFor();
+    expect(await summary.getAttribute('class')).toMatch(/rk-cmp-(changed|words)/);
+
+    // Shown the other way round, R0 is marked with what R2 has instead.
+    await page.locator('#compare-swap').click();
+    await page.locator('#compare-showing', { hasText: 'R0 original' }).waitFor();
+    await page.locator('#cmp-tab-client').click();
+    await expect.poll(() => inCompare(page, 'client', '[data-f="draft.items.0.quantity"].rk-cmp-changed').getAttribute('title')).toBe('R2: 3');
     expect(problems).toEqual([]);
   } finally {
     await context.close();
