@@ -9,7 +9,7 @@ import { createStore, Provider } from 'jotai';
 import { queryClientAtom } from 'jotai-tanstack-query';
 import { lazy, Suspense } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
-import { HashRouter } from 'react-router';
+import { createHashRouter, RouterProvider } from 'react-router';
 import { queryKeys } from '../../../src/data/queryKeys';
 import type { Job, JobArtifact } from '../../../src/data/records';
 import { translator } from '../../../src/i18n/translator';
@@ -51,15 +51,22 @@ async function open(docText: string, options: { language?: string; locale?: stri
   root?.unmount();
   const host = document.getElementById('root')!;
   root = createRoot(host);
+  // A data router, as the app's: the editor's unsaved guard holds navigation through it.
+  const router = createHashRouter([
+    {
+      path: '*',
+      element: (
+        <Suspense fallback={<p>loading</p>}>
+          <QuotationEditor job={job('version', null)} task={job('task', 1)} versions={[]} data={DATA} onDone={() => undefined} />
+        </Suspense>
+      ),
+    },
+  ]);
   root.render(
     <QueryClientProvider client={queryClient}>
       <Provider store={store}>
         <IxApplicationContext>
-          <HashRouter>
-            <Suspense fallback={<p>loading</p>}>
-              <QuotationEditor job={job('version', null)} task={job('task', 1)} versions={[]} data={DATA} onDone={() => undefined} />
-            </Suspense>
-          </HashRouter>
+          <RouterProvider router={router} />
         </IxApplicationContext>
       </Provider>
     </QueryClientProvider>,
