@@ -36,6 +36,7 @@ const job = (id: string, lastRevision: number | null): Job =>
   ({ id, options: {}, last_revision_no: lastRevision, revision_no: 0, status: 'succeeded' }) as unknown as Job;
 
 let root: Root | null = null;
+let router: ReturnType<typeof createHashRouter> | null = null;
 
 /** Prices the document as the agent's version would have, and opens the editor on it. */
 async function open(docText: string, options: { language?: string; locale?: string; number?: string } = {}): Promise<void> {
@@ -52,7 +53,7 @@ async function open(docText: string, options: { language?: string; locale?: stri
   const host = document.getElementById('root')!;
   root = createRoot(host);
   // A data router, as the app's: the editor's unsaved guard holds navigation through it.
-  const router = createHashRouter([
+  router = createHashRouter([
     {
       path: '*',
       element: (
@@ -104,5 +105,8 @@ async function preview(docText: string, runs = 3): Promise<PreviewTimes> {
 }
 
 installDropdownMotion();
-Object.assign(window, { qeHarness: { open, preview } });
+/** An in-app navigation away from the editor, as a link of the app makes. */
+const leave = (to: string) => void router?.navigate(to);
+
+Object.assign(window, { qeHarness: { open, preview, leave } });
 document.body.dataset.ready = 'true';
