@@ -275,8 +275,8 @@ describe('version actions', () => {
     expect(statusOf(ids.versions[0]!.id as string)).toBe('queued');
   });
 
-  test('with no compare view or review panel built yet, their actions are not offered', async () => {
-    await openJobPage((owner) => `/jobs/${seedTask(owner, { builtin_agent: 'tavelo' }, [{}]).id}?compare=0`);
+  test('for an agent without a compare view or review panel, their actions are not offered', async () => {
+    await openJobPage((owner) => `/jobs/${seedTask(owner, { builtin_agent: 'plain' }, [{}]).id}?compare=0`);
     await pageShown();
     expect(['version-compare', 'version-review'].map((id) => el(id))).toEqual([null, null]);
     expect(document.querySelector('#compare')).toBeNull();

@@ -6,7 +6,7 @@
 //   packTab: lazy(() => import('../pack/PackTab')),
 import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
 import type { Job, JobArtifact } from '../data/records';
-import { loadQuotationEditor, type QuotationEditorProps } from '../quote';
+import { loadQuotationCompareView, loadQuotationEditor, type QuotationEditorProps } from '../quote';
 import type { ReviewBinding, ReviewPanelProps } from '../review';
 import type { CompareSide, Showing } from './taskView';
 
@@ -67,7 +67,7 @@ export interface LazyParts {
 
 export const lazyParts: LazyParts = {
   quotationEditor: lazy(loadQuotationEditor),
-  quotationCompareView: null, // ../quote/compare/QuotationCompareView
+  quotationCompareView: lazy(loadQuotationCompareView),
   packTab: lazy(() => import('../pack/PackTab')),
   packCompareView: null, // ../pack/PackCompareView
   reviewPanel: lazy(() => import('../review/ReviewPanel')),

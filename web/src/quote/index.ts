@@ -8,8 +8,9 @@ export { pickCompareVersion } from './compare/pickCompareVersion';
 export { NumberField, type NumberFieldProps } from './editor/NumberField';
 export { FACTORS, type Factor } from './editor/factors';
 
-// The quotation features other screens mount. The editor is a module of its own, loaded on first
-// use (`React.lazy(loadQuotationEditor)`), together with the engine it prices with.
+// The quotation features other screens mount. The editor and the compare are modules of their
+// own, loaded on first use (`React.lazy(loadQuotationEditor)`), together with the engine they price with.
 export type { QuotationEditorProps } from './editor/QuotationEditor';
 
 export const loadQuotationEditor = () => import('./editor/QuotationEditor');
+export const loadQuotationCompareView = () => import('./compare/QuotationCompareView');

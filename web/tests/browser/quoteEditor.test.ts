@@ -272,3 +272,19 @@ describe('keys of the inline editors', () => {
     await expect.poll(() => text(page, 'internal', level)).toBe('simple');
   });
 });
+
+describe('leaving the editor', () => {
+  test('leaving with a value still being typed commits it, then asks before the changes are discarded', async () => {
+    const { page } = await openEditor(cabinet());
+    const input = await editValue(page, 'client', '[data-f="draft.items.0.quantity"]');
+    await input.fill('5');
+    await page.evaluate(() => (window as any).qeHarness.leave('/elsewhere'));
+    await page.locator('ix-modal').getByText('Discard your changes to the quotation?').waitFor();
+    expect(await text(page, 'client', '[data-f="draft.items.0.quantity"]')).toBe('5');
+    await page.locator('ix-modal ix-button', { hasText: 'Back' }).click();
+    await page.locator('ix-modal').waitFor({ state: 'detached' });
+    expect(new URL(page.url()).hash).not.toBe('#/elsewhere');
+    expect(await text(page, 'client', '[data-f="draft.items.0.quantity"]')).toBe('5');
+    expect(await inSheet(page, 'client', '#qe-inline').count()).toBe(0);
+  });
+});

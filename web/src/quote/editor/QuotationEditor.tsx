@@ -1,24 +1,31 @@
 import { IxButton, IxIconButton, IxMessageBar, IxSpinner, showToast } from '@siemens/ix-react';
 import { iconRedo, iconUndo } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
-import { useEffect, useMemo, useState, useSyncExternalStore } from 'react';
+import { queryClientAtom } from 'jotai-tanstack-query';
+import { useEffect, useMemo, useRef, useState, useSyncExternalStore } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
 import type { Job, JobArtifact } from '../../data/records';
 import { useArtifactBytes } from '../../data/storedBytes';
+import { deleteVersionAtom } from '../../jobs';
 import { isPricingConflict, orgSettingsAtom, setPricingAtom } from '../../org/orgSettings';
+import { useUnsavedGuard } from '../../platform/useUnsavedGuard';
+import { saveManualRevision } from '../../review';
 import { isAdminAtom } from '../../state/session';
 import { confirmDialog } from '../../ui/confirmDialog';
 import { errorText } from '../../ui/format';
 import { WithTooltip } from '../../ui/WithTooltip';
 import { applyCompany } from '../company';
 import { docFromQuote } from '../documents';
-import { loadQuoteEngine, type QuoteEngine } from '../engine';
 import { localDateIso, revisionNumber } from '../files';
 import { formatMoney } from '../money';
 import type { Doc, Material, Quote } from '../records';
+import { readSavedQuote } from '../savedQuote';
+import { useQuoteEngine } from '../useQuoteEngine';
 import type { Sheet } from './editorModel';
 import { IssueBars } from './IssueBars';
+import { RevisionSave, type SaveServices, type SaveTask } from './revisionSave';
+import { SaveActions } from './SaveActions';
 import { SheetDocument } from './SheetDocument';
 import { EditorSession, type SessionServices } from './session';
 import { TargetDialog } from './TargetDialog';
@@ -42,42 +49,21 @@ const SHEETS: readonly Sheet[] = ['client', 'internal'];
 
 type Loaded<T> = { value: T } | { error: string } | null;
 
-function useEngine(): Loaded<QuoteEngine> {
-  const [engine, setEngine] = useState<Loaded<QuoteEngine>>(null);
-  useEffect(() => {
-    let live = true;
-    loadQuoteEngine().then(
-      (value) => live && setEngine({ value }),
-      (error: unknown) => live && setEngine({ error: errorText(error) }),
-    );
-    return () => {
-      live = false;
-    };
-  }, []);
-  return engine;
-}
-
-/** The saved quotation of a data file's bytes. */
-export function readSavedQuote(bytes: Uint8Array): Quote {
-  const value: unknown = JSON.parse(new TextDecoder('utf-8', { fatal: true }).decode(bytes));
-  const draft = typeof value === 'object' && value !== null ? (value as { draft?: unknown }).draft : undefined;
-  if (typeof draft !== 'object' || draft === null || Array.isArray(draft)) throw new Error('the quotation data file holds no quotation');
-  return value as Quote;
-}
-
 /** The shadow root of a sheet's mounted document. */
 const sheetRoot = (sheet: Sheet): ParentNode | null =>
   document.getElementById(`qe-doc-${sheet}`)?.querySelector('.rk-shadow-doc > div')?.shadowRoot ?? null;
 
 /** Corrects a priced quotation by hand on the engine's own documents, priced again at every edit. */
-export default function QuotationEditor({ job, task, data }: QuotationEditorProps) {
+export default function QuotationEditor({ job, task, versions, data, onDone }: QuotationEditorProps) {
   const { t } = useTranslation();
   const navigate = useNavigate();
-  const engine = useEngine();
+  const engine = useQuoteEngine();
   const bytes = useArtifactBytes(data.storage_path);
   const settings = useAtomValue(orgSettingsAtom);
   const isAdmin = useAtomValue(isAdminAtom);
   const { mutateAsync: setPricing } = useAtomValue(setPricingAtom);
+  const queryClient = useAtomValue(queryClientAtom);
+  const { mutateAsync: deleteVersion } = useAtomValue(deleteVersionAtom);
 
   const saved = useMemo((): Loaded<Quote> => {
     if (!bytes.data) return null;
@@ -105,16 +91,25 @@ export default function QuotationEditor({ job, task, data }: QuotationEditorProp
     rootOf: sheetRoot,
   };
 
-  const n = (task.last_revision_no ?? 0) + 1;
+  const saveServices: SaveServices = {
+    t,
+    confirm: confirmDialog,
+    toast: services.toast,
+    errorText,
+    save: (input) => saveManualRevision(queryClient, input),
+    deleteVersion,
+  };
+
   const date = localDateIso();
-  const [session, setSession] = useState<EditorSession | null>(null);
+  const [session, setSession] = useState<{ edit: EditorSession; save: RevisionSave } | null>(null);
   useEffect(() => {
     if (session || !engine || !('value' in engine) || !saved || !('value' in saved) || !settingsSettled) return;
     const quote = saved.value;
     const doc: Doc = docFromQuote(quote);
     doc.pricing = applyCompany(doc.pricing, settings.data?.company, job.options?.company);
-    const number = revisionNumber(quote.number ?? '', n);
-    setSession(new EditorSession({ engine: engine.value, saved: doc, number: quote.number ?? '', locale: quote.locale || 'zh-CN' }, services, number, date));
+    const number = revisionNumber(quote.number ?? '', (task.last_revision_no ?? 0) + 1);
+    const edit = new EditorSession({ engine: engine.value, saved: doc, number: quote.number ?? '', locale: quote.locale || 'zh-CN' }, services, number, date);
+    setSession({ edit, save: new RevisionSave(edit, saveServices) });
     // The saved document is made once per mount.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [session, engine, saved, settingsSettled]);
@@ -130,10 +125,12 @@ export default function QuotationEditor({ job, task, data }: QuotationEditorProp
     );
   }
   if (!session) return <EditorLoading />;
-  session.setServices(services);
-  session.number = revisionNumber(session.baseNumber, n);
-  session.date = date;
-  return <EditorScreen session={session} />;
+  const { edit, save } = session;
+  edit.setServices(services);
+  save.setServices(saveServices);
+  edit.number = revisionNumber(edit.baseNumber, save.revisionOf(task));
+  edit.date = date;
+  return <EditorScreen session={edit} save={save} at={{ task, versions, shown: job }} onDone={onDone} />;
 }
 
 function EditorLoading() {
@@ -148,9 +145,17 @@ function EditorLoading() {
   );
 }
 
-function EditorScreen({ session }: { session: EditorSession }) {
+interface EditorScreenProps {
+  session: EditorSession;
+  save: RevisionSave;
+  at: SaveTask;
+  onDone: (saved?: Job) => void;
+}
+
+function EditorScreen({ session, save, at, onDone }: EditorScreenProps) {
   const { t } = useTranslation();
   useSyncExternalStore(session.subscribe, session.getVersion);
+  const guard = useRef(save.guard);
   const preview = session.preview();
   const current = session.current;
   const changes = useMemo(() => session.changes(), [session, current]);
@@ -158,9 +163,10 @@ function EditorScreen({ session }: { session: EditorSession }) {
   const complete = preview.complete && quote !== null;
   const totals = complete ? quote.totals : null;
   const margin = totals ? (totals.excl_tax > 0 ? ((totals.gross_profit / totals.excl_tax) * 100).toFixed(1) : '0.0') + '%' : '—';
-  const { sheet, popover, inlineEdit } = session;
+  const { sheet, popover, inlineEdit, saving } = session;
+  useUnsavedGuard(guard, changes.size > 0 || inlineEdit !== null);
   const targetButton = (
-    <IxButton id="qe-target" className="rk-qe-target" variant="subtle-primary" disabled={!complete} onClick={() => session.openTarget()}>
+    <IxButton id="qe-target" className="rk-qe-target" variant="subtle-primary" disabled={!complete || saving} onClick={() => session.openTarget()}>
       {t('quoteEditor.target')}
     </IxButton>
   );
@@ -197,10 +203,19 @@ function EditorScreen({ session }: { session: EditorSession }) {
         ) : (
           <WithTooltip text={t('quoteEditor.targetBlocked')}>{targetButton}</WithTooltip>
         )}
-        <div className="rk-qe__actions" />
+        <SaveActions
+          save={save}
+          at={at}
+          number={session.number}
+          complete={complete}
+          dirty={changes.size > 0 || inlineEdit !== null}
+          onSave={() => void save.save(at, onDone)}
+          onDiscard={() => void save.discard(() => onDone())}
+        />
       </div>
       <IssueBars errors={preview.errors} warnings={preview.warnings} onJump={(issue) => session.jumpToIssue(issue)} />
-      <div className="rk-qe__docs">
+      {/* A save prices the document as it was when Save was pressed; nothing may change it meanwhile. */}
+      <div className={saving ? 'rk-qe__docs rk-qe__docs--saving' : 'rk-qe__docs'} inert={saving} aria-busy={saving}>
         {SHEETS.map((s) => (
           <SheetDocument key={s} session={session} sheet={s} html={(s === 'client' ? preview.client_html : preview.internal_html) ?? ''} changes={changes} shown={sheet === s} popover={popover?.sheet === s ? popover : null} inlineEdit={inlineEdit?.sheet === s ? inlineEdit : null} />
         ))}

@@ -70,7 +70,7 @@ export interface PendingNote extends SheetFocus {
 export interface SessionServices {
   t: TFunction;
   confirm: (title: string, message: string, yes: string, no: string) => Promise<boolean>;
-  toast: (type: 'success' | 'info' | 'error', message: string, options?: { title?: string; autoCloseDelay?: number }) => void;
+  toast: (type: 'success' | 'info' | 'warning' | 'error', message: string, options?: { title?: string; autoCloseDelay?: number }) => void;
   /** The organisation's own materials list as read, or null when it keeps none; null for members. */
   libraryMaterials: () => readonly Material[] | null;
   setMaterials: (materials: Material[], base: readonly Material[]) => Promise<unknown>;
@@ -122,6 +122,8 @@ export class EditorSession {
   confirmingMaterial = false;
   confirming = false;
   targetOpen = false;
+  /** A save of the document is under way: the document is read-only until it ends. */
+  saving = false;
 
   private listeners = new Set<() => void>();
   private version = 0;
@@ -186,15 +188,20 @@ export class EditorSession {
   }
 
   get canUndo(): boolean {
-    return this.history.canUndo || this.inlineEdit !== null;
+    return !this.saving && (this.history.canUndo || this.inlineEdit !== null);
   }
 
   get canRedo(): boolean {
-    return this.history.canRedo;
+    return !this.saving && this.history.canRedo;
   }
 
   private get blocked(): boolean {
-    return this.confirmingMaterial || this.confirming;
+    return this.confirmingMaterial || this.confirming || this.saving;
+  }
+
+  /** Tells the screen that state kept outside the session's own methods changed. */
+  refresh(): void {
+    this.emit();
   }
 
   private push(doc: Doc): void {
@@ -243,6 +250,17 @@ export class EditorSession {
     this.popover = null;
     this.emit();
     return true;
+  }
+
+  /** Gives up the open inline editor without committing it, and closes the popover. */
+  dropEverything(): void {
+    this.inlineEdit = null;
+    this.inlineError = null;
+    this.pendingNote = null;
+    this.pendingFocus = null;
+    this.focusRequest = null;
+    this.popover = null;
+    this.emit();
   }
 
   closePopover(): void {
@@ -601,12 +619,12 @@ export class EditorSession {
   }
 
   undo(): void {
-    if (!this.closeEverything()) return;
+    if (this.saving || !this.closeEverything()) return;
     if (this.history.undo()) this.emit();
   }
 
   redo(): void {
-    if (!this.closeEverything()) return;
+    if (this.saving || !this.closeEverything()) return;
     if (this.history.redo()) this.emit();
   }
 

@@ -9,7 +9,7 @@ import { createStore, Provider } from 'jotai';
 import { queryClientAtom } from 'jotai-tanstack-query';
 import { lazy, Suspense } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
-import { HashRouter } from 'react-router';
+import { createHashRouter, RouterProvider } from 'react-router';
 import { queryKeys } from '../../../src/data/queryKeys';
 import type { Job, JobArtifact } from '../../../src/data/records';
 import { translator } from '../../../src/i18n/translator';
@@ -36,6 +36,7 @@ const job = (id: string, lastRevision: number | null): Job =>
   ({ id, options: {}, last_revision_no: lastRevision, revision_no: 0, status: 'succeeded' }) as unknown as Job;
 
 let root: Root | null = null;
+let router: ReturnType<typeof createHashRouter> | null = null;
 
 /** Prices the document as the agent's version would have, and opens the editor on it. */
 async function open(docText: string, options: { language?: string; locale?: string; number?: string } = {}): Promise<void> {
@@ -51,15 +52,22 @@ async function open(docText: string, options: { language?: string; locale?: stri
   root?.unmount();
   const host = document.getElementById('root')!;
   root = createRoot(host);
+  // A data router, as the app's: the editor's unsaved guard holds navigation through it.
+  router = createHashRouter([
+    {
+      path: '*',
+      element: (
+        <Suspense fallback={<p>loading</p>}>
+          <QuotationEditor job={job('version', null)} task={job('task', 1)} versions={[]} data={DATA} onDone={() => undefined} />
+        </Suspense>
+      ),
+    },
+  ]);
   root.render(
     <QueryClientProvider client={queryClient}>
       <Provider store={store}>
         <IxApplicationContext>
-          <HashRouter>
-            <Suspense fallback={<p>loading</p>}>
-              <QuotationEditor job={job('version', null)} task={job('task', 1)} versions={[]} data={DATA} onDone={() => undefined} />
-            </Suspense>
-          </HashRouter>
+          <RouterProvider router={router} />
         </IxApplicationContext>
       </Provider>
     </QueryClientProvider>,
@@ -97,5 +105,8 @@ async function preview(docText: string, runs = 3): Promise<PreviewTimes> {
 }
 
 installDropdownMotion();
-Object.assign(window, { qeHarness: { open, preview } });
+/** An in-app navigation away from the editor, as a link of the app makes. */
+const leave = (to: string) => void router?.navigate(to);
+
+Object.assign(window, { qeHarness: { open, preview, leave } });
 document.body.dataset.ready = 'true';

@@ -1,0 +1,51 @@
+import { IxButton } from '@siemens/ix-react';
+import { useTranslation } from 'react-i18next';
+import { WithTooltip } from '../../ui/WithTooltip';
+import type { RevisionSave, SaveTask } from './revisionSave';
+
+export interface SaveActionsProps {
+  save: RevisionSave;
+  at: SaveTask;
+  /** The new revision's quotation number. */
+  number: string;
+  /** The preview prices completely. */
+  complete: boolean;
+  /** There is something to save: a change, or an open inline editor whose commit may be one. */
+  dirty: boolean;
+  onSave: () => void;
+  onDiscard: () => void;
+}
+
+/** Discard, the removal of a blocking draft, and Save as the new revision. */
+export function SaveActions({ save, at, number, complete, dirty, onSave, onDiscard }: SaveActionsProps) {
+  const { t } = useTranslation();
+  const n = save.revisionOf(at.task);
+  const blocker = save.blocker(at);
+  const draft = save.removableDraft(blocker);
+  const why = blocker ? save.blockerText(blocker, at.shown) : complete ? null : t('quoteEditor.saveBlocked');
+  const saveButton = (
+    <IxButton
+      id="quote-editor-save"
+      variant="primary"
+      title={t('quoteEditor.revisionNote', { number })}
+      loading={save.saving}
+      disabled={save.saving || !complete || !dirty || blocker !== null}
+      onClick={onSave}
+    >
+      {t('quoteEditor.save', { revision: `R${n}` })}
+    </IxButton>
+  );
+  return (
+    <div className="rk-qe__actions">
+      <IxButton id="quote-editor-discard" variant="subtle-primary" disabled={save.saving} onClick={onDiscard}>
+        {t('quoteEditor.discard')}
+      </IxButton>
+      {draft && (
+        <IxButton id="quote-editor-remove-draft" variant="danger-secondary" loading={save.deleting} disabled={save.deleting} onClick={() => void save.removeDraft(draft)}>
+          {t('quoteEditor.removeDraft', { n: draft.revision_no ?? 0 })}
+        </IxButton>
+      )}
+      {why ? <WithTooltip text={why}>{saveButton}</WithTooltip> : saveButton}
+    </div>
+  );
+}
