@@ -90,7 +90,7 @@ export const lazyParts: LazyParts = {
   quotationEditor: lazy(loadQuotationEditor),
   quotationCompareView: null, // ../quote/compare/QuotationCompareView
   packTab: lazy(() => import('../pack/PackTab')),
-  packCompareView: null, // ../pack/PackCompareView
+  packCompareView: lazy(() => import('../pack/PackCompareView')),
   reviewPanel: lazy(() => import('../review/ReviewPanel')),
   revisionResult: lazy(() => import('../review/RevisionResult')),
   revisionDialog: lazy(() => import('../review/RevisionDialog')),
