@@ -95,7 +95,7 @@ export default function PackCompareView({ task, versions, first, second, showing
   const openId = ready && partKey !== null && (sheetSideOf(ready.a, partKey) || sheetSideOf(ready.b, partKey)) ? partKey : null;
 
   const land = useCallback((id: string) => {
-    const row = landing.current?.querySelector(`tr[data-part="${CSS.escape(id)}"]`);
+    const row = [...(landing.current?.querySelectorAll('tr[data-part]') ?? [])].find((candidate) => candidate.getAttribute('data-part') === id);
     if (!row) return;
     row.scrollIntoView?.({ block: 'center', inline: 'nearest' });
     flashClass(row, LANDED_CLASS, FLASH_MS);

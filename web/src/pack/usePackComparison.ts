@@ -65,8 +65,10 @@ export function usePackComparison({ task, versions, older, newer }: { task: Job;
   );
   const packOf = (i: number) => outputs[i]?.get(PACK_FILE);
   const revisionOf = (i: number) => (path[i]!.id === task.id ? undefined : outputs[i]?.get(REVISION_FILE));
-  const packFiles = useQueries({ queries: path.map((_row, i) => ({ ...artifactBytesQuery(packOf(i)?.storage_path ?? ''), enabled: Boolean(packOf(i)) })) }, client);
-  const revisionFiles = useQueries({ queries: path.map((_row, i) => ({ ...artifactBytesQuery(revisionOf(i)?.storage_path ?? ''), enabled: Boolean(revisionOf(i)) })) }, client);
+  // A version without the file keeps a disabled query of a key of its own, so no two queries share one.
+  const fileQuery = (file: JobArtifact | undefined, i: number, role: string) => ({ ...artifactBytesQuery(file?.storage_path ?? `${role}-of:${path[i]!.id}`), enabled: Boolean(file) });
+  const packFiles = useQueries({ queries: path.map((_row, i) => fileQuery(packOf(i), i, PACK_FILE)) }, client);
+  const revisionFiles = useQueries({ queries: path.map((_row, i) => fileQuery(revisionOf(i), i, REVISION_FILE)) }, client);
   const packBytes = packFiles.map((query) => query.data);
   const revisionBytes = revisionFiles.map((query) => query.data);
   const readErrors = path.map((_row, i) => {
