@@ -155,6 +155,11 @@ export const STRINGS_EN: StringTable = {
   compare: {
     syncViews: 'Sync views',
     linesUnchanged: "The lines didn't change",
+    unchanged: 'Unchanged',
+    shapeUnchanged: "The shape didn't change",
+    loading: 'Comparing the two versions…',
+    failed: 'Could not compare: {{message}}',
+    stepNumbers: 'Volume about {{volume}} cm³ · {{size}} mm',
     partState: 'Change',
     chipShown: ' (shown)',
     chipAgainst: ' (compared with)',

@@ -154,6 +154,11 @@ export const STRINGS_ZH_CN = {
   compare: {
     syncViews: '同步视角',
     linesUnchanged: '线条未变',
+    unchanged: '未改',
+    shapeUnchanged: '形状未变',
+    loading: '正在比较两个版本…',
+    failed: '无法对比：{{message}}',
+    stepNumbers: '体积约 {{volume}} cm³ · {{size}} mm',
     partState: '改动',
     chipShown: '（正在看）',
     chipAgainst: '（对比的版本）',
