@@ -21,7 +21,7 @@ const stub = (kind: string) => (props: Record<string, unknown>) => {
   return <div className="compare-stub" id={String(props.id)} />;
 };
 vi.mock('../viewers/dxf/DrawingCompareView', () => ({ DrawingCompareView: (props: Record<string, unknown>) => stub(String(props.kind))(props) }));
-vi.mock('./stepCompareView', () => ({ StepCompareView: (props: Record<string, unknown>) => stub('step')(props) }));
+vi.mock('../viewers/step/StepCompareView', () => ({ StepCompareView: (props: Record<string, unknown>) => stub('step')(props) }));
 
 const backend = await jobsBackend();
 const { standin, backendClient } = backend;

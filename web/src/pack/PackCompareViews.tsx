@@ -7,11 +7,10 @@ import { versionLabel } from '../compare';
 import { useArtifactBytes } from '../data/storedBytes';
 import { translator } from '../i18n/translator';
 import { archiveErrorText } from '../ui/archives';
-import { DrawingCompareView, ViewerLoading, type DrawingSide } from '../viewers';
+import { DrawingCompareView, StepCompareView, ViewerLoading, type DrawingSide } from '../viewers';
 import type { OtherSide, SheetSide } from './compareSides';
 import { fileOfView, MissingView, missingViewText, PART_VIEWS, useWheelGuard, type PartViewName } from './partViews';
 import { isChineseLocale, statusLabel } from './packVocabulary';
-import { StepCompareView } from './stepCompareView';
 
 export const COMPARE_VIEWS = PART_VIEWS;
 

@@ -1,7 +1,7 @@
 // What changed between two pack versions, part by part: pure functions over the two pack texts
 // and the answers of the flat comparison, so that a chain of versions can be diffed step by step.
 import type { PackDocument, PackOther, PackPart } from './packDocument';
-import { canonicalKey } from './packEntries';
+import { canonicalKey, otherEntries, packEntries } from './packEntries';
 import { isPlainObject, type Fields } from './plainObject';
 
 /** One id as the compare sees it: a sheet part or an other, and its whole object's equality key. */
@@ -58,18 +58,9 @@ function parseDocument(text: string): unknown {
 
 /** Every id of a pack text: parts first, an other whose id is a part ignored, the first of an id winning. */
 export function packEntryMap(text: string): Map<string, PackIdEntry> {
-  const document = parseDocument(text);
   const entries = new Map<string, PackIdEntry>();
-  if (!isPlainObject(document)) return entries;
-  const add = (list: unknown, sheet: boolean) => {
-    if (!Array.isArray(list)) return;
-    for (const item of list) {
-      if (!isPlainObject(item) || typeof item.id !== 'string' || entries.has(item.id)) continue;
-      entries.set(item.id, { sheet, json: canonicalKey(item) });
-    }
-  };
-  add(document.parts, true);
-  add(document.others, false);
+  for (const [id, entry] of packEntries(text) ?? []) entries.set(id, { sheet: true, json: entry.json });
+  for (const [id, json] of otherEntries(text) ?? []) if (!entries.has(id)) entries.set(id, { sheet: false, json });
   return entries;
 }
 

@@ -180,7 +180,6 @@ export const STRINGS_EN: StringTable = {
     direction: '{{from}} → {{to}}',
     same: 'The two versions quote the same.',
     // The pack compare.
-    unchanged: 'Unchanged',
     onlyIn: 'Only in {{label}}',
     redone: 'Redone this time',
     gone: 'In {{other}}, not in {{shown}}: {{text}}',
@@ -194,8 +193,6 @@ export const STRINGS_EN: StringTable = {
     unnamedComparing: 'Comparing the flats…',
     packSame: "The two versions' packs don't differ.",
     packNoData: '{{version}} has no pack.json that reads: it can be viewed, not compared',
-    failed: 'Could not compare: {{message}}',
-    loading: 'Comparing the two versions…',
     count: 'Changes: {{count}}',
     packField: {
       id: 'Drawing no.',

@@ -179,7 +179,6 @@ export const STRINGS_ZH_CN = {
     direction: '{{from}} → {{to}}',
     same: '两个版本的报价没有不同。',
     // The pack compare.
-    unchanged: '未改',
     onlyIn: '仅 {{label}} 有',
     redone: '本次重做',
     gone: '{{other}} 有，{{shown}} 没有：{{text}}',
@@ -193,8 +192,6 @@ export const STRINGS_ZH_CN = {
     unnamedComparing: '正在比较展开图…',
     packSame: '两个版本的资料包没有不同。',
     packNoData: '{{version}} 没有可读的资料包（pack.json），可以查看，但不能对比',
-    failed: '无法对比：{{message}}',
-    loading: '正在比较两个版本…',
     count: '共 {{count}} 处改动',
     packField: {
       id: '图号',
