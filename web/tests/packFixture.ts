@@ -1,5 +1,7 @@
 // A small pack document as the pack agent writes it, for the pack's tests. Each call gives a
 // fresh copy, so a test may change it before writing it out.
+import { dxfText, line } from './dxfWriter';
+
 export function samplePack(): Record<string, any> {
   return {
     version: 1,
@@ -91,7 +93,12 @@ export function packVersions(): { r0: Record<string, string>; r1: Record<string,
     `<!doctype html><html><head><style>.tb-id{font-weight:bold}</style></head><body><article class="pq tb">${ids
       .map((id) => `<section class="tb-card"><h2><span class="tb-id">${id}</span> Bracket</h2><p>Q235 2 mm</p><ol><li>Laser cutting</li><li>${id === 'P-2' ? revised : 'Bending'}</li></ol></section>`)
       .join('')}</article></body></html>`;
-  const flat = (id: string, width: number) => `0\nSECTION\n2\nENTITIES\n0\nLINE\n8\nCUT\n10\n0\n20\n0\n11\n${width}\n21\n0\n0\nTEXT\n1\n${id}\n0\nENDSEC\n0\nEOF\n`;
+  // The outline on CUT and a bend line on BEND; the id only tells the files apart.
+  const flat = (id: string, width: number) =>
+    dxfText({
+      layers: [{ name: 'CUT' }, { name: `BEND-${id}` }],
+      entities: [line('CUT', [0, 0], [width, 0]), line('CUT', [width, 0], [width, 160]), line('CUT', [width, 160], [0, 160]), line('CUT', [0, 160], [0, 0]), line(`BEND-${id}`, [0, 50], [width, 50])],
+    });
   const files = (packDocument: ReturnType<typeof pack>, widths: Record<string, number>, revised: string) => ({
     'pack.json': JSON.stringify(packDocument, null, 2),
     'process-cards.html': card(packDocument.parts.map((p) => String(p.id)), revised),

@@ -47,8 +47,9 @@ export async function routeToStandin(context: BrowserContext, standin: Standin):
  * For one test file: the built application served as the host serves it, a stand-in of its own
  * (with `seed` run on it) and chromium, all ended with the file. `context` opens a browser
  * context whose backend calls reach that stand-in. The fields are filled before the first test.
+ * With `webgl`, chromium draws WebGL in software, for the 3D viewers.
  */
-export function appWithStandin(seed: (standin: Standin) => void = () => {}) {
+export function appWithStandin(seed: (standin: Standin) => void = () => {}, { webgl = false }: { webgl?: boolean } = {}) {
   const served = {} as {
     url: string;
     standin: Standin;
@@ -61,7 +62,7 @@ export function appWithStandin(seed: (standin: Standin) => void = () => {}) {
     served.url = site.url;
     served.standin = await startStandin();
     seed(served.standin);
-    served.browser = await launchChromium();
+    served.browser = await launchChromium({ webgl });
     served.context = async (options) => {
       const context = await served.browser.newContext(options);
       await routeToStandin(context, served.standin);
