@@ -47,7 +47,12 @@ function outputs(job: Row, files: Record<string, string>) {
   }
 }
 
-async function openCompare({ showing = 'newer' as 'older' | 'newer', url = '/jobs/x', change = (files: ReturnType<typeof packVersions>) => files } = {}) {
+async function openCompare({
+  showing = 'newer' as 'older' | 'newer',
+  url = '/jobs/x',
+  change = (files: ReturnType<typeof packVersions>) => files,
+  seeded = (_versions: { r1: Row }) => {},
+} = {}) {
   const files = change(packVersions());
   const fields = { status: 'succeeded', builtin_agent: 'tobin', title: 'Frame' };
   const task = seedJob(standin, owner, fields);
@@ -56,6 +61,7 @@ async function openCompare({ showing = 'newer' as 'older' | 'newer', url = '/job
   outputs(task, files.r0);
   outputs(r1, files.r1);
   outputs(r2, { ...files.r2, 'models/P-2.step': 'ISO-10303-21;' });
+  seeded({ r1 });
   const { data } = await backendClient.auth.getSession();
   const { store, wrapper: Wrapper } = storeWrapper();
   store.set(sessionAtom, data.session as never);
@@ -183,6 +189,20 @@ describe('a compare that cannot run', () => {
     await waitFor(() => expect(el('compare-no-data')?.textContent).toBe("R0 original has no pack.json that reads: it can be viewed, not compared"));
     expect(el('compare-only')!.hasAttribute('disabled') || (el('compare-only') as HTMLElement & { disabled: boolean }).disabled).toBe(true);
     expect(el('compare-list')).toBeNull();
+  });
+
+  it('still compares the two when the version between them cannot be read, without saying who made each change', async () => {
+    await openCompare({ seeded: ({ r1 }) => (standin.storage.refuse = { operations: ['download'], prefix: `${r1.id}/output/flats/` }) });
+    await ready();
+    expect(entries()).toEqual([
+      'P-1 Bracket 1ChangedThe flat changed',
+      'P-2 Bracket 2ChangedSummaryThe flat changed',
+      'P-3 Bracket 3Removed',
+      'P-4 Bracket 4ChangedQuantity 2 → 3',
+      'P-6 Bracket 6Added',
+    ]);
+    expect([...document.querySelectorAll('#compare-unnamed a')].map((link) => link.getAttribute('data-part'))).toEqual(['P-1']);
+    expect(el('compare-failed')).toBeNull();
   });
 
   it('says why it failed and reads again on retry', async () => {

@@ -79,9 +79,9 @@ export interface StepFlats {
  * The flat answers of one step. In a chain step a part the maker named that changed anyway
  * needs no flat comparison. Two parts that both have no flat pattern have equal flats; a flat
  * named but not among the version's outputs counts as different. `note` learns the paths that
- * are still being waited for.
+ * are still being waited for, each with the side whose file it is.
  */
-export function stepFlats(x: FlatSide, y: FlatSide, named: ReadonlySet<string>, chain: boolean, tools: FlatTools, note: (path: string) => void): StepFlats {
+export function stepFlats(x: FlatSide, y: FlatSide, named: ReadonlySet<string>, chain: boolean, tools: FlatTools, note: (path: string, side: 'x' | 'y') => void): StepFlats {
   const flats = new Map<string, boolean>();
   const awaiting: string[] = [];
   let lost = false;
@@ -104,8 +104,8 @@ export function stepFlats(x: FlatSide, y: FlatSide, named: ReadonlySet<string>, 
       flats.set(id, same);
       continue;
     }
-    note(a);
-    note(b);
+    note(a, 'x');
+    note(b, 'y');
     if (tools.lost(a) || tools.lost(b)) {
       flats.set(id, false);
       lost = true;

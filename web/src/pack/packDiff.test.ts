@@ -121,13 +121,16 @@ describe('stepFlats', () => {
   });
 
   it('waits for flats not yet downloaded and marks the step lost when one failed', () => {
-    const noted: string[] = [];
+    const noted: [string, string][] = [];
     const waiting: FlatTools = { sameFlats: () => undefined, lost: (path) => path === 'r2/flats/P-2.dxf' };
-    const { flats, awaiting, lost } = stepFlats(sideOf('r1'), sideOf('r2'), new Set(), false, waiting, (path) => noted.push(path));
+    const { flats, awaiting, lost } = stepFlats(sideOf('r1'), sideOf('r2'), new Set(), false, waiting, (path, side) => noted.push([path, side]));
     expect(awaiting).toEqual(['P-1', 'P-4']);
     expect(flats.get('P-2')).toBe(false);
     expect(lost).toBe(true);
-    expect(noted).toContain('r1/flats/P-1.dxf');
+    expect(noted.slice(0, 2)).toEqual([
+      ['r1/flats/P-1.dxf', 'x'],
+      ['r2/flats/P-1.dxf', 'y'],
+    ]);
   });
 });
 

@@ -44,7 +44,7 @@ const scopeOfOptions = (job: Job): PackScope => ({ named: redoScope(job.options)
 
 interface FlatResult {
   steps: (StepFlats | null)[];
-  /** The versions (by id) whose flats each waited-for path belongs to. */
+  /** The versions (by id) whose flat each waited-for path is. */
   owners: Map<string, Set<string>>;
 }
 
@@ -112,10 +112,9 @@ export function usePackComparison({ task, versions, older, newer }: { task: Job;
         const maker = states[step.maker]!;
         if (x.kind !== 'read' || y.kind !== 'read' || maker.kind !== 'read') return null;
         const named = new Set([...maker.scope.named, ...maker.scope.declared]);
-        const belongs = (filePath: string) => {
+        const belongs = (filePath: string, side: 'x' | 'y') => {
           const set = owners.get(filePath) ?? new Set<string>();
-          set.add(path[step.x]!.id).add(path[step.y]!.id);
-          owners.set(filePath, set);
+          owners.set(filePath, set.add(path[side === 'x' ? step.x : step.y]!.id));
         };
         return stepFlats({ entries: x.entries, byName: x.version.byName }, { entries: y.entries, byName: y.version.byName }, named, k > 0, tools, belongs);
       });

@@ -8,7 +8,7 @@ import { BOX, BOX_MOVED, stepBytes } from '../stepFixtures';
 import { appWithStandin } from './standinRoute';
 
 let rootId = '';
-function outputs(standin: Standin, jobId: string, files: Record<string, string | Uint8Array>) {
+function outputs(standin: Standin, jobId: string, files: Record<string, string | Buffer>) {
   for (const [name, bytes] of Object.entries(files)) {
     const path = `${jobId}/output/${name}`;
     standin.storage.put('job-artifacts', path, bytes);
@@ -25,8 +25,8 @@ const app = appWithStandin(
     rootId = root.id as string;
     const revision = standin.seed('jobs', { ...fields, revision_of: rootId, revision_no: 1, revision_kind: 'agent', base_job_id: rootId, options: { redo: { parts: [{ id: 'P-2' }] } } })[0]!;
     const { r0, r2 } = packVersions();
-    outputs(standin, rootId, { ...r0, 'models/P-2.step': stepBytes(BOX) });
-    outputs(standin, revision.id as string, { ...r2, 'models/P-2.step': stepBytes(BOX_MOVED) });
+    outputs(standin, rootId, { ...r0, 'models/P-2.step': Buffer.from(stepBytes(BOX)) });
+    outputs(standin, revision.id as string, { ...r2, 'models/P-2.step': Buffer.from(stepBytes(BOX_MOVED)) });
   },
   { webgl: true },
 );
