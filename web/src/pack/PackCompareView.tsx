@@ -40,7 +40,7 @@ interface Seen {
 }
 
 /** The overview's compare of the version looked at against the other, from the direct changes. */
-export function overviewCompare(t: (key: string, values?: Record<string, unknown>) => string, direct: PackChanges, seen: Seen, only: boolean, onOpen: (id: string) => void): OverviewCompare {
+function overviewCompare(t: (key: string, values?: Record<string, unknown>) => string, direct: PackChanges, seen: Seen, only: boolean, onOpen: (id: string) => void): OverviewCompare {
   const { shown, other, showingOlder, labels } = seen;
   // The side of the compare only the other version holds.
   const lacking: PackIdState = showingOlder ? 'added' : 'removed';
@@ -209,7 +209,12 @@ export default function PackCompareView({ task, versions, first, second, showing
     }
   }
 
-  const entries = ready ? ready.entries.map((entry) => changeEntryOf(t, entry, ready.a, ready.b, (id) => labelOf(t, [older, newer, task, ...versions], id))) : [];
+  const jobsById = new Map([task, ...versions].map((job) => [job.id, job]));
+  const madeByLabel = (id: string) => {
+    const job = jobsById.get(id);
+    return job && versionLabel(t, job);
+  };
+  const entries = ready ? ready.entries.map((entry) => changeEntryOf(t, entry, ready.a, ready.b, madeByLabel)) : [];
 
   return (
     <div id="compare" className="rk-cmp">
@@ -260,9 +265,4 @@ export default function PackCompareView({ task, versions, first, second, showing
       </div>
     </div>
   );
-}
-
-function labelOf(t: (key: string, values?: Record<string, unknown>) => string, jobs: readonly Job[], id: string): string | undefined {
-  const job = jobs.find((row) => row.id === id);
-  return job ? versionLabel(t, job) : undefined;
 }

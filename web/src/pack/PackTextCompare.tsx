@@ -27,10 +27,14 @@ export function useTextFile(artifact: JobArtifact | undefined, transform: (text:
   const { t } = useTranslation();
   const bytes = useArtifactBytes(artifact?.storage_path, Boolean(artifact));
   const text = useMemo(() => (bytes.data ? transform(new TextDecoder().decode(bytes.data)) : null), [bytes.data, transform]);
-  if (!artifact) return { kind: 'none' };
-  if (bytes.isError) return { kind: 'failed', message: t('viewer.failed', { message: archiveErrorText(t, bytes.error) }) };
-  if (!bytes.data) return { kind: 'loading' };
-  return text === null ? { kind: 'none' } : { kind: 'ready', text };
+  const { isError, error, data } = bytes;
+  // One state object per outcome, so the diffs over it are computed once.
+  return useMemo((): TextState => {
+    if (!artifact) return { kind: 'none' };
+    if (isError) return { kind: 'failed', message: t('viewer.failed', { message: archiveErrorText(t, error) }) };
+    if (!data) return { kind: 'loading' };
+    return text === null ? { kind: 'none' } : { kind: 'ready', text };
+  }, [artifact, isError, error, data, text, t]);
 }
 
 /** The lines of one part's process card as it reads, or null when the file has no card for it. */
@@ -127,13 +131,16 @@ const cardsFile = (side: Side) => (side ? PACK_COMPANIONS.processCards.map((name
 const asIs = (text: string) => text;
 
 function useSideTexts(side: Side, id: string) {
+  const version = side?.version;
   const position = side?.part?.index ?? -1;
-  const ids = useMemo(() => (side ? packIdsOf(side.version) : new Set<string>()), [side?.version]); // eslint-disable-line react-hooks/exhaustive-deps
-  const cardOf = useMemo(() => (html: string) => processCardText(html, id, position, ids), [id, position, ids]);
+  const cardOf = useMemo(() => {
+    const ids = version ? packIdsOf(version) : new Set<string>();
+    return (html: string) => processCardText(html, id, position, ids);
+  }, [version, id, position]);
   const card = useTextFile(cardsFile(side), cardOf);
   const description = useTextFile(descriptionFile(side, id), asIs);
-  const lines = side?.part?.part.summary ?? [];
-  const summary: TextState = lines.length > 0 ? { kind: 'ready', text: lines.join('\n') } : { kind: 'none' };
+  const lines = side?.part?.part.summary;
+  const summary = useMemo((): TextState => (lines && lines.length > 0 ? { kind: 'ready', text: lines.join('\n') } : { kind: 'none' }), [lines]);
   return { card, description, summary };
 }
 
