@@ -124,6 +124,13 @@ describe('the overview of a compare', () => {
     expect(gone.previousElementSibling?.getAttribute('data-part')).toBe('P-4');
   });
 
+  it('stays on the overview when the URL names an id that is an other on both sides', async () => {
+    await openCompare({ url: '/jobs/x?part=W-1' });
+    await ready();
+    expect(row('W-1')?.className).toBe('rk-pack-row--static');
+    expect(el('pack-part')).toBeNull();
+  });
+
   it('hides the unchanged rows with the changes-only switch', async () => {
     await openCompare();
     await ready();
