@@ -69,7 +69,7 @@ export const lazyParts: LazyParts = {
   quotationEditor: lazy(loadQuotationEditor),
   quotationCompareView: lazy(loadQuotationCompareView),
   packTab: lazy(() => import('../pack/PackTab')),
-  packCompareView: null, // ../pack/PackCompareView
+  packCompareView: lazy(() => import('../pack/PackCompareView')),
   reviewPanel: lazy(() => import('../review/ReviewPanel')),
   revisionResult: lazy(() => import('../review/RevisionResult')),
   revisionDialog: lazy(() => import('../review/RevisionDialog')),

@@ -33,6 +33,8 @@ export interface PackPartViewProps {
   onOpenFile: (artifact: JobArtifact) => void;
   review?: ReviewBinding;
   marks?: PackMarks;
+  /** In a compare of two versions: the part's tags, and its views and texts compared in place of its own. */
+  compare?: { tags: ReactNode; views: ReactNode; texts: ReactNode };
 }
 
 type Quote = ((quote: string) => void) | undefined;
@@ -172,7 +174,7 @@ export function FindingsCard({ part, notes, locale }: { part: PackPart; notes: r
   );
 }
 
-export function PackPartView({ pack, part, byName, notes, wide, onWide, onNavigate, onBack, onOpenFile, review, marks }: PackPartViewProps) {
+export function PackPartView({ pack, part, byName, notes, wide, onWide, onNavigate, onBack, onOpenFile, review, marks, compare }: PackPartViewProps) {
   const { t } = useTranslation();
   const top = useRef<HTMLDivElement>(null);
   const index = pack.parts.indexOf(part);
@@ -206,6 +208,7 @@ export function PackPartView({ pack, part, byName, notes, wide, onWide, onNaviga
                   {t('pack.scan')}
                 </IxPill>
               )}
+              {compare?.tags}
             </span>
             <span className="rk-pack-part__nav">
               <IxButton id="pack-prev" variant="subtle-primary" icon={iconChevronLeft} disabled={!previous} onClick={() => previous && onNavigate(previous.id)}>
@@ -228,34 +231,50 @@ export function PackPartView({ pack, part, byName, notes, wide, onWide, onNaviga
           <PartFacts part={part} onQuote={onQuote} />
         </div>
       </div>
-      <div className={wide ? 'rk-pack-views rk-pack-views--wide' : 'rk-pack-views'}>
-        {PART_VIEWS.map((view) => (
-          <PartViewCard key={view} view={view} part={part} byName={byName} wide={wide} onWiden={onWide} review={review} chinese={chinese} locale={pack.locale} />
-        ))}
-      </div>
-      <div className="rk-pack-part__below">
-        <div className="rk-stack">
-          <section id="pack-description" className="rk-panel">
-            <h3>{t('pack.section.description')}</h3>
-            <ul className="rk-pack-description" lang={pack.locale}>
-              {part.summary.map((line, i) => (
-                <li key={i}>{line}</li>
-              ))}
-            </ul>
-          </section>
-          <SourcesCard part={part} onQuote={onQuote} />
-          <FindingsCard part={part} notes={notes} locale={pack.locale} />
-          <DrawingCheckCard part={part} />
-        </div>
-        <ProcessCardView
-          cards={cards}
-          partId={part.id}
-          position={index}
-          packIds={new Set([...pack.parts.map((p) => p.id), ...pack.others.map((o) => o.id)])}
-          onOpenFile={onOpenFile}
-          onQuote={comment && cards ? (quote) => comment(partAnchor({ id: part.id }, 'card', { file: cards.name, quote })) : undefined}
-        />
-      </div>
+      {compare ? (
+        <>
+          {compare.views}
+          {compare.texts}
+          <div className="rk-pack-part__below">
+            <div className="rk-stack">
+              <SourcesCard part={part} onQuote={undefined} />
+              <DrawingCheckCard part={part} />
+            </div>
+            <FindingsCard part={part} notes={notes} locale={pack.locale} />
+          </div>
+        </>
+      ) : (
+        <>
+          <div className={wide ? 'rk-pack-views rk-pack-views--wide' : 'rk-pack-views'}>
+            {PART_VIEWS.map((view) => (
+              <PartViewCard key={view} view={view} part={part} byName={byName} wide={wide} onWiden={onWide} review={review} chinese={chinese} locale={pack.locale} />
+            ))}
+          </div>
+          <div className="rk-pack-part__below">
+            <div className="rk-stack">
+              <section id="pack-description" className="rk-panel">
+                <h3>{t('pack.section.description')}</h3>
+                <ul className="rk-pack-description" lang={pack.locale}>
+                  {part.summary.map((line, i) => (
+                    <li key={i}>{line}</li>
+                  ))}
+                </ul>
+              </section>
+              <SourcesCard part={part} onQuote={onQuote} />
+              <FindingsCard part={part} notes={notes} locale={pack.locale} />
+              <DrawingCheckCard part={part} />
+            </div>
+            <ProcessCardView
+              cards={cards}
+              partId={part.id}
+              position={index}
+              packIds={new Set([...pack.parts.map((p) => p.id), ...pack.others.map((o) => o.id)])}
+              onOpenFile={onOpenFile}
+              onQuote={comment && cards ? (quote) => comment(partAnchor({ id: part.id }, 'card', { file: cards.name, quote })) : undefined}
+            />
+          </div>
+        </>
+      )}
     </div>
   );
 }

@@ -38,5 +38,5 @@ export {
 export { decodeCardId, processCardDocument } from './processCards';
 export { redoScope, revisionScope, scopeOfRevisionFile, type RevisionFileScope } from './scopes';
 export { isHiddenOutput, outputsByName, visibleOutputs } from './visibleOutputs';
-export { canonicalKey, packEntries, type PackEntry } from './packEntries';
+export { canonicalKey, otherEntries, packEntries, type PackEntry } from './packEntries';
 // The marks, the tab and its views are reached by their own modules, inside the lazily loaded tab.

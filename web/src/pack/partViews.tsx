@@ -12,7 +12,8 @@ import type { PackPart } from './packDocument';
 export type PartViewName = 'drawing' | 'step' | 'flat';
 export const PART_VIEWS: readonly PartViewName[] = ['drawing', 'step', 'flat'];
 
-const fileOfView = (part: PackPart, view: PartViewName): string | undefined =>
+/** The output name a part gives for one of its views. */
+export const fileOfView = (part: PackPart, view: PartViewName): string | undefined =>
   view === 'drawing' ? part.files.drawing : view === 'step' ? part.files.step : part.files.dxf;
 
 /** A plain wheel scrolls the page past the viewer; with Ctrl or ⌘ held it reaches the viewer, which zooms. */

@@ -4,6 +4,7 @@ import { useQueries } from '@tanstack/react-query';
 import { useAtomValue } from 'jotai';
 import { queryClientAtom } from 'jotai-tanstack-query';
 import { useCallback, useMemo, useRef, useState, type DependencyList } from 'react';
+import { sameBytes } from '../compare';
 import { artifactBytesQuery } from '../data/storedBytes';
 
 export const FLAT_BATCH = 8;
@@ -21,12 +22,6 @@ export interface FlatSameness<T> {
   downloading: boolean;
   failed: ReadonlyMap<string, unknown>;
   retry: () => void;
-}
-
-export function sameBytes(a: Uint8Array, b: Uint8Array): boolean {
-  if (a.byteLength !== b.byteLength) return false;
-  for (let i = 0; i < a.byteLength; i++) if (a[i] !== b[i]) return false;
-  return true;
 }
 
 export function useFlatSameness<T>(compute: (tools: FlatTools) => T, dependencies: DependencyList): FlatSameness<T> {

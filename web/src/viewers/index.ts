@@ -42,3 +42,6 @@ export { openExternal } from '../platform/desktop';
 // The drawing compare brings the drawing library along, so it is loaded when first shown.
 export const DrawingCompareView = lazy(() => import('./dxf/DrawingCompareView').then((module) => ({ default: module.DrawingCompareView })));
 export type { DrawingCompareViewProps, DrawingSide } from './dxf/DrawingCompareView';
+// The model compare brings three.js and its compare worker along, so it is loaded when first shown.
+export const StepCompareView = lazy(() => import('./step/StepCompareView').then((module) => ({ default: module.StepCompareView })));
+export type { StepCompareViewProps, StepSide } from './step/StepCompareView';

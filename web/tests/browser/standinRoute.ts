@@ -47,6 +47,7 @@ export async function routeToStandin(context: BrowserContext, standin: Standin):
  * For one test file: the built application served as the host serves it, a stand-in of its own
  * (with `seed` run on it) and chromium, all ended with the file. `context` opens a browser
  * context whose backend calls reach that stand-in. The fields are filled before the first test.
+ * With `webgl`, chromium draws WebGL in software, for the 3D viewers.
  */
 export function appWithStandin(seed: (standin: Standin) => void = () => {}, browserOptions?: Parameters<typeof launchChromium>[0]) {
   const served = {} as {
