@@ -19,18 +19,28 @@ export const PLATE_WITH_HOLE: StepModel = { name: 'plate', solids: [plateWithHol
 export const PLATE: StepModel = { name: 'plate', solids: [boxSolid([100, 60, 3])] };
 export const PLATE_DRILLED: StepModel = { name: 'plate', solids: [plateWithHole([100, 60, 3], [40, 20, 60, 40])] };
 
-/** A perforated sheet of 2,006 faces: a 2 mm plate with 25 × 20 square holes. */
-export function perforatedPlate(): StepModel {
+/**
+ * A perforated 2 mm sheet with `columns` × `rows` square holes of 4 mm, 2 + 4 + 4 × columns × rows
+ * faces (the defaults: 2,006); the hole `widened` (column, row), if any, is 5 mm instead.
+ */
+export function perforatedPlate(columns = 25, rows = 20, widened?: readonly [number, number]): StepModel {
   const holes = [];
-  for (let i = 0; i < 25; i++) {
-    for (let j = 0; j < 20; j++) {
+  for (let i = 0; i < columns; i++) {
+    for (let j = 0; j < rows; j++) {
       const x = 10 + i * 10;
       const y = 10 + j * 10;
-      holes.push([[x, y], [x + 4, y], [x + 4, y + 4], [x, y + 4]] as const);
+      const size = widened && widened[0] === i && widened[1] === j ? 5 : 4;
+      holes.push([[x, y], [x + size, y], [x + size, y + size], [x, y + size]] as const);
     }
   }
-  const solid: PrismSolid = { outline: [[0, 0], [260, 0], [260, 210], [0, 210]], holes, height: 2 };
+  const solid: PrismSolid = { outline: [[0, 0], [10 * columns + 10, 0], [10 * columns + 10, 10 * rows + 10], [0, 10 * rows + 10]], holes, height: 2 };
   return { name: 'perforated', solids: [solid] };
+}
+
+/** A grid of `side` × `side` boxes of 8 × 8 × 4 mm, 6 faces each; the box `taller` (its number), if any, is 5 mm high. */
+export function boxGrid(side: number, taller?: number): StepModel {
+  const solids = Array.from({ length: side * side }, (_, n) => boxSolid([8, 8, n === taller ? 5 : 4], [(n % side) * 10, Math.floor(n / side) * 10, 0]));
+  return { name: 'boxes', solids };
 }
 
 /** Bytes that are no STEP file at all. */

@@ -4,7 +4,7 @@ import { beforeAll, describe, expect, it } from 'vitest';
 import { loadOcct } from '../tests/occtModule';
 import { BOX, BOX_MOVED, BOX_OTHER_DESCRIPTION, PLATE, PLATE_DRILLED, stepBytes } from '../tests/stepFixtures';
 import type { StepModel } from '../tests/stepWriter';
-import type { CompareMesh, Vec3 } from './meshCompareProtocol';
+import type { CompareMesh, MeshCompareRequest, Vec3 } from './meshCompareProtocol';
 import { answerMeshCompare, compareMeshFaces, everySample, sampleCount, sampleSpacing } from './meshCompare';
 import { createStepReader, type OcctModule } from './stepReader';
 
@@ -81,8 +81,9 @@ describe('exact triangle matching', () => {
     expect(result.right.size > 0).toBe(changes);
   });
 
-  it('a triangle that refers to a missing vertex is answered as an error', () => {
+  it('a triangle that refers to a missing vertex, or a request without models, is answered as an error', () => {
     expect(answerMeshCompare({ left: [square(SQUARE, [0, 1, 7])], right: [] })).toEqual({ ok: false, error: 'A triangle refers to a vertex its mesh does not have.' });
+    expect(answerMeshCompare({} as MeshCompareRequest)).toMatchObject({ ok: false, error: expect.any(String) });
   });
 });
 

@@ -335,8 +335,9 @@ export function modelNumbers(meshes: readonly CompareMesh[]): ModelNumbers {
 }
 
 /** The worker's answer to one request; any failure is answered as an error. */
-export function answerMeshCompare({ left, right }: MeshCompareRequest): MeshCompareResult {
+export function answerMeshCompare(request: MeshCompareRequest): MeshCompareResult {
   try {
+    const { left, right } = request;
     const changed = compareMeshFaces(left, right);
     return { ok: true, ...changed, numbers: { left: modelNumbers(left), right: modelNumbers(right) }, frame: bounds([...left, ...right]) };
   } catch (error) {

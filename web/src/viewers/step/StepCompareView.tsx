@@ -52,7 +52,10 @@ function StateTag({ id, state }: { id: string; state: FileSameness }) {
 
 /** Two versions of a STEP model: the one there is when only one exists or both are the same, else both with their changed faces marked. */
 export function StepCompareView({ left, right, id, hint, untagged = false }: StepCompareViewProps) {
-  const state = fileSameness(left?.data, right?.data);
+  const older = left?.data;
+  const newer = right?.data;
+  // Large models are compared byte by byte: once per pair of files, not per render.
+  const state = useMemo(() => fileSameness(older, newer), [older, newer]);
   if (!state) return null;
   if (state === 'changed') return <ChangedModels left={left!} right={right!} id={id} hint={hint} />;
   const [side, file] = state === 'removed' ? (['left', left!] as const) : (['right', right!] as const);
