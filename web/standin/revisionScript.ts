@@ -45,19 +45,29 @@ function carriedComments(redo: Row): Carried[] {
   }));
 }
 
-/** The base's pack with each redone part saying so in its summary; any other file as it came. */
-function revisedFile(name: string, bytes: Buffer, redone: ReadonlySet<string>, line: string): Buffer {
-  if (name !== 'pack.json') return bytes;
-  let pack: unknown;
+const parsedJson = (bytes: Buffer | string | Uint8Array): unknown => {
   try {
-    pack = JSON.parse(bytes.toString('utf8'));
+    return JSON.parse(typeof bytes === 'string' ? bytes : Buffer.from(bytes).toString('utf8'));
   } catch {
-    return bytes;
+    return undefined;
   }
+};
+
+/**
+ * The base's pack with each redone part as the run wrote it anew (when it did), saying so in its
+ * summary; the parts not redone stay as the base had them. Any other file as it came.
+ */
+function revisedFile(name: string, bytes: Buffer, redone: ReadonlySet<string>, line: string, fresh?: Buffer | string | Uint8Array): Buffer {
+  if (name !== 'pack.json') return bytes;
+  const pack = parsedJson(bytes);
   if (!isObject(pack) || !Array.isArray(pack.parts)) return bytes;
-  for (const part of pack.parts.filter(isObject)) {
-    if (redone.has(String(part.id))) part.summary = [...(Array.isArray(part.summary) ? part.summary : []), line];
-  }
+  const anew = fresh === undefined ? undefined : parsedJson(fresh);
+  const freshParts = isObject(anew) && Array.isArray(anew.parts) ? anew.parts.filter(isObject) : [];
+  pack.parts = pack.parts.map((part: unknown) => {
+    if (!isObject(part) || !redone.has(String(part.id))) return part;
+    const redoneAs = freshParts.find((candidate) => candidate.id === part.id) ?? part;
+    return { ...redoneAs, summary: [...(Array.isArray(redoneAs.summary) ? redoneAs.summary : []), line] };
+  });
   return Buffer.from(JSON.stringify(pack, null, 2), 'utf8');
 }
 
@@ -128,7 +138,7 @@ function* answer(standin: Standin, job: Row, options: RevisionScriptOptions): Ge
     }
     outputs++;
     const base = handed.get(step.name);
-    yield base ? output(step.name, revisedFile(step.name, base, redone, revisedLine), step.mimeType ?? 'application/octet-stream') : step;
+    yield base ? output(step.name, revisedFile(step.name, base, redone, revisedLine, step.bytes), step.mimeType ?? 'application/octet-stream') : step;
   }
   for (const [name, bytes] of handed) {
     if (written.has(name)) continue;

@@ -145,8 +145,13 @@ describe('a job submitted on the trial', () => {
       const outputs = byName(id);
       const pack = parsePack(text(outputs.get('pack.json')));
       expect(pack).not.toBeNull();
-      expect(pack!.parts.map((part) => [part.id, part.thickness])).toEqual([['P-1', 2], ['P-2', 2]]);
-      for (const part of pack!.parts) expect(text(outputs.get(part.files.dxf))).toMatch(/ENTITIES[\s\S]*LINE[\s\S]*EOF\n$/);
+      // Three parts from two inputs, each with its flat and its model, and one part left to the shop.
+      expect(pack!.parts.map((part) => [part.id, part.name, part.thickness])).toEqual([['P-1', 'bracket', 2], ['P-2', 'cover', 2], ['P-3', 'bracket-3', 2]]);
+      expect(pack!.others.map((other) => [other.id, other.kind])).toEqual([['W-1', 'manual']]);
+      for (const part of pack!.parts) {
+        expect(text(outputs.get(part.files.dxf))).toMatch(/ENTITIES[\s\S]*LINE[\s\S]*EOF\n$/);
+        expect(text(outputs.get(part.files.step!))).toMatch(/^ISO-10303-21;[\s\S]*MANIFOLD_SOLID_BREP[\s\S]*END-ISO-10303-21;\n?$/);
+      }
       const companions = Object.keys(PACK_COMPANIONS).map((role) => companionName(role as PackCompanion, (name) => outputs.has(name)));
       expect(companions).toEqual(['工艺卡.html', '审图意见.md', '下料清单.xlsx', '零件清单.json']);
     }],
@@ -217,6 +222,13 @@ describe('a job submitted on the trial', () => {
     const pack = parsePack(text(outputs.get('pack.json')));
     expect(pack!.parts.find((part) => part.id === 'P-1')!.summary.at(-1)).toBe('Revised in R1');
     for (const part of pack!.parts) expect(outputs.has(part.files.dxf)).toBe(true);
+    // The redone part changed, flat and all; the others are as the base had them, to the byte.
+    const basePack = parsePack(text(byName(id).get('pack.json')))!;
+    const flatOf = (outputsOfVersion: Map<string, JobArtifact>, partId: string) => text(outputsOfVersion.get(`flats/${partId}.dxf`));
+    expect(pack!.parts.map((part) => part.flat.size)).toEqual([[300, 180], ...basePack.parts.slice(1).map((part) => part.flat.size)]);
+    expect(basePack.parts[0]!.flat.size).toEqual([300, 160]);
+    expect(pack!.parts.map((part) => flatOf(outputs, part.id) === flatOf(byName(id), part.id))).toEqual([false, true, true]);
+    expect(pack!.parts.slice(1)).toEqual(basePack.parts.slice(1));
     const report = JSON.parse(text(outputs.get('revision.json'))) as Row;
     expect(report).toMatchObject({ base_job: id, replies: [{ comment: comment.id, status: 'done' }], not_reached: [] });
     const events = run.standin.db.rows('job_events').filter((e) => e.job_id === versionId);

@@ -1,18 +1,12 @@
 // For the jobs tests: the app's backend module pointed at a stand-in (mock it first, as
 // tests/standinBackend.ts says), a signed-in user, and rows as the backend would hold them.
 import { QueryClient } from '@tanstack/react-query';
-import type { SupabaseClient } from '@supabase/supabase-js';
 import type { Standin } from '../standin/server';
 import type { Row } from '../standin/db';
+import { standinBackend, type StandinBackend } from './standinBackend';
 
-export interface JobsBackend {
-  backendClient: SupabaseClient;
-  standin: Standin;
-}
-
-export async function jobsBackend(): Promise<JobsBackend> {
-  return (await import('../src/data/backendClient')) as unknown as JobsBackend;
-}
+export type JobsBackend = StandinBackend;
+export const jobsBackend = standinBackend;
 
 let users = 0;
 

@@ -3,20 +3,15 @@
 // host's policy and whose WebGL view draws it through Mesa's software renderer. The page reads
 // the drawn pixels back and reports through its title.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
 #include <cstdio>
-#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
 #include <string>
 
-#include "framework/app.hpp"
-#include "framework/embedded_assets.hpp"
-#include "lib/startup.hpp"
-#include "platform/gtk/gtk_platform.hpp"
+#include "page_app.hpp"
 
 #ifdef CORVANE_MODEL_PAGE
 namespace corvane::testing {
@@ -26,29 +21,8 @@ extern const framework::EmbeddedAssetTable model_page_assets;
 
 using namespace corvane;
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 
 namespace {
-
-// A home of its own while it lives, so that the web view's data folders are the test's.
-class FreshHome {
- public:
-  FreshHome() {
-    char pattern[] = "/tmp/corvane-model-home-XXXXXX";
-    home_ = mkdtemp(pattern);
-    setenv("HOME", home_.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
-  }
-  ~FreshHome() {
-    std::error_code ignored;
-    fs::remove_all(home_, ignored);
-  }
-
- private:
-  fs::path home_;
-};
 
 bool starts_with(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
 
@@ -58,16 +32,9 @@ bool starts_with(const std::string& text, const std::string& prefix) { return te
 // last title.
 std::string run_model_page(const std::function<void(platform::WebView&)>& begin, std::initializer_list<std::string> finals,
                            std::chrono::seconds limit) {
-  FreshHome home;
-  auto platform = platform::gtk::make_platform({"", std::nullopt});
-  auto context = config::build_context();
-  context.assets = std::make_unique<framework::EmbeddedAssets>(corvane::testing::model_page_assets);
-  framework::AppBuilder builder(std::move(context), *platform);
-  assemble(builder, Folders{}, WebUpdates::load(std::nullopt, false));
-  auto built = builder.build();
-  EXPECT_TRUE(built.ok()) << built.error();
-  if (!built.ok()) return "";
-  framework::App& app = **built;
+  corvane::testing::PageApp page("model", corvane::testing::model_page_assets);
+  if (!page.app()) return "";
+  framework::App& app = *page.app();
 
   std::string title;
   bool begun = false;

@@ -3,17 +3,12 @@
 // from the web sources). Closing the window is held while the screen reports the input, and
 // goes through once the user agreed in the screen's discard dialog.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <memory>
 
-#include "framework/app.hpp"
-#include "framework/embedded_assets.hpp"
-#include "lib/startup.hpp"
-#include "platform/gtk/gtk_platform.hpp"
+#include "page_app.hpp"
 #include "unsaved/unsaved.hpp"
 
 #ifdef CORVANE_GUARD_PAGE
@@ -24,29 +19,8 @@ extern const framework::EmbeddedAssetTable guard_page_assets;
 
 using namespace corvane;
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 
 namespace {
-
-// A home of its own while it lives, so that the web view's data folders are the test's.
-class FreshHome {
- public:
-  FreshHome() {
-    char pattern[] = "/tmp/corvane-guard-home-XXXXXX";
-    home_ = mkdtemp(pattern);
-    setenv("HOME", home_.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
-  }
-  ~FreshHome() {
-    std::error_code ignored;
-    fs::remove_all(home_, ignored);
-  }
-
- private:
-  fs::path home_;
-};
 
 // Calls `step` on the event loop every 50 ms until it answers true, or until `live` turns false
 // (the loop's timers outlive a run that ended because its last window closed).
@@ -76,16 +50,9 @@ struct Outcome {
 // reports its input, and answers the screen's dialog with `answer`. A window still open 1.5 s
 // after the answer ends the loop with exit code 7; nothing happening for 30 s, with 99.
 Outcome close_and_answer(const std::string& answer) {
-  FreshHome home;
-  auto platform = platform::gtk::make_platform({"", std::nullopt});
-  auto context = config::build_context();
-  context.assets = std::make_unique<framework::EmbeddedAssets>(corvane::testing::guard_page_assets);
-  framework::AppBuilder builder(std::move(context), *platform);
-  assemble(builder, Folders{}, WebUpdates::load(std::nullopt, false));
-  auto built = builder.build();
-  EXPECT_TRUE(built.ok()) << built.error();
-  if (!built.ok()) return {};
-  framework::App& app = **built;
+  corvane::testing::PageApp page("guard", corvane::testing::guard_page_assets);
+  if (!page.app()) return {};
+  framework::App& app = *page.app();
   Unsaved& unsaved = *app.state<Unsaved>();
 
   Outcome outcome;

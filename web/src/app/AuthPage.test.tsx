@@ -1,11 +1,11 @@
 import { act, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
-import type { Standin } from '../../standin/server';
 import { storeWrapper } from '../../tests/storeWrapper';
+import { standinBackend } from '../../tests/standinBackend';
 
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
 
-const backend = (await import('../data/backendClient')) as unknown as typeof import('../data/backendClient') & { standin: Standin };
+const backend = await standinBackend();
 const { backendClient, standin } = backend;
 const { translator, followLanguage } = await import('../i18n/translator');
 const { AuthPage } = await import('./AuthPage');

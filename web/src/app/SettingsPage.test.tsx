@@ -2,9 +2,9 @@
 // write, and the administrators' invitation codes.
 import { act, configure, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
-import type { Standin } from '../../standin/server';
 import { storeWrapper } from '../../tests/storeWrapper';
 import type { AuthSession } from '../data/records';
+import { standinBackend } from '../../tests/standinBackend';
 
 // Round trips to the stand-in take longer while the whole suite runs.
 configure({ asyncUtilTimeout: 5000 });
@@ -13,7 +13,7 @@ const showToast = vi.fn();
 vi.mock('@siemens/ix-react', async (original) => ({ ...(await original<object>()), showToast }));
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
 
-const { backendClient, standin } = (await import('../data/backendClient')) as unknown as typeof import('../data/backendClient') & { standin: Standin };
+const { backendClient, standin } = await standinBackend();
 const { translator, followLanguage } = await import('../i18n/translator');
 const { sessionAtom } = await import('../state/session');
 const { themeAtom } = await import('../platform/preferences');

@@ -5,6 +5,7 @@ import { afterAll, afterEach, describe, expect, test, vi } from 'vitest';
 import { nextId, seedJob } from '../../tests/jobsBackend';
 import { openJobPage, pageShown } from '../../tests/jobPage';
 import type { Row } from '../../standin/db';
+import { standinBackend } from '../../tests/standinBackend';
 
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
 const { confirmDialog, toasts } = vi.hoisted(() => ({ confirmDialog: vi.fn(async (..._: string[]) => true), toasts: [] as string[][] }));
@@ -16,7 +17,7 @@ vi.mock('../ui/toast', async (original) => ({
   showSuccessToast: (message: string) => toasts.push(['success', message]),
 }));
 
-const { standin, backendClient } = (await import('../data/backendClient')) as unknown as Awaited<ReturnType<typeof import('../../tests/jobsBackend').jobsBackend>>;
+const { standin, backendClient } = await standinBackend();
 const { resetGuards, registerGuard, activeGuard } = await import('../platform/unsavedGuard');
 const { versionPage } = await import('./JobPage');
 

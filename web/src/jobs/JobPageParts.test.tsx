@@ -8,6 +8,7 @@ import { seedJob } from '../../tests/jobsBackend';
 import { openJobPage, pageShown } from '../../tests/jobPage';
 import type { Row } from '../../standin/db';
 import type { Job, JobArtifact } from '../data/records';
+import { standinBackend } from '../../tests/standinBackend';
 
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
 const { props } = vi.hoisted(() => ({ props: new Map<string, Record<string, unknown>>() }));
@@ -33,7 +34,7 @@ vi.mock('./lazyParts', async () => {
   };
 });
 
-const { standin, backendClient } = (await import('../data/backendClient')) as unknown as Awaited<ReturnType<typeof import('../../tests/jobsBackend').jobsBackend>>;
+const { standin, backendClient } = await standinBackend();
 const { resetGuards } = await import('../platform/unsavedGuard');
 
 afterAll(() => backendClient.removeAllChannels());

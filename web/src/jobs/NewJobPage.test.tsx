@@ -6,19 +6,16 @@ import { afterEach, beforeAll, describe, expect, test, vi } from 'vitest';
 import { nextId, seedFile, seedJob } from '../../tests/jobsBackend';
 import { unloadIsHeld } from '../../tests/guardedScreen';
 import { storeWrapper } from '../../tests/storeWrapper';
-import type { Standin } from '../../standin/server';
 import type { Row } from '../../standin/db';
 import type { AuthSession } from '../data/records';
+import { standinBackend } from '../../tests/standinBackend';
 
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
 const { showToast, confirmDialog } = vi.hoisted(() => ({ showToast: vi.fn(), confirmDialog: vi.fn() }));
 vi.mock('@siemens/ix-react', async (original) => ({ ...(await original<object>()), showToast }));
 vi.mock('../ui/confirmDialog', () => ({ confirmDialog }));
 
-const { backendClient, standin } = (await import('../data/backendClient')) as unknown as {
-  backendClient: typeof import('../data/backendClient').backendClient;
-  standin: Standin;
-};
+const { backendClient, standin } = await standinBackend();
 const { sessionAtom } = await import('../state/session');
 const { resetGuards } = await import('../platform/unsavedGuard');
 const { localIsoDate } = await import('../ui/format');

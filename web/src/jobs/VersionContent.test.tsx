@@ -8,6 +8,7 @@ import { seedFile, seedJob } from '../../tests/jobsBackend';
 import { openJobPage, pageShown } from '../../tests/jobPage';
 import type { Row } from '../../standin/db';
 import type { ArchiveEntry } from '../ui/archives';
+import { standinBackend } from '../../tests/standinBackend';
 
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
 const { toasts, saved } = vi.hoisted(() => ({ toasts: [] as string[][], saved: [] as { name: string; blob: Blob }[] }));
@@ -35,7 +36,7 @@ vi.mock('../ui/archives', async (original) => {
   };
 });
 
-const { standin, backendClient } = (await import('../data/backendClient')) as unknown as Awaited<ReturnType<typeof import('../../tests/jobsBackend').jobsBackend>>;
+const { standin, backendClient } = await standinBackend();
 
 // jsdom lays nothing out; the live timeline scrolls its newest row into view.
 Element.prototype.scrollIntoView = () => {};

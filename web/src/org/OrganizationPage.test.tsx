@@ -4,7 +4,7 @@ import { focusManager } from '@tanstack/react-query';
 import { act, configure, fireEvent, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { renderOrganizationPage } from '../../tests/organizationPage';
-import type { Standin } from '../../standin/server';
+import { standinBackend } from '../../tests/standinBackend';
 
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
 const { showToast } = vi.hoisted(() => ({ showToast: vi.fn() }));
@@ -13,10 +13,7 @@ vi.mock('@siemens/ix-react', async (original) => ({ ...(await original<object>()
 const { fitLogo } = vi.hoisted(() => ({ fitLogo: vi.fn() }));
 vi.mock('./logo', async (original) => ({ ...(await original<object>()), fitLogo }));
 
-const { backendClient, standin } = (await import('../data/backendClient')) as unknown as {
-  backendClient: typeof import('../data/backendClient').backendClient;
-  standin: Standin;
-};
+const { backendClient, standin } = await standinBackend();
 const { localIsoDate } = await import('../ui/format');
 const { translator } = await import('../i18n/translator');
 const { OrganizationPage } = await import('./OrganizationPage');

@@ -3,16 +3,13 @@
 import { act, configure, fireEvent, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { renderOrganizationPage } from '../../tests/organizationPage';
-import type { Standin } from '../../standin/server';
+import { standinBackend } from '../../tests/standinBackend';
 
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
 const { showToast } = vi.hoisted(() => ({ showToast: vi.fn() }));
 vi.mock('@siemens/ix-react', async (original) => ({ ...(await original<object>()), showToast }));
 
-const { backendClient, standin } = (await import('../data/backendClient')) as unknown as {
-  backendClient: typeof import('../data/backendClient').backendClient;
-  standin: Standin;
-};
+const { backendClient, standin } = await standinBackend();
 const { translator } = await import('../i18n/translator');
 const { OrganizationPage } = await import('./OrganizationPage');
 

@@ -4,7 +4,6 @@ import { QueryClient } from '@tanstack/react-query';
 import { createStore } from 'jotai';
 import { queryClientAtom } from 'jotai-tanstack-query';
 import { afterAll, beforeEach, describe, expect, test, vi } from 'vitest';
-import type { Standin } from '../../standin/server';
 import { signedIn } from '../../standin/testing';
 import { queryKeys } from '../data/queryKeys';
 import { PAGE_SIZE } from '../jobs/paging';
@@ -12,9 +11,10 @@ import type { AuthSession, OrgSettings } from '../data/records';
 import { sessionAtom } from '../state/session';
 import { isPricingConflict, orgSettingsAtom, pricingPresetAtom, SettingsAnswerError, setCompany, setPricing } from './orgSettings';
 import { reviewSuggestions, suggestionsAtom } from './suggestions';
+import { standinBackend } from '../../tests/standinBackend';
 
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
-const { backendClient, standin } = (await import('../data/backendClient')) as unknown as typeof import('../data/backendClient') & { standin: Standin };
+const { backendClient, standin } = await standinBackend();
 afterAll(() => standin.close());
 
 const admin = standin.createUser({ email: 'org-admin@example.test', password: 'org-admin-password', admin: true });

@@ -10,7 +10,9 @@ type ComposedSelection = Selection & { getComposedRanges?: (options: { shadowRoo
 /** The selected range wholly inside the shown document; none when collapsed or reaching outside it. */
 export function selectionInShadow(root: ShadowRoot, shown: Node): Range | StaticRange | null {
   const selection = document.getSelection() as ComposedSelection | null;
-  const range = selection?.getComposedRanges?.({ shadowRoots: [root] })[0] ?? (root as RootWithSelection).getSelection?.()?.getRangeAt(0) ?? null;
+  // A cleared selection has no range to ask for: getRangeAt(0) would throw.
+  const own = (root as RootWithSelection).getSelection?.();
+  const range = selection?.getComposedRanges?.({ shadowRoots: [root] })[0] ?? (own && own.rangeCount > 0 ? own.getRangeAt(0) : null);
   if (!range || range.collapsed) return null;
   return shown.contains(range.startContainer) && shown.contains(range.endContainer) ? range : null;
 }

@@ -1,14 +1,14 @@
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { useQuery } from '@tanstack/react-query';
 import { afterAll, beforeAll, beforeEach, describe, expect, it, vi } from 'vitest';
-import type { Standin } from '../../standin/server';
 import { storeWrapper } from '../../tests/storeWrapper';
 import type { AuthSession, JobEvent, JobListItem } from '../data/records';
+import { standinBackend } from '../../tests/standinBackend';
 
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
 
 
-const backend = (await import('../data/backendClient')) as unknown as typeof import('../data/backendClient') & { standin: Standin };
+const backend = await standinBackend();
 const { backendClient, standin } = backend;
 const { sessionAtom } = await import('./session');
 const { useJobChannel, useUserChannel } = await import('./feeds');

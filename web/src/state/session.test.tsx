@@ -1,13 +1,13 @@
 import { act, renderHook, waitFor } from '@testing-library/react';
 import { useAtomValue } from 'jotai';
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
-import type { Standin } from '../../standin/server';
 import { storeWrapper } from '../../tests/storeWrapper';
 import type { AuthSession } from '../data/records';
+import { standinBackend } from '../../tests/standinBackend';
 
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
 
-const backend = (await import('../data/backendClient')) as unknown as typeof import('../data/backendClient') & { standin: Standin };
+const backend = await standinBackend();
 const { backendClient, standin } = backend;
 const { SESSION_FALLBACK_MS, isAdminAtom, profileAtom, readStoredSession, sessionAtom, sessionReadyAtom, useSessionBootstrap, userIdAtom } = await import('./session');
 const { InvalidInviteError, ProfileNotUpdatedError, signInAtom, signOutAtom, signUpAtom, updateProfileAtom } = await import('./auth');

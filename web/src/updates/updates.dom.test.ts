@@ -6,13 +6,14 @@ import type { AddressInfo } from 'node:net';
 import { createStore } from 'jotai';
 import { afterAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost } from '../../tests/fakeHost';
+import { standinBackend } from '../../tests/standinBackend';
 
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
 
 const answers: Record<string, unknown> = {};
 const host = installFakeHost(window, { answers });
 
-const { standin } = (await import('../data/backendClient')) as unknown as { standin: import('../../standin/server').Standin };
+const { standin } = await standinBackend();
 const { initialUpdates, updateOperations, updatesAtom } = await import('./updatesStore');
 const { DESKTOP_MANIFEST_URL, UPDATES_BASE_URL, WEB_MANIFEST_URL } = await import('./manifests');
 const { applyWebUpdate, downloadBundle } = await import('./webUpdates');

@@ -3,11 +3,11 @@
 import { act, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import type { Standin } from '../../standin/server';
 import { SIGN_IN_LINK, DEVICE_CODE, SimulatedWorker, type SimulatedWorkerOptions } from '../../standin/simulatedWorker';
 import { storeWrapper } from '../../tests/storeWrapper';
 import { queryKeys } from '../data/queryKeys';
 import type { AuthSession } from '../data/records';
+import { standinBackend } from '../../tests/standinBackend';
 
 // jsdom gives the page typed arrays of its own realm, which Node's Web Crypto refuses; a
 // browser has one realm. The sealing under test builds its bytes with Node's instead.
@@ -23,7 +23,7 @@ vi.mock('../ui/confirmDialog', () => ({
   },
 }));
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
-const { backendClient, standin } = (await import('../data/backendClient')) as unknown as typeof import('../data/backendClient') & { standin: Standin };
+const { backendClient, standin } = await standinBackend();
 const { translator } = await import('../i18n/translator');
 const { sessionAtom } = await import('../state/session');
 const { WorkersPage } = await import('./WorkersPage');

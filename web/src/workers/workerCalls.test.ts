@@ -1,7 +1,6 @@
 // The workers service through the real client library against the stand-in, with a simulated
 // worker on the other side.
 import { afterAll, beforeEach, describe, expect, test, vi } from 'vitest';
-import type { Standin } from '../../standin/server';
 import { SimulatedWorker, SIGN_IN_LINK } from '../../standin/simulatedWorker';
 import type { Worker } from '../data/records';
 import { sealApiKey } from './keySealing';
@@ -18,9 +17,10 @@ import {
 } from './workerCalls';
 import { workerStatusOf } from './workerModel';
 import { fetchWorkerAccounts, fetchWorkers } from './workersAtoms';
+import { standinBackend } from '../../tests/standinBackend';
 
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
-const { backendClient, standin } = (await import('../data/backendClient')) as unknown as typeof import('../data/backendClient') & { standin: Standin };
+const { backendClient, standin } = await standinBackend();
 
 interface Person {
   email: string;

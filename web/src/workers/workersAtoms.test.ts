@@ -2,15 +2,15 @@ import { QueryClient, QueryObserver } from '@tanstack/react-query';
 import { createStore } from 'jotai';
 import { queryClientAtom } from 'jotai-tanstack-query';
 import { afterAll, describe, expect, test, vi } from 'vitest';
-import type { Standin } from '../../standin/server';
 import { queryKeys } from '../data/queryKeys';
 import type { AuthSession, Worker } from '../data/records';
 import { sessionAtom } from '../state/session';
 import { applyWorkerRow } from '../data/workerCache';
 import { workerAccountsAtom, workersAtom, workersByIdAtom } from './workersAtoms';
+import { standinBackend } from '../../tests/standinBackend';
 
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
-const { backendClient, standin } = (await import('../data/backendClient')) as unknown as typeof import('../data/backendClient') & { standin: Standin };
+const { backendClient, standin } = await standinBackend();
 
 const user = standin.createUser({ email: 'workers@example.test', password: 'workers-password' });
 const { data: signedIn, error } = await backendClient.auth.signInWithPassword({ email: user.email, password: 'workers-password' });

@@ -1,6 +1,10 @@
-// The sheet-metal pack agent's run in the trial: one part per drawing or model, a flat pattern
-// (plain DXF) for each, and the pack document with its companions: process cards, review
-// notes, the cut list and the parts list. It makes no 3D models here, and says so in its counts.
+// The sheet-metal pack agent's run in the trial: three bent parts named after the first
+// drawings or models, each with its 3D model (STEP) and flat pattern (plain DXF), a part it
+// leaves to the shop by hand, and the pack document with its companions: process cards, review
+// notes, the cut list and the parts list. In a revision the parts it is asked to redo come out
+// with a longer flange, so the new version differs from its base in those parts only.
+import { stepFile } from '../../tests/stepWriter';
+import type { Row } from '../db';
 import { progress, toolCall } from '../jobScripts';
 import { dxfDrawing, rectangle, type DxfLine } from '../madeFiles/dxfDrawing';
 import { xlsxSheet } from '../madeFiles/xlsxSheet';
@@ -11,6 +15,9 @@ const PART_SOURCES = new Set(['dxf', 'step', 'stp']);
 const THICKNESSES = [1.5, 2];
 const STEEL_DENSITY = 7.85; // g/cm³
 const SHEET: [number, number] = [1250, 2500];
+const PART_COUNT = 3;
+/** How much longer a redone part's bent flange comes out. */
+const REDONE_FLANGE = 20;
 
 interface Part {
   id: string;
@@ -24,16 +31,52 @@ interface Part {
 const escapeHtml = (text: string) => text.replaceAll('&', '&amp;').replaceAll('<', '&lt;').replaceAll('>', '&gt;').replaceAll('"', '&quot;');
 const round = (value: number, decimals: number) => Number(value.toFixed(decimals));
 
+/** The ids of the parts a revision asks to redo; none outside a revision. */
+function redoneIds(ctx: RunContext): Set<string> {
+  const redo = (ctx.job.options as Row | null)?.redo as Row | undefined;
+  const parts = Array.isArray(redo?.parts) ? (redo.parts as Row[]) : [];
+  return new Set(parts.map((part) => String(part?.id)));
+}
+
+/** The thickness of the pack a revision was handed, so its parts are redone in the same sheet. */
+function handedThickness(ctx: RunContext): number | null {
+  const row = ctx.standin.db.rows('job_artifacts').find((a) => a.job_id === ctx.job.id && a.kind === 'input' && a.name === '_redo/pack.json');
+  const bytes = row ? ctx.standin.storage.get('job-artifacts', String(row.storage_path)) : undefined;
+  if (!bytes) return null;
+  try {
+    const thickness = (JSON.parse(bytes.toString('utf8')) as { parts?: { thickness?: unknown }[] }).parts?.[0]?.thickness;
+    return typeof thickness === 'number' && THICKNESSES.includes(thickness) ? thickness : null;
+  } catch {
+    return null;
+  }
+}
+
 function partsOf(ctx: RunContext): Part[] {
   const sources = ctx.inputs.filter((name) => PART_SOURCES.has(extensionOf(name)));
-  return (sources.length > 0 ? sources : ctx.inputs).slice(0, 4).map((source, i) => ({
-    id: `P-${i + 1}`,
-    name: stemOf(source),
-    source,
-    width: 300 + 60 * i,
-    height: 160 + 20 * i,
-    warning: i === 0,
-  }));
+  const named = sources.length > 0 ? sources : ctx.inputs;
+  if (named.length === 0) return [];
+  const redone = redoneIds(ctx);
+  return Array.from({ length: PART_COUNT }, (_, i) => {
+    const id = `P-${i + 1}`;
+    const source = named[i % named.length]!;
+    return {
+      id,
+      name: i < named.length ? stemOf(source) : `${stemOf(source)}-${i + 1}`,
+      source,
+      width: 300 + 60 * i,
+      height: 160 + 20 * i + (redone.has(id) ? REDONE_FLANGE : 0),
+      warning: i === 0,
+    };
+  });
+}
+
+/** The bent part: its profile (a flange a third of the flat's height up) drawn across its width. */
+function partModel(part: Part, thickness: number): string {
+  const base = (part.height * 2) / 3;
+  const flange = part.height / 3;
+  const t = thickness;
+  const outline = [[0, 0], [base, 0], [base, t], [t, t], [t, flange], [0, flange]] as const;
+  return stepFile({ name: part.id, description: `${part.id} ${part.name}`, solids: [{ outline, height: part.width, name: part.id }] });
 }
 
 /** The flat pattern: the outline on CUT and one bend line across on BEND. */
@@ -66,9 +109,9 @@ function packDocument(ctx: RunContext, parts: readonly Part[], thickness: number
       flags: [],
       findings: part.warning ? [{ code: 'hole_close_to_bend', level: 'shop', zh: '孔距折弯线太近', en: 'A hole is close to the bend line' }] : [],
       flat: { size: [part.width, part.height], mass_kg: massOf(part) },
-      files: { dxf: `flats/${part.id}.dxf` },
+      files: { dxf: `flats/${part.id}.dxf`, step: `models/${part.id}.step` },
     })),
-    others: [],
+    others: [{ id: 'W-1', kind: 'manual', name: say(ctx, 'Rolled tube', '卷圆管'), reason: say(ctx, 'Rolled by hand in the shop', '车间手工卷圆'), constructs: ['rolled'] }],
     stock: [{ material: 'Q235', thickness, pieces: parts.length * 2, area_m2: round(area * 2, 3), sheet: SHEET, sheets: Math.max(1, Math.ceil((area * 2) / ((SHEET[0] * SHEET[1]) / 1e6))) }],
     notes: parts.filter((part) => part.warning).map((part) => ({ text: `${part.id}${separator}${say(ctx, 'confirm the hole position with the customer', '孔位请与客户确认')}`, level: 'customer' })),
     missing_processes: [],
@@ -108,7 +151,7 @@ export function* sheetMetalPackRun(ctx: RunContext): Generator<JobScriptStep> {
   }
   yield progress('tobin_files_found', `Found ${ctx.inputs.length} file(s)`, { count: ctx.inputs.length, drawings: parts.length, pages: parts.length, limit_min: 60 });
   yield agentThought(say(ctx, 'One part per drawing; the thickness is not written on the drawings.', '每张图纸一个零件；图纸上没有标注板厚。'));
-  let thickness = THICKNESSES[0]!;
+  let thickness = handedThickness(ctx) ?? THICKNESSES[0]!;
   if (ctx.askMinutes > 0) {
     yield {
       kind: 'ask',
@@ -133,6 +176,7 @@ export function* sheetMetalPackRun(ctx: RunContext): Generator<JobScriptStep> {
   const outputs: Output[] = [
     { kind: 'output', name: 'pack.json', bytes: JSON.stringify(pack, null, 2), mimeType: 'application/json' },
     ...parts.map((part): Output => ({ kind: 'output', name: `flats/${part.id}.dxf`, bytes: flatPattern(part), mimeType: 'image/vnd.dxf' })),
+    ...parts.map((part): Output => ({ kind: 'output', name: `models/${part.id}.step`, bytes: partModel(part, thickness), mimeType: 'model/step' })),
     { kind: 'output', name: say(ctx, 'process-cards.html', '工艺卡.html'), bytes: processCards(ctx, parts, thickness), mimeType: 'text/html' },
     { kind: 'output', name: say(ctx, 'review-notes.md', '审图意见.md'), bytes: reviewNotes(ctx, parts), mimeType: 'text/markdown' },
     {
@@ -146,7 +190,7 @@ export function* sheetMetalPackRun(ctx: RunContext): Generator<JobScriptStep> {
     },
     { kind: 'output', name: say(ctx, 'parts-list.json', '零件清单.json'), bytes: JSON.stringify(parts.map(({ id, name, source }) => ({ id, name, source, quantity: 2 })), null, 2), mimeType: 'application/json' },
   ];
-  yield progress('pack_ready', 'Pack ready', { sheet: parts.length, warning, other: 0, manual: 0, unfinished: 0, steps_failed: parts.length });
+  yield progress('pack_ready', 'Pack ready', { sheet: parts.length, warning, other: 0, manual: pack.others.length, unfinished: 0, steps_failed: 0 });
   yield agentMessage(say(ctx, `The pack holds ${parts.length} sheet part(s) in Q235 ${thickness} mm; ${warning} to confirm.`, `资料包共 ${parts.length} 个钣金件，Q235 ${thickness} mm；${warning} 个待确认。`));
   yield* closing(outputs, say(ctx, `Pack of ${parts.length} sheet part(s), ${thickness} mm.`, `资料包：${parts.length} 个钣金件，板厚 ${thickness} mm。`));
 }

@@ -9,6 +9,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { build } from 'vite';
 import { launchChromium } from '../browser/chromium';
+import { harnessPage } from '../harnessPage';
 import { serveDist } from '../browser/serveDist';
 
 const WEB = resolve(import.meta.dirname, '../..');
@@ -31,7 +32,7 @@ function parse(where: string, title: string): Figures {
 async function inChromium(): Promise<Figures> {
   const out = mkdtempSync(join(tmpdir(), 'corvane-bench-'));
   try {
-    await build({ configFile: join(WEB, 'vite.config.ts'), root: join(WEB, 'tests/desktop/model-page'), logLevel: 'error', build: { outDir: out, emptyOutDir: true } });
+    await build({ configFile: join(WEB, 'vite.config.ts'), root: join(WEB, 'tests/desktop/model-page'), logLevel: 'error', plugins: [harnessPage()], build: { outDir: out, emptyOutDir: true } });
     const site = await serveDist(out);
     const browser = await launchChromium({ webgl: true });
     try {

@@ -4,12 +4,14 @@ import { join } from 'node:path';
 import type { Browser } from 'playwright-core';
 import { afterAll, beforeAll } from 'vitest';
 import { build } from 'vite';
+import { harnessPage } from '../harnessPage';
 import { launchChromium } from './chromium';
 import { serveDist } from './serveDist';
 
 /**
- * Builds a harness page (a folder beside this file holding an index.html) with the
- * application's own build settings into a temporary folder; `remove` deletes it again.
+ * Builds a harness page (a folder beside this file holding its script; tests/harnessPage.ts
+ * gives it its index.html) with the application's own build settings into a temporary folder;
+ * `remove` deletes it again.
  */
 export async function buildHarness(folder: string): Promise<{ dir: string; remove: () => void }> {
   const dir = mkdtempSync(join(tmpdir(), `corvane-${folder}-`));
@@ -17,6 +19,7 @@ export async function buildHarness(folder: string): Promise<{ dir: string; remov
     configFile: join(import.meta.dirname, '../../vite.config.ts'),
     root: join(import.meta.dirname, folder),
     logLevel: 'warn',
+    plugins: [harnessPage()],
     build: { outDir: dir, emptyOutDir: true, chunkSizeWarningLimit: 8192 },
   });
   return { dir, remove: () => rmSync(dir, { recursive: true, force: true }) };

@@ -9,7 +9,7 @@ import type { Page } from 'playwright-core';
 import { expect, test } from 'vitest';
 import { SimulatedJobWorker, type JobScriptStep } from '../../standin/simulatedJobWorker';
 import { png } from './pngImage';
-import { appWithStandin } from './standinRoute';
+import { appWithStandin, signIn } from './standinRoute';
 
 const encode = (text: string) => new TextEncoder().encode(text);
 const OUTPUTS: Record<string, Uint8Array> = {
@@ -68,10 +68,7 @@ test('a job from its start to its outputs, run again, and deleted', async () => 
     await page.goto(app.url);
     await page.evaluate(() => localStorage.setItem('corvane-locale', 'en'));
     await page.reload();
-    await page.locator('#auth-email input').fill('ada@example.test');
-    await page.locator('#auth-password input').fill('ada-password');
-    await page.locator('#auth-submit-btn').click();
-    await page.locator('main.rk-content').waitFor();
+    await signIn(page, 'ada@example.test', 'ada-password');
 
     // A new job with its drawing.
     await page.goto(`${app.url}#/jobs/new?agent=tobin`);

@@ -79,3 +79,11 @@ export function appWithStandin(seed: (standin: Standin) => void = () => {}, brow
 
 /** Types into the text box inside a kit input. */
 export const fillKitInput = (page: Page, id: string, value: string) => page.locator(`#${id} input`).fill(value);
+
+/** Signs in on the sign-in page the app opens on, and waits for the shell. */
+export async function signIn(page: Page, email: string, password: string): Promise<void> {
+  await fillKitInput(page, 'auth-email', email);
+  await fillKitInput(page, 'auth-password', password);
+  await page.locator('#auth-submit-btn').click();
+  await page.locator('main.rk-content').waitFor();
+}

@@ -1,6 +1,7 @@
 import { resolve } from 'node:path';
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
+import { harnessPage } from '../harnessPage';
 
 // Builds the guard page for the host's window tests into the folder named by
 // CORVANE_GUARD_PAGE_OUT (the desktop build's own folder).
@@ -10,7 +11,7 @@ if (!out) throw new Error('CORVANE_GUARD_PAGE_OUT names no folder');
 export default defineConfig({
   root: resolve(import.meta.dirname, 'guard-page'),
   base: '/',
-  plugins: [react()],
+  plugins: [react(), harnessPage()],
   logLevel: 'warn',
   build: { outDir: out, emptyOutDir: true, target: 'es2022', chunkSizeWarningLimit: 4096 },
 });

@@ -1,0 +1,64 @@
+// The program's start-up over a page built from the web sources and embedded for a window test,
+// in a home of its own: what the window tests of the web half's pages share.
+#pragma once
+
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "framework/app.hpp"
+#include "framework/embedded_assets.hpp"
+#include "lib/startup.hpp"
+#include "platform/gtk/gtk_platform.hpp"
+
+namespace corvane::testing {
+
+// A home of its own while it lives, so that the web view's data folders are the test's.
+class FreshHome {
+ public:
+  explicit FreshHome(const std::string& name) {
+    std::string pattern = "/tmp/corvane-" + name + "-home-XXXXXX";
+    home_ = mkdtemp(pattern.data());
+    setenv("HOME", home_.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
+  }
+  ~FreshHome() {
+    std::error_code ignored;
+    std::filesystem::remove_all(home_, ignored);
+  }
+  FreshHome(const FreshHome&) = delete;
+  FreshHome& operator=(const FreshHome&) = delete;
+
+ private:
+  std::filesystem::path home_;
+};
+
+// The program as its start-up assembles it, showing `page` in place of the application. A build
+// that fails is a test failure, and app() is null then.
+class PageApp {
+ public:
+  PageApp(const std::string& name, const framework::EmbeddedAssetTable& page)
+      : home_(name), platform_(platform::gtk::make_platform({"", std::nullopt})) {
+    auto context = config::build_context();
+    context.assets = std::make_unique<framework::EmbeddedAssets>(page);
+    framework::AppBuilder builder(std::move(context), *platform_);
+    assemble(builder, Folders{}, WebUpdates::load(std::nullopt, false));
+    auto built = builder.build();
+    EXPECT_TRUE(built.ok()) << built.error();
+    if (built.ok()) app_ = std::move(*built);
+  }
+
+  framework::App* app() { return app_.get(); }
+
+ private:
+  FreshHome home_;
+  std::unique_ptr<platform::Platform> platform_;
+  std::unique_ptr<framework::App> app_;
+};
+
+}  // namespace corvane::testing
