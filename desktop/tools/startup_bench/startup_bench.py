@@ -82,6 +82,7 @@ class Display:
                                 ctypes.c_uint, ctypes.c_ulong, ctypes.c_int]
         x.XFree.argtypes = [ctypes.c_void_p]
         x.XSync.argtypes = [ctypes.c_void_p, ctypes.c_int]
+        x.XCloseDisplay.argtypes = [ctypes.c_void_p]
         self.x = x
         self.display = x.XOpenDisplay(None)
         if not self.display:
@@ -91,6 +92,9 @@ class Display:
         x.XSetErrorHandler(self._ignore)
         self.root = x.XDefaultRootWindow(self.display)
         self.pid_atom = x.XInternAtom(self.display, b"_NET_WM_PID", 0)
+
+    def close(self):
+        self.x.XCloseDisplay(self.display)
 
     def _pid_of(self, window):
         kind, fmt = ctypes.c_ulong(), ctypes.c_int()
@@ -331,6 +335,7 @@ def main():
                       f"pss {show(run['pss'], 'MB')}  idle {show(run['idle'], '%', 100, 1)}  "
                       f"({run['processes']} processes)", flush=True)
 
+    display.close()
     program, bare = runs["program"], runs["bare host"]
     print(f"\nMedians of {options.pairs} interleaved pairs; idle PSS after {options.observe:g} s, "
           f"idle CPU over the {options.idle:g} s after that.\n")
