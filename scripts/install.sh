@@ -6,9 +6,13 @@ root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 
 as_root() { if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi; }
 
+# Debian 12's own nodejs is too old for the web toolchain, so Node.js is not installed from
+# here: without a new enough one, stop before anything else rather than fail later unclearly.
+"$root/scripts/check-node.sh" || exit 1
+
 mapfile -t wanted < <(grep -hvE '^[[:space:]]*(#|$)' "$root"/scripts/packages/*.txt | sort -u)
-# Node.js 20 or newer is expected; Debian 12's own nodejs is 18, which the web toolchain refuses.
-if ! command -v node >/dev/null 2>&1; then wanted+=(nodejs npm); fi
+# Node.js's own builds bring npm; Debian's nodejs leaves it to a package of its own.
+if ! command -v npm >/dev/null 2>&1; then wanted+=(npm); fi
 
 missing=()
 for p in "${wanted[@]}"; do
@@ -18,6 +22,8 @@ if ((${#missing[@]})); then
   echo "install: ${missing[*]}"
   as_root env DEBIAN_FRONTEND=noninteractive apt-get update
   as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y --no-install-recommends "${missing[@]}"
+  # Debian's emscripten brings Debian's nodejs, which must not come first on PATH.
+  "$root/scripts/check-node.sh" || exit 1
 fi
 
 # npm ci wipes node_modules, so run it only when the lock file changed since the last install.

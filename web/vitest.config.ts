@@ -11,6 +11,8 @@ export default defineConfig({
   resolve: { alias: engineAliases },
   define: backendDefines(process.env),
   test: {
+    // The drawing viewer reads the font packages' CSS as text for their character ranges.
+    css: { include: [/@fontsource\/noto-sans(-sc)?\/400\.css/] },
     projects: [
       {
         extends: true,

@@ -2,8 +2,13 @@
 // error with the key and position it names.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
+#include <cstring>
+#include <random>
 #include <string>
+#include <vector>
 
+#include "lib/json.hpp"
 #include "lib/record_json.hpp"
 
 namespace corvane {
@@ -75,6 +80,10 @@ INSTANTIATE_TEST_SUITE_P(
         ErrorCase{"stock_sheet_of_three", "{\"draft\":{},\"pricing\":{\"stock_sheet_mm\":[1,2,3]}}",
                   "invalid length at `pricing.stock_sheet_mm`: expected 2 numbers, found 3 at "
                   "line 1 column 41"},
+        ErrorCase{"text_in_stock_sheet",
+                  "{\"draft\":{},\"pricing\":{\"stock_sheet_mm\":[1,\"2\"]}}",
+                  "invalid type at `pricing.stock_sheet_mm.1`: expected a number, found a string "
+                  "at line 1 column 44"},
         ErrorCase{"null_for_text", "{\"draft\":{\"project\":null}}",
                   "invalid type at `draft.project`: expected a string, found null at line 1 "
                   "column 21"},
@@ -150,6 +159,37 @@ TEST(ReadDoc, NestingUpToTheLimitIsAccepted) {
   // The document object and `draft` take two levels; the list adds the rest.
   EXPECT_TRUE(read_doc(nested(126)).ok());
   EXPECT_FALSE(read_doc(nested(127)).ok());
+}
+
+// Numbers are read as strtod reads them, whichever way the reader takes: short decimals of
+// every form and size, and the long, tiny and huge ones beside them.
+TEST(ReadJson, NumbersReadAsStrtodReadsThem) {
+  std::mt19937_64 random(5);
+  std::vector<std::string> tokens = {"0", "-0", "0.0", "-0.0e5", "1e22", "1e23", "9e-22", "1e-23",
+                                     "123456789012345", "1234567890123456", "0.000000000000000001",
+                                     "4.35", "0.1e1", "1E+2", "25e-1", "9007199254740993",
+                                     "179769313486231570000e288", "0e999999", "5e-324"};
+  for (int i = 0; i < 50000; ++i) {
+    std::string token = random() % 4 == 0 ? "-" : "";
+    const int whole = static_cast<int>(random() % 12), fraction = static_cast<int>(random() % 12);
+    token += std::to_string(random() % 10);
+    for (int d = 1; d < whole && token.back() != '0'; ++d) token += std::to_string(random() % 10);
+    if (fraction > 0) {
+      token += '.';
+      for (int d = 0; d < fraction; ++d) token += std::to_string(random() % 10);
+    }
+    if (random() % 3 == 0) token += "e" + std::to_string(static_cast<int>(random() % 60) - 30);
+    tokens.push_back(token);
+  }
+  int mismatches = 0;
+  for (const std::string& token : tokens) {
+    auto read = json::parse(token);
+    ASSERT_TRUE(read.ok()) << token;
+    const double expected = std::strtod(token.c_str(), nullptr);
+    if (std::memcmp(&read->number, &expected, sizeof expected) != 0 && ++mismatches <= 10)
+      ADD_FAILURE() << token << " was read as " << read->number;
+  }
+  EXPECT_EQ(mismatches, 0);
 }
 
 }  // namespace

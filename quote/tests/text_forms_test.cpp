@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <limits>
 #include <random>
+#include <string>
 #include <vector>
 
 #include "preview/numbers.hpp"
@@ -158,6 +159,30 @@ TEST(Numbers, Texts) {
   EXPECT_EQ(number_display(-std::numeric_limits<double>::infinity()), "-Infinity");
 }
 
+// The displays as defined on printf's digits: three decimals without trailing zeros ("-0"
+// as "0"), and the absolute value at two decimals grouped by three, "-" when negative.
+std::string printf_number_display(double value) {
+  char text[512];
+  std::snprintf(text, sizeof text, "%.3f", value);
+  std::string shown = text;
+  while (shown.back() == '0') shown.pop_back();
+  if (shown.back() == '.') shown.pop_back();
+  return shown == "-0" ? "0" : shown;
+}
+
+std::string printf_money_display(double value) {
+  char text[512];
+  std::snprintf(text, sizeof text, "%.2f", std::fabs(value));
+  const std::string plain = text;
+  const std::size_t point = plain.find('.');
+  std::string shown = value < 0 ? "-" : "";
+  for (std::size_t i = 0; i < point; ++i) {
+    if (i > 0 && (point - i) % 3 == 0) shown += ',';
+    shown += plain[i];
+  }
+  return shown + plain.substr(point);
+}
+
 TEST(Numbers, FixedDecimalsAgreeWithPrintf) {
   std::mt19937_64 random(7);
   std::vector<double> values = {0.0, -0.0, 1.0625, 2.5, 0.125, -0.0005, 0.0004999, 4503599627370495.5,
@@ -175,6 +200,14 @@ TEST(Numbers, FixedDecimalsAgreeWithPrintf) {
       std::snprintf(expected, sizeof expected, "%.*f", decimals, value);
       if (fixed_decimals(value, decimals) != expected && ++mismatches <= 10)
         ADD_FAILURE() << expected << " was written " << fixed_decimals(value, decimals);
+    }
+    for (double signed_value : {value, -value}) {
+      if (number_display(signed_value) != printf_number_display(signed_value) && ++mismatches <= 10)
+        ADD_FAILURE() << printf_number_display(signed_value) << " was shown "
+                      << number_display(signed_value);
+      if (money_display(signed_value) != printf_money_display(signed_value) && ++mismatches <= 10)
+        ADD_FAILURE() << printf_money_display(signed_value) << " was shown "
+                      << money_display(signed_value);
     }
   }
   EXPECT_EQ(mismatches, 0);

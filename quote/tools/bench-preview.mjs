@@ -1,7 +1,8 @@
-// Times a preview (pricing and both interactive documents) of quotations of 10, 200 and
-// 1,000 lines, natively (build/quote/quote_bench) and in WebAssembly under Node
-// (build/quote/wasm), and prints the times and the WebAssembly-to-native ratio. Run by hand
-// after scripts/build-quote.sh:
+// Times a preview (pricing and both interactive documents) and the workbook of quotations of
+// 10, 200 and 1,000 lines, natively (build/quote/quote_bench) and in WebAssembly under Node
+// (build/quote/wasm), and prints the median times and the WebAssembly-to-native ratio. The
+// two alternate round by round, so that a change in the machine's load falls on both. Run by
+// hand after scripts/build-quote.sh:
 //
 //   node quote/tools/bench-preview.mjs [--runs N]
 import { spawnSync } from 'node:child_process';
@@ -16,7 +17,7 @@ const root = path.resolve(here, '../..');
 const bench = path.join(root, 'build/quote/quote_bench');
 const wasmDir = path.join(root, 'build/quote/wasm');
 const runsAt = process.argv.indexOf('--runs');
-const runs = runsAt > 0 ? Math.max(1, Number(process.argv[runsAt + 1]) || 1) : 20;
+const runs = runsAt > 0 ? Math.max(1, Number(process.argv[runsAt + 1]) || 1) : 9;
 const SIZES = [10, 200, 1000];
 
 for (const needed of [bench, path.join(wasmDir, 'corvane_quote_bg.wasm')]) {
@@ -68,36 +69,93 @@ function documentOf(lines) {
   });
 }
 
+const NUMBER = 'QT-1';
+const DATE = '2025-03-01';
+const LOCALE = 'zh-CN';
+const OPS = ['preview', 'workbook'];
+
 const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-preview-'));
 const files = SIZES.map((lines) => {
   const file = path.join(dir, `lines-${lines}.json`);
   fs.writeFileSync(file, documentOf(lines));
   return file;
 });
-
-const native = spawnSync(bench, ['--runs', String(runs), ...files], { encoding: 'utf8' });
-if (native.status !== 0) {
-  console.error(`bench-preview: quote_bench failed: ${native.stderr}`);
-  process.exit(1);
-}
-const nativeMs = native.stdout.trim().split('\n').map((line) => JSON.parse(line).ms);
+const docs = files.map((file) => fs.readFileSync(file, 'utf8'));
 
 const engine = await import(pathToFileURL(path.join(wasmDir, 'corvane_quote.js')).href);
-await engine.default({ module_or_path: fs.readFileSync(path.join(wasmDir, 'corvane_quote_bg.wasm')) });
-const wasmMs = files.map((file) => {
-  const doc = fs.readFileSync(file, 'utf8');
-  const answer = JSON.parse(engine.preview(doc, 'QT-1', '2025-03-01', 'zh-CN', true));
-  if (!answer.quote) throw new Error(`the module did not price ${file}`);
-  const start = performance.now();
-  for (let r = 0; r < runs; r++) engine.preview(doc, 'QT-1', '2025-03-01', 'zh-CN', true);
-  return (performance.now() - start) / runs;
+const wasmBytes = fs.readFileSync(path.join(wasmDir, 'corvane_quote_bg.wasm'));
+await engine.default({ module_or_path: wasmBytes });
+const call = {
+  preview: (doc) => engine.preview(doc, NUMBER, DATE, LOCALE, true),
+  workbook: (doc) => engine.workbook(doc, NUMBER, DATE, LOCALE),
+};
+
+// Warm-up, and the answers whose decoding into a JavaScript string, the glue's share of a
+// preview, is timed on its own.
+const answers = docs.map((doc, k) => {
+  const answer = call.preview(doc);
+  if (!JSON.parse(answer).quote) throw new Error(`the module did not price ${files[k]}`);
+  call.workbook(doc);
+  return new TextEncoder().encode(answer);
 });
+const decoder = new TextDecoder('utf-8');
+
+// One time per round: times[op].native[size], times[op].wasm[size] and decoding[size].
+const perSize = () => SIZES.map(() => []);
+const times = Object.fromEntries(OPS.map((op) => [op, { native: perSize(), wasm: perSize() }]));
+const decoding = perSize();
+
+// Small quotations are timed over a batch of calls, so that a round is not one timer tick.
+const batch = (lines) => Math.max(1, Math.round(200 / lines));
+const timed = (f, calls) => {
+  const start = performance.now();
+  for (let c = 0; c < calls; c++) f();
+  return (performance.now() - start) / calls;
+};
+
+for (let round = 0; round < runs; round++) {
+  SIZES.forEach((lines, k) => {
+    // quote_bench warms each operation up with one call before the timed ones.
+    const args = ['--runs', String(batch(lines)), files[k]];
+    const native = spawnSync(bench, args, { encoding: 'utf8' });
+    if (native.status !== 0) {
+      console.error(`bench-preview: quote_bench failed: ${native.stderr}`);
+      process.exit(1);
+    }
+    for (const line of native.stdout.trim().split('\n')) {
+      const { op, ms } = JSON.parse(line);
+      times[op].native[k].push(ms);
+    }
+    for (const op of OPS) times[op].wasm[k].push(timed(() => call[op](docs[k]), batch(lines)));
+    decoding[k].push(timed(() => decoder.decode(answers[k]), batch(lines)));
+  });
+}
 fs.rmSync(dir, { recursive: true, force: true });
 
-const pad = (text, width) => String(text).padStart(width);
-console.log(`preview (pricing + both interactive documents), mean of ${runs} runs`);
-console.log(`${pad('lines', 6)} ${pad('native ms', 11)} ${pad('wasm ms', 11)} ${pad('wasm/native', 12)}`);
-SIZES.forEach((lines, k) => {
-  console.log(`${pad(lines, 6)} ${pad(nativeMs[k].toFixed(2), 11)} ${pad(wasmMs[k].toFixed(2), 11)} ` +
-    `${pad((wasmMs[k] / nativeMs[k]).toFixed(2), 12)}`);
-});
+const median = (list) => {
+  const sorted = [...list].sort((a, b) => a - b);
+  const mid = sorted.length >> 1;
+  return sorted.length % 2 ? sorted[mid] : (sorted[mid - 1] + sorted[mid]) / 2;
+};
+const row = (cells) => cells.map(([text, width]) => String(text).padStart(width)).join(' ');
+
+console.log(`median of ${runs} rounds, native and WebAssembly alternating`);
+for (const op of OPS) {
+  const preview = op === 'preview';
+  console.log(preview ? '\npreview (pricing + both interactive documents)' : '\nworkbook');
+  const heads = [['lines', 6], ['native ms', 10], ['wasm ms', 10], ['wasm/native', 12]];
+  // Of a preview in WebAssembly, the glue spends this long turning the answer into a string.
+  if (preview) heads.push(['decoding ms', 12], ['wasm/native less decoding', 26]);
+  console.log(row(heads));
+  SIZES.forEach((lines, k) => {
+    const native = median(times[op].native[k]);
+    const wasm = median(times[op].wasm[k]);
+    const cells = [[lines, 6], [native.toFixed(2), 10], [wasm.toFixed(2), 10],
+      [(wasm / native).toFixed(2), 12]];
+    if (preview) {
+      const decode = median(decoding[k]);
+      cells.push([decode.toFixed(2), 12], [((wasm - decode) / native).toFixed(2), 26]);
+    }
+    console.log(row(cells));
+  });
+}

@@ -141,8 +141,9 @@ function ready() {
   return engine.exports;
 }
 
-// Copies texts into the engine's memory, calls it, and reads its answer block back out.
-function call(fn, texts, ...rest) {
+// Copies texts into the engine's memory, calls it, and reads its answer block back out: a
+// text answer is decoded straight from the engine's memory, the workbook's bytes are copied.
+function call(fn, texts, rest, readBytes) {
   const exports = ready();
   const args = [];
   const blocks = [];
@@ -157,33 +158,33 @@ function call(fn, texts, ...rest) {
   const block = exports[fn](...args, ...rest);
   for (const ptr of blocks) exports.cq_free(ptr);
   if (!block) throw new Error('corvane_quote: out of memory');
-  const view = new DataView(engine.memory.buffer);
-  const ok = view.getUint32(block, true) === 1;
-  const size = view.getUint32(block + 4, true);
-  const bytes = bytesOf(engine.memory).slice(block + 8, block + 8 + size);
-  exports.cq_free(block);
-  return { ok, bytes };
-}
-
-function text(answer) {
-  return decoder.decode(answer.bytes);
+  try {
+    const view = new DataView(engine.memory.buffer);
+    const ok = view.getUint32(block, true) === 1;
+    const size = view.getUint32(block + 4, true);
+    const bytes = bytesOf(engine.memory).subarray(block + 8, block + 8 + size);
+    return ok ? { ok, value: readBytes ? bytes.slice() : decoder.decode(bytes) }
+              : { ok, value: decoder.decode(bytes) };
+  } finally {
+    exports.cq_free(block);
+  }
 }
 
 export function default_pricing() {
-  const answer = call('cq_default_pricing', []);
-  return answer.ok ? text(answer) : '';
+  const answer = call('cq_default_pricing', [], []);
+  return answer.ok ? answer.value : '';
 }
 
 export function preview(doc, number, date, locale, interactive) {
-  const answer = call('cq_preview', [doc, number, date, locale], interactive ? 1 : 0);
-  if (!answer.ok) throw new Error(text(answer));
-  return text(answer);
+  const answer = call('cq_preview', [doc, number, date, locale], [interactive ? 1 : 0]);
+  if (!answer.ok) throw new Error(answer.value);
+  return answer.value;
 }
 
 export function workbook(doc, number, date, locale) {
-  const answer = call('cq_workbook', [doc, number, date, locale], Date.now());
-  if (!answer.ok) throw new Error(text(answer));
-  return answer.bytes;
+  const answer = call('cq_workbook', [doc, number, date, locale], [Date.now()], true);
+  if (!answer.ok) throw new Error(answer.value);
+  return answer.value;
 }
 
 const api = Object.freeze({ default_pricing, preview, workbook });

@@ -112,6 +112,24 @@ describe('sign-up', () => {
     expect(data.user?.email).toBe('c@example.test');
   });
 
+  it.each([
+    ['makes the first account an administrator when asked to (the trial)', { firstAccountAdmin: true }, ['admin', undefined]],
+    ['makes no administrator otherwise', {}, [undefined, undefined]],
+  ])('%s', async (_name, options, roles) => {
+    const fresh = await startStandin(options);
+    fresh.seed('invitations', { code: 'FIRST00001', max_uses: 5 });
+    const made: { role: unknown; writesSettings: boolean }[] = [];
+    for (const email of ['first@example.test', 'second@example.test']) {
+      const client = clientOf(fresh);
+      const { data } = await client.auth.signUp({ email, password: 'some-password', options: { data: { invite_code: 'FIRST00001' } } });
+      // The role is what the rules go by, not only what the token says.
+      const { error } = await client.rpc('org_set_company', { p_company: { name: email } });
+      made.push({ role: data.user?.app_metadata.role, writesSettings: error === null });
+    }
+    await fresh.close();
+    expect(made).toEqual(roles.map((role) => ({ role, writesSettings: role === 'admin' })));
+  });
+
   it('refuses an address already registered', async () => {
     standin.seed('invitations', { code: 'TWICE00001', max_uses: 5 });
     const { error } = await clientOf(standin).auth.signUp({ email: 'ada@example.test', password: 'some-password', options: { data: { invite_code: 'TWICE00001' } } });

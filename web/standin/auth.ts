@@ -1,6 +1,6 @@
 // E-mail and password sign-in as the backend's auth service answers it: sign-in, sign-up with
 // user data (under the invitation rule), token refresh, the user, sign-out.
-import { randomBytes, randomUUID, scryptSync, timingSafeEqual } from 'node:crypto';
+import { createHash, randomBytes, randomUUID, scryptSync, timingSafeEqual } from 'node:crypto';
 import type { Database } from './db';
 import { HttpError } from './errors';
 import { jsonBody, type Incoming, type Reply } from './http';
@@ -8,7 +8,8 @@ import { usableInvitation } from './invitations';
 import type { Caller } from './schema';
 import { TokenSigner, type Claims } from './tokens';
 
-interface StoredUser {
+/** An account as the auth service keeps it: the password only as its salted scrypt hash. */
+export interface StoredUser {
   id: string;
   email: string;
   passwordHash: Buffer;
@@ -20,10 +21,19 @@ interface StoredUser {
   last_sign_in_at: string | null;
 }
 
-interface Session {
+/** A signed-in session; its refresh token is kept only as its SHA-256 hash. */
+export interface Session {
   id: string;
   userId: string;
-  refreshToken: string;
+  refreshHash: string;
+}
+
+/** What the auth service holds, for keeping the trial's data across runs. */
+export interface AuthState {
+  /** The key that signs access tokens, so that tokens handed out before a restart still hold. */
+  signingKey: Buffer;
+  users: StoredUser[];
+  sessions: Session[];
 }
 
 export interface NewUser {
@@ -45,17 +55,29 @@ function hash(password: string, salt: Buffer): Buffer {
   return scryptSync(password, salt, 32, { N: 1024 });
 }
 
+const tokenHash = (token: string) => createHash('sha256').update(token).digest('hex');
+
+const copiedUser = (user: StoredUser): StoredUser => ({
+  ...user,
+  passwordHash: Buffer.from(user.passwordHash),
+  salt: Buffer.from(user.salt),
+  app_metadata: structuredClone(user.app_metadata),
+  user_metadata: structuredClone(user.user_metadata),
+});
+
 export interface AuthOptions {
   /** Seconds an access token lives. */
   tokenLifetime: number;
   /** When true, sign-up answers a user without a session until the address is confirmed. */
   confirmEmail: boolean;
+  /** When true, the first account made by sign-up is an administrator (a local trial has no other). */
+  firstAccountAdmin: boolean;
 }
 
 export class AuthService {
   private readonly users = new Map<string, StoredUser>();
   private readonly sessions = new Map<string, Session>();
-  readonly signer = new TokenSigner();
+  signer = new TokenSigner();
 
   constructor(
     private readonly db: Database,
@@ -73,6 +95,19 @@ export class AuthService {
       confirmed: true,
     });
     return { id: user.id, email: user.email };
+  }
+
+  state(): AuthState {
+    return { signingKey: Buffer.from(this.signer.key), users: [...this.users.values()].map(copiedUser), sessions: [...this.sessions.values()].map((session) => ({ ...session })) };
+  }
+
+  /** Replaces the accounts, sessions and signing key with kept ones (profile rows are the database's). */
+  restore(state: AuthState): void {
+    this.signer = new TokenSigner(state.signingKey);
+    this.users.clear();
+    for (const user of state.users) this.users.set(user.id, copiedUser(user));
+    this.sessions.clear();
+    for (const session of state.sessions) this.sessions.set(session.id, { ...session });
   }
 
   /** The caller a bearer token stands for; the publishable key alone is a visitor. */
@@ -136,7 +171,8 @@ export class AuthService {
     // the page checked before; the auth service reports such a trigger failure this way.
     const invitation = usableInvitation(this.db, String(metadata.invite_code ?? ''));
     if (!invitation) throw authError(500, 'unexpected_failure', 'Database error saving new user');
-    const user = this.store({ id: randomUUID(), email, password, app_metadata: {}, user_metadata: metadata, confirmed: !this.options.confirmEmail });
+    const admin = this.options.firstAccountAdmin && this.users.size === 0;
+    const user = this.store({ id: randomUUID(), email, password, app_metadata: admin ? { role: 'admin' } : {}, user_metadata: metadata, confirmed: !this.options.confirmEmail });
     this.db.update('invitations', invitation, { uses: Number(invitation.uses) + 1 });
     if (!user.confirmed) return { status: 200, headers: API_VERSION, body: this.publicUser(user) };
     return this.sessionReply(user, randomUUID());
@@ -144,7 +180,8 @@ export class AuthService {
 
   private refresh(req: Incoming): Reply {
     const { refresh_token } = (jsonBody(req) ?? {}) as { refresh_token?: string };
-    const session = [...this.sessions.values()].find((candidate) => candidate.refreshToken === refresh_token);
+    const given = tokenHash(String(refresh_token ?? ''));
+    const session = [...this.sessions.values()].find((candidate) => candidate.refreshHash === given);
     if (!session) throw authError(400, 'refresh_token_not_found', 'Invalid Refresh Token: Refresh Token Not Found');
     this.sessions.delete(session.id);
     return this.sessionReply(this.users.get(session.userId)!, session.id);
@@ -171,7 +208,7 @@ export class AuthService {
 
   private sessionReply(user: StoredUser, sessionId: string): Reply {
     const refreshToken = randomBytes(16).toString('hex');
-    this.sessions.set(sessionId, { id: sessionId, userId: user.id, refreshToken });
+    this.sessions.set(sessionId, { id: sessionId, userId: user.id, refreshHash: tokenHash(refreshToken) });
     user.last_sign_in_at = this.db.clock.now();
     const iat = Math.floor(Date.now() / 1000);
     const exp = iat + this.options.tokenLifetime;

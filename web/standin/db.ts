@@ -18,6 +18,12 @@ export interface Change {
 /** Who writes: a caller from outside (rules apply), or the stand-in itself (seeding, procedures, the worker). */
 export type Writer = { caller: Caller; enforce: boolean };
 
+/** Every table's rows and the last number each identity sequence gave, as plain data. */
+export interface DatabaseState {
+  rows: Record<string, Row[]>;
+  sequences: Record<string, number>;
+}
+
 export const SERVICE: Writer = { caller: { userId: null, admin: true }, enforce: false };
 
 export class Database {
@@ -56,6 +62,26 @@ export class Database {
     return this.rows(table).filter((row) => !enforce || (rule !== undefined && rule(row, ctx)));
   }
 
+  state(): DatabaseState {
+    return { rows: Object.fromEntries([...this.tables].map(([name, rows]) => [name, structuredClone(rows)])), sequences: Object.fromEntries(this.sequences) };
+  }
+
+  /**
+   * Replaces every table's rows with kept ones, checked and completed as inserts are: a column
+   * the rows lack takes its default, and tables and columns this schema no longer has are
+   * dropped. Sequences never go back, so numbers of deleted rows are not given again.
+   */
+  restore(state: DatabaseState): void {
+    for (const rows of this.tables.values()) rows.length = 0;
+    this.sequences.clear();
+    for (const [table, rows] of Object.entries(state.rows)) {
+      const spec = this.schema[table];
+      if (!spec) continue;
+      for (const row of rows) this.insert(table, Object.fromEntries(Object.entries(row).filter(([name]) => name in spec.columns)));
+    }
+    for (const [table, last] of Object.entries(state.sequences)) this.sequences.set(table, Math.max(this.sequences.get(table) ?? 0, last));
+  }
+
   onChange(listener: (change: Change) => void): () => void {
     this.listeners.add(listener);
     return () => this.listeners.delete(listener);
@@ -83,8 +109,10 @@ export class Database {
       }
       if (column.identity && typeof row[name] === 'number') this.sequences.set(table, Math.max(this.sequences.get(table) ?? 0, row[name]));
     }
+    if (writer.enforce) spec.fill?.(row, null, ctx, now);
     if (writer.enforce && !spec.rules.insert?.(row, ctx)) throw refused(table, writer.caller);
     this.checkUnique(table, spec, row, null);
+    if (writer.enforce) spec.beforeInsert?.(row, this);
     this.tables.get(table)!.push(row);
     this.emit({ table, type: 'INSERT', record: structuredClone(row), old: null, at: now });
     return structuredClone(row);
@@ -102,6 +130,7 @@ export class Database {
     for (const name of stampedColumns(spec, false)) {
       if (writer.enforce || !('updated_at' in patch)) next[name] = now;
     }
+    if (writer.enforce) spec.fill?.(next, stored, this.ruleContext(writer.caller), now);
     if (writer.enforce && !spec.rules.update?.(next, this.ruleContext(writer.caller))) throw refused(table, writer.caller);
     this.checkUnique(table, spec, next, stored);
     const old = structuredClone(stored);

@@ -3,7 +3,7 @@ import type { SupabaseClient } from '@supabase/supabase-js';
 import { afterAll, beforeAll, beforeEach, describe, expect, it } from 'vitest';
 import type { Row } from './db';
 import { startStandin, type Standin } from './server';
-import { SimulatedJobWorker } from './simulatedJobWorker';
+import { SimulatedJobWorker, type JobScriptStep } from './simulatedJobWorker';
 import { eventually, signedIn } from './testing';
 
 let standin: Standin;
@@ -126,5 +126,24 @@ describe('the simulated job worker', () => {
     expect(stored(aimed).status).toBe('queued');
     expect(standin.db.rows('job_artifacts').filter((a) => a.job_id === mine.id)).toEqual([]);
     expect(standin.db.rows('job_questions').find((q) => q.job_id === mine.id)?.status).toBe('cancelled');
+  });
+
+  it('fails a job whose script throws, with the error, and goes on to the next job', async () => {
+    const broken = job({ status: 'queued' });
+    const next = job({ status: 'queued' });
+    function* crashing(): Generator<JobScriptStep> {
+      yield { kind: 'event', event: 'log', message: 'writing outputs' };
+      throw new Error('disk full');
+    }
+    const worker = new SimulatedJobWorker(standin, { script: (row) => (row.id === broken.id ? crashing() : [{ kind: 'succeed' }]) });
+    const stop = worker.start(10);
+    await eventually(() => expect(stored(next).status).toBe('succeeded'));
+    stop();
+    expect(stored(broken)).toMatchObject({ status: 'failed', error: 'disk full', finished_at: expect.any(String) });
+    expect(standin.db.rows('job_events').filter((e) => e.job_id === broken.id).map((e) => [e.kind, e.message]).slice(-3)).toEqual([
+      ['log', 'writing outputs'],
+      ['status', 'failed'],
+      ['error', 'disk full'],
+    ]);
   });
 });

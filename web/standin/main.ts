@@ -1,10 +1,16 @@
 // Runs the stand-in for a local trial of the program:
-//   npm run standin -- [--port 54421] [--admin email:password] [--invite CODE] [--trial]
+//   npm run standin -- [--port 54421] [--admin email:password] [--invite CODE] [--trial [--reset]]
 // The administrator and the invitation are made only when asked for: the stand-in has no
-// built-in account. --trial lists the built-in agents a hosted backend would.
+// built-in account. --trial keeps the data in a file under the user's data folder (--reset
+// discards it first), makes the first account to sign up an administrator, lists the built-in
+// agents a hosted backend would and runs a worker of its own; without it, everything lives in
+// memory.
 import { parseArgs } from 'node:util';
-import { startStandin } from './server';
-import { TRIAL_AGENTS } from './trialAgents';
+import { HttpError } from './errors';
+import { startStandin, type Standin } from './server';
+import { startTrial } from './trial';
+import { removeTrialData, trialDataFile } from './trialData';
+import { TRIAL_WORKER_NAME } from './trialWorker';
 
 const { values } = parseArgs({
   options: {
@@ -12,22 +18,60 @@ const { values } = parseArgs({
     admin: { type: 'string' },
     invite: { type: 'string', multiple: true, default: [] },
     trial: { type: 'boolean', default: false },
+    reset: { type: 'boolean', default: false },
   },
 });
 
-const standin = await startStandin({ port: Number(values.port) });
+function refuse(line: string): never {
+  console.error(`stand-in: ${line}`);
+  process.exit(1);
+}
+
+if (values.reset && !values.trial) refuse('--reset goes with --trial, whose data it discards');
+const port = Number(values.port);
+let standin: Standin;
+let stop: () => Promise<void>;
+if (values.trial) {
+  const file = trialDataFile();
+  if (values.reset) {
+    try {
+      removeTrialData(file);
+    } catch (error) {
+      refuse(`cannot remove the trial's data in ${file}: ${(error as Error).message}`);
+    }
+  }
+  const trial = await startTrial({ port, file });
+  if (!trial.ok) {
+    refuse(`cannot read the trial's data in ${file} (${trial.reason}), so it was left as it is; start with --reset (./scripts/start.sh --reset) to discard it and begin afresh`);
+  }
+  ({ standin, stop } = trial);
+  console.log(`trial data in ${file}`);
+  console.log(`trial worker ${TRIAL_WORKER_NAME} runs the submitted jobs`);
+  if (!trial.quoteEngine) console.log('the quotation engine is not built (scripts/build-quote.sh), so quotation jobs fail');
+} else {
+  standin = await startStandin({ port });
+  stop = () => standin.close();
+}
+
 if (values.admin) {
   const colon = values.admin.indexOf(':');
   if (colon < 1) throw new Error('--admin takes email:password');
-  const user = standin.createUser({ email: values.admin.slice(0, colon), password: values.admin.slice(colon + 1), admin: true });
-  console.log(`administrator ${user.email}`);
+  const email = values.admin.slice(0, colon);
+  try {
+    standin.createUser({ email, password: values.admin.slice(colon + 1), admin: true });
+    console.log(`administrator ${email}`);
+  } catch (error) {
+    // The trial's kept data may hold the account already.
+    if (!(error instanceof HttpError) || error.status !== 422) throw error;
+    console.log(`account ${email} kept as it was`);
+  }
 }
-for (const code of values.invite) {
-  standin.seed('invitations', { code: code.toUpperCase(), max_uses: 100, note: 'stand-in' });
-  console.log(`invitation ${code.toUpperCase()}`);
+for (const code of values.invite.map((invite) => invite.toUpperCase())) {
+  if (!standin.db.find('invitations', 'code', code)) standin.seed('invitations', { code, max_uses: 100, note: 'stand-in' });
+  console.log(`invitation ${code}`);
 }
-if (values.trial) standin.seed('builtin_agents', TRIAL_AGENTS);
+// Ready to be stopped (and the trial's data saved) before it says that it serves.
+const exit = () => void stop().then(() => process.exit(0));
+process.on('SIGINT', exit);
+process.on('SIGTERM', exit);
 console.log(`backend stand-in on ${standin.url}`);
-const stop = () => void standin.close().then(() => process.exit(0));
-process.on('SIGINT', stop);
-process.on('SIGTERM', stop);

@@ -7,6 +7,8 @@ import type { Procedure } from './procedures/procedure';
 import type { Caller, TableSpec } from './schema';
 
 const OBJECT_TYPE = 'application/vnd.pgrst.object+json';
+/** The most rows one read answers, whatever it asks for, as the hosted gateway is set up. */
+export const MAX_ROWS = 1000;
 
 export interface RestContext {
   db: Database;
@@ -61,7 +63,7 @@ function read(req: Incoming, table: string, query: Query, ctx: RestContext): Rep
     query.order,
   );
   const offset = query.offset ?? 0;
-  const page = rows.slice(offset, query.limit === null ? undefined : offset + query.limit);
+  const page = rows.slice(offset, offset + Math.min(query.limit ?? MAX_ROWS, MAX_ROWS));
   return rowsReply(req, page.map((row) => project(row, query.select)), 200, { offset, total: rows.length });
 }
 

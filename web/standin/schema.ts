@@ -2,7 +2,8 @@
 // the real backend's row-level security would apply. Later features add their tables here,
 // one entry each.
 import { randomUUID } from 'node:crypto';
-import type { Row } from './db';
+import type { Database, Row } from './db';
+import { gatewayError } from './errors';
 
 export type ColumnType = 'uuid' | 'text' | 'int' | 'bigint' | 'bool' | 'jsonb' | 'timestamptz' | 'text[]';
 
@@ -40,6 +41,14 @@ export interface TableSpec {
   cascadeFrom?: { column: string; table: string }[];
   /** Row rules per operation; a missing rule refuses. `check` is what a written row must pass. */
   rules: { select?: Rule; insert?: Rule; update?: Rule; delete?: Rule };
+  /**
+   * What the table's triggers and partial indexes do to a row a caller inserts, once the row
+   * rules let it in: complete it (with `db` writing other rows), or refuse it by throwing.
+   * Seeds are rows as the backend already holds them and pass untouched.
+   */
+  beforeInsert?: (row: Row, db: Database) => void;
+  /** Columns the database sets on a user's write, whatever the write sent (a trigger's work). */
+  fill?: (row: Row, previous: Row | null, ctx: RuleContext, now: string) => void;
 }
 
 const uuid = (): ColumnSpec => ({ type: 'uuid', default: () => randomUUID() });
@@ -56,6 +65,8 @@ const owner =
     caller.userId !== null && row[column] === caller.userId;
 /** A worker is its owner's; administrators see and manage every worker. */
 const ownWorker: Rule = (row, { caller }) => caller.userId !== null && (caller.admin || row.owner_id === caller.userId);
+/** A worker without an owner is the organisation's: everyone signed in sees it (only administrators manage it). */
+const visibleWorker: Rule = (row, ctx) => ownWorker(row, ctx) || (ctx.caller.userId !== null && row.owner_id === null);
 /** A row that hangs off a worker: its owner's and the administrators'. */
 const ofOwnWorker =
   (column: string): Rule =>
@@ -92,6 +103,55 @@ const onSucceededCurrent: Rule = (row, ctx) => {
   const current = currentVersionAmong(ctx.rows('jobs'), task);
   return current.id === row.job_id && current.status === 'succeeded';
 };
+
+/** Statuses of a version that block every other new version of its task. */
+export const OPEN_STATUSES = ['draft', 'queued', 'claimed', 'running'];
+
+/** The open version of the task other than `except`, if any. */
+export function otherOpenVersion(db: Database, rootId: unknown, except: unknown = null): Row | undefined {
+  return db.rows('jobs').find((row) => row.revision_of === rootId && row.id !== except && OPEN_STATUSES.includes(String(row.status)));
+}
+
+/** A task holds one open version at most: the backend's partial unique index on `revision_of`. */
+export function oneOpenVersion(db: Database, rootId: unknown, except: unknown = null): void {
+  if (!otherOpenVersion(db, rootId, except)) return;
+  throw gatewayError(409, '23505', 'duplicate key value violates unique constraint "jobs_one_open_version"', `Key (revision_of)=(${String(rootId)}) already exists.`);
+}
+
+/**
+ * The next revision number of the task, recorded on its root as handed out: the backend numbers
+ * versions itself, one above every number it gave or any version holds.
+ */
+export function handOutRevisionNo(db: Database, root: Row): number {
+  const held = db.rows('jobs').filter((row) => row.revision_of === root.id).map((row) => Number(row.revision_no ?? 0));
+  const no = Math.max(Number(root.last_revision_no ?? 0), ...held) + 1;
+  db.update('jobs', root, { last_revision_no: no });
+  return no;
+}
+
+/** A version a caller inserts is numbered by the backend, and only while no other one is open. */
+function newVersion(row: Row, db: Database): void {
+  if (row.revision_of === null) return;
+  const root = db.find('jobs', 'id', row.revision_of);
+  if (!root || root.revision_of !== null || root.owner_id !== row.owner_id) {
+    throw gatewayError(403, '42501', 'new row violates row-level security policy for table "jobs"');
+  }
+  oneOpenVersion(db, root.id);
+  row.revision_no = handOutRevisionNo(db, root);
+}
+
+/** Marks go on a succeeded pack version, by the version's owner. */
+const onOwnSucceededPack: Rule = (row, ctx) => {
+  const job = ctx.find('jobs', 'id', row.job_id);
+  return ctx.caller.userId !== null && job?.owner_id === ctx.caller.userId && job.status === 'succeeded' && job.builtin_agent === 'tobin';
+};
+
+/** A check keeps its first time and checker while it stays checked; unchecking clears both. */
+function fillCheck(row: Row, previous: Row | null, { caller }: RuleContext, now: string): void {
+  const kept = row.checked === true && previous?.checked === true;
+  row.checked_by = row.checked === true ? (kept ? previous.checked_by : caller.userId) : null;
+  row.checked_at = row.checked === true ? (kept ? previous.checked_at : now) : null;
+}
 
 export const JOB_STATUSES = ['draft', 'queued', 'claimed', 'running', 'succeeded', 'failed', 'cancelled'] as const;
 /** Of engine sign-ins and key requests; requested and running are pending. */
@@ -142,6 +202,7 @@ export const SCHEMA: Record<string, TableSpec> = {
       update: owner('owner_id'),
       delete: owner('owner_id'),
     },
+    beforeInsert: newVersion,
   },
   job_artifacts: {
     columns: {
@@ -210,6 +271,20 @@ export const SCHEMA: Record<string, TableSpec> = {
       delete: (row, ctx) => ofOwnTask(row, ctx) && row.submitted_in === null,
     },
   },
+  pack_reviews: {
+    columns: {
+      job_id: { type: 'uuid' },
+      part_id: { type: 'text' },
+      checked: col('bool', null),
+      checked_at: col('timestamptz', null),
+      checked_by: col('uuid', null),
+      updated_at: stamp(),
+    },
+    primaryKey: ['job_id', 'part_id'],
+    cascadeFrom: [{ column: 'job_id', table: 'jobs' }],
+    rules: { select: ofOwnJob('job_id'), insert: onOwnSucceededPack, update: onOwnSucceededPack },
+    fill: fillCheck,
+  },
   workers: {
     columns: {
       id: uuid(),
@@ -227,7 +302,7 @@ export const SCHEMA: Record<string, TableSpec> = {
       updated_at: stamp(),
     },
     primaryKey: ['id'],
-    rules: { select: ownWorker },
+    rules: { select: visibleWorker },
   },
   worker_accounts: {
     columns: { worker_id: { type: 'uuid' }, engine: { type: 'text' }, email: col('text', null), organization: col('text', null), updated_at: stamp() },

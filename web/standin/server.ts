@@ -3,8 +3,8 @@
 import { createServer, type IncomingMessage, type ServerResponse } from 'node:http';
 import type { AddressInfo } from 'node:net';
 import { STANDIN_PUBLISHABLE_KEY } from '../build-settings';
-import { AuthService, bearer, type NewUser } from './auth';
-import { Database, type Row } from './db';
+import { AuthService, bearer, type AuthState, type NewUser } from './auth';
+import { Database, type DatabaseState, type Row } from './db';
 import { HttpError, Misuse } from './errors';
 import { Faults, type Area } from './faults';
 import type { Incoming, Reply } from './http';
@@ -12,7 +12,7 @@ import { PROCEDURES } from './procedures';
 import type { Procedure } from './procedures/procedure';
 import { RealtimeService } from './realtime';
 import { handleRest } from './rest';
-import { StorageService } from './storage';
+import { StorageService, type StorageState } from './storage';
 
 export interface StandinOptions {
   /** 0 picks a free port (tests); the command line uses 54421. */
@@ -24,6 +24,17 @@ export interface StandinOptions {
   confirmEmail?: boolean;
   /** Extra or replacement procedures. */
   procedures?: readonly Procedure[];
+  /** The first account made by sign-up is an administrator (the local trial). */
+  firstAccountAdmin?: boolean;
+  /** Data kept from an earlier run, in place of an empty backend. */
+  restore?: StandinState;
+}
+
+/** Everything the stand-in holds that outlives a request: rows, accounts and stored objects. */
+export interface StandinState {
+  db: DatabaseState;
+  auth: AuthState;
+  storage: StorageState;
 }
 
 export interface LogEntry {
@@ -82,14 +93,26 @@ export class Standin {
   readonly misuses: string[] = [];
   readonly publishableKey: string;
   private readonly procedures: Map<string, Procedure>;
+  private readonly writeListeners = new Set<() => void>();
   // A request that breaks off midway (the client went away) just ends its connection.
   private readonly server = createServer((req, res) => void this.serve(req, res).catch(() => res.destroy()));
   url = '';
 
   constructor(private readonly options: StandinOptions = {}) {
     this.publishableKey = options.publishableKey ?? STANDIN_PUBLISHABLE_KEY;
-    this.auth = new AuthService(this.db, { tokenLifetime: options.tokenLifetime ?? 3600, confirmEmail: options.confirmEmail ?? false });
+    this.auth = new AuthService(this.db, {
+      tokenLifetime: options.tokenLifetime ?? 3600,
+      confirmEmail: options.confirmEmail ?? false,
+      firstAccountAdmin: options.firstAccountAdmin ?? false,
+    });
     this.storage = new StorageService(this.db);
+    if (options.restore) {
+      this.db.restore(options.restore.db);
+      this.auth.restore(options.restore.auth);
+      this.storage.restore(options.restore.storage);
+    }
+    // The backend's set-up makes the organisation's one settings row; its screens need it.
+    if (!this.db.find('org_settings', 'id', 1)) this.db.insert('org_settings', { id: 1 });
     this.procedures = new Map([...PROCEDURES, ...(options.procedures ?? [])].map((p) => [p.name, p]));
     this.realtime = new RealtimeService(this.db, {
       callerOf: (token) => this.auth.callerOf(token, this.publishableKey),
@@ -116,6 +139,19 @@ export class Standin {
     this.realtime.close();
     this.server.closeAllConnections();
     await new Promise<void>((resolve) => this.server.close(() => resolve()));
+  }
+
+  state(): StandinState {
+    return { db: this.db.state(), auth: this.auth.state(), storage: this.storage.state() };
+  }
+
+  /**
+   * Calls `listener` after every request that may have changed something outside the tables
+   * too (sign-ins, stored objects): every one but GET, HEAD and OPTIONS.
+   */
+  onWriteRequest(listener: () => void): () => void {
+    this.writeListeners.add(listener);
+    return () => this.writeListeners.delete(listener);
   }
 
   createUser(user: NewUser): { id: string; email: string } {
@@ -167,6 +203,7 @@ export class Standin {
     }
     entry.status = reply.status;
     this.write(res, reply);
+    if (incoming.method !== 'GET' && incoming.method !== 'HEAD') for (const listener of this.writeListeners) listener();
   }
 
   private async dispatch(area: Area, path: string, req: Incoming, entry: LogEntry): Promise<Reply> {

@@ -1,8 +1,9 @@
 // The job side of a worker program, for tests and local trials: it claims a queued job, moves
 // it through claimed and running, and then follows a script the test chooses — events with
 // their codes, rounds of questions that wait for answers or expire, output files with their
-// rows — up to a success or a failure. It writes as a real worker does, with the backend's own
-// rights (no row rules), so every write reaches the change feeds.
+// rows, suggestions for the pricing library — up to a success or a failure. It writes as a real
+// worker does, with the backend's own rights (no row rules), so every write reaches the change
+// feeds.
 import type { Row } from './db';
 import type { Standin } from './server';
 
@@ -11,21 +12,39 @@ const BUCKET = 'job-artifacts';
 export type JobScriptStep =
   /** A row of `job_events`; progress rows carry their code and parameters in the payload. */
   | { kind: 'event'; event: string; message?: string; payload?: Row }
-  /** A round of questions; the job waits until it is answered or `waitMinutes` have passed. */
-  | { kind: 'ask'; questions: Row[]; waitMinutes?: number }
+  /**
+   * A round of questions; the job waits until it is answered or `waitMinutes` have passed.
+   * `announce` also writes the progress a worker reports around a round: the questions asked,
+   * then how many were answered or that the time ran out.
+   */
+  | { kind: 'ask'; questions: Row[]; waitMinutes?: number; announce?: boolean }
+  /** A pause, besides the worker's pace between steps. */
+  | { kind: 'wait'; ms: number }
+  /** Rows of `org_suggestions` (pending, naming the job), as the data-import agent leaves them. */
+  | { kind: 'suggest'; suggestions: Row[] }
   /**
    * An output file under <job id>/output/ with its row. `path` replaces the stored path and
    * `sizeBytes` the recorded size (null for none), as a faulty worker might write them.
    */
   | { kind: 'output'; name: string; bytes: string | Uint8Array; mimeType?: string; path?: string; sizeBytes?: number | null }
   | { kind: 'succeed'; summary?: string }
-  | { kind: 'fail'; error: string };
+  /** The job fails with `error`; its `error` event carries the payload (a code and its parameters). */
+  | { kind: 'fail'; error: string; payload?: Row };
+
+/**
+ * The steps for one job, read one at a time as the run reaches them: a generator may look at
+ * what earlier steps left (the answers to its questions) before it yields the next.
+ */
+export type JobScript = Iterable<JobScriptStep>;
 
 export interface SimulatedJobWorkerOptions {
-  /** The worker's id (a row of `workers`, or any id when the test has none); jobs aimed at another worker are left alone. */
+  /**
+   * The worker's id (a row of `workers`, or any id when the test has none); jobs aimed at
+   * another worker are left alone. A row of that id shows the worker busy with its job.
+   */
   workerId?: string;
-  /** The steps for a job, or a function that picks them for each job. */
-  script?: readonly JobScriptStep[] | ((job: Row) => readonly JobScriptStep[]);
+  /** The steps for every job (a list, or an iterable that starts afresh each time), or a function that picks them for each job. */
+  script?: JobScript | ((job: Row) => JobScript);
   /** Pause between steps, so that a page sees them arrive one by one. */
   stepMs?: number;
 }
@@ -46,7 +65,7 @@ const FINISHED = ['succeeded', 'failed', 'cancelled'];
 
 export class SimulatedJobWorker {
   readonly workerId: string;
-  private readonly script: (job: Row) => readonly JobScriptStep[];
+  private readonly script: (job: Row) => JobScript;
   private readonly stepMs: number;
   private stopped = false;
 
@@ -70,6 +89,7 @@ export class SimulatedJobWorker {
     const job = queued[0];
     if (!job) return null;
     this.status(job, 'claimed', { worker_id: this.workerId });
+    this.report({ status: 'busy', current_job_id: job.id });
     return job;
   }
 
@@ -77,11 +97,18 @@ export class SimulatedJobWorker {
   async runNext(): Promise<Row | null> {
     const job = this.claim();
     if (!job) return null;
-    await this.run(job);
+    try {
+      await this.run(job);
+    } finally {
+      this.report({ status: 'idle', current_job_id: null });
+    }
     return structuredClone(job);
   }
 
-  /** Claims and runs jobs as they are queued, one at a time, until the returned function is called. */
+  /**
+   * Claims and runs jobs as they are queued, one at a time, until the returned function is
+   * called; a job under way then stops at its next step, left as it is.
+   */
   start(intervalMs = 50): () => void {
     this.stopped = false;
     void (async () => {
@@ -94,32 +121,54 @@ export class SimulatedJobWorker {
     };
   }
 
-  /** Runs a claimed job's script; stops early when the job was cancelled or deleted meanwhile. */
+  /**
+   * Runs a claimed job's script; stops early when the job was cancelled or deleted meanwhile. A
+   * step that throws fails the job with the error's text, as a worker reports its own crash,
+   * rather than leaving it running for ever.
+   */
   async run(job: Row): Promise<void> {
     this.status(job, 'running', { started_at: this.standin.db.clock.now() });
+    try {
+      await this.follow(job, this.script(job));
+    } catch (error) {
+      if (this.live(job)) this.fail(job, error instanceof Error ? error.message : String(error), null);
+    }
+  }
+
+  private async follow(job: Row, script: JobScript): Promise<void> {
     let round = 0;
-    for (const step of this.script(job)) {
+    for (const step of script) {
       if (this.stepMs) await sleep(this.stepMs);
-      if (!this.live(job)) return;
+      if (this.stopped || !this.live(job)) return;
       switch (step.kind) {
         case 'event':
           this.event(job, step.event, step.message ?? '', step.payload ?? null);
           break;
         case 'ask':
-          await this.ask(job, ++round, step.questions, step.waitMinutes ?? 10);
+          await this.ask(job, ++round, step);
+          break;
+        case 'wait':
+          await sleep(step.ms);
           break;
         case 'output':
           this.output(job, step);
+          break;
+        case 'suggest':
+          for (const suggestion of step.suggestions) this.standin.db.insert('org_suggestions', { ...suggestion, status: 'pending', job_id: job.id });
           break;
         case 'succeed':
           this.status(job, 'succeeded', { finished_at: this.standin.db.clock.now(), result_summary: step.summary ?? null });
           return;
         case 'fail':
-          this.status(job, 'failed', { finished_at: this.standin.db.clock.now(), error: step.error });
-          this.event(job, 'error', step.error, null);
+          this.fail(job, step.error, step.payload ?? null);
           return;
       }
     }
+  }
+
+  private fail(job: Row, error: string, payload: Row | null): void {
+    this.status(job, 'failed', { finished_at: this.standin.db.clock.now(), error });
+    this.event(job, 'error', error, payload);
   }
 
   private live(job: Row): boolean {
@@ -139,24 +188,46 @@ export class SimulatedJobWorker {
     this.standin.db.insert('job_events', { job_id: job.id, kind, message, payload });
   }
 
-  /** Writes a round, waits for its answer or its expiry, and lets the job go on. */
-  private async ask(job: Row, round: number, questions: Row[], waitMinutes: number): Promise<void> {
+  /** What the worker's own row says it does, when it has one. */
+  private report(patch: Row): void {
     const { db } = this.standin;
+    const row = db.find('workers', 'id', this.workerId);
+    if (row) db.update('workers', row, patch);
+  }
+
+  /** Writes a round, waits for its answer or its expiry, and lets the job go on. */
+  private async ask(job: Row, round: number, step: Extract<JobScriptStep, { kind: 'ask' }>): Promise<void> {
+    const { db } = this.standin;
+    const { questions, announce = false } = step;
+    const waitMinutes = step.waitMinutes ?? 10;
     const expiresAt = new Date(Date.now() + waitMinutes * 60_000).toISOString();
+    if (announce) this.progress(job, `Asked ${questions.length} question(s)`, { code: 'questions_asked', count: questions.length, minutes: waitMinutes });
     const row = db.insert('job_questions', { job_id: job.id, round, status: 'open', expires_at: expiresAt, questions });
     const stored = db.find('jobs', 'id', job.id);
     if (stored) db.update('jobs', stored, { waiting_until: expiresAt });
     for (;;) {
       const current = db.find('job_questions', 'id', row.id);
-      if (!current || current.status !== 'open' || !this.live(job)) return;
+      if (!current || this.stopped || !this.live(job)) return;
+      if (current.status !== 'open') {
+        if (announce) {
+          const answered = ((current.answers ?? []) as Row[]).filter((answer) => (answer.choice ?? answer.text ?? null) !== null).length;
+          this.progress(job, `${answered} of ${questions.length} question(s) answered`, { code: 'questions_answered', answered, count: questions.length });
+        }
+        return;
+      }
       if (Date.parse(expiresAt) <= Date.now()) {
         db.update('job_questions', current, { status: 'expired' });
         const waiting = db.find('jobs', 'id', job.id);
         if (waiting) db.update('jobs', waiting, { waiting_until: null });
+        if (announce) this.progress(job, `${questions.length} question(s) not answered in time`, { code: 'questions_expired', count: questions.length });
         return;
       }
       await sleep(20);
     }
+  }
+
+  private progress(job: Row, message: string, payload: Row): void {
+    this.event(job, 'progress', message, payload);
   }
 
   private output(job: Row, step: Extract<JobScriptStep, { kind: 'output' }>): void {

@@ -22,6 +22,8 @@ export interface SimulatedWorkerOptions {
   /** Engines that report no subscription (kind "none"). */
   signedOut?: string[];
   builtinAgents?: string[];
+  /** The agents whose revisions it takes. */
+  redoAgents?: string[];
   version?: string;
   logins?: Behaviour;
   keyRequests?: Behaviour;
@@ -33,6 +35,39 @@ export const DEVICE_CODE = 'WXYZ-12345';
 
 const SUITE = 'hpke-p256-sha256-aes128gcm';
 const sealedInfo = (workerId: string, engine: string) => Buffer.from(`corvane-api-key-v1\n${workerId}\n${engine}`, 'utf8');
+
+function newKeyPair(): ECDH {
+  const keyPair = createECDH('prime256v1');
+  keyPair.generateKeys();
+  return keyPair;
+}
+
+/** What the worker program reports of itself when it starts: engines, capabilities, status. */
+function reportedFields(options: SimulatedWorkerOptions, keyPair: ECDH, now: string): Row {
+  const engines = options.engines ?? ['claude-code', 'codex'];
+  const signedOut = new Set(options.signedOut ?? []);
+  return {
+    status: 'idle',
+    last_heartbeat_at: now,
+    engines,
+    engine_status: Object.fromEntries(
+      engines.map((engine) => [
+        engine,
+        { subscription: signedOut.has(engine) ? { kind: 'none' } : { kind: 'pro', label: 'Pro' }, auth: { use: null, key_set: false } },
+      ]),
+    ),
+    capabilities: {
+      os: 'linux',
+      arch: 'x86_64',
+      builtin_agents: options.builtinAgents ?? [],
+      ...(options.redoAgents ? { redo_agents: options.redoAgents } : {}),
+      login_engines: options.loginEngines ?? engines,
+      api_key_engines: options.apiKeyEngines ?? engines,
+      key_relay: { suite: SUITE, public_key: keyPair.getPublicKey().toString('base64url') },
+    },
+    version: options.version ?? '0.9.0',
+  };
+}
 
 export class SimulatedWorker {
   logins: Behaviour;
@@ -57,36 +92,31 @@ export class SimulatedWorker {
     if (!registration || registration.used_at || Date.parse(String(registration.expires_at)) < Date.now()) {
       throw new Error('the registration code is unknown, used or expired');
     }
-    const keyPair = createECDH('prime256v1');
-    keyPair.generateKeys();
-    const engines = options.engines ?? ['claude-code', 'codex'];
-    const signedOut = new Set(options.signedOut ?? []);
+    const keyPair = newKeyPair();
     const owner = db.find('profiles', 'id', registration.owner_id);
     const worker = db.insert('workers', {
       name: registration.name ?? options.name ?? 'simulated worker',
       owner_id: registration.owner_id,
       owner_name: owner?.display_name ?? '',
-      status: 'idle',
-      last_heartbeat_at: db.clock.now(),
-      engines,
-      engine_status: Object.fromEntries(
-        engines.map((engine) => [
-          engine,
-          { subscription: signedOut.has(engine) ? { kind: 'none' } : { kind: 'pro', label: 'Pro' }, auth: { use: null, key_set: false } },
-        ]),
-      ),
-      capabilities: {
-        os: 'linux',
-        arch: 'x86_64',
-        builtin_agents: options.builtinAgents ?? [],
-        login_engines: options.loginEngines ?? engines,
-        api_key_engines: options.apiKeyEngines ?? engines,
-        key_relay: { suite: SUITE, public_key: keyPair.getPublicKey().toString('base64url') },
-      },
-      version: options.version ?? '0.9.0',
+      ...reportedFields(options, keyPair, db.clock.now()),
     });
     db.update('worker_registrations', registration, { used_at: db.clock.now(), worker_id: worker.id });
     return new SimulatedWorker(standin, String(worker.id), keyPair, options);
+  }
+
+  /**
+   * The organisation's own worker, owned by no user (the local trial's): made with this id
+   * when there is none, else reporting in afresh with what it runs now and a new key relay (a
+   * key it opened before is gone with the old process).
+   */
+  static enrol(standin: Standin, id: string, options: SimulatedWorkerOptions & { name: string; ownerName: string }): SimulatedWorker {
+    const { db } = standin;
+    const keyPair = newKeyPair();
+    const fields = { name: options.name, owner_id: null, owner_name: options.ownerName, current_job_id: null, ...reportedFields(options, keyPair, db.clock.now()) };
+    const row = db.find('workers', 'id', id);
+    if (row) db.update('workers', row, fields);
+    else db.insert('workers', { id, ...fields });
+    return new SimulatedWorker(standin, id, keyPair, options);
   }
 
   /** The worker's HPKE public key as it publishes it (unpadded base64url). */

@@ -10,7 +10,7 @@ import type { Caller } from './schema';
 export const MAX_LIST_LIMIT = 1000;
 export const MAX_REMOVE_PATHS = 100;
 
-interface StoredObject {
+export interface StoredObject {
   id: string;
   bytes: Buffer;
   contentType: string;
@@ -18,6 +18,9 @@ interface StoredObject {
   created_at: string;
   updated_at: string;
 }
+
+/** Each bucket's objects by path. */
+export type StorageState = Record<string, Record<string, StoredObject>>;
 
 export type StorageOperation = 'upload' | 'download' | 'list' | 'remove' | 'copy';
 
@@ -75,6 +78,23 @@ export class StorageService {
   put(bucket: string, path: string, bytes: Buffer | string, contentType = 'application/octet-stream'): void {
     const now = this.db.clock.now();
     this.bucket(bucket).objects.set(path, { id: randomUUID(), bytes: Buffer.from(bytes), contentType, cacheControl: 'max-age=3600', created_at: now, updated_at: now });
+  }
+
+  state(): StorageState {
+    return Object.fromEntries([...this.buckets].map(([name, { objects }]) => [name, Object.fromEntries([...objects].map(([path, object]) => [path, copied(object)]))]));
+  }
+
+  /** Replaces the objects of every bucket with kept ones; buckets this service no longer has are dropped. */
+  restore(state: StorageState): void {
+    for (const [name, { objects }] of this.buckets) {
+      objects.clear();
+      for (const [path, object] of Object.entries(state[name] ?? {})) objects.set(path, copied(object));
+    }
+  }
+
+  /** Removes one object directly (tests that lose a file behind the program's back). */
+  drop(bucket: string, path: string): void {
+    this.bucket(bucket).objects.delete(path);
   }
 
   /** Removes every object of a bucket (tests that publish afresh). */
@@ -193,6 +213,9 @@ export class StorageService {
     return { status: 200, body: { Key: `${toName}/${destinationKey}` } };
   }
 }
+
+// structuredClone would turn the bytes into a plain Uint8Array, which answers as JSON.
+const copied = (object: StoredObject): StoredObject => ({ ...object, bytes: Buffer.from(object.bytes) });
 
 function metadataOf(object: StoredObject) {
   return {

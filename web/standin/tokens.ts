@@ -1,5 +1,6 @@
-// Access tokens: HS256 JSON web tokens signed with a secret of this stand-in's run, so that the
-// client library can read their expiry and claims as it does with the real backend's.
+// Access tokens: HS256 JSON web tokens signed with a key of this stand-in (a new one each run,
+// unless the trial's kept data brings its own), so that the client library can read their
+// expiry and claims as it does with the real backend's.
 import { createHmac, randomBytes, timingSafeEqual } from 'node:crypto';
 
 export interface Claims {
@@ -17,7 +18,7 @@ export interface Claims {
 const b64 = (value: string | Buffer) => Buffer.from(value).toString('base64url');
 
 export class TokenSigner {
-  private readonly secret = randomBytes(32);
+  constructor(readonly key: Buffer = randomBytes(32)) {}
 
   sign(claims: Claims): string {
     const head = b64(JSON.stringify({ alg: 'HS256', typ: 'JWT' }));
@@ -25,7 +26,7 @@ export class TokenSigner {
     return `${head}.${body}.${this.mac(`${head}.${body}`)}`;
   }
 
-  /** The claims of a token this run signed and that has not expired; null otherwise. */
+  /** The claims of a token signed with this key and not expired; null otherwise. */
   verify(token: string, nowSeconds = Date.now() / 1000): Claims | null {
     const parts = token.split('.');
     if (parts.length !== 3) return null;
@@ -42,6 +43,6 @@ export class TokenSigner {
   }
 
   private mac(data: string): string {
-    return createHmac('sha256', this.secret).update(data).digest('base64url');
+    return createHmac('sha256', this.key).update(data).digest('base64url');
   }
 }

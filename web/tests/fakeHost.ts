@@ -199,11 +199,29 @@ export function installFakeHost(target: Window, options: FakeHostOptions = {}): 
   };
 
   // The host's page rule for its title bar: a primary press in a drag region moves the window
-  // (a double click maximizes), unless it lands on a control of the page's own.
+  // (a double click maximizes), unless on its composed path up to the innermost element carrying
+  // the attribute ("false": no region) there is a control, or a custom element the page placed in
+  // the region; the region's own shadow tree belongs to the region.
+  const CONTROLS =
+    'a, button, input, select, textarea, label, summary, [contenteditable]:not([contenteditable="false"]), [tabindex]:not([tabindex="-1"]), ' +
+    ['button', 'link', 'checkbox', 'radio', 'switch', 'tab', 'option', 'combobox', 'listbox', 'slider', 'spinbutton', 'textbox', 'searchbox']
+      .map((role) => `[role="${role}"]`)
+      .join(', ') +
+    ', [role^="menu"]';
+  const movesWindow = (event: MouseEvent) => {
+    const path = event.composedPath();
+    const at = path.findIndex((node) => node instanceof Element && node.hasAttribute('data-corvane-drag-region'));
+    if (at < 0) return false;
+    const region = path[at] as Element;
+    if (region.getAttribute('data-corvane-drag-region') === 'false') return false;
+    return path.slice(0, at + 1).every(
+      (node, i) =>
+        !(node instanceof Element) ||
+        (!node.matches(CONTROLS) && !(i < at && node.localName.includes('-') && node.getRootNode() !== region.shadowRoot)),
+    );
+  };
   target.addEventListener('mousedown', (event) => {
-    if (event.button !== 0 || !(event.target instanceof Element)) return;
-    if (!event.target.closest('[data-corvane-drag-region]')) return;
-    if (event.target.closest('button, a, input, select, textarea, [contenteditable]:not([contenteditable="false"])')) return;
+    if (event.button !== 0 || !movesWindow(event)) return;
     event.preventDefault();
     void bridge.invoke(event.detail === 2 ? 'window.toggle_maximize' : 'window.start_dragging').catch(() => undefined);
   });

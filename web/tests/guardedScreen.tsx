@@ -3,7 +3,7 @@
 import { render } from '@testing-library/react';
 import { useRef } from 'react';
 import { createMemoryRouter, Link, RouterProvider } from 'react-router';
-import { useUnsavedGuard } from '../src/app/useUnsavedGuard';
+import { useUnsavedGuard } from '../src/platform/useUnsavedGuard';
 
 export interface ScreenProps {
   pending: boolean;

@@ -101,9 +101,10 @@ Result<std::vector<std::string>> Args::texts(std::string_view key) const {
   return out;
 }
 
-Json Args::any(std::string_view key) const {
+const Json& Args::any(std::string_view key) const {
+  static const Json missing;
   auto f = field(key);
-  if (!f || *f == nullptr) return nullptr;
+  if (!f || *f == nullptr) return missing;
   return **f;
 }
 

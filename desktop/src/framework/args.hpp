@@ -23,8 +23,8 @@ class Args {
   Result<std::optional<bool>> optional_boolean(std::string_view key) const;
   Result<std::uint64_t> unsigned_integer(std::string_view key) const;
   Result<std::vector<std::string>> texts(std::string_view key) const;
-  // A value of any JSON type; missing gives null.
-  Json any(std::string_view key) const;
+  // A value of any JSON type, not copied; missing gives null.
+  const Json& any(std::string_view key) const;
   Result<Channel> channel(std::string_view key, const IpcCall& call) const;
   // The raw body, for commands that take bytes.
   Result<RawBody> raw_body() const;

@@ -15,8 +15,17 @@ constexpr std::string_view kScript = R"JS((function () {
   const KEY = @KEY@;
   const IPC = 'corvane://localhost/__corvane__/ipc/';
   const CHANNEL_WAIT_MS = 10000;
-  const realFetch = window.fetch.bind(window);
-  const parse = JSON.parse, stringify = JSON.stringify;
+  // The page's scripts run after this one and may replace or wrap any built-in. The key goes
+  // only through the built-ins taken here, called through Reflect.apply taken here, and through
+  // objects without a prototype, which nothing the page changes can reach.
+  const apply = Reflect.apply;
+  const getter = (proto, name) => Object.getOwnPropertyDescriptor(proto, name).get;
+  const realFetch = window.fetch, RealHeaders = window.Headers;
+  const headersForEach = RealHeaders.prototype.forEach, headersGet = RealHeaders.prototype.get;
+  const responseText = Response.prototype.text;
+  const responseOk = getter(Response.prototype, 'ok'), responseHeaders = getter(Response.prototype, 'headers');
+  const RealArrayBuffer = ArrayBuffer, RealUint8Array = Uint8Array, isView = ArrayBuffer.isView;
+  const parse = JSON.parse, stringify = JSON.stringify, encode = encodeURIComponent, toText = String;
 
   // Channel id -> {onmessage holder, messages received during the current call, waiters}.
   const channels = new Map();
@@ -57,25 +66,30 @@ constexpr std::string_view kScript = R"JS((function () {
   }
 
   async function invoke(cmd, args, options) {
-    const headers = new Headers((options && options.headers) || {});
-    headers.set('x-corvane-key', KEY);
+    // A Headers object would hand the key to fetch through its iterator, which the page can
+    // wrap; a record without a prototype is read without running any page code.
+    const headers = { __proto__: null };
+    if (options && options.headers)
+      apply(headersForEach, new RealHeaders(options.headers), [(value, name) => { headers[name] = value; }]);
+    headers['x-corvane-key'] = KEY;
     let body;
     const used = [];
-    if (args instanceof ArrayBuffer || ArrayBuffer.isView(args)) {
+    if (args instanceof RealArrayBuffer || isView(args)) {
       // Bytes go as they are; a Blob would crash the web view, so none is ever made.
-      body = args instanceof ArrayBuffer ? new Uint8Array(args) : args;
-      headers.set('content-type', 'application/octet-stream');
+      body = args instanceof RealArrayBuffer ? new RealUint8Array(args) : args;
+      headers['content-type'] = 'application/octet-stream';
     } else {
       collecting = used;
       try { body = stringify(args === undefined ? {} : args); } finally { collecting = null; }
-      headers.set('content-type', 'application/json');
+      headers['content-type'] = 'application/json';
     }
     for (const state of used) { state.received = 0; state.waiters = []; }
-    const response = await realFetch(IPC + encodeURIComponent(String(cmd)), { method: 'POST', headers, body });
-    const text = await response.text();
-    const counts = response.headers.get('x-corvane-channels');
+    const request = { __proto__: null, method: 'POST', headers, body };
+    const response = await apply(realFetch, window, [IPC + encode(toText(cmd)), request]);
+    const text = await apply(responseText, response, []);
+    const counts = apply(headersGet, apply(responseHeaders, response, []), ['x-corvane-channels']);
     if (counts) await waitForChannels(parse(counts));
-    if (!response.ok) throw text;
+    if (!apply(responseOk, response, [])) throw text;
     return text === '' ? null : parse(text);
   }
 
@@ -119,11 +133,31 @@ constexpr std::string_view kScript = R"JS((function () {
     invoke('opener.open_url', { url: url.href }).catch((err) => console.error(err));
   });
 
-  // The page's own title bar moves the window; a double click maximises or restores it.
+  // The page's own title bar moves the window; a double click maximises or restores it. A press
+  // is followed along its composed path, into open shadow trees, up to the innermost element that
+  // carries the attribute ("false" there: no region). It moves the window only when nothing on
+  // the way is a control: an interactive element or role, or a custom element the page placed in
+  // the region (a kit's component, a menu with its padding among them). The region's own shadow
+  // tree belongs to the region.
+  const CONTROLS = 'a, button, input, select, textarea, label, summary, ' +
+    '[contenteditable]:not([contenteditable="false"]), [tabindex]:not([tabindex="-1"]), ' +
+    ['button', 'link', 'checkbox', 'radio', 'switch', 'tab', 'option', 'combobox', 'listbox', 'slider',
+     'spinbutton', 'textbox', 'searchbox'].map((role) => `[role="${role}"]`).join(', ') + ', [role^="menu"]';
+  function movesWindow(e) {
+    const path = e.composedPath();
+    const at = path.findIndex((node) => node instanceof Element && node.hasAttribute('@DRAG@'));
+    if (at < 0 || path[at].getAttribute('@DRAG@') === 'false') return false;
+    const region = path[at];
+    for (let i = 0; i <= at; i++) {
+      const node = path[i];
+      if (!(node instanceof Element)) continue;
+      if (node.matches(CONTROLS)) return false;
+      if (i < at && node.localName.includes('-') && node.getRootNode() !== region.shadowRoot) return false;
+    }
+    return true;
+  }
   window.addEventListener('mousedown', (e) => {
-    if (e.button !== 0 || !(e.target instanceof Element)) return;
-    const region = e.target.closest('[@DRAG@]');
-    if (!region || e.target.closest('button, a, input, select, textarea, [contenteditable]:not([contenteditable="false"])')) return;
+    if (e.button !== 0 || !movesWindow(e)) return;
     e.preventDefault();
     invoke(e.detail === 2 ? 'window.toggle_maximize' : 'window.start_dragging', {}).catch((err) => console.error(err));
   });

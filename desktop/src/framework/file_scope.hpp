@@ -39,11 +39,12 @@ class FileScope {
   std::vector<ScopeEntry> entries_;
 };
 
-// The deepest existing folder of an absolute path resolved with realpath, with the components
-// that do not exist yet appended unchanged.
-std::string resolve_existing_prefix(const std::string& absolute_path);
+// An absolute path with the parts that exist resolved (links followed) and the parts that do not
+// exist yet appended unchanged. Fails as split_absolute does, and on a loop of links.
+Result<std::string> resolve_existing_prefix(std::string_view absolute_path);
 
-// The lexical parts of an absolute path; fails on a relative path or a ".." component.
+// The lexical parts of an absolute path; fails on a relative path, a ".." component, or a path
+// of PATH_MAX bytes or more, which the system would refuse.
 Result<std::vector<std::string>> split_absolute(std::string_view path);
 
 }  // namespace corvane

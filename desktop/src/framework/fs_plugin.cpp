@@ -1,11 +1,12 @@
 #include "framework/fs_plugin.hpp"
 
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
+
+#include "framework/writable_file.hpp"
 
 namespace corvane {
 
@@ -24,15 +25,6 @@ Result<void> write_all(int fd, const Bytes& bytes) {
     done += static_cast<std::size_t>(n);
   }
   return {};
-}
-
-// Links are never followed when writing: the scope was checked on the link's own path.
-int open_for_writing(const std::string& path, bool create_new) {
-  int flags = O_WRONLY | O_CREAT | O_NOFOLLOW | O_CLOEXEC | (create_new ? O_EXCL : O_TRUNC);
-  int fd;
-  do fd = ::open(path.c_str(), flags, 0644);
-  while (fd < 0 && errno == EINTR);
-  return fd;
 }
 
 Json millis(const timespec& t) { return static_cast<std::int64_t>(t.tv_sec) * 1000 + t.tv_nsec / 1000000; }
@@ -93,13 +85,13 @@ Result<Json> FsPlugin::stat(const std::string& path) const {
 Result<Json> FsPlugin::write_file(const std::string& path, const Bytes& bytes, bool create_new) const {
   auto target = scope_.check(path);
   if (!target) return Error{target.error()};
-  int fd = open_for_writing(*target, create_new);
-  if (fd < 0) return os_error(create_new && errno == EEXIST ? "file exists:" : "cannot open", path);
-  auto written = write_all(fd, bytes);
-  bool closed = ::close(fd) == 0;
+  auto opened = open_writable(*target, create_new, path);
+  if (!opened) return Error{opened.error()};
+  auto written = write_all(opened->file.get(), bytes);
+  bool closed = ::close(opened->file.release()) == 0;
   if (!written || !closed) {
     // A file this call created and could not fill is not left behind half written.
-    if (create_new) ::unlink(target->c_str());
+    if (create_new) ::unlinkat(opened->folder.get(), opened->name.c_str(), 0);
     return fail(written ? "cannot close " + path : written.error());
   }
   return Json(nullptr);
@@ -108,11 +100,11 @@ Result<Json> FsPlugin::write_file(const std::string& path, const Bytes& bytes, b
 Result<Json> FsPlugin::open(const std::string& path, bool create_new) {
   auto target = scope_.check(path);
   if (!target) return Error{target.error()};
-  int fd = open_for_writing(*target, create_new);
-  if (fd < 0) return os_error(create_new && errno == EEXIST ? "file exists:" : "cannot open", path);
+  auto opened = open_writable(*target, create_new, path);
+  if (!opened) return Error{opened.error()};
   std::lock_guard lock(mutex_);
   auto rid = next_rid_++;
-  files_[rid] = fd;
+  files_[rid] = opened->file.release();
   return Json(rid);
 }
 

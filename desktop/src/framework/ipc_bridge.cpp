@@ -3,6 +3,7 @@
 #include "config/permissions.hpp"
 #include "framework/app.hpp"
 #include "framework/bridge_script.hpp"
+#include "framework/downloads_folder.hpp"
 
 namespace corvane::framework {
 
@@ -10,7 +11,7 @@ IpcBridge::IpcBridge(App& app) : app_(app) {
   platform::Platform& platform = app.platform();
   std::string downloads;
   if (platform.paths)
-    if (auto dir = platform.paths->download_dir()) downloads = dir->string();
+    if (auto dir = downloads_folder(*platform.paths)) downloads = dir->string();
   if (!downloads.empty()) scope_.allow({downloads, ScopeKind::tree});
 
   plugins_ =

@@ -95,6 +95,27 @@ Result<void> IpcRouter::admit(const platform::SchemeRequest& request) const {
 
 namespace {
 
+constexpr int kMaxDepth = 128;
+
+// Parses a command's JSON arguments. Nesting is counted while parsing, before any value is
+// built: copying or even destroying a value nested some ten thousand levels deep overflows the
+// stack.
+Result<Json> parse_arguments(const std::string& command, const Bytes& body) {
+  bool too_deep = false;
+  auto depth_guard = [&too_deep](int depth, Json::parse_event_t event, Json&) {
+    // `depth` counts the containers around the one that opens; once too deep, nothing is kept.
+    const bool opens = event == Json::parse_event_t::object_start || event == Json::parse_event_t::array_start;
+    if (opens && depth >= kMaxDepth) too_deep = true;
+    return !too_deep;
+  };
+  Json parsed = Json::parse(body.begin(), body.end(), depth_guard, false);
+  if (too_deep)
+    return fail("invalid args for command `" + command + "`: nested deeper than " + std::to_string(kMaxDepth) +
+                " levels");
+  if (parsed.is_discarded()) return fail("the IPC request body is not valid JSON");
+  return parsed;
+}
+
 platform::SchemeResponse to_response(const IpcReply& reply) {
   platform::SchemeResponse response;
   response.status = reply.status;
@@ -127,9 +148,9 @@ void IpcRouter::handle(platform::SchemeRequest request, platform::SchemeResponde
   auto content_type = request.headers.find("content-type");
   bool json = content_type != request.headers.end() && content_type->second.rfind("application/json", 0) == 0;
   if (json) {
-    call.args = Json::parse(request.body.begin(), request.body.end(), nullptr, false);
-    if (std::get<Json>(call.args).is_discarded())
-      return respond(to_response(text_reply(400, "the IPC request body is not valid JSON")));
+    auto args = parse_arguments(*command, request.body);
+    if (!args) return respond(to_response(text_reply(400, args.error())));
+    call.args = std::move(*args);
   } else if (!request.body.empty()) {
     call.args = RawBody{std::make_shared<const Bytes>(std::move(request.body))};
   }

@@ -11,15 +11,17 @@ bool known_command(std::string_view name) {
 }
 
 Result<std::vector<platform::FileFilter>> filters_of(const Args& args) {
-  Json raw = args.any("filters");
+  const Json& raw = args.any("filters");
   std::vector<platform::FileFilter> out;
   if (raw.is_null()) return out;
   if (!raw.is_array()) return args.invalid("filters", "expected an array");
   for (const auto& f : raw) {
-    if (!f.is_object() || !f.value("name", Json()).is_string() || !f.value("extensions", Json()).is_array())
+    auto name = f.is_object() ? f.find("name") : f.end();
+    auto extensions = f.is_object() ? f.find("extensions") : f.end();
+    if (name == f.end() || !name->is_string() || extensions == f.end() || !extensions->is_array())
       return args.invalid("filters", "expected {name, extensions} objects");
-    platform::FileFilter filter{f["name"].get<std::string>(), {}};
-    for (const auto& e : f["extensions"]) {
+    platform::FileFilter filter{name->get<std::string>(), {}};
+    for (const auto& e : *extensions) {
       if (!e.is_string()) return args.invalid("filters", "extensions must be strings");
       filter.extensions.push_back(e.get<std::string>());
     }

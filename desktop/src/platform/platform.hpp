@@ -35,8 +35,11 @@ class Paths {
   // The user's data folder (XDG data folder); nothing when the system cannot say.
   virtual std::optional<std::filesystem::path> user_data_dir() const = 0;
   virtual std::optional<std::filesystem::path> user_cache_dir() const = 0;
-  // The user's download folder (XDG DOWNLOAD, else $HOME/Downloads).
-  virtual std::optional<std::filesystem::path> download_dir() const = 0;
+  // The user's home folder; nothing when the system cannot say.
+  virtual std::optional<std::filesystem::path> home_dir() const = 0;
+  // The download folder as the user's settings name it (XDG DOWNLOAD), unchecked; nothing when
+  // they name none. framework::downloads_folder decides what is used.
+  virtual std::optional<std::filesystem::path> configured_download_dir() const = 0;
   virtual std::filesystem::path temp_dir() const = 0;
   // The running executable's path as the system reports it now; nothing when it cannot.
   virtual std::optional<std::filesystem::path> executable_path() const = 0;

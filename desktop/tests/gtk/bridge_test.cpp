@@ -70,6 +70,8 @@ class TestPages final : public platform::SchemeHandler {
       Json report = Json::parse(request.body.begin(), request.body.end(), nullptr, false);
       if (on_report) on_report(report);
       response.status = 204;
+    } else if (request.path.rfind("/ix/", 0) == 0) {
+      serve_kit(request.path.substr(4), response);
     } else if (request.path == "/test.js") {
       std::string query = page_query(request.page_uri);
       response.headers["Content-Type"] = "text/javascript";
@@ -83,6 +85,23 @@ class TestPages final : public platform::SchemeHandler {
   }
 
  private:
+  // The UI kit's files, for pages that show its components.
+  static void serve_kit(const std::string& name, platform::SchemeResponse& response) {
+#ifdef CORVANE_IX_DIST
+    if (name.find("..") == std::string::npos) {
+      std::ifstream in(fs::path(CORVANE_IX_DIST) / name, std::ios::binary);
+      if (in) {
+        response.body.assign(std::istreambuf_iterator<char>(in), {});
+        response.headers["Content-Type"] = name.ends_with(".css") ? "text/css" : "text/javascript";
+        return;
+      }
+    }
+#endif
+    (void)name;
+    response.status = 404;
+    response.headers["Content-Type"] = "text/plain";
+  }
+
   static std::string page_query(const std::string& uri) {
     auto q = uri.find('?');
     if (q == std::string::npos) return "";
@@ -334,6 +353,72 @@ report({ second: await attempt(() => C.invoke('set_unsaved', { unsaved: true }))
   EXPECT_FALSE(h.unsaved().unsaved());
 }
 
+TEST(Bridge, PageScriptsThatWrapBuiltInsNeverSeeTheKey) {
+  Harness h;
+  const fs::path target = test_home() / "Downloads" / "wrapped.bin";
+  fs::remove(target);
+  // Everything a wrapper sees is written down as text; the key must be in none of it.
+  h.pages->scripts[""] = R"(
+const seen = [];
+const entries = Headers.prototype.entries, apply = Reflect.apply, text = JSON.stringify;
+const show = (v) => {
+  try {
+    if (v instanceof Headers) return text([...apply(entries, v, [])]);
+    return text(v, (k, x) => (x instanceof Headers ? [...apply(entries, x, [])] : x));
+  } catch (e) { return String(v); }
+};
+const note = (where, ...values) => seen.push(String(where) + ' ' + values.map(show).join(' '));
+const wrap = (owner, name) => {
+  const original = owner[name];
+  owner[name] = function (...args) { note(name, this, ...args); return apply(original, this, args); };
+};
+for (const name of ['set', 'append', 'get', 'has', 'forEach', 'entries', 'keys', 'values']) wrap(Headers.prototype, name);
+wrap(Headers.prototype, Symbol.iterator);
+wrap(window, 'fetch');
+wrap(JSON, 'stringify');
+wrap(Function.prototype, 'call');
+wrap(Function.prototype, 'apply');
+wrap(Object, 'entries');
+wrap(Object, 'keys');
+const RealHeaders = Headers;
+window.Headers = class extends RealHeaders {
+  constructor(...args) { super(...args); note('new Headers', ...args); }
+};
+// What fetch reads from its options and their headers when they are not the script's own.
+for (const name of ['signal', 'mode', 'credentials', 'cache', 'redirect', 'referrer', 'referrerPolicy', 'integrity',
+                    'keepalive', 'window', 'duplex', 'priority', 'headers', 'method', 'body'])
+  Object.defineProperty(Object.prototype, name, { get() { note('get ' + name, this); }, configurable: true });
+Object.defineProperty(Object.prototype, Symbol.iterator, { get() { note('iterate', this); }, configurable: true });
+
+const out = {};
+out.set = await attempt(() => C.invoke('set_unsaved', { unsaved: false }));
+const dir = await C.invoke('path.download_dir');
+out.write = await attempt(() => C.invoke('fs.write_file', new Uint8Array([1, 2, 3]),
+                                         { headers: { 'x-path': encodeURIComponent(dir + '/wrapped.bin') } }));
+for (const name of ['signal', 'mode', 'credentials', 'cache', 'redirect', 'referrer', 'referrerPolicy', 'integrity',
+                    'keepalive', 'window', 'duplex', 'priority', 'headers', 'method', 'body'])
+  delete Object.prototype[name];
+delete Object.prototype[Symbol.iterator];
+report({ out, seen });
+)";
+  Json out;
+  auto& app = h.build();
+  h.pages->on_report = [&](const Json& r) {
+    out = r;
+    app.event_loop().exit(0);
+  };
+  ASSERT_EQ(h.run(), 0);
+  ASSERT_TRUE(out.contains("seen")) << out;
+  EXPECT_TRUE(out["out"]["set"]["ok"].is_null()) << out["out"];
+  EXPECT_TRUE(out["out"]["write"]["ok"].is_null()) << out["out"];
+  EXPECT_EQ(read_file(target), (std::vector<std::uint8_t>{1, 2, 3}));
+  const std::string key = h.run_key();
+  std::vector<std::string> leaks;
+  for (const auto& line : out["seen"])
+    if (line.get<std::string>().find(key) != std::string::npos) leaks.push_back(line.get<std::string>().substr(0, 60));
+  EXPECT_TRUE(leaks.empty()) << leaks.size() << " wrapped calls saw the key, the first: " << leaks.front();
+}
+
 TEST(Bridge, ExportPdfFiresThePrintSignalOnceAndWritesNoFile) {
   Harness h;
   const fs::path target = test_home() / "Downloads" / "never.pdf";
@@ -478,4 +563,83 @@ report({ resized });
   EXPECT_EQ(first["dropKept"], true) << first;
   EXPECT_EQ(second["resized"]["width"], 700) << second;
   EXPECT_EQ(second["resized"]["maximized"], false);
+}
+
+// The header of the web application, built of the UI kit's components (shadow trees, menus that
+// open from a button): only the header itself moves the window, never a control or a menu item.
+TEST(Bridge, PressesOnTheKitsControlsInTheDragRegionNeverMoveTheWindow) {
+#ifndef CORVANE_IX_DIST
+  GTEST_SKIP() << "the UI kit is not installed (npm ci in web/)";
+#else
+  Harness h;
+  std::vector<std::string> asked;
+  h.invoke = [&asked](framework::App&, IpcCall& call) {
+    if (call.command == "case")
+      asked.push_back("case " + std::get<Json>(call.args)["name"].get<std::string>());
+    else if (call.command.rfind("window.", 0) == 0)
+      asked.push_back(call.command);
+    else
+      return false;
+    call.responder.ok(nullptr);
+    return true;
+  };
+  h.pages->scripts[""] = R"(
+await import('/ix/siemens-ix.esm.js');
+document.getElementById('bar').remove();
+document.body.insertAdjacentHTML('beforeend', `
+  <ix-application-header id="header" name="Corvane" data-corvane-drag-region>
+    <ix-icon-button id="lang-btn" variant="subtle-tertiary" aria-label="Language"></ix-icon-button>
+    <ix-dropdown id="lang-menu" trigger="lang-btn" placement="bottom-end">
+      <ix-dropdown-item id="lang-en" label="English"></ix-dropdown-item>
+    </ix-dropdown>
+    <ix-avatar id="avatar" username="Ada Lovelace" initials="AL">
+      <ix-dropdown-item id="settings-item" label="Settings"></ix-dropdown-item>
+    </ix-avatar>
+    <span id="marked" data-corvane-drag-region="false">not a handle</span>
+  </ix-application-header>`);
+const header = document.getElementById('header');
+for (const el of document.querySelectorAll('#header, #header *')) if (el.componentOnReady) await el.componentOnReady();
+document.getElementById('lang-btn').click();  // opens the menu
+await sleep(300);
+let chosen = 0;
+document.getElementById('lang-en').addEventListener('click', () => { chosen += 1; });
+const press = (el) => {
+  const init = { button: 0, detail: 1, bubbles: true, cancelable: true, composed: true };
+  el.dispatchEvent(new MouseEvent('mousedown', init));
+  el.dispatchEvent(new MouseEvent('mouseup', init));
+  el.dispatchEvent(new MouseEvent('click', init));
+};
+const inner = (id, selector) => document.getElementById(id).shadowRoot.querySelector(selector);
+const cases = [
+  ['menu item', () => inner('lang-en', '.dropdown-item-text')],
+  ['menu', () => document.getElementById('lang-menu')],
+  ['menu button', () => inner('lang-btn', 'button')],
+  ['avatar', () => inner('avatar', 'button')],
+  ['avatar menu item', () => inner('settings-item', '.dropdown-item-text')],
+  ['marked', () => document.getElementById('marked')],
+  ['name', () => header.shadowRoot.querySelector('.application-name')],
+  ['header', () => header.shadowRoot.querySelector('.right-side')],
+];
+const missing = [];
+for (const [name, find] of cases) {
+  await C.invoke('case', { name });
+  const el = find();
+  if (el) press(el); else missing.push(name);
+  await sleep(150);
+}
+report({ chosen, missing });
+)";
+  Json out;
+  auto& app = h.build();
+  h.pages->on_report = [&](const Json& r) {
+    out = r;
+    app.event_loop().exit(0);
+  };
+  ASSERT_EQ(h.run(), 0);
+  EXPECT_EQ(out["missing"], Json::array()) << out;
+  EXPECT_EQ(out["chosen"], 1);  // the item still takes its click
+  EXPECT_EQ(asked, (std::vector<std::string>{"case menu item", "case menu", "case menu button", "case avatar",
+                                             "case avatar menu item", "case marked", "case name",
+                                             "window.start_dragging", "case header", "window.start_dragging"}));
+#endif
 }

@@ -107,12 +107,15 @@ class FakePaths final : public platform::Paths {
  public:
   std::optional<std::filesystem::path> user_data_dir() const override { return data; }
   std::optional<std::filesystem::path> user_cache_dir() const override { return std::nullopt; }
-  std::optional<std::filesystem::path> download_dir() const override { return std::nullopt; }
+  std::optional<std::filesystem::path> home_dir() const override { return home; }
+  std::optional<std::filesystem::path> configured_download_dir() const override { return downloads; }
   std::filesystem::path temp_dir() const override { return "/nonexistent-temp"; }
   std::optional<std::filesystem::path> executable_path() const override { return executable; }
 
   std::optional<std::filesystem::path> data;
   std::optional<std::filesystem::path> executable;
+  std::optional<std::filesystem::path> home;
+  std::optional<std::filesystem::path> downloads;  // as the user's settings name it
 };
 
 inline std::unique_ptr<platform::Platform> make_fake_platform() {

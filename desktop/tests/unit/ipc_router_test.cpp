@@ -203,6 +203,28 @@ TEST_F(RouterTest, UnknownCommandsAndBadBodiesAreOneEnglishText) {
   EXPECT_TRUE(app_calls.empty());
 }
 
+TEST_F(RouterTest, NestingDeeperThan128LevelsIsAnArgumentError) {
+  // The object of arguments is the first level; the filters make up the rest.
+  auto save_with_filters_nested = [](std::size_t levels) {
+    return R"({"filters":)" + std::string(levels - 1, '[') + std::string(levels - 1, ']') + "}";
+  };
+  const std::string too_deep = "invalid args for command `dialog.save`: nested deeper than 128 levels";
+  struct Case {
+    std::size_t levels;
+    bool too_deep;
+  };
+  // 200,000 levels once ended the process while the arguments were copied.
+  const Case cases[] = {{128, false}, {129, true}, {200'000, true}};
+  for (const auto& c : cases) {
+    auto reply = send(request("dialog.save", save_with_filters_nested(c.levels)));
+    EXPECT_EQ(reply.status, 400) << c.levels;
+    EXPECT_EQ(reply.body == too_deep, c.too_deep) << c.levels << ": " << reply.body;
+  }
+  EXPECT_EQ(send(request("set_unsaved", std::string(129, '[') + std::string(129, ']'))).body,
+            "invalid args for command `set_unsaved`: nested deeper than 128 levels");
+  EXPECT_TRUE(app_calls.empty());
+}
+
 TEST_F(RouterTest, WritesFilesWholeAndInChunksWithinTheScope) {
   const auto target = root / "Downloads" / "报价 1.xlsx";
   // The header carries the path percent-encoded, as encodeURIComponent writes it.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <climits>
 #include <filesystem>
 #include <fstream>
 
@@ -121,6 +122,28 @@ TEST_F(ScopeFixture, CheckAnswersTheResolvedPath) {
   auto r = scope.check((root / "dl-alias" / "sub" / "a.txt").string());
   ASSERT_TRUE(r.ok()) << r.error();
   EXPECT_EQ(*r, (fs::canonical(downloads) / "sub" / "a.txt").string());
+}
+
+TEST_F(ScopeFixture, PathsAsLongAsTheSystemAllowsAndNoLonger) {
+  // Folders that do not exist yet, one short part after another, to exactly `bytes` bytes.
+  auto path_of = [&](std::size_t bytes) {
+    std::string path = downloads.string();
+    while (path.size() + 2 <= bytes) path += "/a";
+    if (path.size() < bytes) path += "b";
+    return path;
+  };
+  struct Case {
+    std::size_t bytes;
+    bool allowed;
+  };
+  const Case cases[] = {{PATH_MAX - 1, true}, {PATH_MAX, false}, {60 * 1024, false}};
+  for (const auto& c : cases) {
+    const std::string path = path_of(c.bytes);
+    ASSERT_EQ(path.size(), c.bytes);
+    auto checked = scope.check(path);
+    EXPECT_EQ(checked.ok(), c.allowed) << c.bytes;
+    if (!checked.ok()) EXPECT_EQ(checked.error(), "the path is longer than 4095 bytes") << c.bytes;
+  }
 }
 
 TEST_F(ScopeFixture, StoreKeepsEntriesAcrossLoads) {

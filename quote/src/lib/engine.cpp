@@ -1,6 +1,7 @@
 #include "lib/engine.hpp"
 
 #include <exception>
+#include <utility>
 
 #include "lib/builtin_pricing.hpp"
 #include "lib/preview_result.hpp"
@@ -72,17 +73,18 @@ Result<Inputs> parse_inputs(std::string_view doc, std::string_view number, std::
   return Inputs{std::move(*read), std::string(number), *day, std::string(locale)};
 }
 
-Quote start_quote(const Inputs& in) {
+Quote start_quote(Inputs in) {
   Quote q;
-  q.pricing = in.doc.pricing;
-  q.number = in.number;
+  q.number = std::move(in.number);
   q.date = format_date(in.date);
   q.valid_until = valid_until(in.date, in.doc.pricing.validity_days);
-  q.locale = in.locale;
-  q.draft = in.doc.draft;
+  q.locale = std::move(in.locale);
   q.terms = terms_in_force(in.doc.draft.terms, in.doc.pricing.terms);
   q.supplier = in.doc.pricing.supplier;
   q.rates = rates_of(in.doc.pricing);
+  // The draft and the pricing are moved in last: the figures above are read from them.
+  q.draft = std::move(in.doc.draft);
+  q.pricing = std::move(in.doc.pricing);
   return q;
 }
 
@@ -113,7 +115,7 @@ std::string preview_json(std::string_view doc, std::string_view number, std::str
     auto in = parse_inputs(doc, number, date, locale);
     if (!in) return to_json(one_error("无法读取报价数据（" + in.error() + "）",
                                       "The quotation data can't be read (" + in.error() + ")"));
-    PricedQuote priced = price_quote(start_quote(*in));
+    PricedQuote priced = price_quote(start_quote(std::move(*in)));
     PreviewResult result;
     for (const auto& issue : priced.errors) result.errors.push_back(preview_issue(issue));
     for (const auto& issue : priced.warnings) result.warnings.push_back(preview_issue(issue));
@@ -121,7 +123,12 @@ std::string preview_json(std::string_view doc, std::string_view number, std::str
     result.client_html = quote::render_client(priced.quote, interactive);
     result.internal_html = quote::render_internal(priced.quote, interactive);
     result.quote = std::move(priced.quote);
-    return to_json(result);
+    json::Writer answer;
+    // The two documents are most of the answer; their escapes and the quote add about a
+    // quarter to them.
+    answer.reserve((result.client_html->size() + result.internal_html->size()) / 2 * 3);
+    write_json(answer, result);
+    return answer.take();
   } catch (const std::exception& e) {
     return internal_error(e.what());
   } catch (...) {
@@ -135,7 +142,7 @@ Result<std::vector<std::uint8_t>> workbook(std::string_view doc, std::string_vie
   try {
     auto in = parse_inputs(doc, number, date, locale);
     if (!in) return Error{in.error()};
-    PricedQuote priced = price_quote(start_quote(*in));
+    PricedQuote priced = price_quote(start_quote(std::move(*in)));
     // Only a complete quotation becomes a workbook; the refusal tells the agent what to fix.
     if (!priced.errors.empty()) {
       std::string refusal;

@@ -26,7 +26,8 @@ Result<Inputs> parse_inputs(std::string_view doc, std::string_view number, std::
 
 // The figures of a quote that come straight from its inputs: pricing, number, dates, locale,
 // draft, the terms in force, supplier and rates. Lines, totals and purchase are left empty.
-Quote start_quote(const Inputs& in);
+// Inputs no longer needed are best moved in: the draft and pricing are taken over.
+Quote start_quote(Inputs in);
 
 // Compact JSON of the built-in pricing ("" should writing it ever fail).
 std::string default_pricing_json();

@@ -3,7 +3,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <optional>
 
+#include "lib/byte_scan.hpp"
 #include "lib/number_text.hpp"
 
 namespace corvane::json {
@@ -25,6 +27,62 @@ std::string_view kind_name(Kind kind) {
 }
 
 namespace {
+
+// What ends a run of a string's plain ASCII characters: a control character, the closing
+// quote, an escape or the start of a multi-byte sequence.
+bool ends_ascii_run(unsigned char c) { return c < 0x20 || c >= 0x80 || c == '"' || c == '\\'; }
+
+byte_scan::Word any_ends_ascii_run(byte_scan::Word word) {
+  return byte_scan::any_below(word, 0x20) | byte_scan::any_high(word) |
+         byte_scan::any_equal(word, '"') | byte_scan::any_equal(word, '\\');
+}
+
+constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                             1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                             1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};  // all exact
+
+// The value of a number token (already checked) with at most 15 significant digits and a
+// decimal exponent within ±22, as strtod reads it: the digits and the power of ten are exact
+// doubles, so the one multiplication or division between them rounds correctly. Other
+// tokens are left to strtod.
+std::optional<double> exact_decimal(std::string_view token) {
+  std::size_t at = 0;
+  const bool negative = token[0] == '-';
+  if (negative) ++at;
+  std::uint64_t digits = 0;
+  int significant = 0, exponent = 0;
+  auto digit = [&](char c, bool fraction) {
+    if (digits == 0 && c == '0') {
+      exponent -= fraction;  // a leading zero only moves the point
+      return true;
+    }
+    if (++significant > 15) return false;
+    digits = digits * 10 + static_cast<std::uint64_t>(c - '0');
+    exponent -= fraction;
+    return true;
+  };
+  for (; at < token.size() && token[at] >= '0' && token[at] <= '9'; ++at)
+    if (!digit(token[at], false)) return std::nullopt;
+  if (at < token.size() && token[at] == '.')
+    for (++at; at < token.size() && token[at] >= '0' && token[at] <= '9'; ++at)
+      if (!digit(token[at], true)) return std::nullopt;
+  if (at < token.size()) {  // the exponent part
+    ++at;
+    const bool minus = token[at] == '-';
+    if (token[at] == '-' || token[at] == '+') ++at;
+    int written = 0;
+    for (; at < token.size(); ++at) {
+      written = written * 10 + (token[at] - '0');
+      if (written > 1000) return std::nullopt;
+    }
+    exponent += minus ? -written : written;
+  }
+  if (digits == 0) return negative ? -0.0 : 0.0;
+  if (exponent < -22 || exponent > 22) return std::nullopt;
+  double value = static_cast<double>(digits);
+  value = exponent < 0 ? value / kPow10[-exponent] : value * kPow10[exponent];
+  return negative ? -value : value;
+}
 
 class Parser {
  public:
@@ -268,6 +326,15 @@ class Parser {
     return true;
   }
 
+  // Copies the plain ASCII characters from the cursor on: one column each, no line break.
+  void ascii_run(std::string& out) {
+    const std::size_t end =
+        byte_scan::plain_run_end(text_, at_, any_ends_ascii_run, ends_ascii_run);
+    out.append(text_.substr(at_, end - at_));
+    pos_.column += static_cast<std::uint32_t>(end - at_);
+    at_ = end;
+  }
+
   bool string(std::string& out) {
     advance();  // the opening quote
     for (;;) {
@@ -282,8 +349,7 @@ class Parser {
       } else if (c < 0x20) {
         return failed("control character in a string");
       } else if (c < 0x80) {
-        out += static_cast<char>(c);
-        advance();
+        ascii_run(out);
       } else if (!utf8(out)) {
         return false;
       }
@@ -316,8 +382,11 @@ class Parser {
       if (!done() && (peek() == '+' || peek() == '-')) advance();
       if (!digits()) return false;
     }
-    const std::string token(text_.substr(start, at_ - start));
-    out.number = std::strtod(token.c_str(), nullptr);
+    const std::string_view token = text_.substr(start, at_ - start);
+    if (auto exact = exact_decimal(token))
+      out.number = *exact;
+    else
+      out.number = std::strtod(std::string(token).c_str(), nullptr);
     if (!std::isfinite(out.number)) {
       fail_at("number out of range", out.pos);
       return false;
@@ -385,16 +454,29 @@ void Writer::string(std::string_view text) {
   quoted(text);
 }
 
+namespace {
+
+// What a JSON string cannot hold as it is: control characters, the quote and the backslash.
+bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
+
+byte_scan::Word any_needs_escape(byte_scan::Word word) {
+  return byte_scan::any_below(word, 0x20) | byte_scan::any_equal(word, '"') |
+         byte_scan::any_equal(word, '\\');
+}
+
+}  // namespace
+
 void Writer::quoted(std::string_view text) {
   static const char hex[] = "0123456789abcdef";
   out_ += '"';
   // Runs that need no escape are copied whole: the documents are long texts of such runs.
   std::size_t from = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c >= 0x20 && c != '"' && c != '\\') continue;
-    out_.append(text.substr(from, i - from));
+  for (;;) {
+    const std::size_t i = byte_scan::plain_run_end(text, from, any_needs_escape, needs_escape);
+    out_ += text.substr(from, i - from);
+    if (i == text.size()) break;
     from = i + 1;
+    const auto c = static_cast<unsigned char>(text[i]);
     switch (c) {
       case '"': out_ += "\\\""; break;
       case '\\': out_ += "\\\\"; break;
@@ -409,13 +491,12 @@ void Writer::quoted(std::string_view text) {
         out_ += hex[c & 0xF];
     }
   }
-  out_.append(text.substr(from));
   out_ += '"';
 }
 
 void Writer::number(double value) {
   before_value();
-  out_ += format_number(value);
+  out_ += format_number_in_place(value).view();
 }
 
 void Writer::integer(std::int64_t value) {

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "lib/result.hpp"
+#include "lib/text_buffer.hpp"
 
 namespace corvane::json {
 
@@ -66,13 +67,15 @@ class Writer {
   void boolean(bool value);
   void null();
 
-  const std::string& text() const { return out_; }
-  std::string take() { return std::move(out_); }
+  // Makes room for about `bytes` more at once.
+  void reserve(std::size_t bytes) { out_.reserve(bytes); }
+  std::string_view text() const { return out_.view(); }
+  std::string take() { return out_.take(); }
 
  private:
   void before_value();
   void quoted(std::string_view text);
-  std::string out_;
+  TextBuffer out_;
   std::vector<bool> first_;  // per open container: nothing written in it yet
   bool after_key_ = false;
 };

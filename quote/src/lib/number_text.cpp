@@ -1,18 +1,23 @@
 #include "lib/number_text.hpp"
 
+#include <algorithm>
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 
 namespace corvane {
 namespace {
 
+// At most 17 significant digits: the shortest text of a double never needs more.
 struct Decimal {
-  std::string digits;  // no leading or trailing zeros
+  char digits[24];     // no leading or trailing zeros
+  std::size_t count;   // digits used
   int exponent;        // value = 0.digits × 10^exponent
 };
 
@@ -22,8 +27,9 @@ constexpr double kPow10[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
 constexpr double kTwoTo50 = 1125899906842624.0;
 
 Decimal from_digits(std::string_view text, int exponent) {
-  Decimal d{std::string(text), exponent};
-  while (d.digits.size() > 1 && d.digits.back() == '0') d.digits.pop_back();
+  Decimal d{{}, std::min(text.size(), sizeof d.digits), exponent};
+  std::memcpy(d.digits, text.data(), d.count);
+  while (d.count > 1 && d.digits[d.count - 1] == '0') --d.count;
   return d;
 }
 
@@ -53,11 +59,18 @@ std::optional<Decimal> few_digits(double value, bool& exhausted) {
 
 __extension__ typedef unsigned __int128 u128;  // GCC and Clang, also for wasm32
 
-constexpr u128 pow10_wide(int k) {
+// 10^0 to 10^22, the exponents the exact paths use.
+constexpr auto kPow10Wide = [] {
+  std::array<u128, std::size(kPow10)> table{};
   u128 p = 1;
-  while (k-- > 0) p *= 10;
-  return p;
-}
+  for (u128& entry : table) {
+    entry = p;
+    p *= 10;
+  }
+  return table;
+}();
+
+constexpr u128 pow10_wide(int k) { return kPow10Wide[static_cast<std::size_t>(k)]; }
 
 // value × 10^k rounded to an integer with halves to even, exactly, for value = m × 2^-s.
 u128 scaled_exactly(std::uint64_t m, int s, int k) {
@@ -134,47 +147,68 @@ Decimal shortest(double value) {
   }
   std::string_view text(buf);
   std::size_t e = text.find('e');
-  std::string digits;
+  char digits[24];
+  std::size_t count = 0;
   for (char c : text.substr(0, e))
-    if (c >= '0' && c <= '9') digits += c;
-  return from_digits(digits, std::atoi(buf + e + 1) + 1);
+    if (c >= '0' && c <= '9' && count < sizeof digits) digits[count++] = c;
+  return from_digits({digits, count}, std::atoi(buf + e + 1) + 1);
 }
 
 }  // namespace
 
-std::string format_number(double value) {
-  if (!std::isfinite(value)) return "null";
-  if (value == 0) return "0";
-  std::string out;
+NumberText format_number_in_place(double value) {
+  NumberText out;
+  auto put = [&](std::string_view piece) {
+    std::memcpy(out.text + out.size, piece.data(), piece.size());
+    out.size += piece.size();
+  };
+  auto zeros = [&](int count) {
+    std::memset(out.text + out.size, '0', static_cast<std::size_t>(count));
+    out.size += static_cast<std::size_t>(count);
+  };
+  if (!std::isfinite(value)) {
+    put("null");
+    return out;
+  }
+  if (value == 0) {
+    put("0");
+    return out;
+  }
   if (value < 0) {
-    out += '-';
+    put("-");
     value = -value;
   }
-  Decimal d = shortest(value);
-  const int k = static_cast<int>(d.digits.size());
+  const Decimal d = shortest(value);
+  const std::string_view digits(d.digits, d.count);
+  const int k = static_cast<int>(d.count);
   const int n = d.exponent;
   if (k <= n && n <= 21) {
-    out += d.digits;
-    out.append(static_cast<std::size_t>(n - k), '0');
+    put(digits);
+    zeros(n - k);
   } else if (0 < n && n <= 21) {
-    out += d.digits.substr(0, static_cast<std::size_t>(n));
-    out += '.';
-    out += d.digits.substr(static_cast<std::size_t>(n));
+    put(digits.substr(0, static_cast<std::size_t>(n)));
+    put(".");
+    put(digits.substr(static_cast<std::size_t>(n)));
   } else if (-6 < n && n <= 0) {
-    out += "0.";
-    out.append(static_cast<std::size_t>(-n), '0');
-    out += d.digits;
+    put("0.");
+    zeros(-n);
+    put(digits);
   } else {
-    out += d.digits[0];
+    put(digits.substr(0, 1));
     if (k > 1) {
-      out += '.';
-      out += d.digits.substr(1);
+      put(".");
+      put(digits.substr(1));
     }
-    out += 'e';
-    out += n - 1 < 0 ? '-' : '+';
-    out += std::to_string(std::abs(n - 1));
+    put(n - 1 < 0 ? "e-" : "e+");
+    char exponent[8];
+    const auto [end, ec] = std::to_chars(exponent, std::end(exponent), std::abs(n - 1));
+    put({exponent, static_cast<std::size_t>(end - exponent)});
   }
   return out;
+}
+
+std::string format_number(double value) {
+  return std::string(format_number_in_place(value).view());
 }
 
 std::optional<std::uint32_t> checked_u32(double value) {

@@ -11,8 +11,29 @@ namespace {
 using json::Kind;
 using json::Value;
 
-std::string child_path(const std::string& parent, std::string_view key) {
-  return parent.empty() ? std::string(key) : parent + "." + std::string(key);
+// Where a value sits in the document: a chain of keys and indices up to the document itself
+// (a null chain), spelled out only when an error names it.
+struct Path {
+  const Path* parent;
+  std::string_view key;  // empty for an index
+  std::size_t index = 0;
+};
+
+void spell(std::string& out, const Path* path) {
+  if (!path) return;
+  spell(out, path->parent);
+  if (path->parent) out += '.';
+  if (path->key.empty())
+    out += std::to_string(path->index);
+  else
+    out += path->key;
+}
+
+// "draft.items.0.quantity"; "" for the document.
+std::string spelled(const Path* path) {
+  std::string out;
+  spell(out, path);
+  return out;
 }
 
 // A record read from JSON starts from this value; the keys the JSON gives replace its fields.
@@ -33,7 +54,7 @@ class Reader {
   const std::string& error() const { return error_; }
 
   template <class T>
-  bool read(const Value& node, T& out, const std::string& path) {
+  bool read(const Value& node, T& out, const Path* path) {
     if constexpr (std::is_same_v<T, std::string>) {
       if (!expect(node, Kind::string, path)) return false;
       out = node.text;
@@ -59,18 +80,21 @@ class Reader {
     } else if constexpr (std::is_same_v<T, std::array<double, 2>>) {
       if (!expect(node, Kind::array, path)) return false;
       if (node.items.size() != 2)
-        return fail("invalid length at `" + path + "`: expected 2 numbers, found " +
+        return fail("invalid length at `" + spelled(path) + "`: expected 2 numbers, found " +
                         std::to_string(node.items.size()),
                     node.pos);
-      for (std::size_t i = 0; i < 2; ++i)
-        if (!read(node.items[i], out[i], child_path(path, std::to_string(i)))) return false;
+      for (std::size_t i = 0; i < 2; ++i) {
+        const Path element{path, {}, i};
+        if (!read(node.items[i], out[i], &element)) return false;
+      }
     } else if constexpr (detail::is_list<T>) {
       if (!expect(node, Kind::array, path)) return false;
       T list;
       list.reserve(node.items.size());
       for (std::size_t i = 0; i < node.items.size(); ++i) {
         list.push_back(fresh<typename T::value_type>());
-        if (!read(node.items[i], list.back(), child_path(path, std::to_string(i)))) return false;
+        const Path element{path, {}, i};
+        if (!read(node.items[i], list.back(), &element)) return false;
       }
       out = std::move(list);
     } else {
@@ -92,34 +116,35 @@ class Reader {
   struct FieldReader {
     Reader& reader;
     const Value& object;
-    const std::string& path;
+    const Path* path;
 
     template <class T>
     void operator()(std::string_view key, T& member, Key rule = Key::plain) {
       if (!reader.error_.empty()) return;
+      const Path here{path, key};
       const Value* found = nullptr;
       for (const auto& [name, value] : object.members) {
         if (name != key) continue;
         if (found) {
-          reader.fail("duplicate key `" + child_path(path, key) + "`", value.pos);
+          reader.fail("duplicate key `" + spelled(&here) + "`", value.pos);
           return;
         }
         found = &value;
       }
       if (!found) {
         if (rule == Key::required)
-          reader.fail("missing key `" + child_path(path, key) + "` in the object", object.pos);
+          reader.fail("missing key `" + spelled(&here) + "` in the object", object.pos);
         return;
       }
-      reader.read(*found, member, child_path(path, key));
+      reader.read(*found, member, &here);
     }
   };
 
-  static std::string where(const std::string& path) {
-    return path.empty() ? "the document" : "`" + path + "`";
+  static std::string where(const Path* path) {
+    return path ? "`" + spelled(path) + "`" : "the document";
   }
 
-  bool expect(const Value& node, Kind kind, const std::string& path) {
+  bool expect(const Value& node, Kind kind, const Path* path) {
     if (node.kind == kind) return true;
     return fail("invalid type at " + where(path) + ": expected " +
                     std::string(json::kind_name(kind)) + ", found " +
@@ -128,7 +153,7 @@ class Reader {
   }
 
   template <class T>
-  bool whole(const Value& node, T& out, const std::string& path) {
+  bool whole(const Value& node, T& out, const Path* path) {
     constexpr auto lo = std::numeric_limits<T>::min();
     constexpr auto hi = std::numeric_limits<T>::max();
     if (!node.fractional && node.integer && *node.integer >= lo && *node.integer <= hi) {
@@ -142,7 +167,7 @@ class Reader {
   }
 
   template <class E>
-  bool name_of_set(const Value& node, E& out, const std::string& path) {
+  bool name_of_set(const Value& node, E& out, const Path* path) {
     if (!expect(node, Kind::string, path)) return false;
     const auto& names = EnumNames<E>::names;
     std::string list;
@@ -168,7 +193,7 @@ Result<Doc> read_doc(std::string_view text) {
   if (!parsed) return Error{parsed.error()};
   Doc doc;
   Reader reader;
-  if (!reader.read(*parsed, doc, "")) return Error{reader.error()};
+  if (!reader.read(*parsed, doc, nullptr)) return Error{reader.error()};
   return doc;
 }
 

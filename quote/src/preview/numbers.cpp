@@ -1,9 +1,9 @@
 #include "preview/numbers.hpp"
 
-#include <charconv>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <iterator>
 #include <limits>
 #include <optional>
 #include <utility>
@@ -29,37 +29,47 @@ std::string print(const char* format, int precision, double x) {
   return big;
 }
 
-// "%.Nf" for N up to 3 and |x| below 2^53, computed exactly: x is m × 2^e with m below 2^53,
-// so m × 10^N fits 64 bits and the shift rounds half to even as printf does. A value below
+// |x| × 10^N with halves to even, as printf rounds "%.Nf", for N up to 3 and |x| below 2^53,
+// computed exactly: |x| is m × 2^e with m below 2^53, so m × 10^N fits 64 bits. A value below
 // 2^-11 in magnitude shows as zero at three decimals and less.
-std::optional<std::string> exact_fixed(double x, int decimals) {
+std::optional<std::uint64_t> scaled_exactly(double x, int decimals) {
   const double a = std::fabs(x);
   if (decimals < 0 || decimals > 3 || !(a < 9007199254740992.0)) return std::nullopt;
-  std::uint64_t scaled = 0;
-  if (a != 0) {
-    int e2 = 0;
-    const double f = std::frexp(a, &e2);  // a = f × 2^e2
-    const auto m = static_cast<std::uint64_t>(std::ldexp(f, 53));  // exact
-    const std::uint64_t p = m * kPow10[decimals];
-    const int shift = 53 - e2;
-    if (shift <= 0) {
-      scaled = p << -shift;
-    } else if (shift < 64) {
-      scaled = p >> shift;
-      const std::uint64_t rest = p & ((std::uint64_t{1} << shift) - 1);
-      const std::uint64_t half = std::uint64_t{1} << (shift - 1);
-      if (rest > half || (rest == half && (scaled & 1) != 0)) ++scaled;
-    }
-  }
-  char digits[24];
-  const auto [end, ec] = std::to_chars(digits, digits + sizeof digits, scaled);
-  std::string text(digits, end);
-  const auto width = static_cast<std::size_t>(decimals) + 1;
-  if (text.size() < width) text.insert(0, width - text.size(), '0');
-  if (decimals > 0) text.insert(text.size() - static_cast<std::size_t>(decimals), 1, '.');
-  if (std::signbit(x)) text.insert(0, 1, '-');
-  return text;
+  if (a == 0) return 0;
+  int e2 = 0;
+  const double f = std::frexp(a, &e2);  // a = f × 2^e2
+  const auto m = static_cast<std::uint64_t>(std::ldexp(f, 53));  // exact
+  const std::uint64_t p = m * kPow10[decimals];
+  const int shift = 53 - e2;
+  if (shift <= 0) return p << -shift;
+  if (shift >= 64) return 0;
+  std::uint64_t scaled = p >> shift;
+  const std::uint64_t rest = p & ((std::uint64_t{1} << shift) - 1);
+  const std::uint64_t half = std::uint64_t{1} << (shift - 1);
+  if (rest > half || (rest == half && (scaled & 1) != 0)) ++scaled;
+  return scaled;
 }
+
+// The digits of `scaled` with `decimals` of them after the point, written from the last one
+// back so that the text ends at `end`; the whole digits in groups of three separated by ","
+// when `grouped`. Answers where the text starts.
+char* write_fixed(char* end, std::uint64_t scaled, int decimals, bool grouped) {
+  char* at = end;
+  for (int d = 0; d < decimals; ++d, scaled /= 10) *--at = static_cast<char>('0' + scaled % 10);
+  if (decimals > 0) *--at = '.';
+  int whole = 0;
+  do {
+    if (grouped && whole > 0 && whole % 3 == 0) *--at = ',';
+    *--at = static_cast<char>('0' + scaled % 10);
+    scaled /= 10;
+    ++whole;
+  } while (scaled != 0);
+  return at;
+}
+
+// Room for the longest exact text: 2^53 × 1000 has 19 digits, with six commas, the point, three
+// decimals and the sign.
+constexpr std::size_t kFixedRoom = 32;
 
 }  // namespace
 
@@ -81,11 +91,26 @@ bool finite_not_negative(double x) { return std::isfinite(x) && x >= 0; }
 
 std::string fixed_decimals(double x, int decimals) {
   if (!std::isfinite(x)) return non_finite_text(x);
-  if (auto exact = exact_fixed(x, decimals)) return std::move(*exact);
+  if (auto scaled = scaled_exactly(x, decimals)) {
+    char text[kFixedRoom];
+    char* at = write_fixed(std::end(text), *scaled, decimals, false);
+    if (std::signbit(x)) *--at = '-';
+    return std::string(at, std::end(text));
+  }
   return print("%.*f", decimals, x);
 }
 
 std::string number_display(double x) {
+  if (auto scaled = std::isfinite(x) ? scaled_exactly(x, 3) : std::nullopt) {
+    char text[kFixedRoom];
+    char* at = write_fixed(std::end(text), *scaled, 3, false);
+    char* end = std::end(text);
+    while (end[-1] == '0') --end;
+    if (end[-1] == '.') --end;
+    // "-0" is shown as "0".
+    if (std::signbit(x) && !(end - at == 1 && *at == '0')) *--at = '-';
+    return std::string(at, end);
+  }
   std::string text = fixed_decimals(x, 3);
   if (!std::isfinite(x)) return text;
   while (text.back() == '0') text.pop_back();
@@ -96,14 +121,23 @@ std::string number_display(double x) {
 
 std::string money_display(double x) {
   if (!std::isfinite(x)) return non_finite_text(x);
+  if (auto scaled = scaled_exactly(x, 2)) {
+    char text[kFixedRoom];
+    char* at = write_fixed(std::end(text), *scaled, 2, true);
+    if (x < 0) *--at = '-';
+    return std::string(at, std::end(text));
+  }
   const std::string plain = fixed_decimals(std::fabs(x), 2);
   const std::size_t point = plain.find('.');
   std::string grouped;
+  grouped.reserve(plain.size() + point / 3 + 1);
+  if (x < 0) grouped += '-';
   for (std::size_t i = 0; i < point; ++i) {
-    if (i > 0 && (point - i) % 3 == 0) grouped.push_back(',');
-    grouped.push_back(plain[i]);
+    if (i > 0 && (point - i) % 3 == 0) grouped += ',';
+    grouped += plain[i];
   }
-  return (x < 0 ? "-" : "") + grouped + plain.substr(point);
+  grouped.append(plain, point);
+  return grouped;
 }
 
 }  // namespace corvane

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cstring>
+#include <iterator>
 #include <utility>
 
 #include "text.hpp"
@@ -35,29 +37,20 @@ std::vector<std::string_view> segments(std::string_view path) {
   }
 }
 
-std::string joined(const std::vector<std::string>& paths) {
-  std::string out;
-  for (const auto& p : paths) {
-    if (!out.empty()) out += ' ';
-    out += p;
-  }
-  return out;
-}
-
 void write_attributes(html::Builder& out, const Annotation& a, const Explanation* formula) {
-  if (!a.inputs.empty()) out.attr("data-f", joined(a.inputs));
+  if (!a.inputs.empty()) out.attr("data-f", a.inputs);
   if (!a.derived.empty()) out.attr("data-d", a.derived);
   if (!a.set.empty()) out.attr("data-set", a.set);
   if (a.incl) out.bare("data-incl");
   if (a.hand) out.bare("data-hand");
   if (!a.computed.empty()) out.attr("data-computed", a.computed);
   if (a.pct) out.bare("data-pct");
-  if (!a.rows.empty()) out.attr("data-row", joined(a.rows));
+  if (!a.rows.empty()) out.attr("data-row", a.rows);
   if (!a.list.empty()) out.attr("data-list", a.list);
   if (a.item) out.attr("data-item", std::to_string(*a.item));
   if (formula) {
     out.attr("data-formula", formula->text);
-    out.attr("data-inputs", joined(formula->inputs));
+    out.attr("data-inputs", formula->inputs);
   }
 }
 
@@ -81,6 +74,23 @@ void trim(Annotation& a, const RenderContext& context) {
 
 }  // namespace
 
+PathPiece::PathPiece(std::size_t index) {
+  const auto [end, ec] = std::to_chars(digit_text_, std::end(digit_text_), index);
+  digits_ = static_cast<std::size_t>(end - digit_text_);
+}
+
+std::string path_of(std::initializer_list<PathPiece> pieces) {
+  std::size_t size = 0;
+  for (const PathPiece& piece : pieces) size += piece.text().size();
+  std::string path(size, '\0');
+  char* at = path.data();
+  for (const PathPiece& piece : pieces) {
+    std::memcpy(at, piece.text().data(), piece.text().size());
+    at += piece.text().size();
+  }
+  return path;
+}
+
 Annotation Annotation::input(std::string path) {
   Annotation a;
   a.inputs.push_back(std::move(path));
@@ -94,17 +104,22 @@ Annotation Annotation::output(std::string path) {
 }
 
 bool Availability::shows(std::string_view path) const {
-  auto parts = segments(path);
-  if (parts[0] == "line" && parts.size() >= 3) {
-    std::string_view field = parts[2];
-    if (parts.size() == 3 && (field == "risk" || field == "manual_price" || field == "assumed"))
-      return true;
-    std::size_t index = 0;
-    auto [end, error] = std::from_chars(parts[1].data(), parts[1].data() + parts[1].size(), index);
-    if (error != std::errc() || end != parts[1].data() + parts[1].size()) return false;
-    return index < line_ok.size() && line_ok[index];
+  // line.<i>.<field>…: the figures of line i, shown when its item was priced.
+  if (starts_with(path, "line.")) {
+    const std::string_view rest = path.substr(5);
+    const std::size_t dot = rest.find('.');
+    if (dot != std::string_view::npos) {
+      const std::string_view index_text = rest.substr(0, dot), field = rest.substr(dot + 1);
+      if (field == "risk" || field == "manual_price" || field == "assumed") return true;
+      std::size_t index = 0;
+      const char* last = index_text.data() + index_text.size();
+      auto [end, error] = std::from_chars(index_text.data(), last, index);
+      if (error != std::errc() || end != last) return false;
+      return index < line_ok.size() && line_ok[index];
+    }
   }
-  if (parts[0] == "totals") return complete || ends_with(path, "_count");
+  if (path == "totals" || starts_with(path, "totals."))
+    return complete || ends_with(path, "_count");
   if (path == "quote.valid_until") return !valid_until_empty;
   return true;
 }
@@ -163,7 +178,7 @@ void write_value(html::Builder& out, const RenderContext& context, Annotation a,
     formula = context.explain(a.derived);
   const Explanation* f = formula ? &*formula : nullptr;
 
-  if (is_blank(text) && context.interactive && a.inputs.size() == 1 && a.derived.empty() &&
+  if (context.interactive && a.inputs.size() == 1 && a.derived.empty() && is_blank(text) &&
       !starts_with(a.inputs[0], "pricing.supplier.")) {
     out.open("span").attr("class", "pq-empty");
     write_attributes(out, a, f);

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <functional>
+#include <initializer_list>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -58,6 +59,39 @@ struct RenderContext {
 };
 
 inline constexpr std::string_view kMissing = "—";
+
+// One piece of a path: a name or an index.
+class PathPiece {
+ public:
+  PathPiece(const char* name) : name_(name) {}
+  PathPiece(std::string_view name) : name_(name) {}
+  PathPiece(const std::string& name) : name_(name) {}
+  PathPiece(std::size_t index);
+
+  std::string_view text() const { return digits_ ? std::string_view(digit_text_, digits_) : name_; }
+
+ private:
+  std::string_view name_;
+  char digit_text_[20];
+  std::size_t digits_ = 0;
+};
+
+// The pieces written one after the other, in one allocation: the documents make a path for
+// nearly every value. path_of({"pricing.materials.", 2, ".grade"}) is
+// "pricing.materials.2.grade".
+std::string path_of(std::initializer_list<PathPiece> pieces);
+
+// The paths of item i's inputs ("draft.items.<i>.<rest>") and of its priced line's figures
+// ("line.<i>.<rest>"); item_path(3, "sheet_parts.", 1, ".qty") is
+// "draft.items.3.sheet_parts.1.qty".
+template <class... Rest>
+std::string item_path(std::size_t i, const Rest&... rest) {
+  return path_of({"draft.items.", i, ".", rest...});
+}
+template <class... Rest>
+std::string line_path(std::size_t i, const Rest&... rest) {
+  return path_of({"line.", i, ".", rest...});
+}
 
 // Writes the annotation attributes in their fixed order onto an open start tag, as they
 // stand (no trimming); for rows, lists and other elements that are not values.

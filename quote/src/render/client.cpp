@@ -18,20 +18,13 @@ using render_text::characters;
 using render_text::is_blank;
 using render_text::trimmed;
 
-std::string item_path(std::size_t i, std::string_view field) {
-  return "draft.items." + std::to_string(i) + "." + std::string(field);
-}
-
-std::string line_path(std::size_t i, std::string_view field) {
-  return "line." + std::to_string(i) + "." + std::string(field);
-}
-
 class ClientDocument {
  public:
   ClientDocument(const Quote& quote, bool interactive)
       : quote_(quote), context_(make_context(quote, true, interactive)), L(context_.labels) {}
 
   std::string render() {
+    start_page(out_, context_, std::string(L[label::quotation]) + " " + quote_.number);
     header();
     out_.open_class("p", "pq-lead").text(L[label::lead]).close("p");
     items();
@@ -41,8 +34,7 @@ class ClientDocument {
     notes();
     signatures();
     footer();
-    std::string title = std::string(L[label::quotation]) + " " + quote_.number;
-    return render_page(context_, title, out_.take());
+    return finish_page(out_);
   }
 
  private:
@@ -110,7 +102,7 @@ class ClientDocument {
   void item_row(std::size_t i, std::size_t reference) {
     const Item& item = quote_.draft.items[i];
     Annotation row;
-    row.rows.push_back("draft.items." + std::to_string(i));
+    row.rows.push_back(path_of({"draft.items.", i}));
     row.item = i;
     out_.open("tr");
     write_annotation(out_, row);
@@ -290,7 +282,7 @@ class ClientDocument {
       out_.text(L.english ? ": " : "：");
       for (std::size_t k = 0; k < item.confirm.size(); ++k) {
         if (k) out_.text(L.english ? ", " : "、");
-        input(item_path(i, "confirm." + std::to_string(k)), item.confirm[k]);
+        input(item_path(i, "confirm.", k), item.confirm[k]);
       }
       out_.close("li");
     }

@@ -1,5 +1,6 @@
 #include "explain.hpp"
 
+#include <array>
 #include <charconv>
 #include <cmath>
 #include <string>
@@ -8,6 +9,7 @@
 #include "display.hpp"
 #include "internal_labels.hpp"
 #include "internal_parts.hpp"
+#include "lib/text_buffer.hpp"
 
 namespace corvane::quote {
 namespace {
@@ -21,11 +23,16 @@ std::string number(double x) { return number_display(x); }
 class Expr {
  public:
   Expr& text(std::string_view t) {
+    make_room();
     text_ += t;
     return *this;
   }
   Expr& operand(std::string_view label, const std::string& value, std::string path) {
-    if (!label.empty()) text_.append(label).append(" ");
+    make_room();
+    if (!label.empty()) {
+      text_ += label;
+      text_ += ' ';
+    }
     text_ += value;
     if (!path.empty()) inputs_.push_back(std::move(path));
     return *this;
@@ -33,22 +40,41 @@ class Expr {
   bool empty() const { return text_.empty(); }
 
   Explanation equals(std::string_view figure, const std::string& result) && {
-    std::string out(figure);
+    const bool worked = !text_.empty() && text_.view() != result;
+    TextBuffer out;
+    out.reserve(figure.size() + 3 + (worked ? text_.size() + 3 : 0) + result.size());
+    out += figure;
     out += " = ";
-    if (!text_.empty() && text_ != result) out += text_ + " = ";
+    if (worked) {
+      out += text_.view();
+      out += " = ";
+    }
     out += result;
-    return {std::move(out), std::move(inputs_)};
+    return {out.take(), std::move(inputs_)};
   }
 
  private:
-  std::string text_;
+  // An expression runs to some hundred bytes and a few operands: room is made at once.
+  void make_room() {
+    if (!text_.empty()) return;
+    text_.reserve(160);
+    inputs_.reserve(8);
+  }
+
+  TextBuffer text_;
   std::vector<std::string> inputs_;
 };
 
+// The segments of a figure's path. Figures with explanations have at most five; a longer
+// path keeps its count but not its segments beyond the fifth.
 struct Path {
-  std::vector<std::string_view> parts;
+  static constexpr std::size_t kKept = 5;
+  std::array<std::string_view, kKept> parts;
+  std::size_t size = 0;
+
+  std::string_view operator[](std::size_t at) const { return at < kKept ? parts[at] : ""; }
   std::optional<std::size_t> index(std::size_t at) const {
-    if (at >= parts.size()) return std::nullopt;
+    if (at >= size || at >= kKept) return std::nullopt;
     std::size_t n = 0;
     auto s = parts[at];
     auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), n);
@@ -62,7 +88,9 @@ Path split(std::string_view path) {
   std::size_t at = 0;
   while (true) {
     std::size_t dot = path.find('.', at);
-    p.parts.push_back(path.substr(at, dot == std::string_view::npos ? dot : dot - at));
+    if (p.size < Path::kKept)
+      p.parts[p.size] = path.substr(at, dot == std::string_view::npos ? dot : dot - at);
+    ++p.size;
     if (dot == std::string_view::npos) return p;
     at = dot + 1;
   }
@@ -78,23 +106,22 @@ class FigureExplainer {
 
   std::optional<Explanation> operator()(std::string_view derived) const {
     Path p = split(derived);
-    if (p.parts[0] == "line") {
+    if (p[0] == "line") {
       auto i = p.index(1);
       if (!i || *i >= q_.lines.size() || *i >= q_.draft.items.size() || !q_.lines[*i].ok)
         return std::nullopt;
-      if (p.parts.size() == 3) return line_figure(*i, p.parts[2]);
-      if (p.parts.size() == 5 && p.parts[2] == "processes" && p.parts[4] == "hours") {
+      if (p.size == 3) return line_figure(*i, p[2]);
+      if (p.size == 5 && p[2] == "processes" && p[4] == "hours") {
         auto n = p.index(3);
         if (n && *n < q_.lines[*i].processes.size()) return process_hours(*i, *n);
       }
       return std::nullopt;
     }
-    if (p.parts[0] == "totals" && p.parts.size() == 2) {
+    if (p[0] == "totals" && p.size == 2) {
       if (!q_.complete) return std::nullopt;
-      return total(p.parts[1]);
+      return total(p[1]);
     }
-    if (p.parts.size() == 4 && p.parts[0] == "purchase" && p.parts[1] == "stock" &&
-        p.parts[3] == "sheets") {
+    if (p.size == 4 && p[0] == "purchase" && p[1] == "stock" && p[3] == "sheets") {
       auto k = p.index(2);
       if (q_.complete && k && *k < q_.purchase.stock.size()) return stock_sheets(*k);
     }
@@ -108,13 +135,13 @@ class FigureExplainer {
     const Line& l = q_.lines[i];
     const Item& item = q_.draft.items[i];
     const Rates& r = q_.rates;
-    auto lp = [&](std::string_view f) { return line_path(i, f); };
+    auto lp = [&](const auto&... rest) { return line_path(i, rest...); };
     Expr e;
     if (field == "material_cost") {
       for (std::size_t n = 0; n < l.parts.size(); ++n) {
         if (n) e.text(" + ");
         e.operand(l.parts[n].name, money(l.parts[n].cost),
-                  lp("parts." + std::to_string(n) + ".cost"));
+                  lp("parts.", n, ".cost"));
       }
       return std::move(e).equals(L[il::material_cost], money(l.material_cost));
     }
@@ -122,7 +149,7 @@ class FigureExplainer {
       for (std::size_t n = 0; n < l.processes.size(); ++n) {
         if (n) e.text(" + ");
         e.operand(l.processes[n].name, number(l.processes[n].hours),
-                  lp("processes." + std::to_string(n) + ".hours"));
+                  lp("processes.", n, ".hours"));
       }
       return std::move(e).equals(L[il::evaluated_hours], number(l.evaluated_hours));
     }
@@ -137,7 +164,7 @@ class FigureExplainer {
       for (std::size_t n = 0; n < l.processes.size(); ++n) {
         const ProcessCost& pc = l.processes[n];
         if (n) e.text(" + ");
-        e.operand(pc.name, number(pc.hours) + " h", lp("processes." + std::to_string(n) + ".hours"))
+        e.operand(pc.name, number(pc.hours) + " h", lp("processes.", n, ".hours"))
             .text(" × (1 + ")
             .operand("", pct(r.labor_redundancy), n == 0 ? "pricing.labor_redundancy" : "")
             .text(") × ")
@@ -155,7 +182,7 @@ class FigureExplainer {
       bool purchased = field == "purchased_cost";
       const auto& list = purchased ? item.purchased : item.outsourced;
       double markup = purchased ? r.purchased_markup : r.outsourced_markup;
-      std::string prefix = purchased ? "purchased." : "outsourced.";
+      const std::string_view prefix = purchased ? "purchased." : "outsourced.";
       bool first = true;
       for (std::size_t m = 0; m < list.size(); ++m) {
         const Bought& b = list[m];
@@ -165,10 +192,9 @@ class FigureExplainer {
           continue;
         if (!first) e.text(" + ");
         first = false;
-        std::string at = prefix + std::to_string(m) + ".";
-        e.operand(b.name, number(b.qty), item_path(i, at + "qty"))
+        e.operand(b.name, number(b.qty), item_path(i, prefix, m, ".qty"))
             .text(" × ")
-            .operand("", money(b.unit_cost), item_path(i, at + "unit_cost"));
+            .operand("", money(b.unit_cost), item_path(i, prefix, m, ".unit_cost"));
       }
       if (!first) {
         e.text(" × (1 + ")
@@ -283,7 +309,7 @@ class FigureExplainer {
 
   std::string rate_path(const ProcessCost& pc) const {
     if (pc.std && *pc.std < q_.pricing.processes.size() && q_.pricing.processes[*pc.std].rate)
-      return "pricing.processes." + std::to_string(*pc.std) + ".rate";
+      return path_of({"pricing.processes.", *pc.std, ".rate"});
     return "pricing.labor_rate";
   }
 
@@ -293,7 +319,7 @@ class FigureExplainer {
     if (pc.formula_segments.empty()) {
       // Hours entered as such.
       std::string path;
-      if (pc.line) path = item_path(i, "processes." + std::to_string(*pc.line) + ".hours");
+      if (pc.line) path = item_path(i, "processes.", *pc.line, ".hours");
       e.operand("", number(pc.hours), std::move(path));
       return std::move(e).equals(L[il::hours], number(pc.hours));
     }

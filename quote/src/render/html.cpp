@@ -3,27 +3,45 @@
 #include <stdexcept>
 #include <utility>
 
+#include "lib/byte_scan.hpp"
+
 namespace corvane::html {
 
-void escape_into(std::string& out, std::string_view text) {
-  // Runs without a special character are copied whole: documents are mostly such runs.
-  std::size_t from = 0;
-  for (std::size_t i = 0; i < text.size(); ++i) {
-    std::string_view entity;
-    switch (text[i]) {
-      case '&': entity = "&amp;"; break;
-      case '<': entity = "&lt;"; break;
-      case '>': entity = "&gt;"; break;
-      case '"': entity = "&quot;"; break;
-      case '\'': entity = "&#39;"; break;
-      default: continue;
-    }
-    out.append(text.substr(from, i - from));
-    out.append(entity);
-    from = i + 1;
-  }
-  out.append(text.substr(from));
+namespace {
+
+bool is_special(unsigned char c) {
+  return c == '&' || c == '<' || c == '>' || c == '"' || c == '\'';
 }
+
+byte_scan::Word any_special(byte_scan::Word word) {
+  using byte_scan::any_equal;
+  return any_equal(word, '&') | any_equal(word, '<') | any_equal(word, '>') |
+         any_equal(word, '"') | any_equal(word, '\'');
+}
+
+// Runs without a special character are copied whole: documents are mostly such runs.
+template <class Out>
+void escape_runs(Out& out, std::string_view text) {
+  std::size_t from = 0;
+  for (;;) {
+    const std::size_t i = byte_scan::plain_run_end(text, from, any_special, is_special);
+    out += text.substr(from, i - from);
+    if (i == text.size()) return;
+    from = i + 1;
+    switch (text[i]) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '"': out += "&quot;"; break;
+      case '\'': out += "&#39;"; break;
+    }
+  }
+}
+
+}  // namespace
+
+void escape_into(std::string& out, std::string_view text) { escape_runs(out, text); }
+void escape_into(TextBuffer& out, std::string_view text) { escape_runs(out, text); }
 
 std::string escape(std::string_view text) {
   std::string out;
@@ -54,6 +72,21 @@ Builder& Builder::attr(Lit name, std::string_view value) {
   out_ += name.view();
   out_ += "=\"";
   escape_into(out_, value);
+  out_ += '"';
+  return *this;
+}
+
+Builder& Builder::attr(Lit name, const std::vector<std::string>& words) {
+  if (!in_start_) throw std::logic_error("html: attribute outside a start tag");
+  out_ += ' ';
+  out_ += name.view();
+  out_ += "=\"";
+  bool any = false;
+  for (const std::string& word : words) {
+    if (any) out_ += ' ';
+    escape_into(out_, word);
+    any = any || !word.empty();
+  }
   out_ += '"';
   return *this;
 }
@@ -106,9 +139,7 @@ Builder& Builder::element(Lit tag, Lit cls, std::string_view content) {
 
 Fragment Builder::take() {
   finish_start();
-  Fragment f(std::move(out_));
-  out_.clear();
-  return f;
+  return Fragment(out_.take());
 }
 
 }  // namespace corvane::html

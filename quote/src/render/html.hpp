@@ -7,6 +7,10 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
+
+#include "lib/text_buffer.hpp"
 
 namespace corvane::html {
 
@@ -25,6 +29,7 @@ class Lit {
 // Escapes & < > " ' for text and for double-quoted attribute values alike.
 std::string escape(std::string_view text);
 void escape_into(std::string& out, std::string_view text);
+void escape_into(TextBuffer& out, std::string_view text);
 
 class Builder;
 
@@ -32,7 +37,8 @@ class Builder;
 class Fragment {
  public:
   Fragment() = default;
-  const std::string& str() const { return markup_; }
+  const std::string& str() const& { return markup_; }
+  std::string str() && { return std::move(markup_); }
   bool empty() const { return markup_.empty(); }
 
  private:
@@ -47,6 +53,9 @@ class Builder {
   Builder& open(Lit tag);
   // ` name="escaped value"`; only right after open().
   Builder& attr(Lit name, std::string_view value);
+  // ` name="words"`: each escaped, separated by spaces (empty words at the start add none);
+  // only right after open().
+  Builder& attr(Lit name, const std::vector<std::string>& words);
   // ` name` (a bare attribute); only right after open().
   Builder& bare(Lit name);
   // Ends the start tag; needed before nothing else follows (void elements such as br, img).
@@ -61,11 +70,11 @@ class Builder {
   Builder& open_class(Lit tag, Lit cls);
 
   Fragment take();
-  const std::string& str() const { return out_; }
+  std::string_view str() const { return out_.view(); }
 
  private:
   void finish_start();
-  std::string out_;
+  TextBuffer out_;
   bool in_start_ = false;
 };
 

@@ -266,7 +266,7 @@ class InternalDocument : DocumentWriter {
       case Level::low: out_.attr("class", "pq-row--low"); break;
       case Level::none: break;
     }
-    row_open("draft.items." + std::to_string(i), i);
+    row_open(path_of({"draft.items.", i}), i);
     out_.end_start();
   }
 
@@ -288,13 +288,13 @@ class InternalDocument : DocumentWriter {
     out_.open("td").end_start();
     for (std::size_t k = 0; k < item.risks.size(); ++k) {
       if (k) out_.raw("<br>");
-      input(item_path(i, "risks." + std::to_string(k) + ".note"), item.risks[k].note);
+      input(item_path(i, "risks.", k, ".note"), item.risks[k].note);
     }
     out_.close("td");
     out_.open("td").end_start();
     for (std::size_t k = 0; k < item.confirm.size(); ++k) {
       if (k) out_.raw("<br>");
-      input(item_path(i, "confirm." + std::to_string(k)), item.confirm[k]);
+      input(item_path(i, "confirm.", k), item.confirm[k]);
     }
     out_.close("td");
     out_.close("tr");
@@ -564,9 +564,9 @@ class InternalDocument : DocumentWriter {
 std::string render_internal(const Quote& quote, bool interactive) {
   RenderContext context = make_context(quote, false, interactive);
   html::Builder out;
+  start_page(out, context, std::string(context.labels[label::cost_breakdown]) + " " + quote.number);
   InternalDocument(out, context, quote).render();
-  std::string title = std::string(context.labels[label::cost_breakdown]) + " " + quote.number;
-  return render_page(context, title, out.take());
+  return finish_page(out);
 }
 
 }  // namespace corvane::quote

@@ -4,14 +4,6 @@
 
 namespace corvane::quote {
 
-std::string item_path(std::size_t i, std::string_view rest) {
-  return "draft.items." + std::to_string(i) + "." + std::string(rest);
-}
-
-std::string line_path(std::size_t i, std::string_view rest) {
-  return "line." + std::to_string(i) + "." + std::string(rest);
-}
-
 std::string_view level_name(Level level) {
   switch (level) {
     case Level::high: return "high";

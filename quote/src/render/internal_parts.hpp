@@ -14,9 +14,6 @@
 
 namespace corvane::quote {
 
-std::string item_path(std::size_t i, std::string_view rest);
-std::string line_path(std::size_t i, std::string_view rest);
-
 // "high", "medium", "low" or "none".
 std::string_view level_name(Level level);
 

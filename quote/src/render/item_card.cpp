@@ -47,7 +47,7 @@ class ItemCard : DocumentWriter {
       case Level::low: out_.attr("class", "pq-card pq-card--low"); break;
       case Level::none: out_.attr("class", "pq-card"); break;
     }
-    row_open("draft.items." + std::to_string(i_), i_);
+    row_open(path_of({"draft.items.", i_}), i_);
     out_.end_start();
     head();
     if (!ok()) out_.element("p", "pq-note pq-warn", L[il::item_has_errors]);
@@ -62,8 +62,14 @@ class ItemCard : DocumentWriter {
 
  private:
   bool ok() const { return line_ && line_->ok; }
-  std::string lp(std::string_view field) const { return line_path(i_, field); }
-  std::string ip(std::string_view field) const { return item_path(i_, field); }
+  template <class... Rest>
+  std::string lp(const Rest&... rest) const {
+    return line_path(i_, rest...);
+  }
+  template <class... Rest>
+  std::string ip(const Rest&... rest) const {
+    return item_path(i_, rest...);
+  }
   bool shown(std::string_view text) const { return interactive() || !is_blank(text); }
 
   void head() {
@@ -141,9 +147,9 @@ class ItemCard : DocumentWriter {
       out_.end_start();
       for (std::size_t k = 0; k < item_.confirm.size(); ++k) {
         out_.open("li");
-        row_open(ip("confirm." + std::to_string(k)));
+        row_open(ip("confirm.", k));
         out_.end_start();
-        input(ip("confirm." + std::to_string(k)), item_.confirm[k]);
+        input(ip("confirm.", k), item_.confirm[k]);
         out_.close("li");
       }
       out_.close("ol");
@@ -186,11 +192,11 @@ class ItemCard : DocumentWriter {
       out_.attr("class", "pq-note--medium");
     else if (level == Level::low)
       out_.attr("class", "pq-note--low");
-    row_open(ip("risks." + std::to_string(k)));
+    row_open(ip("risks.", k));
     out_.end_start();
     std::string_view title = level ? L[level_word(*level)] : std::string_view(risk.level);
     out_.open("span").attr("class", "pq-dot").attr("title", title).close("span");
-    input(ip("risks." + std::to_string(k) + ".note"), risk.note);
+    input(ip("risks.", k, ".note"), risk.note);
     out_.close("li");
   }
 
@@ -231,54 +237,54 @@ class ItemCard : DocumentWriter {
 
   void sheet_part(std::size_t j) {
     const SheetPart& part = item_.sheet_parts[j];
-    const std::string at = "sheet_parts." + std::to_string(j) + ".";
     std::size_t n = 0;
     const PartCost* cost = part_cost(j, n);
-    const std::string costed = "parts." + std::to_string(n) + ".";
+    const auto at = [&](std::string_view field) { return ip("sheet_parts.", j, ".", field); };
+    const auto costed = [&](std::string_view field) { return lp("parts.", n, ".", field); };
     out_.open("tr");
-    row_open(ip(at.substr(0, at.size() - 1)));
+    row_open(ip("sheet_parts.", j));
     out_.end_start();
     out_.open("td").end_start();
-    input(ip(at + "name"), part.name);
+    input(at("name"), part.name);
     if (part.assumed) out_.text(" ").element("span", "pq-est", L[il::est]);
     out_.close("td");
     out_.open("td").end_start();
-    input(ip(at + "material"), part.material);
+    input(at("material"), part.material);
     out_.close("td");
     out_.open_class("td", "pq-r pq-num");
-    input(ip(at + "thickness_mm"), number_display(part.thickness_mm));
+    input(at("thickness_mm"), number_display(part.thickness_mm));
     out_.close("td");
     out_.open_class("td", "pq-r pq-num");
     if (!part.weight_kg) {
-      input(ip(at + "length_mm"), number_display(part.length_mm));
+      input(at("length_mm"), number_display(part.length_mm));
       out_.text(" × ");
-      input(ip(at + "width_mm"), number_display(part.width_mm));
+      input(at("width_mm"), number_display(part.width_mm));
     }
     out_.close("td");
     out_.open_class("td", "pq-r pq-num");
-    input(ip(at + "qty"), number_display(part.qty));
+    input(at("qty"), number_display(part.qty));
     out_.close("td");
     out_.open_class("td", "pq-r pq-num");
     if (part.weight_kg) {
-      input(ip(at + "weight_kg"), std::isfinite(*part.weight_kg) ? number_display(*part.weight_kg)
-                                                                 : std::string(kMissing));
+      input(at("weight_kg"), std::isfinite(*part.weight_kg) ? number_display(*part.weight_kg)
+                                                            : std::string(kMissing));
     } else if (cost) {
-      number(lp(costed + "unit_weight_kg"), cost->unit_weight_kg);
+      number(costed("unit_weight_kg"), cost->unit_weight_kg);
     } else {
       out_.text(kMissing);
     }
     out_.close("td");
     if (cost) {
       out_.open_class("td", "pq-r pq-num");
-      number(lp(costed + "weight_kg"), cost->weight_kg);
+      number(costed("weight_kg"), cost->weight_kg);
       out_.close("td");
       out_.open_class("td", "pq-r pq-num");
-      Annotation price = Annotation::output(lp(costed + "price_per_kg"));
-      if (part.price_per_kg) price.inputs.push_back(ip(at + "price_per_kg"));
+      Annotation price = Annotation::output(costed("price_per_kg"));
+      if (part.price_per_kg) price.inputs.push_back(at("price_per_kg"));
       value(std::move(price), money_display(cost->price_per_kg));
       out_.close("td");
       out_.open_class("td", "pq-r pq-num");
-      money(lp(costed + "cost"), cost->cost);
+      money(costed("cost"), cost->cost);
       out_.close("td");
     } else {
       missing_cell();
@@ -286,11 +292,12 @@ class ItemCard : DocumentWriter {
       missing_cell();
     }
     out_.close("tr");
-    measures(part, at);
+    measures(part, j);
   }
 
   // The cutting and bending inputs of a part, and its own density, on a row under it.
-  void measures(const SheetPart& part, const std::string& at) {
+  void measures(const SheetPart& part, std::size_t j) {
+    const auto at = [&](std::string_view field) { return ip("sheet_parts.", j, ".", field); };
     const bool blank = !part.weight_kg;
     struct Measure {
       std::size_t label;
@@ -311,20 +318,20 @@ class ItemCard : DocumentWriter {
       if (!m.value && !(interactive() && blank)) continue;
       start();
       out_.open_class("span", "pq-measure").text(L[m.label]).text(" ");
-      input(ip(at + std::string(m.field)),
+      input(at(m.field),
             m.value && std::isfinite(*m.value) ? number_display(*m.value) : std::string());
       out_.close("span");
     }
     if (part.bend_level != Complexity::normal || (interactive() && blank)) {
       start();
       out_.open_class("span", "pq-measure").text(L[il::bend_level]).text(" ");
-      input(ip(at + "bend_level"), L[complexity_label(part.bend_level)]);
+      input(at("bend_level"), L[complexity_label(part.bend_level)]);
       out_.close("span");
     }
     if (part.density) {
       start();
       out_.open_class("span", "pq-measure").text(L[il::density]).text(" ");
-      input(ip(at + "density"),
+      input(at("density"),
             std::isfinite(*part.density) ? number_display(*part.density) : std::string(kMissing));
       out_.close("span");
     }
@@ -354,12 +361,11 @@ class ItemCard : DocumentWriter {
   // The input that hand-set hours of a process cost come from.
   std::string hand_input(const ProcessCost& pc, std::size_t k) const {
     if (pc.computed && pc.part) {
-      const std::string part = "sheet_parts." + std::to_string(*pc.part) + ".";
       bool cutting = pc.std && *pc.std < quote_.pricing.processes.size() &&
                      quote_.pricing.processes[*pc.std].method == Method::cut;
-      return ip(part + (cutting ? "hand_cut_hours" : "hand_bend_hours"));
+      return ip("sheet_parts.", *pc.part, cutting ? ".hand_cut_hours" : ".hand_bend_hours");
     }
-    return ip("processes." + std::to_string(k) + ".hand_hours");
+    return ip("processes.", k, ".hand_hours");
   }
 
   void processes() {
@@ -394,19 +400,19 @@ class ItemCard : DocumentWriter {
 
   void process(std::size_t k) {
     const Process& p = item_.processes[k];
-    const std::string at = "processes." + std::to_string(k);
     std::size_t n = 0;
     const ProcessCost* pc = process_cost(k, n);
-    const std::string costed = "processes." + std::to_string(n) + ".";
+    const auto at = [&](std::string_view field) { return ip("processes.", k, field); };
+    const auto costed = [&](std::string_view field) { return lp("processes.", n, ".", field); };
     out_.open("tr");
-    row_open(ip(at));
+    row_open(ip("processes.", k));
     out_.end_start();
 
     out_.open("td").end_start();
     if (p.computed)
       out_.text(pc ? std::string_view(pc->name) : std::string_view(p.process));
     else
-      input(ip(at + ".process"), p.process);
+      input(at(".process"), p.process);
     if (p.assumed) out_.text(" ").element("span", "pq-est", L[il::est]);
     out_.close("td");
 
@@ -419,7 +425,7 @@ class ItemCard : DocumentWriter {
           out_.text(s.text);
       }
     } else if (!p.computed) {
-      input(ip(at + ".basis"), p.basis);
+      input(at(".basis"), p.basis);
     }
     out_.close("td");
 
@@ -427,7 +433,7 @@ class ItemCard : DocumentWriter {
     if (!pc) {
       out_.text(kMissing);
     } else if (pc->hand) {
-      Annotation a = Annotation::output(lp(costed + "hours"));
+      Annotation a = Annotation::output(costed("hours"));
       a.hand = true;
       a.hand_input = hand_input(*pc, k);
       a.inputs.push_back(a.hand_input);
@@ -436,14 +442,14 @@ class ItemCard : DocumentWriter {
       value(std::move(a), number_display(pc->hours));
       out_.close("span");
     } else {
-      Annotation a = Annotation::output(lp(costed + "hours"));
-      if (pc->formula_segments.empty() && !p.computed) a.inputs.push_back(ip(at + ".hours"));
+      Annotation a = Annotation::output(costed("hours"));
+      if (pc->formula_segments.empty() && !p.computed) a.inputs.push_back(at(".hours"));
       value(std::move(a), number_display(pc->hours));
       // Hours set by hand on a line priced by its hours don't count.
       if (!p.computed && p.hand_hours) {
         out_.text(" ");
         out_.open_class("span", "pq-ignored");
-        input(ip(at + ".hand_hours"),
+        input(at(".hand_hours"),
               std::isfinite(*p.hand_hours) ? number_display(*p.hand_hours) : std::string(kMissing));
         out_.close("span");
       }
@@ -451,10 +457,10 @@ class ItemCard : DocumentWriter {
     out_.close("td");
     if (pc) {
       out_.open_class("td", "pq-r pq-num");
-      money(lp(costed + "rate"), pc->rate);
+      money(costed("rate"), pc->rate);
       out_.close("td");
       out_.open_class("td", "pq-r pq-num");
-      money(lp(costed + "cost"), pc->cost);
+      money(costed("cost"), pc->cost);
       out_.close("td");
     } else {
       missing_cell();
@@ -466,7 +472,7 @@ class ItemCard : DocumentWriter {
   void bought(bool purchased) {
     const auto& list = purchased ? item_.purchased : item_.outsourced;
     if (!interactive() && list.empty()) return;
-    const std::string field = purchased ? "purchased" : "outsourced";
+    const std::string_view field = purchased ? "purchased" : "outsourced";
     const std::size_t title = purchased ? label::purchased : label::outsourced;
     heading("h4", title);
     out_.open("table").attr("class", "pq-table pq-dense").end_start();
@@ -476,26 +482,26 @@ class ItemCard : DocumentWriter {
     out_.end_start();
     for (std::size_t m = 0; m < list.size(); ++m) {
       const Bought& b = list[m];
-      const std::string at = field + "." + std::to_string(m);
+      const auto at = [&](std::string_view rest) { return ip(field, ".", m, rest); };
       out_.open("tr");
-      row_open(ip(at));
+      row_open(ip(field, ".", m));
       out_.end_start();
       out_.open("td").end_start();
-      input(ip(at + ".name"), b.name);
+      input(at(".name"), b.name);
       if (bought_is_estimated(b)) out_.text(" ").element("span", "pq-est", L[il::est]);
       out_.close("td");
       out_.open("td").end_start();
-      input(ip(at + ".spec"), b.spec);
+      input(at(".spec"), b.spec);
       out_.close("td");
       out_.open_class("td", "pq-r pq-num");
-      input(ip(at + ".qty"), number_display(b.qty));
+      input(at(".qty"), number_display(b.qty));
       if (shown(b.unit)) {
         out_.text(" ");
-        input(ip(at + ".unit"), b.unit);
+        input(at(".unit"), b.unit);
       }
       out_.close("td");
       out_.open_class("td", "pq-r pq-num");
-      input(ip(at + ".unit_cost"), money_display(b.unit_cost));
+      input(at(".unit_cost"), money_display(b.unit_cost));
       out_.close("td");
       out_.open_class("td", "pq-r pq-num");
       out_.text(ok() ? money_display(b.qty * b.unit_cost) : std::string(kMissing));

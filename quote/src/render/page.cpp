@@ -111,9 +111,7 @@ std::string monogram(const Supplier& supplier) {
   return std::string(first_characters(trimmed(supplier.name), 2));
 }
 
-std::string render_page(const RenderContext& context, std::string_view title,
-                        const html::Fragment& body) {
-  html::Builder out;
+void start_page(html::Builder& out, const RenderContext& context, std::string_view title) {
   out.raw("<!doctype html>\n");
   out.open("html").attr("lang", context.labels[label::lang]).end_start().raw("\n");
   out.raw("<head>\n");
@@ -125,7 +123,11 @@ std::string render_page(const RenderContext& context, std::string_view title,
   out.raw("</head>\n");
   out.raw("<body>\n");
   out.open("article").attr("class", context.client ? "pq pq-client" : "pq pq-internal");
-  out.append(body).close("article").raw("\n");
+  out.end_start();
+}
+
+std::string finish_page(html::Builder& out) {
+  out.close("article").raw("\n");
   out.raw("</body>\n");
   out.raw("</html>");
   return out.take().str();

@@ -15,9 +15,11 @@ namespace corvane::quote {
 // The render context of one document of a quote.
 RenderContext make_context(const Quote& quote, bool client, bool interactive);
 
-// The whole page: doctype, head with the stylesheet, and the article holding the body.
-std::string render_page(const RenderContext& context, std::string_view title,
-                        const html::Fragment& body);
+// The page around a document, written in the document's own builder: `start_page` writes the
+// doctype, the head with the stylesheet and the start of the article that holds the body;
+// `finish_page` closes them and hands over the whole page.
+void start_page(html::Builder& out, const RenderContext& context, std::string_view title);
+std::string finish_page(html::Builder& out);
 
 struct HeaderTitle {
   std::string_view main;

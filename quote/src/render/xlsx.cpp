@@ -1,11 +1,14 @@
 #include "xlsx.hpp"
 
+#include <charconv>
 #include <cmath>
+#include <iterator>
 
 // Texts in the XML parts go through the documents' escaper: & < > " and ' become references
 // that XML reads back as they were.
 #include "html.hpp"
 #include "lib/number_text.hpp"
+#include "lib/text_buffer.hpp"
 #include "utc_time.hpp"
 #include "xml_text.hpp"
 #include "zip.hpp"
@@ -263,11 +266,30 @@ std::string app_xml(const std::vector<std::unique_ptr<Worksheet>>& sheets) {
 
 }  // namespace
 
+namespace {
+
+// The cell's name written in place: the column's letters, then the row's number from 1.
+class CellName {
+ public:
+  CellName(std::uint32_t row, std::uint32_t col) {
+    // The digits go after room for the letters: seven at most for a 32-bit column.
+    start_ = text_ + 8;
+    end_ = std::to_chars(start_, std::end(text_), std::uint64_t{row} + 1).ptr;
+    for (std::uint32_t n = col + 1; n > 0; n = (n - 1) / 26)
+      *--start_ = static_cast<char>('A' + (n - 1) % 26);
+  }
+  std::string_view view() const { return {start_, static_cast<std::size_t>(end_ - start_)}; }
+
+ private:
+  char text_[24];
+  char* start_;
+  char* end_;
+};
+
+}  // namespace
+
 std::string cell_name(std::uint32_t row, std::uint32_t col) {
-  std::string letters;
-  for (std::uint32_t n = col + 1; n > 0; n = (n - 1) / 26)
-    letters.insert(letters.begin(), static_cast<char>('A' + (n - 1) % 26));
-  return letters + std::to_string(static_cast<std::uint64_t>(row) + 1);
+  return std::string(CellName(row, col).view());
 }
 
 bool Worksheet::place(std::string_view step, std::uint32_t row, std::uint32_t col) {
@@ -384,24 +406,45 @@ std::string Worksheet::xml(bool selected) const {
     }
     x += "</cols>";
   }
-  x += "<sheetData>";
+  // The cells are most of a sheet: written piece by piece into one buffer.
+  TextBuffer data;
+  auto whole = [&](std::uint64_t n) {
+    char digits[24];
+    const auto [end, ec] = std::to_chars(digits, std::end(digits), n);
+    data += std::string_view(digits, static_cast<std::size_t>(end - digits));
+  };
+  data += "<sheetData>";
   for (const auto& [r, cells] : rows_) {
-    x += "<row r=\"" + std::to_string(static_cast<std::uint64_t>(r) + 1) + "\">";
+    data += "<row r=\"";
+    whole(std::uint64_t{r} + 1);
+    data += "\">";
     for (const auto& [c, cell] : cells) {
-      x += "<c r=\"" + cell_name(r, c) + "\"";
-      if (cell.format != Format::plain)
-        x += " s=\"" + std::to_string(style_index(cell.format)) + "\"";
+      data += "<c r=\"";
+      data += CellName(r, c).view();
+      data += '"';
+      if (cell.format != Format::plain) {
+        data += " s=\"";
+        whole(style_index(cell.format));
+        data += '"';
+      }
       switch (cell.kind) {
-        case Cell::Kind::blank: x += "/>"; break;
+        case Cell::Kind::blank: data += "/>"; break;
         case Cell::Kind::string:
-          x += " t=\"s\"><v>" + std::to_string(cell.string) + "</v></c>";
+          data += " t=\"s\"><v>";
+          whole(cell.string);
+          data += "</v></c>";
           break;
-        case Cell::Kind::number: x += "><v>" + number_text(cell.number) + "</v></c>"; break;
+        case Cell::Kind::number:
+          data += "><v>";
+          data += format_number_in_place(cell.number).view();
+          data += "</v></c>";
+          break;
       }
     }
-    x += "</row>";
+    data += "</row>";
   }
-  x += "</sheetData>";
+  data += "</sheetData>";
+  x += data.view();
   x += "<pageMargins left=\"0.7\" right=\"0.7\" top=\"0.75\" bottom=\"0.75\" header=\"0.3\" "
        "footer=\"0.3\"/></worksheet>";
   return x;

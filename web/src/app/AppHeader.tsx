@@ -1,21 +1,19 @@
-import { IxApplicationHeader, IxAvatar, IxDropdown, IxDropdownItem, IxIconButton } from '../ui/kit';
+import { IxApplicationHeader, IxAvatar, IxDropdown, IxDropdownItem, IxIconButton } from '@siemens/ix-react';
 import { iconCogwheel, iconGlobe, iconLogOut, iconMonitor, iconMoon, iconSun } from '@siemens/ix-icons/icons';
 import { useAtomValue, useSetAtom } from 'jotai';
-import type { MouseEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
 import { LANGUAGE_NAMES, SUPPORTED_LANGUAGES, uiLanguageOf } from '../i18n/languages';
 import { signOutAtom } from '../state/auth';
 import { profileAtom, userAtom } from '../state/session';
 import { avatarInitials } from '../ui/format';
-import { dragRegion } from './desktop';
-import { changeThemeAtom, themeAtom } from './preferences';
-import type { ThemeChoice } from './theme';
-import { runGuarded } from './unsavedGuard';
+import { DRAG_REGION, dragRegion } from '../platform/desktop';
+import { changeThemeAtom, themeAtom } from '../platform/preferences';
+import type { ThemeChoice } from '../platform/theme';
+import { runGuarded } from '../platform/unsavedGuard';
 
-// The header is the window's title bar. Its controls are custom elements whose presses reach the
-// host's drag rule as presses on the header itself, so each control keeps its presses to itself.
-const noDrag = { onMouseDown: (event: MouseEvent) => event.stopPropagation() };
+// The header is the window's title bar; each of its controls and menus is marked as not dragging.
+const noDrag = { [DRAG_REGION]: 'false' };
 
 const THEME_ITEMS: { value: ThemeChoice; label: string; icon: string }[] = [
   { value: 'system', label: 'settings.themeSystem', icon: iconMonitor },
@@ -59,7 +57,7 @@ export function AppHeader() {
         title={`${t('settings.language')}: ${LANGUAGE_NAMES[language]}`}
         aria-label={t('settings.language')}
       />
-      <IxDropdown id="header-lang-menu" trigger="header-lang-btn" placement="bottom-end">
+      <IxDropdown id="header-lang-menu" {...noDrag} trigger="header-lang-btn" placement="bottom-end">
         {SUPPORTED_LANGUAGES.map((code) => (
           <IxDropdownItem
             key={code}
@@ -78,7 +76,7 @@ export function AppHeader() {
         title={`${t('settings.theme')}: ${t(theme.label)}`}
         aria-label={t('settings.theme')}
       />
-      <IxDropdown id="header-theme-menu" trigger="header-theme-btn" placement="bottom-end">
+      <IxDropdown id="header-theme-menu" {...noDrag} trigger="header-theme-btn" placement="bottom-end">
         {THEME_ITEMS.map((item) => (
           <IxDropdownItem
             key={item.value}

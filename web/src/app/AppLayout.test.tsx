@@ -8,7 +8,7 @@ import type { AuthSession, OrgSuggestion } from '../data/records';
 import { sessionAtom } from '../state/session';
 import { AppHeader, userDisplayName } from './AppHeader';
 import { SideMenu } from './SideMenu';
-import { registerGuard, resetGuards } from './unsavedGuard';
+import { registerGuard, resetGuards } from '../platform/unsavedGuard';
 
 afterEach(() => {
   resetGuards();

@@ -1,12 +1,11 @@
-import { IxApplication, IxMessageBar } from '../ui/kit';
+import { IxApplication, IxMessageBar } from '@siemens/ix-react';
 import { useAtomValue } from 'jotai';
-import { Suspense } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Outlet } from 'react-router';
 import { backendConfigured } from '../data/backendSettings';
 import { useUserChannel } from '../state/feeds';
 import { AppHeader } from './AppHeader';
-import { menuPinnedAtom } from './preferences';
+import { menuPinnedAtom } from '../platform/preferences';
 import { SideMenu } from './SideMenu';
 
 /** The signed-in frame around every routed page; it keeps the user's change feed open. */
@@ -26,10 +25,7 @@ export function AppLayout() {
             </IxMessageBar>
           </div>
         )}
-        {/* A page whose chunk is still on its way leaves the content empty for that moment. */}
-        <Suspense>
-          <Outlet />
-        </Suspense>
+        <Outlet />
       </main>
     </IxApplication>
   );

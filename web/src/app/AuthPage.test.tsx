@@ -8,7 +8,7 @@ vi.mock('../data/backendClient', async () => (await import('../../tests/standinB
 const backend = (await import('../data/backendClient')) as unknown as typeof import('../data/backendClient') & { standin: Standin };
 const { backendClient, standin } = backend;
 const { translator, followLanguage } = await import('../i18n/translator');
-const { AuthPage, fieldValue } = await import('./AuthPage');
+const { AuthPage } = await import('./AuthPage');
 
 beforeAll(() => {
   followLanguage();
@@ -53,17 +53,6 @@ const messageBar = (kind: string) =>
   [...document.querySelectorAll<HTMLElement & { type?: string }>('ix-message-bar')].find((bar) => bar.type === kind)?.textContent ?? null;
 const alarm = () => messageBar('alarm');
 const success = () => messageBar('success');
-
-describe('reading the kit value-change events', () => {
-  test.each([
-    [{ detail: 'ada' }, 'ada'],
-    [{ detail: 42 }, '42'],
-    [{ detail: null }, ''],
-    [{ detail: undefined }, ''],
-    ['plain', 'plain'],
-    [7, '7'],
-  ])('%j → %j', (event, text) => expect(fieldValue(event)).toBe(text));
-});
 
 describe('sign-in page against the stand-in', () => {
   test('an e-mail of only spaces enables the button, but submitting sends nothing', async () => {
@@ -169,5 +158,60 @@ describe('sign-in page against the stand-in', () => {
     expect(screen.getByText('Welcome back')).toBeTruthy();
     expect(field('auth-lang-btn').textContent).toBe('简体中文');
     expect(document.title).toBe('VORN Corvane');
+  });
+});
+
+describe('messages shown before the language is switched', () => {
+  afterEach(async () => {
+    await act(async () => void (await translator.changeLanguage('zh-CN')));
+  });
+
+  const signUp = (email: string) => {
+    act(() => field('auth-to-sign-up').click());
+    type('auth-invite-code', 'WELCOME001');
+    type('auth-email', email);
+    type('auth-password', 'new-password');
+    submit();
+  };
+
+  test.each([
+    {
+      name: 'a wrong password',
+      kind: 'alarm',
+      run: () => {
+        type('auth-email', 'ada@example.test');
+        type('auth-password', 'wrong');
+        submit();
+      },
+      zh: '邮箱或密码不正确。',
+      en: 'Wrong email or password.',
+    },
+    {
+      name: 'a refused sign-up with the backend’s cause',
+      kind: 'alarm',
+      run: () => {
+        standin.faults.failOn({ area: 'auth', path: 'signup' }, { status: 422, body: { code: 'weak_password', msg: 'Password is too weak' } });
+        signUp('weak2@example.test');
+      },
+      zh: '注册失败，请确认邀请码仍然有效 (Password is too weak)',
+      en: 'Sign-up failed; check that the invitation code is still valid (Password is too weak)',
+    },
+    {
+      name: 'the notice to confirm the e-mail address',
+      kind: 'success',
+      run: () => {
+        standin.auth.options.confirmEmail = true;
+        signUp('confirm@example.test');
+      },
+      zh: '注册成功，请查收验证邮件后登录。',
+      en: 'Account created. Please confirm your email, then sign in.',
+    },
+  ])('$name reads in English after switching', async ({ kind, run, zh, en }) => {
+    renderPage();
+    run();
+    await waitFor(() => expect(messageBar(kind)).toBe(zh));
+    await act(async () => field('auth-lang-btn').click());
+    expect(translator.language).toBe('en');
+    expect(messageBar(kind)).toBe(en);
   });
 });

@@ -7,34 +7,42 @@ import {
   IxMessageBar,
   IxTooltip,
   IxTypography,
-} from '../ui/kit';
+} from '@siemens/ix-react';
 import { iconConnected, iconDocument, iconGlobe, iconRocket } from '@siemens/ix-icons/icons';
+import type { TFunction } from 'i18next';
 import { useAtomValue } from 'jotai';
 import { useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { LANGUAGE_NAMES, type Language } from '../i18n/languages';
 import { InvalidInviteError, signInAtom, signUpAtom } from '../state/auth';
+import { fieldValue } from '../ui/fieldValue';
 import { errorText } from '../ui/format';
 
 type Mode = 'sign-in' | 'sign-up';
-
-/** A field's text from the kit's value-change event. */
-export function fieldValue(event: unknown): string {
-  if (event !== null && typeof event === 'object' && 'detail' in event) {
-    const { detail } = event as { detail: unknown };
-    return detail === null || detail === undefined ? '' : String(detail);
-  }
-  return typeof event === 'string' ? event : String(event);
-}
 
 /** The language the switch offers: the one the page is not in. */
 export function otherLanguage(language: string): Language {
   return language.startsWith('zh') ? 'en' : 'zh-CN';
 }
 
-function signInErrorText(error: unknown, wrongCredentials: string): string {
+/**
+ * A message of the page as its string-table key, with the backend's own text where it names the
+ * cause, so that it is translated when shown and follows a change of language.
+ */
+type PageMessage = { key: string; cause?: string } | { cause: string };
+
+function messageText(t: TFunction, message: PageMessage): string {
+  if (!('key' in message)) return message.cause;
+  return message.cause === undefined ? t(message.key) : `${t(message.key)} (${message.cause})`;
+}
+
+function signInError(error: unknown): PageMessage {
   const text = errorText(error);
-  return text.toLowerCase().includes('invalid login credentials') ? wrongCredentials : text;
+  return text.toLowerCase().includes('invalid login credentials') ? { key: 'auth.invalidCredentials' } : { cause: text };
+}
+
+function signUpError(error: unknown): PageMessage {
+  return error instanceof InvalidInviteError ? { key: 'auth.inviteInvalid' } : { key: 'auth.signUpFailed', cause: errorText(error) };
 }
 
 /** What a visitor without a session sees: sign in, or sign up with an invitation code. */
@@ -48,8 +56,8 @@ export function AuthPage() {
   const [password, setPassword] = useState('');
   const [displayName, setDisplayName] = useState('');
   const [inviteCode, setInviteCode] = useState('');
-  const [error, setError] = useState<string | null>(null);
-  const [notice, setNotice] = useState<string | null>(null);
+  const [error, setError] = useState<PageMessage | null>(null);
+  const [notice, setNotice] = useState<PageMessage | null>(null);
 
   const busy = signIn.isPending || signUp.isPending;
   const signingUp = mode === 'sign-up';
@@ -71,18 +79,18 @@ export function AuthPage() {
       try {
         await signIn.mutateAsync({ email: trimmedEmail, password });
       } catch (failure) {
-        setError(signInErrorText(failure, t('auth.invalidCredentials')));
+        setError(signInError(failure));
       }
       return;
     }
     try {
       const answer = await signUp.mutateAsync({ email: trimmedEmail, password, displayName: displayName.trim(), inviteCode: code });
       if (!answer.session) {
-        setNotice(t('auth.checkEmail'));
+        setNotice({ key: 'auth.checkEmail' });
         setMode('sign-in');
       }
     } catch (failure) {
-      setError(failure instanceof InvalidInviteError ? t('auth.inviteInvalid') : `${t('auth.signUpFailed')} (${errorText(failure)})`);
+      setError(signUpError(failure));
     }
   };
 
@@ -134,12 +142,12 @@ export function AuthPage() {
 
             {error && (
               <IxMessageBar type="alarm" onClosedChange={() => setError(null)}>
-                {error}
+                {messageText(t, error)}
               </IxMessageBar>
             )}
             {notice && (
               <IxMessageBar type="success" onClosedChange={() => setNotice(null)}>
-                {notice}
+                {messageText(t, notice)}
               </IxMessageBar>
             )}
 

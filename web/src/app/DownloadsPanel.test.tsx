@@ -14,7 +14,7 @@ vi.mock('@siemens/ix-react', async (original) => ({ ...(await original<object>()
 let folderDialog: (args: Record<string, unknown>) => unknown = () => null;
 const host = installFakeHost(window, { answers: { 'dialog.open': (args: Record<string, unknown>) => folderDialog(args) } });
 const { DownloadsPanel } = await import('./DownloadsPanel');
-const { downloadAskAtom, downloadDirAtom } = await import('./preferences');
+const { downloadAskAtom, downloadDirAtom } = await import('../platform/preferences');
 
 const DOWNLOADS = '/home/user/Downloads';
 type Kit = HTMLElement & { checked?: boolean };

@@ -1,4 +1,4 @@
-import { IxButton, IxDivider, IxToggle } from '../ui/kit';
+import { IxButton, IxDivider, IxToggle } from '@siemens/ix-react';
 import { iconFolderOpen } from '@siemens/ix-icons/icons';
 import { useAtom } from 'jotai';
 import { useEffect, useState } from 'react';
@@ -6,8 +6,8 @@ import { useTranslation } from 'react-i18next';
 import { defaultDownloadDir, pickFolder } from '../ui/downloads';
 import { showErrorToast } from '../ui/toast';
 import { WithTooltip } from '../ui/WithTooltip';
-import { isDesktop } from './desktop';
-import { downloadAskAtom, downloadDirAtom } from './preferences';
+import { isDesktop } from '../platform/desktop';
+import { downloadAskAtom, downloadDirAtom } from '../platform/preferences';
 import { SettingRow, SettingsPanel } from './SettingRow';
 
 /** Where downloads go: the chosen folder or the system's Downloads folder, and whether to ask each time. */

@@ -1,4 +1,4 @@
-import { dragRegion, isDesktop } from './desktop';
+import { dragRegion, isDesktop } from '../platform/desktop';
 
 /** The strip by which a frameless window is dragged; nothing in a browser. */
 export function DragStrip() {

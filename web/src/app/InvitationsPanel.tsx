@@ -1,4 +1,4 @@
-import { IxButton, IxIconButton, IxInput, IxPill, IxSelect, IxSelectItem } from '../ui/kit';
+import { IxButton, IxIconButton, IxInput, IxPill, IxSelect, IxSelectItem } from '@siemens/ix-react';
 import { iconCancel, iconCopy } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { useState, type FormEvent } from 'react';
@@ -7,7 +7,7 @@ import type { Invitation } from '../data/records';
 import { formatDate, formatDateTime } from '../ui/format';
 import { showErrorToast, showSuccessToast } from '../ui/toast';
 import { WithTooltip } from '../ui/WithTooltip';
-import { fieldValue } from './AuthPage';
+import { fieldValue } from '../ui/fieldValue';
 import { createInvitationAtom, invitationsAtom, revokeInvitationAtom } from './invitations';
 import { INVITATION_STATE_LOOK, INVITE_NOTE_MAX, invitationState } from './inviteCodes';
 import { SettingsPanel } from './SettingRow';

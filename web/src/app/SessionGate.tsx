@@ -1,14 +1,10 @@
 import { useAtomValue } from 'jotai';
-import { lazy, Suspense } from 'react';
-import { readStoredSession, sessionAtom, sessionReadyAtom, useSessionBootstrap } from '../state/session';
+import { RouterProvider } from 'react-router';
+import { sessionAtom, sessionReadyAtom, useSessionBootstrap } from '../state/session';
 import { AuthPage } from './AuthPage';
 import { DragStrip } from './DragStrip';
 import { SplashScreen } from './SplashScreen';
-
-const loadSignedInRoutes = () => import('./SignedInRoutes');
-const SignedInRoutes = lazy(() => loadSignedInRoutes().then((m) => ({ default: m.SignedInRoutes })));
-// A stored session will most likely open the signed-in routes: fetch them while it is restored.
-if (readStoredSession()) void loadSignedInRoutes();
+import { appRouter } from './router';
 
 /** Chooses between the splash, the sign-in page and the signed-in routes. */
 export function SessionGate() {
@@ -24,9 +20,5 @@ export function SessionGate() {
       </>
     );
   }
-  return (
-    <Suspense fallback={<SplashScreen />}>
-      <SignedInRoutes />
-    </Suspense>
-  );
+  return <RouterProvider router={appRouter()} />;
 }

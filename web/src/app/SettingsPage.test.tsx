@@ -16,7 +16,7 @@ vi.mock('../data/backendClient', async () => (await import('../../tests/standinB
 const { backendClient, standin } = (await import('../data/backendClient')) as unknown as typeof import('../data/backendClient') & { standin: Standin };
 const { translator, followLanguage } = await import('../i18n/translator');
 const { sessionAtom } = await import('../state/session');
-const { themeAtom } = await import('./preferences');
+const { themeAtom } = await import('../platform/preferences');
 const { SettingsPage } = await import('./SettingsPage');
 const { formatDate, formatDateTime } = await import('../ui/format');
 

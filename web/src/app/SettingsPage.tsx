@@ -1,4 +1,4 @@
-import { IxButton, IxDivider, IxInput, IxSelect, IxSelectItem } from '../ui/kit';
+import { IxButton, IxDivider, IxInput, IxSelect, IxSelectItem } from '@siemens/ix-react';
 import { useAtomValue, useSetAtom } from 'jotai';
 import { useEffect, useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -8,12 +8,12 @@ import { isAdminAtom, profileAtom, userAtom } from '../state/session';
 import { PageHeader } from '../ui/PageHeader';
 import { showErrorToast, showSuccessToast } from '../ui/toast';
 import { UpdatesPanel } from '../updates/UpdatesPanel';
-import { fieldValue } from './AuthPage';
+import { fieldValue } from '../ui/fieldValue';
 import { DownloadsPanel } from './DownloadsPanel';
 import { InvitationsPanel } from './InvitationsPanel';
-import { changeThemeAtom, themeAtom } from './preferences';
+import { changeThemeAtom, themeAtom } from '../platform/preferences';
 import { SettingRow, SettingsPanel } from './SettingRow';
-import type { ThemeChoice } from './theme';
+import type { ThemeChoice } from '../platform/theme';
 
 const THEMES: readonly { value: ThemeChoice; label: string }[] = [
   { value: 'dark', label: 'settings.themeDark' },

@@ -1,4 +1,4 @@
-import { IxMenu, IxMenuItem } from '../ui/kit';
+import { IxMenu, IxMenuItem } from '@siemens/ix-react';
 import { iconAddCircle, iconBuilding1, iconCogwheel, iconHome, iconList, iconPin, iconPinFilled, iconProjectServer } from '@siemens/ix-icons/icons';
 import { useAtom, useAtomValue } from 'jotai';
 import { useEffect, useRef, useState } from 'react';
@@ -6,7 +6,7 @@ import { useTranslation } from 'react-i18next';
 import { useLocation, useNavigate } from 'react-router';
 import { suggestionsAtom } from '../org/suggestions';
 import { isAdminAtom } from '../state/session';
-import { menuPinnedAtom } from './preferences';
+import { menuPinnedAtom } from '../platform/preferences';
 
 /** How long the unpinned menu stays open after the pointer left it. */
 export const MENU_COLLAPSE_DELAY_MS = 150;

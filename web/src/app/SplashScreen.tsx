@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { DragStrip } from './DragStrip';
-import { dragRegion } from './desktop';
+import { dragRegion } from '../platform/desktop';
 
 export const SPLASH_SLOW_MS = 4_000;
 export const SPLASH_STUCK_MS = 15_000;

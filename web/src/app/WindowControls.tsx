@@ -1,7 +1,7 @@
 import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { CaptionButton } from './CaptionButton';
-import { windowChrome, windowOps } from './desktop';
+import { windowChrome, windowOps } from '../platform/desktop';
 
 const ignore = () => undefined;
 

@@ -1,4 +1,4 @@
-import '../styles/kit.css';
+import '@siemens/ix/dist/siemens-ix/siemens-ix.css';
 // The interface's type faces (their Latin, Greek, Cyrillic and Chinese subsets; the build
 // names them plainly and leaves the other subsets out, see font-faces.ts).
 import '@fontsource-variable/inter/wght.css';
@@ -8,9 +8,9 @@ import '../styles/app.css';
 import { createRoot } from 'react-dom/client';
 import { followLanguage } from '../i18n/translator';
 import '../data/backendClient';
-import { applyWindowChrome, isDesktop } from './desktop';
+import { applyWindowChrome, isDesktop } from '../platform/desktop';
 import { installDropdownMotion } from '../ui/motion';
-import { applyTheme, followSystemScheme, readStoredTheme } from './theme';
+import { applyTheme, followSystemScheme, readStoredTheme } from '../platform/theme';
 import { patchSelects } from './patchSelects';
 import { Providers } from './Providers';
 import { AppRoot } from './AppRoot';

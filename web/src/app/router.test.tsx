@@ -1,11 +1,7 @@
-import { act, configure, render, screen } from '@testing-library/react';
+import { act, render, screen } from '@testing-library/react';
 import { useState } from 'react';
 import { createHashRouter, RouterProvider } from 'react-router';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-
-// Each page is a module of its own, loaded when its route first shows: in a busy run that can
-// take longer than the default second.
-configure({ asyncUtilTimeout: 5000 });
 
 // A job page with state of its own, to see whether moving between jobs mounts a fresh one.
 let mounts = 0;
@@ -15,7 +11,7 @@ vi.mock('../jobs/JobPage', () => ({
     return <p data-testid="job">{`${id}#${mountedAs}`}</p>;
   },
 }));
-vi.mock('../app/SettingsPage', () => ({ SettingsPage: () => <p>settings</p> }));
+vi.mock('./SettingsPage', () => ({ SettingsPage: () => <p>settings</p> }));
 // The new-job page shows only a spinner until the signed-in user's agents arrive.
 vi.mock('../jobs/NewJobPage', () => ({ NewJobPage: () => <p>新建任务</p> }));
 vi.mock('../workers/WorkersPage', () => ({ WorkersPage: () => <p>workers</p> }));

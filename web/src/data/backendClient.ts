@@ -1,5 +1,6 @@
 import { createClient, type SupabaseClient } from '@supabase/supabase-js';
 import { BACKEND_PUBLISHABLE_KEY, BACKEND_URL, CONFIG_MISSING_WARNING, backendConfigured } from './backendSettings';
+import { endingRefusedSessions } from './refusedSession';
 
 /** Local-storage key of the persisted sign-in session. */
 export const AUTH_STORAGE_KEY = 'corvane-auth';
@@ -17,4 +18,6 @@ export const backendClient: SupabaseClient = createClient(BACKEND_URL, BACKEND_P
     autoRefreshToken: true,
     detectSessionInUrl: false,
   },
+  // A session whose token the backend refuses is refreshed, or ended here when it cannot be.
+  global: { fetch: endingRefusedSessions(() => backendClient.auth) },
 });

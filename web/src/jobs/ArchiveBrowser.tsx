@@ -1,10 +1,10 @@
-import { IxButton, IxMessageBar, IxSpinner } from '../ui/kit';
+import { IxButton, IxMessageBar, IxSpinner } from '@siemens/ix-react';
 import { useTranslation } from 'react-i18next';
 import type { JobArtifact } from '../data/records';
+import { useArchiveEntries } from '../data/storedBytes';
 import { archiveErrorText, MAX_ARCHIVE_ENTRY_BYTES, type ArchiveEntry } from '../ui/archives';
 import { formatBytes } from '../ui/format';
 import { fileKindOf, lastSegment } from '../viewers';
-import { useArchiveEntries } from './jobQueries';
 
 export interface ArchiveBrowserProps {
   /** The stored archive. */
@@ -45,7 +45,8 @@ export function ArchiveBrowser({ artifact, id, onView }: ArchiveBrowserProps) {
           const slash = entry.path.lastIndexOf('/');
           const folder = slash > 0 ? `${entry.path.slice(0, slash)} · ` : '';
           return (
-            <li key={entry.path} className="rk-file">
+            // An archive may hold several entries of one name: the place in the list is the key.
+            <li key={index} className="rk-file">
               <div className="rk-file__text">
                 <div className="rk-file__name" title={entry.path}>
                   {lastSegment(entry.path)}

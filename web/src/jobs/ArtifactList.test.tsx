@@ -10,7 +10,7 @@ const showToast = vi.fn();
 vi.mock('@siemens/ix-react', async (original) => ({ ...(await original<object>()), showToast }));
 // Each download waits for its test to let it finish.
 const fetches = new Map<string, { resolve: (bytes: Uint8Array) => void; reject: (error: Error) => void }>();
-vi.mock('./jobQueries', async (original) => ({
+vi.mock('../data/storedBytes', async (original) => ({
   ...(await original<object>()),
   downloadStoredBytes: (path: string) => new Promise((resolve, reject) => fetches.set(path, { resolve, reject })),
 }));
@@ -131,6 +131,19 @@ describe('ArchiveBrowser', () => {
     expect(screen.getByText('2 file(s), 2 viewable')).toBeTruthy();
     expect(buttonIds()).toEqual(['arc-view-1']);
     expect(rowOf('huge.html').querySelector('.rk-file__meta')!.textContent).toBe("docs · the file's size cannot be read from the bundle; download the bundle to open it");
+  });
+
+  test('entries of one name, as archives may hold, each keep a row of their own', () => {
+    const reported = vi.spyOn(console, 'error').mockImplementation(() => undefined);
+    browse([
+      { index: 0, path: 'a/plate.dxf', size: 20 },
+      { index: 1, path: 'a/plate.dxf', size: 30 },
+    ]);
+    expect([...document.querySelectorAll('#arc .rk-file__meta')].map((meta) => meta.textContent)).toEqual(['a · 20 B', 'a · 30 B']);
+    expect(buttonIds()).toEqual(['arc-view-0', 'arc-view-1']);
+    // React reports a repeated key, under which it may drop or mix up rows on the next change.
+    expect(reported).not.toHaveBeenCalled();
+    reported.mockRestore();
   });
 
   test('an empty bundle says so; a refused one shows the archive error as a lasting alarm after the reading state', async () => {

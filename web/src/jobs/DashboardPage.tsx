@@ -1,4 +1,4 @@
-import { IxButton } from '../ui/kit';
+import { IxButton } from '@siemens/ix-react';
 import { iconAdd, iconCheck, iconError, iconPlay, iconServerRack } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { useTranslation } from 'react-i18next';

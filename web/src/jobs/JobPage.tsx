@@ -1,3 +1,56 @@
+// The page of one task (`/jobs/:id`): a version's id leads to its root's page with the version
+// shown; a task that cannot be read shows that it is not there.
+import { IxButton, IxSpinner } from '@siemens/ix-react';
+import { useTranslation } from 'react-i18next';
+import { Navigate, useLocation, useNavigate } from 'react-router';
+import { revisionNo } from '../data/jobModel';
+import type { Job } from '../data/records';
+import { errorText } from '../ui/format';
+import { jobLink } from '../ui/jobLink';
+import { PageHeader } from '../ui/PageHeader';
+import { setSearchParam } from '../ui/searchParams';
+import { useJob } from './jobQueries';
+import { TaskPage } from './TaskPage';
+import { useTask } from './taskService';
+
+/** The root's page showing the version, with the other search keys kept; null when the root is no job id. */
+export function versionPage(version: Pick<Job, 'revision_of' | 'revision_no'>, search: string): { pathname: string; search: string } | null {
+  const pathname = jobLink(version.revision_of);
+  if (!pathname) return null;
+  return { pathname, search: `?${setSearchParam(new URLSearchParams(search), 'v', String(revisionNo(version)))}` };
+}
+
 export function JobPage({ id }: { id: string }) {
-  return <h1 className="rk-page-title" data-job-id={id}>{id}</h1>;
+  const location = useLocation();
+  const job = useJob(id);
+  const task = useTask(id);
+
+  if (job.data?.revision_of) {
+    const target = versionPage(job.data, location.search);
+    return target ? <Navigate to={target} replace /> : <JobNotFound />;
+  }
+  if (task.data) return <TaskPage task={task.data.task} versions={task.data.versions} />;
+  if (job.isPending || task.isPending) {
+    return (
+      <div className="rk-center">
+        <IxSpinner size="large" />
+      </div>
+    );
+  }
+  return <JobNotFound error={job.error ?? task.error} />;
+}
+
+/** A task that is gone, not the user's, or could not be read (then with the reason). */
+function JobNotFound({ error }: { error?: unknown }) {
+  const { t } = useTranslation();
+  const navigate = useNavigate();
+  const back = () => void navigate('/jobs');
+  return (
+    <div className="rk-page">
+      <PageHeader title={t('job.notFound')} subtitle={error ? errorText(error) : undefined} hasBackButton onBackButtonClick={back} />
+      <IxButton id="job-not-found-back" variant="secondary" onClick={back}>
+        {t('job.back')}
+      </IxButton>
+    </div>
+  );
 }

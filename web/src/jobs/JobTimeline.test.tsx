@@ -66,18 +66,20 @@ describe('the timeline', () => {
     expect(button('Show less')).toBeTruthy();
   });
 
-  test('block rows show the kind label; worker texts stay text, never markup', () => {
-    renderTimeline([event('agent_message', '<img src=x onerror="alert(1)"> **done**'), event('plan', '1. cut\n2. bend')], false);
+  test('block rows show the kind label; an agent message is Markdown without raw HTML, a plan stays text', () => {
+    renderTimeline([event('agent_message', '<img src=x onerror="alert(1)"> **done**'), event('plan', '1. **cut**\n2. bend')], false);
     expect(document.querySelector('img')).toBeNull();
-    expect(rows()[0]!.textContent).toContain('<img src=x onerror="alert(1)"> **done**');
+    expect(rows()[0]!.querySelector('.rk-markdown strong')?.textContent).toBe('done');
     expect(rows()[0]!.querySelector('.rk-tl__label')!.textContent).toBe('Agent');
-    expect(rows()[1]!.querySelector('pre')!.textContent).toBe('1. cut\n2. bend');
+    expect(rows()[1]!.querySelector('pre')!.textContent).toBe('1. **cut**\n2. bend');
   });
 
-  test('a suggestion code links to the organization settings', () => {
-    renderTimeline([event('progress', '', { code: 'prices_suggested', count: 4 })], false);
+  test('a suggestion code links to the organization settings; only the first link carries the element id', () => {
+    renderTimeline([event('progress', '', { code: 'prices_suggested', count: 4 }), event('progress', '', { code: 'settings_suggested', count: 1 })], false);
     expect(rows()[0]!.textContent).toContain("Suggested 4 price(s) for the organization's price library, waiting for an admin");
-    expect(document.getElementById('tl-review-suggestions')!.getAttribute('href')).toBe('/organization');
+    const links = rows().map((row) => row.querySelector('a'));
+    expect(links.map((link) => link?.getAttribute('href'))).toEqual(['/organization', '/organization']);
+    expect(links.map((link) => link?.id)).toEqual(['tl-review-suggestions', '']);
   });
 
   test('a live timeline announces itself, pulses its newest row and scrolls to new rows', () => {

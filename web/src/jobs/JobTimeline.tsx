@@ -1,19 +1,20 @@
 // The execution timeline of a version: one row per event, tool calls with their results, live
 // while the version runs.
-import { IxIcon, IxSpinner } from '../ui/kit';
+import { IxIcon, IxSpinner } from '@siemens/ix-react';
 import { iconChevronDownSmall, iconChevronRightSmall } from '@siemens/ix-icons/icons';
 import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Link } from 'react-router';
 import type { Json, JobEvent } from '../data/records';
 import { formatClockTime } from '../ui/format';
+import { MarkdownView } from '../viewers';
 import { eventText, kindLabel, knownCode, type EventTranslate, type KeyExists } from './eventText';
 import { detailText, isLongThought, isToolEvent, pairToolEvents, rowLook, toolState, type TimelineRow } from './timelineRows';
 
-/** Renders an agent's Markdown message; the page passes the viewers' Markdown view. */
+/** Renders an agent's Markdown message; the viewers' Markdown view unless a caller passes another. */
 export type RenderMarkdown = (markdown: string) => ReactNode;
 
-const plainMessage: RenderMarkdown = (markdown) => <p className="rk-tl__text">{markdown}</p>;
+const markdownMessage: RenderMarkdown = (markdown) => <MarkdownView className="rk-tl__message">{markdown}</MarkdownView>;
 
 const SUGGESTION_CODES: ReadonlySet<string> = new Set(['settings_suggested', 'prices_suggested']);
 
@@ -33,9 +34,14 @@ export interface JobTimelineProps {
   renderMarkdown?: RenderMarkdown;
 }
 
-export function JobTimeline({ events, live, renderMarkdown = plainMessage }: JobTimelineProps) {
+/** The element id of the review link; only the first row that has the link carries it. */
+const REVIEW_LINK_ID = 'tl-review-suggestions';
+
+export function JobTimeline({ events, live, renderMarkdown = markdownMessage }: JobTimelineProps) {
   const { t } = useTranslation();
+  const { exists } = useEventTranslation();
   const rows = useMemo(() => pairToolEvents(events), [events]);
+  const firstReviewLink = rows.find((row) => linksToReview(row.event, exists))?.event.id;
   const listRef = useRef<HTMLOListElement>(null);
   const shownCount = useRef(rows.length);
 
@@ -50,7 +56,14 @@ export function JobTimeline({ events, live, renderMarkdown = plainMessage }: Job
     <div className="rk-timeline-root">
       <ol ref={listRef} className="rk-timeline" aria-live={live ? 'polite' : 'off'}>
         {rows.map((row, index) => (
-          <TimelineRowView key={row.event.id} row={row} active={live && index === rows.length - 1} live={live} renderMarkdown={renderMarkdown} />
+          <TimelineRowView
+            key={row.event.id}
+            row={row}
+            active={live && index === rows.length - 1}
+            live={live}
+            renderMarkdown={renderMarkdown}
+            reviewLinkId={row.event.id === firstReviewLink ? REVIEW_LINK_ID : undefined}
+          />
         ))}
       </ol>
     </div>
@@ -63,9 +76,11 @@ export interface TimelineRowViewProps {
   active: boolean;
   live: boolean;
   renderMarkdown?: RenderMarkdown;
+  /** The element id of the row's link to the review of suggestions, if it has one. */
+  reviewLinkId?: string;
 }
 
-export function TimelineRowView({ row, active, live, renderMarkdown = plainMessage }: TimelineRowViewProps) {
+export function TimelineRowView({ row, active, live, renderMarkdown = markdownMessage, reviewLinkId }: TimelineRowViewProps) {
   const { translate, exists } = useEventTranslation();
   const { event } = row;
   const look = rowLook(row);
@@ -79,7 +94,7 @@ export function TimelineRowView({ row, active, live, renderMarkdown = plainMessa
     body = (
       <div className="rk-tl__line">
         <span className="rk-tl__text">
-          <EventContent event={event} text={text} exists={exists} translate={translate} />
+          <EventContent event={event} text={text} exists={exists} translate={translate} linkId={reviewLinkId} />
         </span>
         {time}
       </div>
@@ -99,7 +114,7 @@ export function TimelineRowView({ row, active, live, renderMarkdown = plainMessa
           ) : event.kind === 'plan' ? (
             <pre className="rk-pre rk-tl__plan">{text}</pre>
           ) : (
-            <EventContent event={event} text={text} exists={exists} translate={translate} />
+            <EventContent event={event} text={text} exists={exists} translate={translate} linkId={reviewLinkId} />
           )}
         </div>
       </>
@@ -120,14 +135,26 @@ export function TimelineRowView({ row, active, live, renderMarkdown = plainMessa
   );
 }
 
-/** An event's text; a suggestion code adds the way to the organisation's review. */
-function EventContent({ event, text, translate, exists }: { event: JobEvent; text: string; translate: EventTranslate; exists: KeyExists }) {
+function linksToReview(event: JobEvent, exists: KeyExists): boolean {
   const code = knownCode(event, exists);
-  if (code === null || !SUGGESTION_CODES.has(code)) return <>{text}</>;
+  return code !== null && SUGGESTION_CODES.has(code);
+}
+
+interface EventContentProps {
+  event: JobEvent;
+  text: string;
+  translate: EventTranslate;
+  exists: KeyExists;
+  linkId: string | undefined;
+}
+
+/** An event's text; a suggestion code adds the way to the organisation's review. */
+function EventContent({ event, text, translate, exists, linkId }: EventContentProps) {
+  if (!linksToReview(event, exists)) return <>{text}</>;
   return (
     <>
       {text}{' '}
-      <Link id="tl-review-suggestions" className="rk-linklike" to="/organization">
+      <Link id={linkId} className="rk-linklike" to="/organization">
         {translate('event.reviewSuggestions')}
       </Link>
     </>

@@ -1,10 +1,10 @@
-import { IxButton, IxEmptyState, IxInput } from '../ui/kit';
+import { IxButton, IxEmptyState, IxInput } from '@siemens/ix-react';
 import { iconAdd, iconCancel, iconRedo, iconRefresh, iconRocket, iconTrashcan } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate, useSearchParams } from 'react-router';
-import { fieldValue } from '../app/AuthPage';
+import { fieldValue } from '../ui/fieldValue';
 import type { JobListItem } from '../data/records';
 import { isAdminAtom } from '../state/session';
 import { JobTable, type JobSelection } from '../ui/JobTable';

@@ -1,4 +1,4 @@
-import { IxIcon } from '../ui/kit';
+import { IxIcon } from '@siemens/ix-react';
 
 export type KpiTone = 'primary' | 'success' | 'alarm' | 'neutral';
 

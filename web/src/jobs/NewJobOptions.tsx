@@ -1,7 +1,7 @@
-import { IxCard, IxCardContent, IxMessageBar, IxSelect, IxSelectItem, IxTypography } from '../ui/kit';
+import { IxCard, IxCardContent, IxMessageBar, IxSelect, IxSelectItem, IxTypography } from '@siemens/ix-react';
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
-import { fieldValue } from '../app/AuthPage';
+import { fieldValue } from '../ui/fieldValue';
 import { ASK_WAIT_MINUTES, engineName } from '../data/jobModel';
 import type { ReportLanguage, Worker } from '../data/records';
 import { LANGUAGE_NAMES, SUPPORTED_LANGUAGES } from '../i18n/languages';

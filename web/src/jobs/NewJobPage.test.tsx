@@ -20,7 +20,7 @@ const { backendClient, standin } = (await import('../data/backendClient')) as un
   standin: Standin;
 };
 const { sessionAtom } = await import('../state/session');
-const { resetGuards } = await import('../app/unsavedGuard');
+const { resetGuards } = await import('../platform/unsavedGuard');
 const { localIsoDate } = await import('../ui/format');
 const { NewJobPage } = await import('./NewJobPage');
 

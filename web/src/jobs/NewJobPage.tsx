@@ -1,12 +1,12 @@
-import { IxButton, IxInput, IxMessageBar, IxSpinner, IxTextarea, IxTypography, showToast } from '../ui/kit';
+import { IxButton, IxInput, IxMessageBar, IxSpinner, IxTextarea, IxTypography, showToast } from '@siemens/ix-react';
 import { iconRocket } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate, useSearchParams } from 'react-router';
-import { fieldValue } from '../app/AuthPage';
-import type { UnsavedGuard } from '../app/unsavedGuard';
-import { useUnsavedGuard } from '../app/useUnsavedGuard';
+import { fieldValue } from '../ui/fieldValue';
+import type { UnsavedGuard } from '../platform/unsavedGuard';
+import { useUnsavedGuard } from '../platform/useUnsavedGuard';
 import type { BuiltinAgent, JobArtifact, ReportLanguage } from '../data/records';
 import { uiLanguageOf } from '../i18n/languages';
 import { isAdminAtom, userIdAtom } from '../state/session';
@@ -42,7 +42,7 @@ import {
   shownEffort,
 } from './newJobModel';
 import { NewJobOptions } from './NewJobOptions';
-import { EngineUsage } from '../workers/EngineUsage';
+import { EngineUsage } from '../workers';
 
 async function localFile(file: File): Promise<LocalFile> {
   return { name: file.name, type: file.type, size: file.size, bytes: new Uint8Array(await file.arrayBuffer()) };

@@ -1,11 +1,11 @@
 // The agent's questions: the open round of a running job as a form with its countdown, and the
 // closed rounds with the answers given.
-import { IxButton, IxIcon, IxInput, showToast } from '../ui/kit';
+import { IxButton, IxIcon, IxInput, showToast } from '@siemens/ix-react';
 import { iconQuestion } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { fieldValue } from '../app/AuthPage';
+import { fieldValue } from '../ui/fieldValue';
 import type { Job, JobQuestion } from '../data/records';
 import { showErrorToast } from '../ui/toast';
 import { answerQuestionsAtom } from './jobActions';

@@ -1,5 +1,5 @@
 // Reads of the jobs screens: the user's job list, one job, its files, events and question
-// rounds, and the bytes of stored files. The change feeds keep them current; nothing polls.
+// rounds. The change feeds keep them current; nothing polls.
 import { queryOptions, useQuery } from '@tanstack/react-query';
 import { useAtomValue } from 'jotai';
 import { atomWithQuery, queryClientAtom } from 'jotai-tanstack-query';
@@ -7,13 +7,9 @@ import { backendClient } from '../data/backendClient';
 import { nestVersions, VERSION_SELECT } from '../data/jobModel';
 import { queryKeys } from '../data/queryKeys';
 import type { Job, JobArtifact, JobEvent, JobListItem, JobQuestion, JobVersion } from '../data/records';
-import { ARTIFACTS_BUCKET } from '../data/storage';
 import { userIdAtom } from '../state/session';
-import { extractArchiveEntry, listArchive, type ArchiveEntry } from '../ui/archives';
 import { chunk, fetchAllPages, ID_CHUNK } from './paging';
 
-/** How long stored bytes stay cached after their last user is gone. */
-export const ARTIFACT_CACHE_MS = 600_000;
 /** The job list holds the newest roots only. */
 export const JOB_LIST_LIMIT = 500;
 
@@ -96,59 +92,6 @@ export function jobArtifactsQuery(id: string) {
 export function useJobArtifacts(id: string | null | undefined, enabled = true) {
   const client = useAtomValue(queryClientAtom);
   return useQuery({ ...jobArtifactsQuery(id ?? ''), enabled: Boolean(id) && enabled }, client);
-}
-
-/** The bytes of a stored object, fetched once and shared by the viewers, archives and bundles. */
-export function artifactBytesQuery(path: string) {
-  return queryOptions({
-    queryKey: queryKeys.artifactBytes(path),
-    queryFn: () => downloadStoredBytes(path),
-    staleTime: Infinity,
-    gcTime: ARTIFACT_CACHE_MS,
-  });
-}
-
-/** Downloads a stored object straight from storage. */
-export async function downloadStoredBytes(path: string): Promise<Uint8Array> {
-  const { data, error } = await backendClient.storage.from(ARTIFACTS_BUCKET).download(path);
-  if (error) throw error;
-  return new Uint8Array(await data.arrayBuffer());
-}
-
-export function useArtifactBytes(path: string | null | undefined, enabled = true) {
-  const client = useAtomValue(queryClientAtom);
-  return useQuery({ ...artifactBytesQuery(path ?? ''), enabled: Boolean(path) && enabled }, client);
-}
-
-// An archive error is final: the archive queries are not retried.
-const archiveCacheRules = { staleTime: Infinity, gcTime: ARTIFACT_CACHE_MS, retry: false } as const;
-
-/** The regular files of a stored archive, read from the shared bytes of the archive. */
-export function useArchiveEntries(path: string | null | undefined) {
-  const client = useAtomValue(queryClientAtom);
-  return useQuery(
-    {
-      queryKey: queryKeys.archiveEntries(path ?? ''),
-      queryFn: async () => listArchive(await client.fetchQuery(artifactBytesQuery(path!))),
-      ...archiveCacheRules,
-      enabled: Boolean(path),
-    },
-    client,
-  );
-}
-
-/** The bytes of one entry of a stored archive. */
-export function useArchiveEntryBytes(path: string | null | undefined, entry: ArchiveEntry | null | undefined) {
-  const client = useAtomValue(queryClientAtom);
-  return useQuery(
-    {
-      queryKey: queryKeys.archiveEntryBytes(path ?? '', entry?.index ?? -1),
-      queryFn: async () => extractArchiveEntry(await client.fetchQuery(artifactBytesQuery(path!)), entry!),
-      ...archiveCacheRules,
-      enabled: Boolean(path) && Boolean(entry),
-    },
-    client,
-  );
 }
 
 export function jobEventsQuery(id: string) {

@@ -1,4 +1,4 @@
-import { describe, expect, test } from 'vitest';
+import { describe, expect, test, vi } from 'vitest';
 import { jobRow } from '../../tests/jobFixtures';
 import type { BuiltinAgent, JobArtifact, Worker } from '../data/records';
 import {
@@ -17,6 +17,9 @@ import {
   shortcutKeys,
   shownEffort,
 } from './newJobModel';
+
+// The model is pure, but the workers feature it reads through also holds their live queries.
+vi.mock('../data/backendClient', () => ({ backendClient: {} }));
 
 function agent(id: string, fields: Partial<BuiltinAgent> = {}): BuiltinAgent {
   return {
@@ -166,6 +169,14 @@ describe('titles', () => {
     expect(sentTitle(long, 'auto', agent('tobin'))).toBe('x'.repeat(200));
     expect(sentTitle(long, '', null)).toBe('x'.repeat(250));
     expect(sentTitle('   ', 'Tobin · a.dxf', agent('tobin'))).toBe('Tobin · a.dxf');
+  });
+  // "📐" is two UTF-16 units; a cut between them would leave half a character at the end.
+  test.each([
+    ['typed, the cut falling inside a character', `${'x'.repeat(199)}📐`, '', 'x'.repeat(199)],
+    ['automatic, the cut falling inside a character', '', `${'x'.repeat(199)}📐.dxf`, 'x'.repeat(199)],
+    ['a character that ends at the cut', `${'x'.repeat(198)}📐y`, '', `${'x'.repeat(198)}📐`],
+  ])('an agent job’s title cut: %s', (_case, typed, automatic, title) => {
+    expect(sentTitle(typed, automatic, agent('tobin'))).toBe(title);
   });
 });
 

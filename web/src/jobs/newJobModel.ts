@@ -2,14 +2,15 @@
 // which workers, engines and efforts are offered, and what the request finally carries.
 import { ASK_WAIT_MINUTES, EFFORT_LEVELS, isReservedInput } from '../data/jobModel';
 import type { BuiltinAgent, Job, JobArtifact, JobOptions, ReportLanguage, Worker } from '../data/records';
-import { ownWorkers, usableEngines, workerStatusOf, workersForAgent, type WorkerStatus } from '../workers/workerModel';
+import { cutUnits } from '../ui/fileNames';
+import { ownWorkers, usableEngines, workerStatusOf, workersForAgent, type WorkerStatus } from '../workers';
 
 /** The value of the agent choice meaning the free-instruction task (administrators only). */
 export const CUSTOM_AGENT = 'custom';
 /** The value of the worker and engine choices meaning none is fixed. */
 export const ANY_CHOICE = 'any';
 export const NOTES_MAX_CHARS = 2000;
-/** An agent job's title is cut to this many UTF-16 code units. */
+/** An agent job's title is cut to this many UTF-16 code units, never halving a character. */
 export const AGENT_TITLE_MAX = 200;
 export const WORKER_STATUS_ORDER: Readonly<Record<WorkerStatus, number>> = { busy: 0, idle: 1, draining: 2, offline: 3 };
 
@@ -129,7 +130,7 @@ export function automaticTitle(
 export function sentTitle(typed: string, automatic: string, agent: BuiltinAgent | null): string {
   const trimmed = typed.trim();
   if (!agent) return trimmed;
-  return (trimmed || automatic).slice(0, AGENT_TITLE_MAX);
+  return cutUnits(trimmed || automatic, AGENT_TITLE_MAX);
 }
 
 export interface SubmitReadiness {

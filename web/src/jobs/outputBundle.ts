@@ -4,12 +4,12 @@ import type { QueryClient } from '@tanstack/react-query';
 import { AsyncZipDeflate, Zip, ZipDeflate, ZipPassThrough } from 'fflate';
 import type { Getter } from 'jotai';
 import { atomWithMutation, queryClientAtom } from 'jotai-tanstack-query';
-import { downloadAskAtom, downloadDirAtom } from '../app/preferences';
+import { downloadAskAtom, downloadDirAtom } from '../platform/preferences';
 import { mutationKeys } from '../data/mutationKeys';
 import type { JobArtifact } from '../data/records';
+import { artifactBytesQuery, downloadStoredBytes } from '../data/storedBytes';
 import { saveDownload } from '../ui/downloads';
 import { splitExtension } from '../ui/fileNames';
-import { artifactBytesQuery, downloadStoredBytes } from './jobQueries';
 
 /** Entry paths stored without compression: formats that are compressed already. */
 export const COMPRESSED_NAME_PATTERN = /\.(zip|7z|rar|gz|tgz|bz2|xz|png|jpg|jpeg|gif|webp|pdf|mp4|step|stp)$/i;

@@ -1,11 +1,11 @@
-import { IxButton, IxInput, showToast } from '../ui/kit';
+import { IxButton, IxInput, showToast } from '@siemens/ix-react';
 import { iconUpload } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { useRef, useState, type ChangeEvent } from 'react';
 import { useTranslation } from 'react-i18next';
-import { fieldValue } from '../app/AuthPage';
+import { fieldValue } from '../ui/fieldValue';
 import { showErrorToast } from '../ui/toast';
-import { COMPANY_FIELDS, SHORT_FIELD_MAX, SHORT_FIELDS, companyDiffers, tidyCompany, type CompanyField, type CompanyProfile } from './companyProfile';
+import { COMPANY_FIELDS, companyDiffers, tidyCompany, withinLimit, type CompanyField, type CompanyProfile } from './companyProfile';
 import { fitLogo, LogoTooLargeError } from './logo';
 import { orgSettingsAtom, setCompanyAtom } from './orgSettings';
 
@@ -34,6 +34,15 @@ export function CompanyPanel({ editable }: { editable: boolean }) {
   const fileInput = useRef<HTMLInputElement>(null);
   const dirty = companyDiffers(working, stored);
   const set = (field: CompanyField, value: string | undefined) => setWorking((profile) => ({ ...profile, [field]: value }));
+  // The limits count characters; the input's own maxLength would count UTF-16 units and take only
+  // half as many characters outside the basic plane. A cut text is put back into the input, which
+  // would otherwise keep showing what was typed.
+  const type = (field: CompanyField, event: CustomEvent<string>) => {
+    const typed = fieldValue(event);
+    const kept = withinLimit(field, typed);
+    if (kept !== typed) (event.target as HTMLIxInputElement).value = kept;
+    set(field, kept);
+  };
 
   const chooseLogo = async (event: ChangeEvent<HTMLInputElement>) => {
     const input = event.currentTarget;
@@ -113,9 +122,8 @@ export function CompanyPanel({ editable }: { editable: boolean }) {
             id={`org-company-${field}`}
             label={t(labelKey(field))}
             helperText={help ? t(help) : undefined}
-            maxLength={SHORT_FIELDS.includes(field) ? SHORT_FIELD_MAX : undefined}
             value={working[field] ?? ''}
-            onValueChange={(event) => set(field, fieldValue(event))}
+            onValueChange={(event) => type(field, event)}
           />
         );
       })}

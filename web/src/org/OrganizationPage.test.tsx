@@ -1,5 +1,6 @@
 // The organisation page against the stand-in: what members and administrators see, the company
 // profile's save, and the two header actions of the data-import agent.
+import { focusManager } from '@tanstack/react-query';
 import { act, configure, fireEvent, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { renderOrganizationPage } from '../../tests/organizationPage';
@@ -38,7 +39,9 @@ function resetSettings(company?: Record<string, string>) {
   if (company) standin.seed('org_settings', { id: 1, company, pricing: {}, updated_at: '2026-03-01T08:00:00Z' });
 }
 
-const renderPage = (options?: { admin?: boolean }) => renderOrganizationPage({ standin, backendClient, OrganizationPage }, options);
+// The library panels have tests of their own; without them the page renders in a fraction of the time.
+const PageWithoutLibraries = () => <OrganizationPage slots={{}} />;
+const renderPage = (options?: { admin?: boolean }) => renderOrganizationPage({ standin, backendClient, OrganizationPage: PageWithoutLibraries }, options);
 
 const byId = (id: string) => document.getElementById(id);
 const el = (id: string) => {
@@ -116,6 +119,30 @@ describe('the organisation page', () => {
     expect(byId('org-company')).toBeNull();
   });
 
+  test('a refetch that fails after a good read shows the alarm bar in place of the panels, until a read succeeds again, keeping unsaved edits', async () => {
+    resetSettings({ name: 'Vorn' });
+    await renderPage({ admin: true });
+    await shown('org-company');
+    type('org-company-name', 'Vorn 钣金 (unsaved)');
+    // The window coming back into focus refetches, as it does in the program.
+    const refocus = () => act(() => {
+      focusManager.setFocused(false);
+      focusManager.setFocused(true);
+    });
+    standin.faults.failOn({ path: 'org_settings', method: 'GET' }, { status: 500, body: { code: 'XX000', message: 'down' } });
+    try {
+      await refocus();
+      await shown('org-load-failed');
+      expect(el('org-panels').hidden).toBe(true);
+      await refocus();
+      await waitFor(() => expect(byId('org-load-failed')).toBeNull());
+      expect(el('org-panels').hidden).toBe(false);
+      expect((el('org-company-name') as HTMLElement & { value?: string }).value).toBe('Vorn 钣金 (unsaved)');
+    } finally {
+      focusManager.setFocused(undefined);
+    }
+  });
+
   test('an administrator saves the tidied profile: a field of only spaces is removed, the others trimmed', async () => {
     resetSettings({ name: 'Vorn', phone: '0571-1234' });
     await renderPage({ admin: true });
@@ -129,6 +156,18 @@ describe('the organisation page', () => {
     expect(standin.db.find('org_settings', 'id', 1)!.company).toEqual({ name: 'Vorn', address: '杭州市' });
     // The answered row is now the stored profile: nothing left to save.
     await waitFor(() => expect(el('org-company-save').disabled).toBe(true));
+  });
+
+  test('the name and the line of business hold 200 characters, however many UTF-16 units they take; other fields have no limit', async () => {
+    resetSettings({ name: 'Vorn' });
+    await renderPage({ admin: true });
+    await shown('org-company-save');
+    const typed = { name: '𠮷'.repeat(250), business: `${'钣'.repeat(199)}𠮷𠮷`, address: 'a'.repeat(300) };
+    const kept = { name: '𠮷'.repeat(200), business: `${'钣'.repeat(199)}𠮷`, address: 'a'.repeat(300) };
+    for (const [field, text] of Object.entries(typed)) await type(`org-company-${field}`, text);
+    for (const [field, text] of Object.entries(kept)) expect((el(`org-company-${field}`) as HTMLElement & { value?: string }).value).toBe(text);
+    await click('org-company-save');
+    await waitFor(() => expect(standin.db.find('org_settings', 'id', 1)!.company).toEqual(kept));
   });
 
   test('a failed save keeps the working copy for another try', async () => {

@@ -1,4 +1,4 @@
-import { IxButton, IxMessageBar } from '../ui/kit';
+import { IxButton, IxMessageBar } from '@siemens/ix-react';
 import { iconDatabaseSafety, iconImport } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { queryClientAtom } from 'jotai-tanstack-query';
@@ -16,6 +16,7 @@ import { PageHeader } from '../ui/PageHeader';
 import { showErrorToast } from '../ui/toast';
 import { WithTooltip } from '../ui/WithTooltip';
 import { CompanyPanel } from './CompanyPanel';
+import { LibraryPanels } from './LibraryPanels';
 import { orgSettingsAtom } from './orgSettings';
 import { SuggestionsReview } from './SuggestionsReview';
 
@@ -32,6 +33,7 @@ export interface OrganizationSlots {
 
 const DEFAULT_SLOTS: OrganizationSlots = {
   suggestions: (editable) => <SuggestionsReview editable={editable} />,
+  libraries: (editable) => <LibraryPanels editable={editable} />,
 };
 
 function ImportActions({ agent }: { agent: BuiltinAgent }) {
@@ -63,7 +65,7 @@ function ImportActions({ agent }: { agent: BuiltinAgent }) {
   };
 
   return (
-    <>
+    <div className="rk-row">
       <WithTooltip text={t('org.importFilesHelp')}>
         <IxButton id="org-import-files" variant="subtle-primary" icon={iconImport} onClick={() => navigate(`/jobs/new?agent=${IMPORT_AGENT}`)}>
           {t('org.importFiles')}
@@ -81,7 +83,7 @@ function ImportActions({ agent }: { agent: BuiltinAgent }) {
           {t('org.checkLibraries')}
         </IxButton>
       </WithTooltip>
-    </>
+    </div>
   );
 }
 
@@ -98,9 +100,12 @@ export function OrganizationPage({ slots = DEFAULT_SLOTS }: { slots?: Organizati
     void client.invalidateQueries({ queryKey: queryKeys.suggestions, exact: true });
   }, [client]);
 
+  // Settings that can't be read show the alarm bar and no panels, even after an earlier good
+  // read: the panels would offer values the page can no longer vouch for. After a good read they
+  // are only hidden, so a failed background refetch does not throw away unsaved edits.
   const row = settings.data;
   return (
-    <div className="rk-org rk-stack">
+    <div className="rk-page rk-org rk-stack">
       <PageHeader title={t('org.title')} subtitle={t('org.subtitle')} actions={importAgent && <ImportActions agent={importAgent} />} />
       {!editable && (
         <IxMessageBar id="org-read-only" type="info" persistent>
@@ -113,14 +118,14 @@ export function OrganizationPage({ slots = DEFAULT_SLOTS }: { slots?: Organizati
         </IxMessageBar>
       )}
       {row && (
-        <>
+        <div id="org-panels" className="rk-stack" hidden={settings.isError}>
           {slots.suggestions?.(editable)}
           <CompanyPanel editable={editable} />
           {slots.libraries?.(editable)}
           <p id="org-updated" className="rk-muted">
             {t('org.updated', { at: formatDateTime(row.updated_at) })}
           </p>
-        </>
+        </div>
       )}
     </div>
   );

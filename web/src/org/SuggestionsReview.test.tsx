@@ -37,7 +37,10 @@ function reset(pricing: Record<string, unknown>, suggestions: Record<string, unk
   );
 }
 
-const renderPage = (options?: { admin?: boolean }) => renderOrganizationPage({ standin, backendClient, OrganizationPage }, options);
+const { SuggestionsReview } = await import('./SuggestionsReview');
+// The page with only the review in it: the library panels have tests of their own.
+const PageWithReview = () => <OrganizationPage slots={{ suggestions: (editable) => <SuggestionsReview editable={editable} /> }} />;
+const renderPage = (options?: { admin?: boolean }) => renderOrganizationPage({ standin, backendClient, OrganizationPage: PageWithReview }, options);
 
 const byId = (id: string) => document.getElementById(id);
 const el = (id: string) => {
@@ -152,6 +155,48 @@ describe('the suggestions review', () => {
     expect(el(`org-suggestion-${untouched!.id}`)).toBeTruthy();
     expect(el('org-suggestions').textContent).toContain(t('org.suggestions', { count: 1 }));
     expect(el('org-suggestions-approve').disabled).toBe(true);
+  });
+
+  test('agent-written fields named like object internals are shown but never corrected', async () => {
+    // Built from JSON, as the backend's answer is: "__proto__" is then an own field like the others.
+    const item = JSON.parse('{"grade":"Q235","density":7.85,"price_per_kg":35,"constructor":2,"__proto__":3,"prototype":4}') as Record<string, unknown>;
+    const [odd] = reset({ materials: [steel('Q235', 10)] }, [{ library: 'materials', op: 'change', key: 'Q235', item, before: steel('Q235', 10) }]);
+    await renderPage({ admin: true });
+    const id = `org-suggestion-${odd!.id}`;
+    await shown(`${id}-price_per_kg`);
+    for (const field of ['constructor', '__proto__', 'prototype']) expect(byId(`${id}-${field}`)).toBeNull();
+    const changes = [...el(id).querySelectorAll('.rk-org-change')].slice(1);
+    expect(changes.map((change) => change.textContent)).toEqual(['constructor 2', '__proto__ 3', 'prototype 4']);
+    await typeNumber(`${id}-price_per_kg`, 11);
+    await tick(`${id}-select`);
+    await waitFor(() => expect(el('org-suggestions-approve').disabled).toBe(false));
+    await click('org-suggestions-approve');
+    await waitFor(() => expect(showToast).toHaveBeenCalledWith(expect.objectContaining({ type: 'success' })));
+    expect(standin.calls('rest', 'rpc/approve_suggestion').at(-1)!.body).toEqual({ p_id: odd!.id, p_item: { ...item, price_per_kg: 11 } });
+  });
+
+  test('the selected deletions are approved first, then the corrected entries one by one, then the rest', async () => {
+    const m4 = { kind: 'tapped', spec: 'M4', hole_mm: 3.3 };
+    const [renamed, deletion, plain] = reset({ holes: [m4], materials: [steel('Q235', 10), steel('SUS304', 30)] }, [
+      { library: 'holes', op: 'add', key: 'tapped|m4-6h', item: { kind: 'tapped', spec: 'M4-6H', aliases: ['M4'], hole_mm: 3.4 }, before: null },
+      { library: 'holes', op: 'delete', key: 'tapped|m4', item: m4, before: m4 },
+      { library: 'materials', op: 'change', key: 'Q235', item: steel('Q235', 11), before: steel('Q235', 10) },
+      { library: 'materials', op: 'delete', key: 'SUS304', item: steel('SUS304', 30), before: steel('SUS304', 30) },
+    ]);
+    await renderPage({ admin: true });
+    await shown(`org-suggestion-${renamed!.id}-delete-first`);
+    await typeNumber(`org-suggestion-${renamed!.id}-hole_mm`, 3.3);
+    for (const row of [renamed, deletion, plain]) await tick(`org-suggestion-${row!.id}-select`);
+    await waitFor(() => expect(el('org-suggestions-approve').disabled).toBe(false));
+    const before = standin.calls('rest', /^rpc\/approve_suggestions?$/).length;
+    await click('org-suggestions-approve');
+    await waitFor(() => expect(showToast).toHaveBeenCalledWith(expect.objectContaining({ type: 'success', message: t('org.suggestionsApproved', { count: 3 }) })));
+
+    expect(standin.calls('rest', /^rpc\/approve_suggestions?$/).slice(before).map((call) => [call.path, call.body])).toEqual([
+      ['rpc/approve_suggestions', { p_ids: [deletion!.id] }],
+      ['rpc/approve_suggestion', { p_id: renamed!.id, p_item: { kind: 'tapped', spec: 'M4-6H', aliases: ['M4'], hole_mm: 3.3 } }],
+      ['rpc/approve_suggestions', { p_ids: [plain!.id] }],
+    ]);
   });
 
   test('a settings percentage is shown and corrected as a percentage', async () => {

@@ -1,14 +1,15 @@
-import { IxButton, IxCheckbox } from '../ui/kit';
+import { IxButton, IxCheckbox } from '@siemens/ix-react';
 import { useAtomValue } from 'jotai';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Link } from 'react-router';
 import type { OrgSuggestion } from '../data/records';
 import { formatRelativeTime } from '../ui/format';
+import { jobLink } from '../ui/jobLink';
 import { showErrorToast, showSuccessToast } from '../ui/toast';
-import { NumberField, round } from './NumberField';
+import { NumberField, round } from '../quote/editor/NumberField';
 import { orgSettingsAtom, pricingPresetAtom } from './orgSettings';
-import { IDENTITY_FIELDS, type OrgPricing, type PricingPreset } from './pricingModel';
+import type { OrgPricing, PricingPreset } from './pricingModel';
 import {
   alertShare,
   changeSize,
@@ -16,6 +17,8 @@ import {
   currentEntry,
   displayValue,
   entryName,
+  fieldLabel,
+  isCorrectable,
   isNumber,
   isStale,
   nameConflicts,
@@ -39,7 +42,7 @@ interface RowProps {
   editable: boolean;
   selected: boolean;
   onSelect: (selected: boolean) => void;
-  corrections: Readonly<Record<string, number>> | undefined;
+  corrections: ReadonlyMap<string, number> | undefined;
   onCorrect: (field: string, value: number | undefined) => void;
 }
 
@@ -70,13 +73,12 @@ function SuggestionRow({ suggestion, listed, pricing, pricingLoaded, preset, pre
   };
 
   const proposed = (change: FieldChange) => {
-    const correctable = editable && isNumber(change.after) && !IDENTITY_FIELDS(library).includes(change.field);
-    if (!correctable) return <strong>{shown(change.field, change.after)}</strong>;
+    if (!editable || !isCorrectable(library, change.field, change.after)) return <strong>{shown(change.field, change.after)}</strong>;
     const percent = settingsShape?.percent === true && change.field === 'value';
     return (
       <NumberField
         id={`${id}-${change.field}`}
-        value={corrections?.[change.field] ?? (change.after as number)}
+        value={corrections?.get(change.field) ?? (change.after as number)}
         onChange={(value) => onCorrect(change.field, value)}
         percent={percent}
         unit={change.field === 'value' ? settingsShape?.unit : undefined}
@@ -85,6 +87,7 @@ function SuggestionRow({ suggestion, listed, pricing, pricingLoaded, preset, pre
   };
 
   const note = suggestion.note?.trim();
+  const jobPath = jobLink(suggestion.job_id);
   return (
     <tr id={id}>
       {editable && (
@@ -126,7 +129,7 @@ function SuggestionRow({ suggestion, listed, pricing, pricingLoaded, preset, pre
             key={change.field}
             className={isNumber(change.before) || isNumber(change.after) ? 'rk-org-change' : 'rk-org-change rk-org-change--text'}
           >
-            <span className="rk-org-change__field">{t(`org.suggestionField.${change.field}`, { defaultValue: change.field })}</span>{' '}
+            <span className="rk-org-change__field">{fieldLabel(t, change.field)}</span>{' '}
             {deleting ? (
               <s>{shown(change.field, change.after)}</s>
             ) : (
@@ -147,10 +150,10 @@ function SuggestionRow({ suggestion, listed, pricing, pricingLoaded, preset, pre
         {suggestion.source && <div className="rk-org-source">{suggestion.source}</div>}
         <div className="rk-muted">
           {t(`org.sourceKind.${suggestion.source_kind}`)}
-          {suggestion.job_id && (
+          {jobPath && (
             <>
               {' · '}
-              <Link id={`${id}-job`} to={`/jobs/${suggestion.job_id}`}>
+              <Link id={`${id}-job`} to={jobPath}>
                 {t('org.suggestionJob')}
               </Link>
             </>
@@ -172,7 +175,7 @@ export function SuggestionsReview({ editable }: { editable: boolean }) {
   const preset = useAtomValue(pricingPresetAtom);
   const { mutateAsync: review, isPending: reviewing } = useAtomValue(reviewSuggestionsAtom);
   const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
-  const [corrections, setCorrections] = useState<Corrections>({});
+  const [corrections, setCorrections] = useState<Corrections>(new Map());
 
   if (listed.length === 0) return null;
   // Only what is still listed counts: a refetch may have taken reviewed suggestions away.
@@ -187,15 +190,16 @@ export function SuggestionsReview({ editable }: { editable: boolean }) {
     });
   const correct = (id: string, field: string, value: number | undefined) =>
     setCorrections((previous) => {
-      const fields = { ...previous[id] };
-      if (value === undefined) delete fields[field];
-      else fields[field] = value;
-      return { ...previous, [id]: fields };
+      const fields = new Map(previous.get(id));
+      if (value === undefined) fields.delete(field);
+      else fields.set(field, value);
+      return new Map(previous).set(id, fields);
     });
 
   const run = async (ids: string[], approve: boolean) => {
     try {
-      await review({ ids, approve, corrected: approve ? correctedItems(listed, ids, corrections) : {} });
+      const deletions = listed.filter((suggestion) => suggestion.op === 'delete' && ids.includes(suggestion.id)).map((suggestion) => suggestion.id);
+      await review({ ids, approve, corrected: approve ? correctedItems(listed, ids, corrections) : new Map(), deletions });
       showSuccessToast(t(approve ? 'org.suggestionsApproved' : 'org.suggestionsRejected', { count: ids.length }));
     } catch (error) {
       showErrorToast(t('common.error'), error);
@@ -258,7 +262,7 @@ export function SuggestionsReview({ editable }: { editable: boolean }) {
                       editable={editable}
                       selected={selected.has(suggestion.id)}
                       onSelect={(on) => select(suggestion.id, on)}
-                      corrections={corrections[suggestion.id]}
+                      corrections={corrections.get(suggestion.id)}
                       onCorrect={(field, value) => correct(suggestion.id, field, value)}
                     />
                   ))}

@@ -15,5 +15,14 @@ export { LIBRARY_KINDS, reviewSuggestionsAtom, suggestionsAtom, type LibraryKind
 export { COMPANY_FIELDS, tidyCompany, type CompanyField, type CompanyProfile } from './companyProfile';
 export { LOGO_BOX, LOGO_MAX_CHARS, LogoTooLargeError, fitLogo } from './logo';
 export { OrganizationPage, type OrganizationSlots } from './OrganizationPage';
-export { NumberField, type NumberFieldProps } from './NumberField';
+export { SaveBar, type SaveBarProps } from './SaveBar';
+export { MaterialsEditor } from './MaterialsEditor';
+export { PartsEditor } from './PartsEditor';
+export { ProcessesEditor } from './ProcessesEditor';
+export { CuttingEditor } from './CuttingEditor';
+export { LibraryTableEditor } from './LibraryTableEditor';
+export { BENDS_SPEC, FINISHES_SPEC, HOLES_SPEC, SHEETS_SPEC, type LibrarySpec } from './librarySpecs';
+export { SheetRulesEditor } from './SheetRulesEditor';
+export { RatesEditor } from './RatesEditor';
+export { LibraryPanels } from './LibraryPanels';
 export { SuggestionsReview } from './SuggestionsReview';

@@ -7,9 +7,10 @@ import { afterAll, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { Standin } from '../../standin/server';
 import { signedIn } from '../../standin/testing';
 import { queryKeys } from '../data/queryKeys';
+import { PAGE_SIZE } from '../jobs/paging';
 import type { AuthSession, OrgSettings } from '../data/records';
 import { sessionAtom } from '../state/session';
-import { isPricingConflict, orgSettingsAtom, pricingPresetAtom, setCompany, setPricing } from './orgSettings';
+import { isPricingConflict, orgSettingsAtom, pricingPresetAtom, SettingsAnswerError, setCompany, setPricing } from './orgSettings';
 import { reviewSuggestions, suggestionsAtom } from './suggestions';
 
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
@@ -139,6 +140,45 @@ test('setCompany stores the profile, keeps the pricing, and caches the answered 
   expect(refused).toMatchObject({ code: '22023' });
 });
 
+describe('the answer of a settings write', () => {
+  const writes = [
+    ['org_set_pricing', (client: QueryClient) => setPricing(client, { patch: { vat_rate: 0.09 }, base: { vat_rate: 0.13 } })],
+    ['org_set_company', (client: QueryClient) => setCompany(client, { name: 'Vorn' })],
+  ] as const;
+  const row = { company: { name: 'Vorn' }, pricing: { vat_rate: 0.09 }, updated_at: '2030-01-01T00:00:00Z', updated_by: null };
+
+  test.each(writes)('%s may answer the row alone or as a list of one', async (procedure, write) => {
+    for (const body of [row, [row]]) {
+      resetSettings({ vat_rate: 0.13 });
+      const { client } = storeWith(await signInAs(admin, 'org-admin-password'));
+      standin.faults.failOn({ path: `rpc/${procedure}` }, { status: 200, body });
+      expect(await write(client)).toEqual(row);
+      expect(client.getQueryData(queryKeys.orgSettings)).toEqual(row);
+    }
+  });
+
+  const answers = [
+    ['an empty list', []],
+    ['two rows', [row, row]],
+    ['nothing', null],
+    ['a text', 'done'],
+  ] as const;
+  test.each(writes.flatMap(([procedure, write]) => answers.map(([name, body]) => [procedure, name, write, body] as const)))(
+    '%s answering %s fails, and the settings are read again',
+    async (procedure, _name, write, body) => {
+      resetSettings({ vat_rate: 0.13 });
+      const { store, client } = storeWith(await signInAs(admin, 'org-admin-password'));
+      store.sub(orgSettingsAtom, () => {});
+      await vi.waitFor(() => expect(store.get(orgSettingsAtom).isSuccess).toBe(true));
+      const reads = standin.calls('rest', 'org_settings').length;
+      standin.faults.failOn({ path: `rpc/${procedure}` }, { status: 200, body });
+      await expect(write(client)).rejects.toThrow(new SettingsAnswerError(procedure));
+      expect(client.getQueryData<OrgSettings>(queryKeys.orgSettings)?.pricing).toEqual({ vat_rate: 0.13 });
+      await vi.waitFor(() => expect(standin.calls('rest', 'org_settings').length).toBeGreaterThan(reads));
+    },
+  );
+});
+
 describe('suggestions', () => {
   const suggestion = (library: string, key: string, item: unknown, op = 'change') => ({ library, op, key, item, source_kind: 'import', source: 'list' });
 
@@ -160,6 +200,24 @@ describe('suggestions', () => {
     await vi.waitFor(() => expect(again.store.get(suggestionsAtom).data).toEqual([]));
   });
 
+  test('more pending suggestions than one page are all listed once, newest first and by id where the times tie', async () => {
+    for (const row of [...standin.db.rows('org_suggestions')]) standin.db.delete('org_suggestions', row);
+    // Three times shared by many rows each: the page boundaries fall inside runs of equal times.
+    const times = ['2026-01-01T00:00:00Z', '2026-01-03T00:00:00Z', '2026-01-02T00:00:00Z'];
+    const seeded = standin.seed(
+      'org_suggestions',
+      Array.from({ length: 2 * PAGE_SIZE + 5 }, (_, n) => ({ ...suggestion('materials', `M${n}`, steel), created_at: times[n % times.length] })),
+    );
+    const expected = [...seeded]
+      .sort((a, b) => Date.parse(String(b.created_at)) - Date.parse(String(a.created_at)) || (String(a.id) < String(b.id) ? -1 : 1))
+      .map((row) => row.id);
+    const { store } = storeWith(await signInAs(member, 'org-member-password'));
+    store.sub(suggestionsAtom, () => {});
+    await vi.waitFor(() => expect(store.get(suggestionsAtom).isSuccess).toBe(true));
+    expect(store.get(suggestionsAtom).data!.map((row) => row.id)).toEqual(expected);
+    expect(standin.misuses).toEqual([]);
+  });
+
   test('corrected suggestions are approved one by one with their item, the rest together; the caches refetch', async () => {
     resetSettings({ materials: [steel] });
     for (const row of [...standin.db.rows('org_suggestions')]) standin.db.delete('org_suggestions', row);
@@ -170,7 +228,7 @@ describe('suggestions', () => {
     const { client } = storeWith(await signInAs(admin, 'org-admin-password'));
     const invalidate = vi.spyOn(client, 'invalidateQueries');
     const corrected = { ...steel, price_per_kg: 5.5 };
-    await reviewSuggestions(client, { ids: [price!.id as string, rate!.id as string], approve: true, corrected: { [price!.id as string]: corrected } });
+    await reviewSuggestions(client, { ids: [price!.id as string, rate!.id as string], approve: true, corrected: new Map([[price!.id as string, corrected]]) });
 
     expect(standin.calls('rest', 'rpc/approve_suggestion').at(-1)!.body).toEqual({ p_id: price!.id, p_item: corrected });
     expect(standin.calls('rest', 'rpc/approve_suggestions').at(-1)!.body).toEqual({ p_ids: [rate!.id] });
@@ -194,7 +252,10 @@ describe('suggestions', () => {
     const error = await reviewSuggestions(client, {
       ids,
       approve: true,
-      corrected: { [ids[0]!]: { ...steel, price_per_kg: 6 }, [ids[1]!]: { grade: 'Q345', density: 7.85, price_per_kg: 9 } },
+      corrected: new Map([
+        [ids[0]!, { ...steel, price_per_kg: 6 }],
+        [ids[1]!, { grade: 'Q345', density: 7.85, price_per_kg: 9 }],
+      ]),
     }).catch((failure: unknown) => failure);
     expect(error).toMatchObject({ code: '22023' });
     expect(standin.db.rows('org_suggestions').map((row) => row.status)).toEqual(['approved', 'pending', 'pending']);

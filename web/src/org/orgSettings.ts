@@ -48,6 +48,28 @@ export function isPricingConflict(error: unknown): boolean {
   return hasErrorCode(error, ERROR_CODES.pricingChanged);
 }
 
+/** A settings write answered something other than the one settings row. */
+export class SettingsAnswerError extends Error {
+  constructor(procedure: string) {
+    super(`${procedure} answered no single settings row`);
+    this.name = 'SettingsAnswerError';
+  }
+}
+
+/**
+ * The settings row a write answered: the row itself, or a list of just that row (a procedure
+ * that returns a table answers a list). Anything else fails, and the settings are read again,
+ * since the write may still have gone through.
+ */
+function answeredRow(client: QueryClient, procedure: string, data: unknown): OrgSettings {
+  const row: unknown = Array.isArray(data) && data.length === 1 ? data[0] : data;
+  if (row === null || typeof row !== 'object' || Array.isArray(row)) {
+    void client.invalidateQueries({ queryKey: queryKeys.orgSettings, exact: true });
+    throw new SettingsAnswerError(procedure);
+  }
+  return row as OrgSettings;
+}
+
 /** Keeps the answered row unless the cache already holds a newer one. */
 function applySettingsRow(client: QueryClient, row: OrgSettings): void {
   client.setQueryData<OrgSettings | null>(queryKeys.orgSettings, (cached) =>
@@ -71,7 +93,7 @@ export async function setPricing(client: QueryClient, { patch, base }: PricingWr
     if (isPricingConflict(error)) void client.invalidateQueries({ queryKey: queryKeys.orgSettings, exact: true });
     throw error;
   }
-  const row = data as OrgSettings;
+  const row = answeredRow(client, 'org_set_pricing', data);
   applySettingsRow(client, row);
   return row;
 }
@@ -79,7 +101,7 @@ export async function setPricing(client: QueryClient, { patch, base }: PricingWr
 export async function setCompany(client: QueryClient, company: JsonObject): Promise<OrgSettings> {
   const { data, error } = await backendClient.rpc('org_set_company', { p_company: company });
   if (error) throw error;
-  const row = data as OrgSettings;
+  const row = answeredRow(client, 'org_set_company', data);
   applySettingsRow(client, row);
   return row;
 }

@@ -209,20 +209,3 @@ const IDENTITY: Record<LibraryKind, readonly string[]> = {
 export function IDENTITY_FIELDS(library: LibraryKind): readonly string[] {
   return IDENTITY[library];
 }
-
-/** The rate fields of the quotation and the organisation, in the order the editors show them. */
-export const FACTORS: readonly { key: string; percent?: boolean; unit?: string; whole?: boolean; fallback?: number }[] = [
-  { key: 'gross_margin', percent: true },
-  { key: 'min_unit_price' },
-  { key: 'vat_rate', percent: true },
-  { key: 'labor_rate', unit: '/h' },
-  { key: 'labor_redundancy', percent: true },
-  { key: 'overhead_rate', percent: true },
-  { key: 'material_loss', percent: true },
-  { key: 'purchased_markup', percent: true },
-  { key: 'outsourced_markup', percent: true },
-  { key: 'packaging_rate', percent: true },
-  { key: 'logistics_rate', percent: true },
-  { key: 'validity_days', whole: true },
-  { key: 'suggestion_alert', percent: true, fallback: SUGGESTION_ALERT },
-];

@@ -66,6 +66,8 @@ describe('the present entry and staleness', () => {
   test('a settings value is its name and the own value, else null', () => {
     expect(currentEntry({ vat_rate: 0.13 }, suggestion({ library: 'settings', key: 'vat_rate' }), {})).toEqual({ name: 'vat_rate', value: 0.13 });
     expect(currentEntry({}, suggestion({ library: 'settings', key: 'vat_rate' }), {})).toEqual({ name: 'vat_rate', value: null });
+    // The name is the agent's: what every object inherits is no value of the organisation's.
+    expect(currentEntry({}, suggestion({ library: 'settings', key: 'constructor' }), {})).toEqual({ name: 'constructor', value: null });
   });
 
   test.each([
@@ -128,12 +130,20 @@ describe('corrected items', () => {
   ];
 
   test('only suggestions of the review with a correction that differs get a corrected item', () => {
-    const corrections = { a: { price_per_kg: 3.5 }, b: { price_per_kg: 12 }, c: { value: 0.06 } };
-    expect(correctedItems(listed, ['a', 'b'], corrections)).toEqual({ a: { grade: 'Q235', price_per_kg: 3.5 } });
-    expect(correctedItems(listed, ['c'], corrections)).toEqual({ c: { name: 'vat_rate', value: 0.06 } });
+    const corrections = new Map([
+      ['a', new Map([['price_per_kg', 3.5]])],
+      ['b', new Map([['price_per_kg', 12]])],
+      ['c', new Map([['value', 0.06]])],
+    ]);
+    expect(correctedItems(listed, ['a', 'b'], corrections)).toEqual(new Map([['a', { grade: 'Q235', price_per_kg: 3.5 }]]));
+    expect(correctedItems(listed, ['c'], corrections)).toEqual(new Map([['c', { name: 'vat_rate', value: 0.06 }]]));
   });
 
   test('corrections of suggestions no longer listed are ignored', () => {
-    expect(correctedItems(listed, ['gone'], { gone: { price_per_kg: 1 } })).toEqual({});
+    expect(correctedItems(listed, ['gone'], new Map([['gone', new Map([['price_per_kg', 1]])]]))).toEqual(new Map());
+  });
+
+  test.each(['__proto__', 'constructor', 'prototype'])('a correction of a field named %s is never written', (field) => {
+    expect(correctedItems(listed, ['a'], new Map([['a', new Map([[field, 7]])]]))).toEqual(new Map());
   });
 });

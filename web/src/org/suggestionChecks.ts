@@ -3,8 +3,8 @@
 // administrator's corrections turn it into.
 import type { TFunction } from 'i18next';
 import type { Json, OrgSuggestion } from '../data/records';
-import { sortedJson } from '../quote/changes';
-import { FACTORS, IDENTITY_FIELDS, libraryRowKey, SHEET_RULES, SUGGESTION_ALERT, type OrgPricing, type PricingPreset } from './pricingModel';
+import { FACTORS, isForbiddenKey, sortedJson } from '../quote';
+import { IDENTITY_FIELDS, libraryRowKey, SHEET_RULES, SUGGESTION_ALERT, type OrgPricing, type PricingPreset } from './pricingModel';
 import type { LibraryKind } from './suggestions';
 
 export type Entry = Record<string, unknown>;
@@ -16,10 +16,13 @@ export interface FieldChange {
 }
 
 /** Suggestion id → field → the number the administrator typed instead of the proposed one. */
-export type Corrections = Readonly<Record<string, Readonly<Record<string, number>>>>;
+export type Corrections = ReadonlyMap<string, ReadonlyMap<string, number>>;
 
 const isRecord = (value: unknown): value is Entry => value !== null && typeof value === 'object' && !Array.isArray(value);
 export const isNumber = (value: unknown): value is number => typeof value === 'number' && Number.isFinite(value);
+
+/** The entry's own value of a field: a field name the agent wrote never reaches what every object inherits. */
+const ownField = (entry: Entry, field: string): unknown => (Object.hasOwn(entry, field) ? entry[field] : undefined);
 
 /** Absent and null count as the same value. */
 const sameValue = (a: unknown, b: unknown) => sortedJson(a ?? null) === sortedJson(b ?? null);
@@ -35,8 +38,8 @@ function libraryRows(library: LibraryKind, pricing: OrgPricing | null | undefine
 export function currentEntry(pricing: OrgPricing | null | undefined, suggestion: OrgSuggestion, preset: PricingPreset | null | undefined): Entry | null {
   const library = suggestion.library as LibraryKind;
   if (library === 'settings') {
-    const own = (pricing as Record<string, unknown> | null | undefined)?.[suggestion.key];
-    const preset_ = (preset as Record<string, unknown> | null | undefined)?.[suggestion.key];
+    const own = pricing ? ownField(pricing as Entry, suggestion.key) : undefined;
+    const preset_ = preset ? ownField(preset as Entry, suggestion.key) : undefined;
     return { name: suggestion.key, value: own ?? preset_ ?? null };
   }
   return libraryRows(library, pricing, preset).find((row) => libraryRowKey(library, row) === suggestion.key) ?? null;
@@ -49,8 +52,8 @@ export function fieldChanges(library: LibraryKind, before: unknown, after: unkno
   const now = isRecord(after) ? after : {};
   const fields = was ? [...new Set([...Object.keys(was), ...Object.keys(now)])] : Object.keys(now);
   return fields
-    .filter((field) => !identity.includes(field) && (!was || !sameValue(was[field], now[field])))
-    .map((field) => ({ field, before: was?.[field], after: now[field] }));
+    .filter((field) => !identity.includes(field) && (!was || !sameValue(ownField(was, field), ownField(now, field))))
+    .map((field) => ({ field, before: was && ownField(was, field), after: ownField(now, field) }));
 }
 
 /** The changes a suggestion lists: for a deletion every field of its item, else present → proposed. */
@@ -119,12 +122,26 @@ export function nameConflicts(
     });
 }
 
-/** A label of the string tables, or the fallback while the tables have none. */
+/**
+ * A label of the string tables, or the fallback while the tables have none. Keys end in names an
+ * agent wrote: a name of object internals is never looked up, and only a text counts as a label.
+ */
 function labelOr(t: TFunction, key: string, fallback: string): string {
-  return t(key, { defaultValue: fallback });
+  if (key.split('.').some(isForbiddenKey)) return fallback;
+  const label: unknown = t(key, { defaultValue: fallback });
+  return typeof label === 'string' ? label : fallback;
 }
 
-const LABELLED_FIELDS: Record<string, string> = { method: 'org.methods', kind: 'org.holeKind', stage: 'org.finishStage' };
+/** The label of a field of an entry. */
+export function fieldLabel(t: TFunction, field: string): string {
+  return labelOr(t, `org.suggestionField.${field}`, field);
+}
+
+const LABELLED_FIELDS = new Map([
+  ['method', 'org.methods'],
+  ['kind', 'org.holeKind'],
+  ['stage', 'org.finishStage'],
+]);
 
 /** A value as the review shows it. */
 export function displayValue(t: TFunction, field: string, value: unknown): string {
@@ -135,7 +152,7 @@ export function displayValue(t: TFunction, field: string, value: unknown): strin
     if ('simple' in value || 'normal' in value || 'complex' in value) return `${String(value.simple ?? '')} / ${String(value.normal ?? '')} / ${String(value.complex ?? '')}`;
     return JSON.stringify(value);
   }
-  const family = LABELLED_FIELDS[field];
+  const family = LABELLED_FIELDS.get(field);
   if (family && typeof value === 'string') return labelOr(t, `${family}.${value}`, value);
   return String(value);
 }
@@ -171,24 +188,31 @@ export function settingsForm(name: string): { percent: boolean; unit?: string } 
 }
 
 /**
+ * True for a proposed value an administrator may correct: a number in a field that is not part of
+ * the entry's identity. The field names are the agent's; names of object internals are never taken.
+ */
+export function isCorrectable(library: LibraryKind, field: string, value: unknown): boolean {
+  return isNumber(value) && !IDENTITY_FIELDS(library).includes(field) && !isForbiddenKey(field);
+}
+
+/**
  * The entries to store instead of the proposed ones: a suggestion gets one only when a correction
  * replaces at least one of its item's numbers with a different one.
  */
-export function correctedItems(suggestions: readonly OrgSuggestion[], ids: readonly string[], corrections: Corrections): Record<string, Json> {
-  const corrected: Record<string, Json> = {};
+export function correctedItems(suggestions: readonly OrgSuggestion[], ids: readonly string[], corrections: Corrections): Map<string, Json> {
+  const corrected = new Map<string, Json>();
   for (const id of ids) {
     const suggestion = suggestions.find((candidate) => candidate.id === id);
-    const fields = corrections[id];
+    const fields = corrections.get(id);
     if (!suggestion || !fields || !isRecord(suggestion.item)) continue;
     const item: Entry = { ...suggestion.item };
     let replaced = false;
-    for (const [field, number] of Object.entries(fields)) {
-      if (isNumber(number) && item[field] !== number) {
-        item[field] = number;
-        replaced = true;
-      }
+    for (const [field, number] of fields) {
+      if (isForbiddenKey(field) || !isNumber(number) || item[field] === number) continue;
+      item[field] = number;
+      replaced = true;
     }
-    if (replaced) corrected[id] = item as Json;
+    if (replaced) corrected.set(id, item as Json);
   }
   return corrected;
 }

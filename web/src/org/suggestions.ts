@@ -7,6 +7,7 @@ import { ERROR_CODES, hasErrorCode } from '../data/backendErrors';
 import { mutationKeys } from '../data/mutationKeys';
 import { queryKeys } from '../data/queryKeys';
 import type { Json, OrgSuggestion } from '../data/records';
+import { fetchAllPages } from '../jobs';
 import { userIdAtom } from '../state/session';
 
 /** The libraries a suggestion may name, in this order. */
@@ -14,17 +15,24 @@ export const LIBRARY_KINDS = ['materials', 'parts', 'processes', 'cutting', 'ben
 export type LibraryKind = (typeof LIBRARY_KINDS)[number];
 
 export async function fetchPendingSuggestions(): Promise<OrgSuggestion[]> {
-  const { data, error } = await backendClient
-    .from('org_suggestions')
-    .select('*')
-    .eq('status', 'pending')
-    .order('created_at', { ascending: false });
-  if (error) {
+  let rows: OrgSuggestion[];
+  try {
+    rows = await fetchAllPages<OrgSuggestion>((from, to) =>
+      backendClient
+        .from('org_suggestions')
+        .select('*')
+        .eq('status', 'pending')
+        // Suggestions of one import share their time; the id makes the order total so pages neither skip nor repeat.
+        .order('created_at', { ascending: false })
+        .order('id')
+        .range(from, to),
+    );
+  } catch (error) {
     // A backend without the table has no suggestions.
     if (hasErrorCode(error, ERROR_CODES.tableMissing)) return [];
     throw error;
   }
-  return ((data ?? []) as OrgSuggestion[]).filter((row) => (LIBRARY_KINDS as readonly string[]).includes(row.library));
+  return rows.filter((row) => (LIBRARY_KINDS as readonly string[]).includes(row.library));
 }
 
 /** Every pending suggestion of a known library, newest first; only while signed in. */
@@ -38,7 +46,9 @@ export interface SuggestionReview {
   ids: readonly string[];
   approve: boolean;
   /** Suggestion id → the entry to store instead of the proposed one. */
-  corrected?: Readonly<Record<string, Json>>;
+  corrected?: ReadonlyMap<string, Json>;
+  /** The ids among `ids` of suggestions that delete an entry. */
+  deletions?: readonly string[];
 }
 
 async function call(name: string, args: Record<string, unknown>): Promise<void> {
@@ -47,21 +57,24 @@ async function call(name: string, args: Record<string, unknown>): Promise<void> 
 }
 
 /**
- * Rejects or approves suggestions; corrected ones are approved one by one with their corrected
- * entry, the rest together. The first failing call ends the review; what went through stays.
+ * Rejects or approves suggestions. Deletions are approved first, so that an entry whose name an
+ * added or changed one takes is gone before that one arrives; then the corrected ones, one by one
+ * with their corrected entry; then the rest together. The first failing call ends the review;
+ * what went through stays.
  */
-export async function reviewSuggestions(client: QueryClient, { ids, approve, corrected = {} }: SuggestionReview): Promise<void> {
+export async function reviewSuggestions(client: QueryClient, { ids, approve, corrected = new Map(), deletions = [] }: SuggestionReview): Promise<void> {
   try {
     if (!approve) {
       await call('reject_suggestions', { p_ids: ids });
       return;
     }
-    const plain: string[] = [];
-    for (const id of ids) {
-      if (Object.hasOwn(corrected, id)) await call('approve_suggestion', { p_id: id, p_item: corrected[id] });
-      else plain.push(id);
-    }
-    if (plain.length > 0) await call('approve_suggestions', { p_ids: plain });
+    const isCorrected = (id: string) => corrected.has(id);
+    const deleting = new Set(deletions);
+    const first = ids.filter((id) => deleting.has(id) && !isCorrected(id));
+    if (first.length > 0) await call('approve_suggestions', { p_ids: first });
+    for (const id of ids.filter(isCorrected)) await call('approve_suggestion', { p_id: id, p_item: corrected.get(id) });
+    const rest = ids.filter((id) => !deleting.has(id) && !isCorrected(id));
+    if (rest.length > 0) await call('approve_suggestions', { p_ids: rest });
   } finally {
     void client.invalidateQueries({ queryKey: queryKeys.suggestions, exact: true });
     void client.invalidateQueries({ queryKey: queryKeys.orgSettings, exact: true });

@@ -36,4 +36,7 @@ export {
   statusLabel,
 } from './packVocabulary';
 export { decodeCardId, processCardDocument } from './processCards';
-export { redoScope, revisionScope } from './scopes';
+export { redoScope, revisionScope, scopeOfRevisionFile, type RevisionFileScope } from './scopes';
+export { isHiddenOutput, outputsByName, visibleOutputs } from './visibleOutputs';
+export { canonicalKey, packEntries, type PackEntry } from './packEntries';
+// The marks, the tab and its views are reached by their own modules, inside the lazily loaded tab.

@@ -9,11 +9,15 @@ function partTargets(targets: readonly unknown[]): string[] {
   return targets.filter((t): t is string => typeof t === 'string' && t.startsWith(PART_TARGET)).map((t) => t.slice(PART_TARGET.length));
 }
 
-/**
- * The parts a revision report counts as redone: those its revision named and those the agent
- * declared. Null when the report cannot be read, so that callers fall back to `redoScope`.
- */
-export function revisionScope(text: string): Set<string> | null {
+export interface RevisionFileScope {
+  /** The parts the revision request named. */
+  named: Set<string>;
+  /** The parts the agent declared it changed besides. */
+  declared: Set<string>;
+}
+
+/** The parts a revision report names and declares, apart; null when the report cannot be read. */
+export function scopeOfRevisionFile(text: string): RevisionFileScope | null {
   let report: unknown;
   try {
     report = JSON.parse(text.startsWith('\ufeff') ? text.slice(1) : text);
@@ -23,7 +27,16 @@ export function revisionScope(text: string): Set<string> | null {
   if (!isPlainObject(report) || !isPlainObject(report.scope)) return null;
   const { named, declared } = report.scope;
   if (!Array.isArray(named) || !Array.isArray(declared)) return null;
-  return new Set([...partTargets(named), ...partTargets(declared)]);
+  return { named: new Set(partTargets(named)), declared: new Set(partTargets(declared)) };
+}
+
+/**
+ * The parts a revision report counts as redone: those its revision named and those the agent
+ * declared. Null when the report cannot be read, so that callers fall back to `redoScope`.
+ */
+export function revisionScope(text: string): Set<string> | null {
+  const scope = scopeOfRevisionFile(text);
+  return scope && new Set([...scope.named, ...scope.declared]);
 }
 
 /** The parts a version's revision request asked to redo; empty for a version that is none. */

@@ -19,7 +19,7 @@ const text = (record: CompanyRecord | null | undefined, key: string): string => 
 };
 
 /** The first `limit` code points. */
-const cut = (value: string, limit: number): string => {
+export const firstCodePoints = (value: string, limit: number): string => {
   const points = Array.from(value);
   return points.length > limit ? points.slice(0, limit).join('') : value;
 };
@@ -27,10 +27,10 @@ const cut = (value: string, limit: number): string => {
 /** The name, English name and logo of a company record, or null when it has none of them. */
 export function companyBrand(record: CompanyRecord | null | undefined): CompanyBrand | null {
   if (!record) return null;
-  const logo = cut(text(record, 'logo'), 400_000);
+  const logo = firstCodePoints(text(record, 'logo'), 400_000);
   const brand = {
-    name: cut(text(record, 'name'), 200),
-    name_en: cut(text(record, 'name_en'), 200),
+    name: firstCodePoints(text(record, 'name'), 200),
+    name_en: firstCodePoints(text(record, 'name_en'), 200),
     logo: LOGO_PREFIXES.some((prefix) => logo.startsWith(prefix)) ? logo : '',
   };
   return brand.name || brand.name_en || brand.logo ? brand : null;

@@ -38,6 +38,8 @@ describe('findQuotationOutputs', () => {
   test.each([
     ['quotation.json', true],
     ['Quotation-R3.json', true],
+    ['quotation-R0.json', true],
+    ['quotation-R007.json', true],
     ['quotation-R.json', false],
     ['my-quotation.json', false],
     ['quotation-R2.html', false],

@@ -20,7 +20,8 @@ export interface QuotationFileNames {
 
 const CLIENT_NAME = /^(?:报价单|quotation)(?:-R([1-9]\d*))?\.html$/i;
 const INTERNAL_NAME = /^(?:成本核算|cost-breakdown)(?:-R([1-9]\d*))?\.html$/i;
-const DATA_NAME = /^quotation(?:-R([1-9]\d*))?\.json$/i;
+// Any digits after -R: the root version is R0, and a data file must never show among the outputs.
+const DATA_NAME = /^quotation(?:-R(\d+))?\.json$/i;
 
 /** Among the artifacts whose name matches, the one with the highest -R number (the first on ties). */
 function latest(artifacts: readonly JobArtifact[], pattern: RegExp): { artifact?: JobArtifact; revision: number } {

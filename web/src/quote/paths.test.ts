@@ -109,6 +109,21 @@ describe('rows', () => {
     expect(doc.draft.questions).toEqual(['q0', 'q2']);
     expect(doc.draft.items![0]!.sheet_parts).toEqual([{ name: 'p1' }]);
   });
+
+  test('removeRows removes rows inside a list before rows of the list around them', () => {
+    const doc: Doc = {
+      draft: {
+        items: ['A', 'B', 'C'].map((name) => ({ name, sheet_parts: [{ name: `${name}0` }, { name: `${name}1` }] })),
+        terms: {},
+      },
+      pricing: {},
+    };
+    removeRows(doc, ['draft.items.0', 'draft.items.1.sheet_parts.0'], FALLBACK);
+    expect(doc.draft.items).toEqual([
+      { name: 'B', sheet_parts: [{ name: 'B1' }] },
+      { name: 'C', sheet_parts: [{ name: 'C0' }, { name: 'C1' }] },
+    ]);
+  });
 });
 
 describe('notes', () => {

@@ -7,10 +7,13 @@ const FORBIDDEN = new Set(['__proto__', 'constructor', 'prototype']);
 
 export const isIndex = (segment: string): boolean => INDEX.test(segment);
 
+/** True for a name that would reach an object's internals rather than a field of its own. */
+export const isForbiddenKey = (key: string): boolean => FORBIDDEN.has(key);
+
 /** The path's segments, or null for a bad path. */
 export function segmentsOf(path: string): string[] | null {
   const segments = path.split('.');
-  return segments.some((segment) => segment === '' || FORBIDDEN.has(segment)) ? null : segments;
+  return segments.some((segment) => segment === '' || isForbiddenKey(segment)) ? null : segments;
 }
 
 const isObject = (value: unknown): value is JsonObject =>
@@ -155,8 +158,10 @@ export function draftNotesPath(doc: Doc, path: string, pricing: Pricing | undefi
 }
 
 /**
- * Removes rows; rows of one list go from the highest index down, so that the other paths stay
- * valid. Removing the last of the draft's notes leaves one empty note behind, so that the
+ * Removes rows in an order that keeps the other paths valid: rows of one list from the highest
+ * index down, and lists by their path's text descending, so that a list inside a row
+ * (`draft.items.1.sheet_parts`) loses its rows before that row's own list (`draft.items`) moves
+ * its rows up. Removing the last of the draft's notes leaves one empty note behind, so that the
  * quotation keeps showing none rather than the organisation's.
  */
 export function removeRows(doc: Doc, rowPaths: readonly string[], pricing: Pricing | undefined): void {
@@ -165,7 +170,7 @@ export function removeRows(doc: Doc, rowPaths: readonly string[], pricing: Prici
     .sort((a, b) => {
       const listA = a.at?.list ?? a.path;
       const listB = b.at?.list ?? b.path;
-      if (listA !== listB) return listA < listB ? -1 : 1;
+      if (listA !== listB) return listA < listB ? 1 : -1;
       return (b.at?.index ?? 0) - (a.at?.index ?? 0);
     });
   let removedNote = false;

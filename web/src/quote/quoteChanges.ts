@@ -1,7 +1,7 @@
 // What changed between two saved quotations: every changed value by path, the rows added and
 // removed, the pairing of items, and the entries of the change list; for a chain of versions also
 // which version made each change. Pure and synchronous.
-import { diffWords, type TextDiffPart } from '../compare/textDiff';
+import { diffWords, type TextDiffPart } from '../compare';
 import { matchRows, type RowMatch } from './changes';
 import { docFromQuote } from './documents';
 import { previewQuotation, type QuoteEngine } from './engine';

@@ -11,10 +11,8 @@ import { ERROR_CODES, hasErrorCode, isStorageRefused } from '../data/backendErro
 import { mutationKeys } from '../data/mutationKeys';
 import { queryKeys } from '../data/queryKeys';
 import { ARTIFACTS_BUCKET } from '../data/storage';
-import { saveWithPreferences } from '../jobs/outputBundle';
-import { downloadStoredBytes } from '../jobs/jobQueries';
-import { chunk, fetchAllPages, ID_CHUNK } from '../jobs/paging';
-import { isFileIn, listStoredFiles, removeStoredFiles } from '../jobs/storedFiles';
+import { downloadStoredBytes } from '../data/storedBytes';
+import { chunk, fetchAllPages, ID_CHUNK, isFileIn, listStoredFiles, removeStoredFiles, saveWithPreferences } from '../jobs';
 import { storageSafeName } from '../ui/fileNames';
 import {
   CommentChangingError,

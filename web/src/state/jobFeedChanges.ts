@@ -4,7 +4,7 @@ import { applyJobArtifact, applyJobEvent, applyJobQuestion, applyJobRow, removeJ
 import { FINISHED_STATUSES } from '../data/jobModel';
 import { queryKeys } from '../data/queryKeys';
 import type { Job, JobArtifact, JobEvent, JobQuestion, Worker } from '../data/records';
-import { applyWorkerRow } from '../workers/workerCache';
+import { applyWorkerRow } from '../data/workerCache';
 
 /** A change as the client library hands it over (rows as plain objects). */
 export interface RowChange<T> {

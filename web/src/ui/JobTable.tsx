@@ -1,4 +1,4 @@
-import { IxCheckbox } from './kit';
+import { IxCheckbox } from '@siemens/ix-react';
 import { useAtomValue } from 'jotai';
 import type { KeyboardEvent, MouseEvent } from 'react';
 import { useTranslation } from 'react-i18next';

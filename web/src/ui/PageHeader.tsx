@@ -1,4 +1,4 @@
-import { IxContentHeader } from './kit';
+import { IxContentHeader } from '@siemens/ix-react';
 import type { ReactNode } from 'react';
 
 export interface PageHeaderProps {

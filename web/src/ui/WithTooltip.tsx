@@ -1,4 +1,4 @@
-import { IxTooltip } from './kit';
+import { IxTooltip } from '@siemens/ix-react';
 import { useId, type ReactNode } from 'react';
 
 /** Its children with the kit's tooltip on hover and focus. */

@@ -1,5 +1,5 @@
 import type { MessageConfig } from '@siemens/ix';
-import { showMessage } from './kit';
+import { showMessage } from '@siemens/ix-react';
 import { iconQuestion } from '@siemens/ix-icons/icons';
 import { animateModalClose, animateModalOpen } from './motion';
 

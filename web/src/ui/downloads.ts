@@ -1,6 +1,6 @@
 // Saving files for the user: on the desktop into the download folder under a name that never
 // replaces an existing file, with the save dialog as the fall-back; in a browser as a download.
-import { isDesktop, loadHost, type Host } from '../app/desktop';
+import { isDesktop, loadHost, type Host } from '../platform/desktop';
 import { downloadFileName, numberedNames } from './fileNames';
 
 /** How many names ("report.pdf", "report (2).pdf", …) are tried before the save dialog is asked. */

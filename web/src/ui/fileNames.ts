@@ -56,7 +56,8 @@ function capLength(name: string, max: number): string {
   return cutUnits(stem, room) + extension;
 }
 
-function cutUnits(text: string, max: number): string {
+/** The first `max` UTF-16 units of a text, one fewer when the cut would halve a surrogate pair. */
+export function cutUnits(text: string, max: number): string {
   const cut = text.slice(0, max);
   return /[\ud800-\udbff]$/.test(cut) ? cut.slice(0, -1) : cut;
 }

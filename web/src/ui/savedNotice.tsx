@@ -1,6 +1,6 @@
-import { IxButton, showToast } from './kit';
+import { IxButton, showToast } from '@siemens/ix-react';
 import { iconFolderOpen } from '@siemens/ix-icons/icons';
-import { isDesktop } from '../app/desktop';
+import { isDesktop } from '../platform/desktop';
 import type { Translate } from '../data/jobModel';
 import { revealInFolder } from './downloads';
 import { showErrorToast } from './toast';

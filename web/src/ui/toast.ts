@@ -1,4 +1,4 @@
-import { showToast } from './kit';
+import { showToast } from '@siemens/ix-react';
 import { errorText } from './format';
 
 export type ToastType = 'success' | 'info' | 'warning' | 'error';

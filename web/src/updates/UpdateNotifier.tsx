@@ -1,9 +1,9 @@
 // Runs the update checks on their timers and tells the user with toasts; renders nothing.
-import { IxButton, showToast } from '../ui/kit';
+import { IxButton, showToast } from '@siemens/ix-react';
 import { useAtomValue } from 'jotai';
 import { useEffect, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
-import { isDesktop } from '../app/desktop';
+import { isDesktop } from '../platform/desktop';
 import { restartApp } from './appUpdates';
 import { UPDATE_CHECK_INTERVAL_MS, UPDATE_FIRST_CHECK_MS, updatesAtom, useUpdates } from './updatesStore';
 import { applyWebUpdate } from './webUpdates';

@@ -1,10 +1,10 @@
 // The settings page's panel "Version & updates": versions, the last check, and the update on
 // its way with its action.
-import { IxButton, IxCard, IxCardContent, IxKeyValue, IxKeyValueList, IxMessageBar, IxProgressIndicator, IxTypography } from '../ui/kit';
+import { IxButton, IxCard, IxCardContent, IxKeyValue, IxKeyValueList, IxMessageBar, IxProgressIndicator, IxTypography } from '@siemens/ix-react';
 import { useAtomValue } from 'jotai';
 import { useEffect, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
-import { isDesktop } from '../app/desktop';
+import { isDesktop } from '../platform/desktop';
 import { formatBytes, formatRelativeTime } from '../ui/format';
 import { restartApp } from './appUpdates';
 import { updatesAtom, useUpdates } from './updatesStore';
@@ -71,12 +71,13 @@ function DesktopUpdates() {
         </IxButton>
       </PanelTitle>
       <IxKeyValueList striped>
-        <IxKeyValue label={t('updates.appVersion')} value={status ? `v${status.appVersion}` : '—'} />
+        <IxKeyValue label={t('updates.appVersion')} labelPosition="left" value={status ? `v${status.appVersion}` : '—'} />
         <IxKeyValue
           label={t('updates.webVersion')}
+          labelPosition="left"
           value={status ? `v${status.webVersion} · ${status.fromUpdate ? t('updates.fromUpdate') : t('updates.builtIn')}` : '—'}
         />
-        <IxKeyValue label={t('updates.lastChecked')} value={lastChecked === null ? t('updates.never') : formatRelativeTime(lastChecked)} />
+        <IxKeyValue label={t('updates.lastChecked')} labelPosition="left" value={lastChecked === null ? t('updates.never') : formatRelativeTime(lastChecked)} />
       </IxKeyValueList>
       {status?.dev && (
         <IxMessageBar type="info" persistent>

@@ -1,7 +1,7 @@
 // Program updates: the native side checks the desktop manifest, downloads the installer with
 // progress, verifies it and starts it; the program restarts on the user's word.
-import { invokeNative, loadHost } from '../app/desktop';
-import { runGuarded } from '../app/unsavedGuard';
+import { invokeNative, loadHost } from '../platform/desktop';
+import { runGuarded } from '../platform/unsavedGuard';
 import { DESKTOP_MANIFEST_URL, notPublished } from './manifests';
 import type { Progress } from './versions';
 

@@ -17,7 +17,7 @@ const { initialUpdates, updateOperations, updatesAtom } = await import('./update
 const { DESKTOP_MANIFEST_URL, UPDATES_BASE_URL, WEB_MANIFEST_URL } = await import('./manifests');
 const { applyWebUpdate, downloadBundle } = await import('./webUpdates');
 const { downloadPercent } = await import('./versions');
-const { registerGuard, resetGuards } = await import('../app/unsavedGuard');
+const { registerGuard, resetGuards } = await import('../platform/unsavedGuard');
 
 afterAll(() => standin.close());
 

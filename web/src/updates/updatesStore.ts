@@ -2,8 +2,8 @@
 // refresh the native status, install a program update.
 import { atom, useStore } from 'jotai';
 import { useMemo } from 'react';
-import { isDesktop } from '../app/desktop';
-import { runGuarded } from '../app/unsavedGuard';
+import { isDesktop } from '../platform/desktop';
+import { runGuarded } from '../platform/unsavedGuard';
 import { errorText } from '../ui/format';
 import { IS_WINDOWS, checkAppUpdate, installAppUpdate, type UpdateInfo } from './appUpdates';
 import type { Progress } from './versions';

@@ -1,7 +1,7 @@
 // Web bundles: the manifest, the download with progress, and the native commands that install,
 // apply, confirm and reset them.
-import { invokeNative } from '../app/desktop';
-import { runGuarded } from '../app/unsavedGuard';
+import { invokeNative } from '../platform/desktop';
+import { runGuarded } from '../platform/unsavedGuard';
 import { UPDATES_BASE_URL, WEB_MANIFEST_URL, notPublished } from './manifests';
 import { compareVersions, type Progress } from './versions';
 

@@ -1,5 +1,5 @@
 import type { JobArtifact } from '../data/records';
-import { useArchiveEntryBytes, useArtifactBytes } from '../jobs';
+import { useArchiveEntryBytes, useArtifactBytes } from '../data/storedBytes';
 import type { ArchiveEntry } from '../ui/archives';
 import { FileViewer } from './FileViewer';
 import type { ViewerReview } from './viewerReview';

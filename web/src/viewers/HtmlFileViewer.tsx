@@ -1,10 +1,10 @@
-import { IxButton } from '../ui/kit';
+import { IxButton } from '@siemens/ix-react';
 import { iconPdfDocument, iconPrint } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { useMemo, useState } from 'react';
 import { createPortal } from 'react-dom';
 import { useTranslation } from 'react-i18next';
-import { downloadDirAtom } from '../app/preferences';
+import { downloadDirAtom } from '../platform/preferences';
 import { notifySaved } from '../ui/savedNotice';
 import { showErrorToast } from '../ui/toast';
 import { decodeText } from './decodeText';

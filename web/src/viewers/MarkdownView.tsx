@@ -2,7 +2,7 @@ import type { AnchorHTMLAttributes, ImgHTMLAttributes, MouseEvent } from 'react'
 import Markdown, { type Components } from 'react-markdown';
 import remarkGfm from 'remark-gfm';
 import { useTranslation } from 'react-i18next';
-import { openExternal } from '../app/desktop';
+import { openExternal } from '../platform/desktop';
 import { showErrorToast } from '../ui/toast';
 import { linkTarget, markdownUrl } from './markdownLinks';
 

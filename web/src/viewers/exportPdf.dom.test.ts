@@ -18,7 +18,7 @@ const host: FakeHost = installFakeHost(window, {
 });
 const { PDF_NOT_WRITTEN, exportPdf, pdfFileName, printDocument, savePdf } = await import('./exportPdf');
 // The adapter loads on first use; loaded here, so that only the fake clock paces the tests.
-await (await import('../app/desktop')).loadHost();
+await (await import('../platform/desktop')).loadHost();
 
 const MAC = 'Mozilla/5.0 (Macintosh; Intel Mac OS X 14_0) AppleWebKit/605.1.15';
 const WINDOWS = 'Mozilla/5.0 (Windows NT 10.0; Win64; x64) AppleWebKit/537.36';

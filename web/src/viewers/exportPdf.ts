@@ -1,7 +1,7 @@
 // The two ways a shown document leaves the screen: the system's print dialog, and a PDF file
 // written where the user chooses, for a host that can write one. The viewer lends two
 // callbacks: entering print mode renders its print root, leaving it removes it.
-import { isDesktop, loadHost } from '../app/desktop';
+import { isDesktop, loadHost } from '../platform/desktop';
 import { downloadFileName } from '../ui/fileNames';
 
 export type ExportResult = { kind: 'saved'; path: string } | { kind: 'dialog' };

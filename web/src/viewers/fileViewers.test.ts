@@ -1,7 +1,8 @@
 import { describe, expect, test } from 'vitest';
 import { decodeText } from './decodeText';
 import { fileKindOf, imageMimeType } from './fileKind';
-import { fitImageTransform, MAX_IMAGE_SCALE, MIN_IMAGE_SCALE, zoomImageAbout } from './imageView';
+import { fitImageView, viewToImageTransform } from './drawingView';
+import { MAX_IMAGE_SCALE, MIN_IMAGE_SCALE, zoomImageAbout } from './imageView';
 import { linkTarget, markdownUrl } from './markdownLinks';
 
 describe('fileKindOf', () => {
@@ -41,6 +42,7 @@ describe('decodeText', () => {
 
 describe('image view arithmetic', () => {
   test('an image smaller than its canvas is shown at 1:1, centred; a larger one is scaled down to fit', () => {
+    const fitImageTransform = (size: [number, number], canvas: [number, number]) => viewToImageTransform(fitImageView({ min: [0, 0], max: size }, canvas), canvas);
     expect(fitImageTransform([100, 50], [1000, 1000])).toEqual({ x: 450, y: 475, scale: 1 });
     expect(fitImageTransform([4000, 1000], [1000, 1000])).toEqual({ x: 0, y: 375, scale: 0.25 });
   });

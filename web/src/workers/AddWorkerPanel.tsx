@@ -1,18 +1,18 @@
-import { IxButton, IxIconButton, IxInput, IxMessageBar, IxSpinner, IxTypography } from '../ui/kit';
+import { IxButton, IxIconButton, IxInput, IxMessageBar, IxSpinner, IxTypography } from '@siemens/ix-react';
 import { iconClose, iconOpenExternal } from '@siemens/ix-icons/icons';
 import { useQueryClient } from '@tanstack/react-query';
 import { useAtomValue } from 'jotai';
 import { useEffect, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { fieldValue } from '../app/AuthPage';
-import { openExternal } from '../app/desktop';
+import { fieldValue } from '../ui/fieldValue';
+import { openExternal } from '../platform/desktop';
 import { queryKeys } from '../data/queryKeys';
 import type { WorkerRegistration } from '../data/records';
 import { userIdAtom } from '../state/session';
 import { errorText, formatDateTime } from '../ui/format';
 import { CommandLine } from './CommandLine';
 import { createWorkerRegistration } from './workerCalls';
-import { workersAtom } from './workersAtoms';
+import { fetchWorkers, workersAtom } from './workersAtoms';
 import { REGISTRATION_POLL_MS, RUN_COMMAND, WORKER_NAME_MAX, registerCommand, registerCommandForBackend } from './workersPageModel';
 
 /** The maker's download page for the worker program; a build setting, absent in local builds. */
@@ -41,10 +41,13 @@ export function AddWorkerPanel({ onClose }: { onClose: () => void }) {
   }, [waiting, queryClient]);
 
   const create = async () => {
-    setKnown(new Set((workers ?? []).filter((worker) => worker.owner_id === userId).map((worker) => worker.id)));
     setCreating(true);
     setError(null);
     try {
+      // A worker counts as new when it is not among the user's workers of now, so the list must
+      // have been read: before it has loaded (or after it failed) it is read here first.
+      const current = await queryClient.ensureQueryData({ queryKey: queryKeys.workers, queryFn: fetchWorkers });
+      setKnown(new Set(current.filter((worker) => worker.owner_id === userId).map((worker) => worker.id)));
       setRegistration(await createWorkerRegistration(name.trim()));
     } catch (failure) {
       setError(errorText(failure));

@@ -1,12 +1,13 @@
-import { IxButton, IxInput, IxMessageBar, IxSpinner, IxTypography } from '../ui/kit';
+import { IxButton, IxInput, IxMessageBar, IxSpinner, IxTypography } from '@siemens/ix-react';
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { fieldValue } from '../app/AuthPage';
+import { fieldValue } from '../ui/fieldValue';
 import { engineName } from '../data/jobModel';
 import type { EngineAuthAction, Worker, WorkerAuthRequest } from '../data/records';
 import { errorText } from '../ui/format';
 import { WithTooltip } from '../ui/WithTooltip';
 import { checkApiKey, sealApiKey, workerFingerprint, type SealedKey } from './keySealing';
+import { useSlowHint } from './useSlowHint';
 import { useWorkerRequest } from './useWorkerRequest';
 import { cancelEngineAuthRequest, fetchEngineAuthRequest, requestEngineAuth } from './workerCalls';
 import { keyRelayOf } from './workerModel';
@@ -25,13 +26,21 @@ export function ApiKeyPanel({ worker, engine, onClose }: { worker: Worker; engin
   const panel = useRef<HTMLDivElement>(null);
   const relay = keyRelayOf(worker);
   const auth = worker.engine_status?.[engine]?.auth ?? null;
-  const [fingerprint, setFingerprint] = useState('');
+  // Tagged with the key it was computed from: a former key's fingerprint never shows beside a new key.
+  const [fingerprint, setFingerprint] = useState<{ of: string; text: string } | null>(null);
   const [key, setKey] = useState('');
   const [invalid, setInvalid] = useState(false);
   const [sending, setSending] = useState(false);
   const [error, setError] = useState<string | null>(null);
   const [requestId, setRequestId] = useState<string | null>(null);
   const request = useWorkerRequest<WorkerAuthRequest>(requestId, requestCalls);
+  const { slow, restart: restartSlowHint } = useSlowHint();
+  // A request whose id arrives after the panel closed is cancelled: the user left it.
+  const open = useRef(true);
+  useEffect(() => {
+    open.current = true;
+    return () => void (open.current = false);
+  }, []);
 
   const publicKey = relay?.public_key;
   useEffect(() => {
@@ -39,18 +48,23 @@ export function ApiKeyPanel({ worker, engine, onClose }: { worker: Worker; engin
     if (!publicKey) return;
     let current = true;
     workerFingerprint(publicKey).then(
-      (text) => current && setFingerprint(text),
-      () => current && setFingerprint(''),
+      (text) => current && setFingerprint({ of: publicKey, text }),
+      () => current && setFingerprint(null),
     );
     return () => void (current = false);
   }, [publicKey]);
 
-  const send = async (action: EngineAuthAction, sealed: SealedKey | null = null) => {
+  /** Sends an action; `seal` seals the typed key first, with every action already disabled. */
+  const send = async (action: EngineAuthAction, seal?: () => Promise<SealedKey>) => {
     setError(null);
     setRequestId(null);
     setSending(true);
     try {
-      setRequestId(await requestEngineAuth(worker.id, engine, action, sealed));
+      const sealed = seal ? await seal() : null;
+      restartSlowHint();
+      const id = await requestEngineAuth(worker.id, engine, action, sealed);
+      if (open.current) setRequestId(id);
+      else cancelEngineAuthRequest(id).catch(() => undefined);
     } catch (failure) {
       setError(errorText(failure));
     } finally {
@@ -58,22 +72,18 @@ export function ApiKeyPanel({ worker, engine, onClose }: { worker: Worker; engin
     }
   };
 
-  const save = async () => {
+  const save = () => {
     const checked = checkApiKey(key);
     if (!checked || !relay) {
       setInvalid(true);
       return;
     }
     setInvalid(false);
-    let sealed: SealedKey;
-    try {
-      sealed = await sealApiKey(relay.public_key, worker.id, engine, checked);
-    } catch (failure) {
-      setError(errorText(failure));
-      return;
-    }
-    setKey('');
-    await send('set_key', sealed);
+    void send('set_key', async () => {
+      const sealed = await sealApiKey(relay.public_key, worker.id, engine, checked);
+      setKey('');
+      return sealed;
+    });
   };
 
   const busy = sending || request.pending;
@@ -108,7 +118,7 @@ export function ApiKeyPanel({ worker, engine, onClose }: { worker: Worker; engin
         <div className="rk-engine-key__row">
           <span className="rk-engine-key__label">{t('workers.apiKey.fingerprint')}</span>
           <code id="engine-key-fingerprint" className="rk-engine-key__fingerprint rk-mono">
-            {fingerprint}
+            {fingerprint && fingerprint.of === publicKey ? fingerprint.text : ''}
           </code>
           <span className="rk-engine-key__hint rk-weak">{t('workers.apiKey.fingerprintHint')}</span>
         </div>
@@ -142,7 +152,7 @@ export function ApiKeyPanel({ worker, engine, onClose }: { worker: Worker; engin
             setInvalid(false);
           }}
         />
-        <IxButton id="engine-key-save" disabled={busy || key === ''} onClick={() => void save()}>
+        <IxButton id="engine-key-save" disabled={busy || key === ''} onClick={save}>
           {t('workers.apiKey.save')}
         </IxButton>
         {auth?.key_set && (
@@ -164,7 +174,7 @@ export function ApiKeyPanel({ worker, engine, onClose }: { worker: Worker; engin
             <div className="rk-row">
               <IxSpinner size="small" />
               <span>{t('workers.apiKey.waiting')}</span>
-              {request.slow && status !== 'running' && <span className="rk-muted">{t('workers.apiKey.slow')}</span>}
+              {slow && status !== 'running' && <span className="rk-muted">{t('workers.apiKey.slow')}</span>}
             </div>
           )}
           {status === 'succeeded' && (

@@ -1,12 +1,13 @@
-import { IxButton, IxInput, IxMessageBar, IxSpinner, IxTypography } from '../ui/kit';
+import { IxButton, IxInput, IxMessageBar, IxSpinner, IxTypography } from '@siemens/ix-react';
 import { useCallback, useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
-import { fieldValue } from '../app/AuthPage';
-import { openExternal } from '../app/desktop';
+import { fieldValue } from '../ui/fieldValue';
+import { openExternal } from '../platform/desktop';
 import { engineName } from '../data/jobModel';
 import type { Worker, WorkerLogin } from '../data/records';
 import { errorText } from '../ui/format';
 import { CommandLine } from './CommandLine';
+import { useSlowHint } from './useSlowHint';
 import { useWorkerRequest } from './useWorkerRequest';
 import { cancelWorkerLogin, fetchWorkerLogin, requestWorkerLogin, sendWorkerLoginInput } from './workerCalls';
 import { LOGIN_CODE_MAX, findDeviceCodes, findLoginLinks } from './workersPageModel';
@@ -28,6 +29,7 @@ export function EngineLoginPanel({ worker, engine, onClose }: { worker: Worker; 
   // Each start counts up; a login that answers for an older start (closed or retried) is cancelled.
   const attempt = useRef(0);
   const login = useWorkerRequest<WorkerLogin>(loginId, loginCalls);
+  const { slow, restart: restartSlowHint } = useSlowHint();
 
   const start = useCallback(() => {
     const mine = ++attempt.current;
@@ -35,6 +37,7 @@ export function EngineLoginPanel({ worker, engine, onClose }: { worker: Worker; 
     setError(null);
     setCode('');
     setSent(false);
+    restartSlowHint();
     requestWorkerLogin(worker.id, engine).then(
       (id) => {
         if (attempt.current === mine) setLoginId(id);
@@ -44,7 +47,7 @@ export function EngineLoginPanel({ worker, engine, onClose }: { worker: Worker; 
         if (attempt.current === mine) setError(errorText(failure));
       },
     );
-  }, [worker.id, engine]);
+  }, [worker.id, engine, restartSlowHint]);
 
   useEffect(() => {
     start();
@@ -90,7 +93,7 @@ export function EngineLoginPanel({ worker, engine, onClose }: { worker: Worker; 
           <div className="rk-engine-login__waiting rk-row">
             <IxSpinner size="small" />
             <span>{t('workers.login.waiting')}</span>
-            {login.slow && <span className="rk-muted">{t('workers.login.slow')}</span>}
+            {slow && <span className="rk-muted">{t('workers.login.slow')}</span>}
           </div>
         )}
         {status === 'running' && (

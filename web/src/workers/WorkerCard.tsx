@@ -1,4 +1,4 @@
-import { IxButton, IxPill, IxTypography } from '../ui/kit';
+import { IxButton, IxPill, IxTypography } from '@siemens/ix-react';
 import { iconTrashcan } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { useTranslation } from 'react-i18next';
@@ -6,6 +6,7 @@ import { Link } from 'react-router';
 import type { Worker } from '../data/records';
 import { builtinAgentsByIdAtom } from '../ui/builtinAgents';
 import { localizedText } from '../ui/format';
+import { jobLink } from '../ui/jobLink';
 import { WorkerStatusPill } from '../ui/StatusPills';
 import { AgentTags } from './AgentTags';
 import { EngineUsage, type EngineAction } from './EngineUsage';
@@ -31,6 +32,8 @@ export function WorkerCard({ worker, mine, canRemove, onRemove, onSignIn, onApiK
   const agents = Array.isArray(worker.capabilities?.builtin_agents) ? (worker.capabilities.builtin_agents as unknown[]).filter((a): a is string => typeof a === 'string') : [];
   const agentNames = agents.map((id) => localizedText(agentsById.get(id)?.name) || id);
   const offline = status === 'offline';
+  const currentJob = worker.current_job_id ? `${worker.current_job_id.slice(0, 8)}…` : '';
+  const currentJobLink = jobLink(worker.current_job_id);
 
   return (
     <div id={`worker-card-${worker.id}`} className={`rk-panel rk-worker${offline ? ' rk-worker--offline' : ''}`}>
@@ -62,11 +65,17 @@ export function WorkerCard({ worker, mine, canRemove, onRemove, onSignIn, onApiK
         <dd>
           <Moment time={worker.last_heartbeat_at} />
         </dd>
-        {worker.current_job_id && (
+        {currentJob && (
           <>
             <dt>{t('workers.currentJob')}</dt>
             <dd>
-              <Link className="rk-mono" to={`/jobs/${worker.current_job_id}`}>{`${worker.current_job_id.slice(0, 8)}…`}</Link>
+              {currentJobLink ? (
+                <Link className="rk-mono" to={currentJobLink}>
+                  {currentJob}
+                </Link>
+              ) : (
+                <span className="rk-mono">{currentJob}</span>
+              )}
             </dd>
           </>
         )}

@@ -6,6 +6,7 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { Standin } from '../../standin/server';
 import { SIGN_IN_LINK, DEVICE_CODE, SimulatedWorker, type SimulatedWorkerOptions } from '../../standin/simulatedWorker';
 import { storeWrapper } from '../../tests/storeWrapper';
+import { queryKeys } from '../data/queryKeys';
 import type { AuthSession } from '../data/records';
 
 // jsdom gives the page typed arrays of its own realm, which Node's Web Crypto refuses; a
@@ -53,7 +54,7 @@ async function newWorker(options: SimulatedWorkerOptions = {}, name = 'bench'): 
 
 async function renderPage() {
   const { data } = await backendClient.auth.getSession();
-  const { wrapper: Wrapper, store } = storeWrapper();
+  const { wrapper: Wrapper, store, queryClient } = storeWrapper();
   store.set(sessionAtom, data.session as unknown as AuthSession);
   render(
     <Wrapper>
@@ -63,6 +64,7 @@ async function renderPage() {
     </Wrapper>,
   );
   await waitFor(() => el('workers-add-btn'));
+  return queryClient;
 }
 
 const byId = (id: string) => document.getElementById(id);
@@ -80,6 +82,13 @@ const pass = (ms: number) => act(() => vi.advanceTimersByTimeAsync(ms));
 const rpcCalls = (name: string) => standin.calls('rest', `rpc/${name}`);
 const rowsOf = (table: string, workerId: string) => standin.db.rows(table).filter((row) => row.worker_id === workerId);
 const text = (id: string) => el(id).textContent ?? '';
+/** Holds the next matching call of the stand-in until `release` is called. */
+function hold(path: string): { release: () => void } {
+  let release!: () => void;
+  const held = new Promise<void>((resolve) => (release = resolve));
+  standin.faults.before({ area: 'rest', path }, () => held);
+  return { release };
+}
 const subtitle = () => (document.querySelector('ix-content-header') as HTMLElement & { headerSubtitle?: string }).headerSubtitle;
 
 beforeEach(() => {
@@ -213,6 +222,29 @@ describe('registering a worker', () => {
     await pass(10_000);
     expect(standin.calls('rest', 'workers').length).toBe(afterConnect);
   });
+
+  test.each([
+    ['before the list has loaded', 'pending'],
+    ['after the list failed to load', 'error'],
+  ] as const)('pressed %s, a worker the user had is not taken for the new one', async (_case, listState) => {
+    await signIn();
+    const old = await newWorker({}, 'alpha');
+    const held = listState === 'pending' ? hold('workers') : null;
+    if (listState === 'error') standin.faults.failOn({ area: 'rest', path: 'workers' }, { status: 500, body: { code: 'XX000', message: 'the database is down', details: null, hint: null } });
+    const queryClient = await renderPage();
+    await waitFor(() => expect(queryClient.getQueryState(queryKeys.workers)?.status).toBe(listState));
+    click('workers-add-btn');
+    type('add-worker-name', 'zeta');
+    click('add-worker-create');
+    held?.release();
+    await shown('add-worker-command');
+    await shown(`worker-card-${old.id}`);
+    expect(text('add-worker-status')).toContain(t('workers.add.waiting'));
+
+    SimulatedWorker.register(standin, text('add-worker-command').replace('corvane-worker register ', ''));
+    await pass(5000);
+    await waitFor(() => expect(text('add-worker-status')).toContain(t('workers.add.connected', { name: 'zeta' })));
+  });
 });
 
 describe('engine sign-in', () => {
@@ -297,6 +329,30 @@ describe('engine sign-in', () => {
   });
 });
 
+describe('the slow hint of a request the worker does not take', () => {
+  test.each([
+    // The sign-in panel requests on opening; the key panel when an action is chosen.
+    ['a sign-in', 'rpc/request_worker_login', 'sign-in', 'worker_logins', 'engine-login-status', 'workers.login.slow', () => undefined],
+    ['a key change', 'rpc/request_engine_auth', 'api-key', 'worker_auth_requests', 'engine-key-status', 'workers.apiKey.slow', () => click('engine-key-use-subscription')],
+  ])('%s: due 20 s after the request, however long its id took', async (_case, rpc, button, table, status, hint, request) => {
+    await signIn();
+    const worker = await newWorker({ engines: ['codex'], logins: 'ignore', keyRequests: 'ignore' });
+    await renderPage();
+    await shown(`worker-usage-${worker.id}-codex-${button}`);
+    const answer = hold(rpc);
+    click(`worker-usage-${worker.id}-codex-${button}`);
+    request();
+    await waitFor(() => expect(rpcCalls(rpc.replace('rpc/', ''))).toHaveLength(1));
+    await pass(15_000);
+    answer.release();
+    await waitFor(() => expect(rowsOf(table, worker.id)).toHaveLength(1));
+    await shown(status);
+    expect(text(status)).not.toContain(t(hint));
+    await pass(5_000);
+    await waitFor(() => expect(text(status)).toContain(t(hint)));
+  });
+});
+
 describe('API keys', () => {
   async function openKey(options: SimulatedWorkerOptions = {}) {
     await signIn();
@@ -351,6 +407,49 @@ describe('API keys', () => {
     click('engine-key-use-api-key');
     await waitFor(() => expect(rpcCalls('request_engine_auth')).toHaveLength(2));
     for (const id of actions) await waitFor(() => expect(el(id).disabled, id).toBe(true));
+  });
+
+  test('Save disables every action from the press, so a key is sealed and sent once', async () => {
+    const worker = await openKey();
+    type('engine-key-input', 'sk-live-0123456789');
+    click('engine-key-save');
+    for (const id of actions.slice(0, 3)) expect(el(id).disabled, id).toBe(true);
+    click('engine-key-save');
+    await waitFor(() => expect(rowsOf('worker_auth_requests', worker.id)).toHaveLength(1));
+    await pass(1500);
+    expect(rpcCalls('request_engine_auth')).toHaveLength(1);
+  });
+
+  test.each([
+    ['a key being saved', () => (type('engine-key-input', 'sk-live-0123456789'), click('engine-key-save'))],
+    ['a choice of what the engine runs on', () => click('engine-key-use-subscription')],
+  ])('closed before the request was answered, %s is cancelled and never carried out', async (_case, start) => {
+    const worker = await openKey();
+    standin.faults.before({ area: 'rest', method: 'POST', path: 'rpc/request_engine_auth' }, () => {
+      act(() => void fireEvent.click(el('engine-key-close')));
+    });
+    start();
+    await waitFor(() => expect(rowsOf('worker_auth_requests', worker.id).map((row) => row.status)).toEqual(['cancelled']));
+    expect(byId('engine-key-panel')).toBeNull();
+    worker.poll();
+    expect(worker.storedKey('codex')).toBeUndefined();
+  });
+
+  test("a worker's changed key clears the shown fingerprint until the new one is computed", async () => {
+    const worker = await openKey();
+    const other = await newWorker({}, 'other');
+    await waitFor(async () => expect(text('engine-key-fingerprint')).toBe(await workerFingerprint(worker.publicKey)));
+    const seen: string[] = [];
+    const observer = new MutationObserver(() => seen.push(text('engine-key-fingerprint')));
+    observer.observe(el('engine-key-fingerprint'), { childList: true, characterData: true, subtree: true });
+    const row = standin.db.find('workers', 'id', worker.id)!;
+    const capabilities = row.capabilities as { key_relay: object };
+    standin.db.update('workers', row, { capabilities: { ...capabilities, key_relay: { ...capabilities.key_relay, public_key: other.publicKey } } });
+    click('workers-refresh-btn');
+    const next = await workerFingerprint(other.publicKey);
+    await waitFor(() => expect(text('engine-key-fingerprint')).toBe(next));
+    observer.disconnect();
+    expect(seen).toEqual(['', next]);
   });
 
   test('a request that fails shows the worker error and enables the actions again', async () => {

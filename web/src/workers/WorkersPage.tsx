@@ -1,4 +1,4 @@
-import { IxButton, IxMessageBar, IxTypography } from '../ui/kit';
+import { IxButton, IxMessageBar, IxTypography } from '@siemens/ix-react';
 import { iconAdd, iconRefresh } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { useState } from 'react';
@@ -78,14 +78,14 @@ export function WorkersPage() {
         title={t('workers.title')}
         subtitle={workers.length ? t('workers.summary', { online, busy, total: workers.length }) : t('workers.subtitle')}
         actions={
-          <>
+          <div className="rk-row">
             <IxButton id="workers-add-btn" icon={iconAdd} disabled={adding} onClick={() => setAdding(true)}>
               {t('workers.add.button')}
             </IxButton>
             <IxButton id="workers-refresh-btn" variant="secondary" icon={iconRefresh} loading={refreshing} onClick={() => void refresh()}>
               {t('jobs.refresh')}
             </IxButton>
-          </>
+          </div>
         }
       />
       <div className="rk-stack">

@@ -12,7 +12,6 @@ export {
   requestWorkerLogin,
   sendWorkerLoginInput,
 } from './workerCalls';
-export { applyWorkerRow } from './workerCache';
 export {
   OFFLINE_AFTER_MS,
   accountKey,

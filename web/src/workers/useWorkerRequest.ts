@@ -1,14 +1,13 @@
 // Follows a request that a worker carries out (an engine sign-in or a key change): the row is
-// read at once and then every 1.5 s until it is final; a slow hint is due after 20 s; a request
-// still pending when it is left behind (the panel closes, the page is left, another request
-// replaces it) is cancelled, errors ignored, since the row may have finished meanwhile.
+// read at once and then every 1.5 s until it is final; a request still pending when it is left
+// behind (the panel closes, the page is left, another request replaces it) is cancelled, errors
+// ignored, since the row may have finished meanwhile.
 import { useQueryClient } from '@tanstack/react-query';
 import { useEffect, useRef, useState } from 'react';
 import { queryKeys } from '../data/queryKeys';
 import type { WorkerRequestStatus } from '../data/records';
 
 export const REQUEST_POLL_MS = 1_500;
-export const REQUEST_SLOW_MS = 20_000;
 
 const FINAL: ReadonlySet<WorkerRequestStatus> = new Set(['succeeded', 'failed', 'cancelled']);
 
@@ -24,14 +23,12 @@ export interface RequestProgress<Row> {
   row: Row | null;
   /** Requested or running; also while no row has been read. */
   pending: boolean;
-  /** 20 s have passed since the request. */
-  slow: boolean;
   /** The last failed read; polling goes on. */
   readError: unknown;
 }
 
-const IDLE = { row: null, pending: false, slow: false, readError: null };
-const STARTED = { row: null, pending: true, slow: false, readError: null };
+const IDLE = { row: null, pending: false, readError: null };
+const STARTED = { row: null, pending: true, readError: null };
 
 export function useWorkerRequest<Row extends { status: WorkerRequestStatus }>(id: string | null, calls: RequestCalls<Row>): RequestProgress<Row> {
   const queryClient = useQueryClient();
@@ -47,7 +44,6 @@ export function useWorkerRequest<Row extends { status: WorkerRequestStatus }>(id
     let stopped = false;
     let pollTimer: ReturnType<typeof setTimeout> | undefined;
     setProgress({ ...STARTED, of: id });
-    const slowTimer = setTimeout(() => setProgress((old) => ({ ...old, slow: true })), REQUEST_SLOW_MS);
 
     const poll = async () => {
       let row: Row | null;
@@ -66,7 +62,6 @@ export function useWorkerRequest<Row extends { status: WorkerRequestStatus }>(id
         pollTimer = setTimeout(() => void poll(), REQUEST_POLL_MS);
         return;
       }
-      clearTimeout(slowTimer);
       if (row?.status === 'succeeded') {
         setTimeout(() => void queryClient.refetchQueries({ queryKey: queryKeys.workers }), refetchAfterSuccessMs);
       }
@@ -76,7 +71,6 @@ export function useWorkerRequest<Row extends { status: WorkerRequestStatus }>(id
     return () => {
       stopped = true;
       clearTimeout(pollTimer);
-      clearTimeout(slowTimer);
       if (pending) cancel(id).catch(() => undefined);
     };
   }, [id, queryClient]);

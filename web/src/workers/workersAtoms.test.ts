@@ -6,7 +6,7 @@ import type { Standin } from '../../standin/server';
 import { queryKeys } from '../data/queryKeys';
 import type { AuthSession, Worker } from '../data/records';
 import { sessionAtom } from '../state/session';
-import { applyWorkerRow } from './workerCache';
+import { applyWorkerRow } from '../data/workerCache';
 import { workerAccountsAtom, workersAtom, workersByIdAtom } from './workersAtoms';
 
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());

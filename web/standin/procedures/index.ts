@@ -5,7 +5,9 @@ import approveSuggestions from './approve_suggestions';
 import cancelEngineAuthRequest from './cancel_engine_auth_request';
 import cancelJob from './cancel_job';
 import cancelWorkerLogin from './cancel_worker_login';
+import createManualRevision from './create_manual_revision';
 import createWorkerRegistration from './create_worker_registration';
+import finishManualRevision from './finish_manual_revision';
 import invitationValid from './invitation_valid';
 import orgSetCompany from './org_set_company';
 import orgSetPricing from './org_set_pricing';
@@ -18,6 +20,7 @@ import requestWorkerLogin from './request_worker_login';
 import sendWorkerLoginInput from './send_worker_login_input';
 import setCurrentVersion from './set_current_version';
 import submitJob from './submit_job';
+import submitRevision from './submit_revision';
 import taskCurrentVersion from './task_current_version';
 
 export const PROCEDURES: readonly Procedure[] = [
@@ -27,6 +30,9 @@ export const PROCEDURES: readonly Procedure[] = [
   answerJobQuestions,
   setCurrentVersion,
   taskCurrentVersion,
+  createManualRevision,
+  finishManualRevision,
+  submitRevision,
   createWorkerRegistration,
   removeWorker,
   requestWorkerLogin,

@@ -30,7 +30,7 @@ export const buildKitHarness = () => buildHarness('kit');
  * (fresh nonces, the content-security policy) and starts chromium; all three end with the file.
  * The fields are filled before the first test runs.
  */
-export function servedHarness(folder: string): { browser: Browser; url: string } {
+export function servedHarness(folder: string, browserOptions?: Parameters<typeof launchChromium>[0]): { browser: Browser; url: string } {
   const served = {} as { browser: Browser; url: string };
   let harness: Awaited<ReturnType<typeof buildHarness>> | undefined;
   let site: Awaited<ReturnType<typeof serveDist>> | undefined;
@@ -38,7 +38,7 @@ export function servedHarness(folder: string): { browser: Browser; url: string }
     harness = await buildHarness(folder);
     site = await serveDist(harness.dir);
     served.url = site.url;
-    served.browser = await launchChromium();
+    served.browser = await launchChromium(browserOptions);
   }, 120_000);
   afterAll(async () => {
     await served.browser?.close();

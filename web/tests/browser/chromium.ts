@@ -10,12 +10,15 @@ export function chromiumPath(): string {
   return found;
 }
 
-export async function launchChromium(): Promise<Browser> {
+/** WebGL without a graphics card: drawn by SwiftShader, which Debian's chromium asks to be allowed. */
+export const WEBGL_ARGS = ['--use-angle=swiftshader', '--enable-unsafe-swiftshader'];
+
+export async function launchChromium({ webgl = false }: { webgl?: boolean } = {}): Promise<Browser> {
   // Chromium's sandbox cannot start as root; it is turned off only then.
   const asRoot = typeof process.getuid === 'function' && process.getuid() === 0;
   return chromium.launch({
     executablePath: chromiumPath(),
     headless: true,
-    args: asRoot ? ['--no-sandbox'] : [],
+    args: [...(asRoot ? ['--no-sandbox'] : []), ...(webgl ? WEBGL_ARGS : [])],
   });
 }

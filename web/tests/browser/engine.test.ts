@@ -2,39 +2,24 @@
 // under the host's policy: the module's file arrives as a hashed asset of type
 // application/wasm, and a preview in the page equals the native engine's.
 import { spawnSync } from 'node:child_process';
-import { mkdtempSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
-import { tmpdir } from 'node:os';
+import { readFileSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Browser } from 'playwright-core';
-import { build } from 'vite';
 import { afterAll, beforeAll, expect, test } from 'vitest';
 import { launchChromium } from './chromium';
+import { buildEnginePage } from './enginePage';
 import { serveDist } from './serveDist';
 
-type Binding = typeof import('../../src/quote/engine');
-declare global {
-  interface Window {
-    corvaneEngine: Binding;
-  }
-}
+const ROOT = join(import.meta.dirname, '../../..');
 
-const WEB = join(import.meta.dirname, '../..');
-const ROOT = join(WEB, '..');
-
+let enginePage: Awaited<ReturnType<typeof buildEnginePage>>;
 let outDir: string;
 let site: Awaited<ReturnType<typeof serveDist>>;
 let browser: Browser;
 
 beforeAll(async () => {
-  outDir = mkdtempSync(join(tmpdir(), 'corvane-engine-'));
-  await build({
-    configFile: join(WEB, 'vite.config.ts'),
-    root: WEB,
-    logLevel: 'silent',
-    build: { outDir, emptyOutDir: true, rollupOptions: { input: join(import.meta.dirname, 'fixtures/engine.html') } },
-  });
-  // The page takes the place of index.html, which the server answers for every unknown path.
-  renameSync(join(outDir, 'tests/browser/fixtures/engine.html'), join(outDir, 'index.html'));
+  enginePage = await buildEnginePage();
+  outDir = enginePage.dir;
   site = await serveDist(outDir);
   browser = await launchChromium();
 });
@@ -42,7 +27,7 @@ beforeAll(async () => {
 afterAll(async () => {
   await browser?.close();
   await site?.close();
-  if (outDir) rmSync(outDir, { recursive: true, force: true });
+  enginePage?.remove();
 });
 
 test('the page loads the engine under the policy and previews a fixture as the native engine does', async () => {

@@ -45,7 +45,10 @@ export async function serveDist(dist: string = DIST): Promise<{ url: string; clo
     if (!file.startsWith(dist) || !existsSync(file) || path.endsWith('/')) file = join(dist, 'index.html');
     const type = TYPES[extname(file)] ?? 'application/octet-stream';
     if (!file.endsWith('.html')) {
-      response.writeHead(200, { 'Content-Type': type });
+      // A worker runs under the policy its script arrives with (a page's own scripts ignore it):
+      // scripts carry the page's policy here, so that workers are held to it as pages are.
+      const policy = file.endsWith('.js') ? { 'Content-Security-Policy': pagePolicy('') } : {};
+      response.writeHead(200, { 'Content-Type': type, ...policy });
       response.end(readFileSync(file));
       return;
     }

@@ -18,7 +18,14 @@ export async function routeToStandin(context: BrowserContext, standin: Standin):
       await route.fulfill({ response: await route.fetch({ url: url.toString() }) });
     } catch (error) {
       // A request still on its way when its page went away has no one to answer.
-      if (!/disposed|closed/i.test(String(error))) throw error;
+      if (/disposed|closed/i.test(String(error))) return;
+      // A stand-in that went away (a test restarts it) drops its connections: the page sees
+      // what a browser sees of a backend that went down.
+      if (/ECONNRESET|ECONNREFUSED|socket hang up/i.test(String(error))) {
+        await route.abort('connectionreset').catch(() => undefined);
+        return;
+      }
+      throw error;
     }
   });
   // The change feeds: each page socket is piped to a socket of the stand-in.

@@ -2,43 +2,25 @@
 // policy: a stored archive is listed by the archive worker, and its entries open in their viewers
 // (a decoded and fitted image, a damaged one, a Markdown report with inline pictures, and the
 // drawing viewer's module loaded on demand).
-import { crc32, deflateSync } from 'node:zlib';
 import { zipSync } from 'fflate';
 import type { Page } from 'playwright-core';
 import { expect, test } from 'vitest';
+import { dxfText, line } from '../dxfWriter';
 import { servedHarness } from './buildKitHarness';
-
-/** A plain RGB PNG of the given size in one colour. */
-function png(width: number, height: number): Uint8Array {
-  const chunk = (type: string, data: Buffer) => {
-    const body = Buffer.concat([Buffer.from(type, 'latin1'), data]);
-    const length = Buffer.alloc(4);
-    length.writeUInt32BE(data.length);
-    const sum = Buffer.alloc(4);
-    sum.writeUInt32BE(crc32(body));
-    return Buffer.concat([length, body, sum]);
-  };
-  const header = Buffer.alloc(13);
-  header.writeUInt32BE(width, 0);
-  header.writeUInt32BE(height, 4);
-  header.set([8, 2, 0, 0, 0], 8);
-  const row = Buffer.concat([Buffer.from([0]), Buffer.alloc(width * 3, 0x60)]);
-  const pixels = deflateSync(Buffer.concat(Array.from({ length: height }, () => row)));
-  return Buffer.concat([Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]), chunk('IHDR', header), chunk('IDAT', pixels), chunk('IEND', Buffer.alloc(0))]);
-}
+import { png } from './pngImage';
 
 const PICTURE = `data:image/png;base64,${Buffer.from(png(4, 4)).toString('base64')}`;
 const GIF = 'data:image/gif;base64,R0lGODlhAQABAIAAAAAAAP///yH5BAEAAAAALAAAAAABAAEAAAIBRAA7';
 const REPORT = `# Cut list\n\n![inline](${PICTURE})\n\n![gif](${GIF})\n\n[Jobs](#/jobs)\n`;
 const ARCHIVE = zipSync({
   'broken.png': new TextEncoder().encode('not a picture'),
-  'drawing.dxf': new TextEncoder().encode('0\nEOF\n'),
+  'drawing.dxf': new TextEncoder().encode(dxfText({ layers: [{ name: 'CUT' }], entities: [line('CUT', [0, 0], [100, 50])] })),
   'notes/report.md': new TextEncoder().encode(REPORT),
   'pics/dot.png': png(300, 200),
   'readme.txt': new TextEncoder().encode('hello'),
 });
 
-const served = servedHarness('viewers-page');
+const served = servedHarness('viewers-page', { webgl: true });
 
 const view = (page: Page, index: number) => page.locator(`#arc-view-${index}`).click();
 
@@ -86,7 +68,10 @@ test('a stored archive is listed and its entries open in their viewers, with not
   expect(await page.locator('#entry img[alt="gif"]').getAttribute('src')).toBeNull();
 
   await view(page, 1);
-  await page.locator('#entry', { hasText: 'No preview for this file yet' }).waitFor();
+  // The drawing viewer's module and worker arrive on demand and read the drawing.
+  await page.locator('#entry', { hasText: 'Drag to pan, scroll to zoom' }).waitFor();
+  await page.locator('#entry-layers', { hasText: 'Layers (1)' }).waitFor();
+  expect(await page.locator('#entry canvas').count()).toBe(1);
 
   expect(problems).toEqual([]);
   await context.close();

@@ -27,10 +27,9 @@ class GlibPaths final : public Paths {
   std::optional<std::filesystem::path> user_cache_dir() const override {
     return absolute_or_nothing(g_get_user_cache_dir());
   }
-  std::optional<std::filesystem::path> download_dir() const override {
-    if (auto dir = absolute_or_nothing(g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD))) return dir;
-    if (auto home = absolute_or_nothing(g_get_home_dir())) return *home / "Downloads";
-    return std::nullopt;
+  std::optional<std::filesystem::path> home_dir() const override { return absolute_or_nothing(g_get_home_dir()); }
+  std::optional<std::filesystem::path> configured_download_dir() const override {
+    return absolute_or_nothing(g_get_user_special_dir(G_USER_DIRECTORY_DOWNLOAD));
   }
   std::filesystem::path temp_dir() const override { return g_get_tmp_dir(); }
   std::optional<std::filesystem::path> executable_path() const override {

@@ -1,7 +1,150 @@
-import { NoPreview } from '../NoPreview';
-import type { HeavyViewerProps } from '../viewerReview';
+import { IxButton, IxMessageBar, IxSpinner, IxToggle } from '@siemens/ix-react';
+import { iconFitToScreen } from '@siemens/ix-icons/icons';
+import { useEffect, useLayoutEffect, useRef, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import type { StepMesh } from '../../../web-workers/stepProtocol';
+import { errorText } from '../../ui/format';
+import { WithTooltip } from '../../ui/WithTooltip';
+import type { ViewerReview } from '../viewerReview';
+import type { Box3Like, FixedView } from './stepCamera';
+import type { FaceKey } from './stepPaint';
+import { StepView, type CameraLink, type ModelInfo } from './stepView';
+import { runStepWorker } from './stepWorker';
 
-/** The STEP model viewer; loaded on first use as a module of its own. */
-export function StepViewer({ id, hint }: HeavyViewerProps) {
-  return <NoPreview id={id} hint={hint} />;
+export type StepViewerProps = {
+  id: string;
+  /** A text for the toolbar. */
+  hint?: string;
+  review?: ViewerReview;
+  /** Colours by face (24-bit numbers), for compares: faces without an entry are the unchanged colour. */
+  faceColors?: ReadonlyMap<FaceKey, number>;
+  /** The coupling of the camera with a second model view. */
+  camera?: CameraLink;
+  /** The box the fixed views fit instead of the model's own. */
+  frame?: Box3Like;
+} & ({ data: Uint8Array; meshes?: undefined } | { meshes: StepMesh[]; data?: Uint8Array });
+
+type ViewerState = { status: 'loading' } | { status: 'ready'; info: ModelInfo } | { status: 'failed'; message: string };
+
+const SIDE_VIEWS: readonly (readonly [FixedView, 'viewer.front' | 'viewer.top' | 'viewer.right'])[] = [
+  ['front', 'viewer.front'],
+  ['top', 'viewer.top'],
+  ['right', 'viewer.right'],
+];
+
+/** The STEP model viewer: turn, pan and zoom, fixed views, edges, and a snapshot for review comments. */
+export function StepViewer({ data, meshes, id, hint, review, faceColors, camera, frame }: StepViewerProps) {
+  const { t, i18n } = useTranslation();
+  const rootRef = useRef<HTMLDivElement>(null);
+  const canvasRef = useRef<HTMLDivElement>(null);
+  const viewRef = useRef<StepView | null>(null);
+  const [state, setState] = useState<ViewerState>({ status: 'loading' });
+  const [edges, setEdges] = useState(true);
+  // What a model takes when it arrives; later changes go to the view directly.
+  const latest = useRef({ faceColors, edges, frame });
+  useLayoutEffect(() => {
+    latest.current = { faceColors, edges, frame };
+  });
+
+  useEffect(() => {
+    setState({ status: 'loading' });
+    let view: StepView;
+    try {
+      view = new StepView(canvasRef.current!, rootRef.current!);
+    } catch (error) {
+      setState({ status: 'failed', message: errorText(error) });
+      return;
+    }
+    view.frame = latest.current.frame;
+    viewRef.current = view;
+    const controller = new AbortController();
+    (meshes ? Promise.resolve(meshes) : runStepWorker(data!, controller.signal)).then(
+      (arrived) => {
+        if (controller.signal.aborted) return;
+        try {
+          setState({ status: 'ready', info: view.load(arrived, latest.current.faceColors, latest.current.edges) });
+        } catch (error) {
+          setState({ status: 'failed', message: errorText(error) });
+        }
+      },
+      (error: unknown) => {
+        // An aborted request belongs to a view that is gone: nothing to say.
+        if (!controller.signal.aborted) setState({ status: 'failed', message: errorText(error) });
+      },
+    );
+    return () => {
+      controller.abort();
+      viewRef.current = null;
+      view.dispose();
+    };
+  }, [data, meshes]);
+
+  useEffect(() => {
+    if (camera) return viewRef.current?.couple(camera);
+  }, [camera, data, meshes]);
+
+  useEffect(() => viewRef.current?.paint(faceColors), [faceColors]);
+  useEffect(() => viewRef.current?.setEdges(edges), [edges]);
+  useEffect(() => {
+    if (viewRef.current) viewRef.current.frame = frame;
+  }, [frame]);
+
+  const ready = state.status === 'ready';
+  const show = (name: FixedView) => viewRef.current?.showView(name, true);
+  const comment = () => {
+    const view = viewRef.current;
+    const canvas = canvasRef.current;
+    if (view && canvas && review?.onComment) review.onComment(view.snapshot(getComputedStyle(canvas).backgroundColor));
+  };
+
+  return (
+    <div id={id} ref={rootRef} className="rk-viewer">
+      <div className="rk-viewer__toolbar rk-toolbar">
+        <IxButton id={`${id}-fit`} variant="subtle-primary" icon={iconFitToScreen} onClick={() => show('iso')}>
+          {t('viewer.fit')}
+        </IxButton>
+        {review?.onComment && ready && (
+          <WithTooltip text={t('review.commentViewHelp')}>
+            <IxButton id={`${id}-comment`} className="rk-view-comment" variant="subtle-primary" onClick={comment}>
+              {t('review.comment')}
+            </IxButton>
+          </WithTooltip>
+        )}
+        {SIDE_VIEWS.map(([name, label]) => (
+          <IxButton key={name} id={`${id}-${name}`} variant="subtle-primary" onClick={() => show(name)}>
+            {t(label)}
+          </IxButton>
+        ))}
+        <IxToggle id={`${id}-edges`} checked={edges} textOn={t('viewer.edges')} textOff={t('viewer.edges')} onCheckedChange={(event) => setEdges(!!event.detail)} />
+        {ready && <span className="rk-viewer__info">{infoText(state.info, i18n.language, t)}</span>}
+        {hint && <span className="rk-viewer__hint">{hint}</span>}
+      </div>
+      <div className="rk-viewer__body">
+        <div ref={canvasRef} className="rk-viewer__canvas">
+          {state.status === 'loading' && (
+            <div className="rk-viewer__overlay">
+              <IxSpinner size="small" />
+              <span>{t('viewer.loadingStep')}</span>
+            </div>
+          )}
+          {state.status === 'failed' && (
+            <div className="rk-viewer__overlay">
+              <IxMessageBar type="alarm" persistent>
+                {t('viewer.failed', { message: state.message })}
+              </IxMessageBar>
+            </div>
+          )}
+        </div>
+      </div>
+    </div>
+  );
+}
+
+function infoText({ size, parts, triangles }: ModelInfo, language: string, t: (key: 'viewer.stepInfo', values: Record<string, string | number>) => string): string {
+  const millimetres = new Intl.NumberFormat(language, { maximumFractionDigits: 2 });
+  return t('viewer.stepInfo', {
+    size: `${size.map((value) => millimetres.format(value)).join(' × ')} mm`,
+    parts,
+    triangles: new Intl.NumberFormat(language).format(triangles),
+  });
 }

@@ -6,8 +6,8 @@ import { IxApplicationContext } from '@siemens/ix-react';
 import { useRef, useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import { createMemoryRouter, RouterProvider } from 'react-router';
-import { useUnsavedGuard } from '../../../src/app/useUnsavedGuard';
-import type { UnsavedGuard } from '../../../src/app/unsavedGuard';
+import { useUnsavedGuard } from '../../../src/platform/useUnsavedGuard';
+import type { UnsavedGuard } from '../../../src/platform/unsavedGuard';
 import { confirmDialog } from '../../../src/ui/confirmDialog';
 
 function Editor() {

@@ -1,0 +1,131 @@
+// The model viewer in the real window: the program's start-up shows the model page (built from
+// the web sources with the application's own settings), whose STEP worker reads a box under the
+// host's policy and whose WebGL view draws it through Mesa's software renderer. The page reads
+// the drawn pixels back and reports through its title.
+#include <gtest/gtest.h>
+#include <stdlib.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <iostream>
+#include <memory>
+#include <string>
+
+#include "framework/app.hpp"
+#include "framework/embedded_assets.hpp"
+#include "lib/startup.hpp"
+#include "platform/gtk/gtk_platform.hpp"
+
+#ifdef CORVANE_MODEL_PAGE
+namespace corvane::testing {
+extern const framework::EmbeddedAssetTable model_page_assets;
+}
+#endif
+
+using namespace corvane;
+using namespace std::chrono_literals;
+namespace fs = std::filesystem;
+
+namespace {
+
+// A home of its own while it lives, so that the web view's data folders are the test's.
+class FreshHome {
+ public:
+  FreshHome() {
+    char pattern[] = "/tmp/corvane-model-home-XXXXXX";
+    home_ = mkdtemp(pattern);
+    setenv("HOME", home_.c_str(), 1);
+    setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
+    setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
+  }
+  ~FreshHome() {
+    std::error_code ignored;
+    fs::remove_all(home_, ignored);
+  }
+
+ private:
+  fs::path home_;
+};
+
+bool starts_with(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+#ifdef CORVANE_MODEL_PAGE
+// Runs the program's start-up over the model page; `begin` may steer the page once it shows,
+// and the run ends when the title starts with one of `finals` (or after `limit`). Answers the
+// last title.
+std::string run_model_page(const std::function<void(platform::WebView&)>& begin, std::initializer_list<std::string> finals,
+                           std::chrono::seconds limit) {
+  FreshHome home;
+  auto platform = platform::gtk::make_platform({"", std::nullopt});
+  auto context = config::build_context();
+  context.assets = std::make_unique<framework::EmbeddedAssets>(corvane::testing::model_page_assets);
+  framework::AppBuilder builder(std::move(context), *platform);
+  assemble(builder, Folders{}, WebUpdates::load(std::nullopt, false));
+  auto built = builder.build();
+  EXPECT_TRUE(built.ok()) << built.error();
+  if (!built.ok()) return "";
+  framework::App& app = **built;
+
+  std::string title;
+  bool begun = false;
+  const auto started = std::chrono::steady_clock::now();
+  auto check = std::make_shared<std::function<void()>>();
+  *check = [&, check]() {
+    platform::Window* window = app.window("main");
+    if (window) title = window->title();
+    if (window && !begun && !starts_with(title, "loading") && !title.empty()) {
+      begun = true;
+      begin(window->web_view());
+    }
+    for (const auto& final : finals) {
+      if (begun && starts_with(title, final)) return app.event_loop().exit(0);
+    }
+    if (std::chrono::steady_clock::now() - started > limit) return app.event_loop().exit(99);
+    app.event_loop().post_after(100ms, *check);
+  };
+  app.event_loop().post_after(100ms, *check);
+  auto code = app.run();
+  EXPECT_TRUE(code.ok()) << code.error();
+  return title;
+}
+#endif
+
+}  // namespace
+
+TEST(ModelPage, AStepModelIsReadUnderThePolicyAndDrawnWithWebGl) {
+#ifndef CORVANE_MODEL_PAGE
+  GTEST_SKIP() << "the model page was not built (the web half's packages are missing)";
+#else
+  const std::string title = run_model_page([](platform::WebView&) {}, {"model "}, 90s);
+  ASSERT_TRUE(starts_with(title, "model drawn")) << title;
+  // "model drawn <covered>% covered <lit>% model colour": the box fills part of the view, and
+  // most of what it fills is its lit, bluish grey colour.
+  int covered = 0;
+  int lit = 0;
+  ASSERT_EQ(std::sscanf(title.c_str(), "model drawn %d%% covered %d%% model colour", &covered, &lit), 2) << title;
+  EXPECT_GT(covered, 5) << title;
+  EXPECT_LT(covered, 90) << title;
+  EXPECT_GT(lit, covered / 2) << title;
+#endif
+}
+
+// The worker's time to its first mesh for a plate of about 2,000 faces; a measure, not a test:
+// run it with --gtest_also_run_disabled_tests (web/tests/bench/stepFirstMesh.ts does).
+TEST(ModelPage, DISABLED_StepWorkerTimeToFirstMesh) {
+#ifndef CORVANE_MODEL_PAGE
+  GTEST_SKIP() << "the model page was not built (the web half's packages are missing)";
+#else
+  const std::string title = run_model_page(
+      [](platform::WebView& view) {
+        const std::string uri = view.uri();
+        view.load(uri.substr(0, uri.find('#')) + "#bench");
+        view.reload();
+      },
+      {"bench", "model failed"}, 300s);
+  std::cout << "step-first-mesh " << title << std::endl;
+  EXPECT_TRUE(starts_with(title, "bench")) << title;
+#endif
+}

@@ -1,0 +1,71 @@
+// A text written piece by piece: the documents and the answers are some hundred thousand
+// small pieces each. Appending here is inlined where the standard string's appends are calls
+// into the library, which WebAssembly pays for on every piece. The room doubles as it fills,
+// through realloc, which often extends a large block in place (or remaps it) instead of
+// copying it, and is never filled before it is written.
+#pragma once
+
+#include <cstddef>
+#include <cstdlib>
+#include <cstring>
+#include <new>
+#include <string>
+#include <string_view>
+
+namespace corvane {
+
+class TextBuffer {
+ public:
+  TextBuffer() = default;
+  TextBuffer(const TextBuffer&) = delete;
+  TextBuffer& operator=(const TextBuffer&) = delete;
+  ~TextBuffer() { std::free(text_); }
+
+  TextBuffer& operator+=(std::string_view piece) {
+    if (piece.size() > room()) grow(piece.size());
+    if (!piece.empty()) std::memcpy(text_ + used_, piece.data(), piece.size());
+    used_ += piece.size();
+    return *this;
+  }
+
+  TextBuffer& operator+=(char c) {
+    if (room() == 0) grow(1);
+    text_[used_++] = c;
+    return *this;
+  }
+
+  // Makes room for `more` bytes at once, when the writer knows roughly how much follows.
+  void reserve(std::size_t more) {
+    if (more > room()) resize_room(used_ + more);
+  }
+
+  std::string_view view() const { return {text_, used_}; }
+  std::size_t size() const { return used_; }
+  bool empty() const { return used_ == 0; }
+
+  // Hands the text over and starts again empty.
+  std::string take() {
+    std::string text(view());
+    used_ = 0;
+    return text;
+  }
+
+ private:
+  std::size_t room() const { return capacity_ - used_; }
+  void grow(std::size_t more) {
+    const std::size_t doubled = capacity_ < 64 ? 64 : 2 * capacity_;
+    resize_room(doubled < used_ + more ? used_ + more : doubled);
+  }
+  void resize_room(std::size_t capacity) {
+    void* text = std::realloc(text_, capacity);
+    if (!text) throw std::bad_alloc();
+    text_ = static_cast<char*>(text);
+    capacity_ = capacity;
+  }
+
+  char* text_ = nullptr;  // the text written so far, then room for more
+  std::size_t capacity_ = 0;
+  std::size_t used_ = 0;
+};
+
+}  // namespace corvane

@@ -1,0 +1,10 @@
+import { IxSpinner } from '@siemens/ix-react';
+
+/** Stands in while a lazily loaded part of the job page loads. */
+export function PartLoading() {
+  return (
+    <div className="rk-center">
+      <IxSpinner size="medium" />
+    </div>
+  );
+}

@@ -1,0 +1,112 @@
+// The pack tab of a succeeded pack version: the overview, or one part when the URL key `part`
+// names one, with the marks; the pack that cannot be read leads to the result tab instead.
+import { iconChevronLeft } from '@siemens/ix-icons/icons';
+import { IxButton, IxMessageBar, IxSpinner } from '@siemens/ix-react';
+import { useCallback, useMemo, useState } from 'react';
+import { useTranslation } from 'react-i18next';
+import { useSearchParams } from 'react-router';
+import type { PackTabProps } from '../jobs/lazyParts';
+import { ErrorBoundary } from '../ui/ErrorBoundary';
+import { setSearchParam } from '../ui/searchParams';
+import { showNoticeToast } from '../ui/toast';
+import { PackOverview } from './PackOverview';
+import { PackPartView, type PartViewName } from './PackPartView';
+import { markErrorText } from './packReviews';
+import { usePack } from './usePack';
+import { usePackMarks, type PackMarks } from './usePackMarks';
+
+export const PART_KEY = 'part';
+
+export function PackUnreadable({ onShowResult }: { onShowResult: () => void }) {
+  const { t } = useTranslation();
+  return (
+    <IxMessageBar id="pack-unreadable" type="warning" persistent>
+      <button type="button" className="rk-linklike" onClick={onShowResult}>
+        {t('pack.unreadable', { tab: t('job.result') })}
+      </button>
+    </IxMessageBar>
+  );
+}
+
+export default function PackTab({ task, versions, job, outputs, loading, onOpenFile, onShowResult, review, continueRest }: PackTabProps) {
+  const { t } = useTranslation();
+  const [params, setParams] = useSearchParams();
+  const [wide, setWide] = useState<PartViewName | null>(null);
+  const state = usePack(outputs);
+  const ready = state.kind === 'ready' ? state : null;
+  const raw = usePackMarks({ task, versions, job, pack: ready?.pack ?? null });
+  const { set: rawSet } = raw;
+  // A failed write has already been put back; the toast says why, and the promise settles quietly.
+  const set = useCallback(
+    (partId: string, checked: boolean) =>
+      rawSet(partId, checked).catch((error: unknown) => {
+        showNoticeToast('error', t('common.error'), markErrorText(error, t));
+        return undefined;
+      }),
+    [rawSet, t],
+  ) as PackMarks['set'];
+  const marks = useMemo(() => ({ ...raw, set }), [raw, set]);
+
+  const key = params.get(PART_KEY);
+  const openPart = useCallback((id: string | null) => setParams((current) => setSearchParam(current, PART_KEY, id)), [setParams]);
+
+  if (loading || state.kind === 'loading') {
+    return (
+      <div id="pack-loading" className="rk-center">
+        <IxSpinner size="medium" />
+      </div>
+    );
+  }
+  if (!ready) return <PackUnreadable onShowResult={onShowResult} />;
+
+  const { pack, notes, byName } = ready;
+  const index = key === null ? -1 : pack.parts.findIndex((part) => part.id === key);
+  const part = index >= 0 ? pack.parts[index]! : null;
+
+  return (
+    <ErrorBoundary
+      key={key ?? ''}
+      fallback={() => (
+        <div className="rk-stack">
+          {part && (
+            <div>
+              <IxButton id="pack-back" variant="subtle-primary" icon={iconChevronLeft} onClick={() => openPart(null)}>
+                {t('pack.allParts')}
+              </IxButton>
+            </div>
+          )}
+          <PackUnreadable onShowResult={onShowResult} />
+        </div>
+      )}
+    >
+      {part ? (
+        <PackPartView
+          job={job}
+          pack={pack}
+          part={part}
+          byName={byName}
+          notes={notes.byPart.get(part.id) ?? []}
+          wide={wide}
+          onWide={setWide}
+          onNavigate={openPart}
+          onBack={() => openPart(null)}
+          onOpenFile={onOpenFile}
+          review={review}
+          marks={marks}
+        />
+      ) : (
+        <PackOverview
+          job={job}
+          pack={pack}
+          notes={notes}
+          byName={byName}
+          onOpenPart={openPart}
+          onOpenFile={onOpenFile}
+          review={review}
+          continueRest={continueRest}
+          marks={marks}
+        />
+      )}
+    </ErrorBoundary>
+  );
+}

@@ -1,0 +1,242 @@
+import { useCallback, useEffect, useLayoutEffect, useRef, useState, type ReactNode } from 'react';
+import { useTranslation } from 'react-i18next';
+import { flashClass, FLASH_MS } from '../compare/flash';
+import { fitZoom, mountShadowDocument, SHADOW_FRAME_CLASS } from '../../viewers/mountShadowDocument';
+import { sanitizeHtml } from '../../viewers/sanitizeHtml';
+import { issueText } from '../files';
+import type { PreviewIssue } from '../records';
+import { EDITOR_CSS } from './editorCss';
+import { LAYER_CLASS } from './layer';
+import { addListButtons, cssString, DocumentMarks, markFocus, type AddKind } from './marks';
+import { patchChildren } from './patchDocument';
+import type { RowOffer } from './editorModel';
+import { RowTools, type RowAction, type RowAt } from './RowTools';
+import { keyElement, pathsOf, rowUnder, targetOf, type EditTarget, type FocusKey } from './targets';
+
+export interface EditableDocumentProps {
+  /** The element id of the host. */
+  id: string;
+  /** The engine's document text. */
+  html: string;
+  changed: ReadonlySet<string>;
+  issues: readonly PreviewIssue[];
+  onPick: (target: EditTarget) => void;
+  onRow: (action: RowAction, rows: string[]) => void;
+  onAdd: (list: string, kind: string) => void;
+  adds?: (list: string) => readonly AddKind[];
+  rowTools?: (rows: readonly string[]) => RowOffer | null;
+  focus?: FocusKey | null;
+  locked?: boolean;
+  active?: Element | null;
+  uses?: readonly string[] | null;
+  /** Boxes the editor draws into this document's layer. */
+  children?: ReactNode;
+}
+
+interface Mounted {
+  root: ShadowRoot;
+  desk: HTMLElement;
+  layer: HTMLElement;
+  /** The document's own style text, which a patch keeps. */
+  css: string;
+}
+
+const VALUE = '[data-f], [data-d]';
+
+/**
+ * One of the engine's documents as an editable surface: sanitised into a shadow root on its A4
+ * desk, with the editor's marks, "+" buttons under the lists that take rows, the row tools under
+ * the pointer, and clicks on values reported as picks.
+ */
+export function EditableDocument(props: EditableDocumentProps) {
+  const { id, html, changed, issues, focus, locked = false, active = null, uses = null, children } = props;
+  const { t, i18n } = useTranslation();
+  const hostRef = useRef<HTMLDivElement>(null);
+  const shadowHostRef = useRef<HTMLDivElement>(null);
+  const marks = useRef(new DocumentMarks());
+  const latest = useRef(props);
+  latest.current = props;
+  const [mounted, setMounted] = useState<Mounted | null>(null);
+  // The document on screen; the state lags one render behind a new mount.
+  const current = useRef<Mounted | null>(null);
+  const isCurrent = (shown: Mounted | null): shown is Mounted => shown !== null && shown === current.current;
+  const [rowAt, setRowAt] = useState<RowAt | null>(null);
+  const [menuOpen, setMenuOpen] = useState(false);
+  const [hasWidth, setHasWidth] = useState(true);
+  const menuOpenRef = useRef(false);
+  menuOpenRef.current = menuOpen;
+  const rowAtRef = useRef<RowAt | null>(null);
+  rowAtRef.current = rowAt;
+
+  const hideTools = useCallback(() => {
+    rowAtRef.current?.el.classList.remove('rk-qe-row-on');
+    setRowAt(null);
+    setMenuOpen(false);
+  }, []);
+
+  // Rendering: a new document on every text or language change, at the same scroll position.
+  // A document with the same styles is patched into the mounted one, which keeps what did not change.
+  useLayoutEffect(() => {
+    const host = hostRef.current!;
+    const { scrollTop, scrollLeft } = host;
+    const clean = sanitizeHtml(html);
+    const shown = current.current;
+    let desk: HTMLElement;
+    let layer: HTMLElement;
+    if (shown && shown.css === clean.css && shown.desk.isConnected) {
+      // The layer stays where it is: what is open in it keeps its focus.
+      ({ desk, layer } = shown);
+      for (const added of desk.querySelectorAll('.rk-qe-adds')) added.remove();
+      patchChildren(desk, clean.body.cloneNode(true), layer);
+    } else {
+      desk = mountShadowDocument(shadowHostRef.current!, clean, EDITOR_CSS);
+      layer = desk.ownerDocument.createElement('div');
+      layer.className = LAYER_CLASS;
+      desk.appendChild(layer);
+    }
+    const root = desk.getRootNode() as ShadowRoot;
+    const adds = latest.current.adds;
+    if (adds) addListButtons(desk, adds, (list, kind) => latest.current.onAdd(list, kind));
+    host.scrollTop = scrollTop;
+    host.scrollLeft = scrollLeft;
+    marks.current.forget();
+    rowAtRef.current = null;
+    setRowAt(null);
+    setMenuOpen(false);
+    current.current = { root, desk, layer, css: clean.css };
+    setMounted(current.current);
+  }, [html, i18n.language]);
+
+  // Zoom: the A4 sheet shrinks to the host's width, never grows.
+  useLayoutEffect(() => {
+    if (!isCurrent(mounted)) return;
+    const host = hostRef.current!;
+    const apply = () => {
+      const width = host.clientWidth;
+      // A hidden sheet has no width; it keeps its zoom until it is shown again.
+      if (width > 0) mounted.desk.style.setProperty('zoom', String(fitZoom(width)));
+      setHasWidth(width > 0);
+    };
+    apply();
+    const observer = new ResizeObserver(apply);
+    observer.observe(host);
+    return () => observer.disconnect();
+  }, [mounted]);
+
+  useLayoutEffect(() => {
+    mounted?.desk.classList.toggle('rk-qe-locked', locked);
+  }, [mounted, locked]);
+
+  // Picks: a press on a value keeps the focus where it is (an open inline editor stays), the click picks.
+  useEffect(() => {
+    if (!isCurrent(mounted)) return;
+    const { root, layer } = mounted;
+    const valueOf = (event: Event): Element | null => {
+      const start = event.composedPath()[0];
+      if (!(start instanceof Element) || layer.contains(start)) return null;
+      return start.closest(VALUE);
+    };
+    const press = (event: Event) => {
+      if (valueOf(event)) event.preventDefault();
+    };
+    const click = (event: Event) => {
+      const el = valueOf(event);
+      if (el) latest.current.onPick(targetOf(el));
+    };
+    const move = (event: Event) => {
+      if (menuOpenRef.current) return;
+      const start = event.composedPath()[0];
+      if (!(start instanceof Element)) return;
+      if (start.closest('.rk-qe-rowtools')) return;
+      const found = rowUnder(start, layer);
+      const shown = rowAtRef.current;
+      if (shown && found === shown.el) return;
+      if (shown && shown.el.isConnected && (!found || found.contains(shown.el))) {
+        const box = shown.el.getBoundingClientRect();
+        const y = (event as PointerEvent).clientY;
+        if (y >= box.top && y <= box.bottom) return;
+      }
+      shown?.el.classList.remove('rk-qe-row-on');
+      const rows = found ? pathsOf(found.getAttribute('data-row')) : null;
+      const offer = rows ? (latest.current.rowTools?.(rows) ?? null) : null;
+      if (!found || !rows || !offer) {
+        setRowAt(null);
+        return;
+      }
+      found.classList.add('rk-qe-row-on');
+      setRowAt({ el: found, row: rows, offer });
+    };
+    root.addEventListener('mousedown', press);
+    root.addEventListener('click', click);
+    root.addEventListener('pointermove', move);
+    return () => {
+      root.removeEventListener('mousedown', press);
+      root.removeEventListener('click', click);
+      root.removeEventListener('pointermove', move);
+    };
+  }, [mounted]);
+
+  useEffect(() => {
+    const host = hostRef.current!;
+    const leave = () => {
+      if (!menuOpenRef.current) hideTools();
+    };
+    host.addEventListener('pointerleave', leave);
+    return () => host.removeEventListener('pointerleave', leave);
+  }, [hideTools]);
+
+  // Marks of changed values and errors, and the hand tag in the UI language.
+  useLayoutEffect(() => {
+    if (!isCurrent(mounted)) return;
+    const language = i18n.language;
+    marks.current.apply(mounted.desk, changed, issues, (issue) => issueText(issue, language));
+    hostRef.current!.style.setProperty('--rk-qe-hand-tag', cssString(t('quoteEditor.handTag')));
+  }, [mounted, changed, issues, i18n.language, t]);
+
+  useLayoutEffect(() => {
+    if (isCurrent(mounted)) markFocus(mounted.desk, active, uses);
+  }, [mounted, active, uses]);
+
+  // Focus requests: each one once, on the document it arrives with.
+  const handled = useRef<FocusKey | null>(null);
+  useLayoutEffect(() => {
+    if (!isCurrent(mounted) || !focus || handled.current === focus) return;
+    handled.current = focus;
+    const el = keyElement(mounted.desk, focus);
+    if (!el) return;
+    const host = hostRef.current!;
+    if (focus.place !== undefined) {
+      const fits = el.getBoundingClientRect().height <= host.clientHeight;
+      el.scrollIntoView({ block: fits ? 'center' : 'start', inline: 'nearest' });
+      flashClass(el, 'rk-qe-landed', FLASH_MS);
+      return;
+    }
+    el.scrollIntoView({ block: focus.nth === undefined ? 'center' : 'nearest', inline: 'nearest' });
+    latest.current.onPick(targetOf(el));
+  }, [mounted, focus]);
+
+  const act = (action: RowAction) => {
+    const at = rowAtRef.current;
+    hideTools();
+    if (at) latest.current.onRow(action, at.row);
+  };
+
+  return (
+    <div id={id} ref={hostRef} className={locked ? 'rk-qe-doc rk-qe-doc--locked' : 'rk-qe-doc'}>
+      <div className={SHADOW_FRAME_CLASS}>
+        <div ref={shadowHostRef} />
+      </div>
+      {isCurrent(mounted) && rowAt && hasWidth && rowAt.el.isConnected && (
+        <RowTools
+          layer={mounted.layer}
+          at={rowAt}
+          open={menuOpen}
+          onToggle={() => setMenuOpen((open) => !open)}
+          onClose={() => setMenuOpen(false)}
+          onAct={act}
+        />
+      )}
+      {isCurrent(mounted) && children}
+    </div>
+  );
+}

@@ -1,0 +1,139 @@
+// The editor's marks on a mounted document: changed values, values with errors (whose texts
+// become the element's title, the document's own title coming back when the error goes), the
+// value in focus and the values its formula uses; and the "+" buttons under the lists.
+import type { PreviewIssue } from '../records';
+import { pathsOf } from './targets';
+
+type Root = ParentNode & Node;
+
+const holds = (el: Element, attribute: string, path: string) => (pathsOf(el.getAttribute(attribute)) ?? []).includes(path);
+
+/** The elements showing an issue's path: those of the first attribute that has any. */
+export function issueElements(root: Root, path: string): Element[] {
+  for (const attribute of ['data-f', 'data-row', 'data-list']) {
+    const found = Array.from(root.querySelectorAll(`[${attribute}]`)).filter((el) => holds(el, attribute, path));
+    if (found.length > 0) return found;
+  }
+  return [];
+}
+
+/** The changed and error marks of one mounted document, with the titles they replaced. */
+export class DocumentMarks {
+  private replaced = new Map<Element, string | null>();
+
+  /** The titles belong to a document that is gone. */
+  forget(): void {
+    this.replaced.clear();
+  }
+
+  clear(root: Root): void {
+    for (const el of root.querySelectorAll('.rk-qe-changed, .rk-qe-error')) el.classList.remove('rk-qe-changed', 'rk-qe-error');
+    for (const [el, title] of this.replaced) {
+      if (title === null) el.removeAttribute('title');
+      else el.setAttribute('title', title);
+    }
+    this.replaced.clear();
+  }
+
+  apply(root: Root, changed: ReadonlySet<string>, issues: readonly PreviewIssue[], textOf: (issue: PreviewIssue) => string): void {
+    this.clear(root);
+    for (const el of root.querySelectorAll('[data-f]')) {
+      if ((pathsOf(el.getAttribute('data-f')) ?? []).some((path) => changed.has(path))) el.classList.add('rk-qe-changed');
+    }
+    const texts = new Map<Element, string[]>();
+    for (const issue of issues) {
+      if (!issue.path) continue;
+      for (const el of issueElements(root, issue.path)) {
+        const list = texts.get(el) ?? [];
+        list.push(textOf(issue));
+        texts.set(el, list);
+      }
+    }
+    const titles = new Map<Element, string[]>();
+    for (const [el, list] of texts) {
+      el.classList.add('rk-qe-error');
+      // An empty placeholder has the field's label as its title; the issue goes on its parent.
+      const titled = el.classList.contains('pq-empty') && el.parentElement ? el.parentElement : el;
+      titles.set(titled, [...(titles.get(titled) ?? []), ...list]);
+    }
+    for (const [el, list] of titles) {
+      this.replaced.set(el, el.getAttribute('title'));
+      el.setAttribute('title', list.join('\n'));
+    }
+  }
+}
+
+/** Marks the value in focus and the values its formula uses. */
+export function markFocus(root: Root, active: Element | null, uses: readonly string[] | null): void {
+  for (const el of root.querySelectorAll('.rk-qe-focus, .rk-qe-used')) el.classList.remove('rk-qe-focus', 'rk-qe-used');
+  if (!active || !root.contains(active)) return;
+  active.classList.add('rk-qe-focus');
+  if (!uses || uses.length === 0) return;
+  const used = new Set(uses);
+  const activeD = active.getAttribute('data-d');
+  const activeF = active.getAttribute('data-f');
+  for (const el of root.querySelectorAll('[data-d], [data-f]')) {
+    const d = el.getAttribute('data-d');
+    const f = el.getAttribute('data-f');
+    if (d === activeD && f === activeF) continue;
+    if ((d !== null && used.has(d)) || (pathsOf(f) ?? []).some((path) => used.has(path))) el.classList.add('rk-qe-used');
+  }
+}
+
+/** A text as a quoted CSS string. */
+export function cssString(text: string): string {
+  return `"${text.replace(/\\/g, '\\\\').replace(/"/g, '\\"').replace(/[\r\n\f]+/g, ' ')}"`;
+}
+
+export interface AddKind {
+  kind: string;
+  label: string;
+}
+
+/** How many columns the table's first row spans; 1 without one. */
+function firstRowSpan(body: Element): number {
+  const table = body.closest('table');
+  const row = table?.querySelector('tr');
+  if (!row) return 1;
+  let span = 0;
+  for (const cell of row.children) span += Math.max(1, Number(cell.getAttribute('colspan')) || 1);
+  return Math.max(1, span);
+}
+
+/**
+ * Puts one "+" button per kind into a new last child of every list that takes rows: a row
+ * spanning the table for a table body, an entry for a list, else a block.
+ */
+export function addListButtons(root: Root, adds: (list: string) => readonly AddKind[], onAdd: (list: string, kind: string) => void): void {
+  const page = root.ownerDocument ?? document;
+  for (const list of Array.from(root.querySelectorAll('[data-list]'))) {
+    const path = list.getAttribute('data-list') ?? '';
+    const kinds = adds(path);
+    if (kinds.length === 0) continue;
+    let holder: HTMLElement;
+    let container: HTMLElement;
+    if (list.localName === 'tbody') {
+      container = page.createElement('tr');
+      holder = page.createElement('td');
+      holder.setAttribute('colspan', String(firstRowSpan(list)));
+      container.appendChild(holder);
+    } else {
+      container = page.createElement(list.localName === 'ol' || list.localName === 'ul' ? 'li' : 'div');
+      holder = container;
+    }
+    container.className = 'rk-qe-adds';
+    for (const { kind, label } of kinds) {
+      const button = page.createElement('button');
+      button.type = 'button';
+      button.className = 'rk-qe-add';
+      const plus = page.createElement('span');
+      plus.setAttribute('aria-hidden', 'true');
+      plus.textContent = '+';
+      button.append(plus, page.createTextNode(label));
+      button.addEventListener('mousedown', (event) => event.preventDefault());
+      button.addEventListener('click', () => onAdd(path, kind));
+      holder.appendChild(button);
+    }
+    list.appendChild(container);
+  }
+}

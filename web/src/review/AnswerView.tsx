@@ -1,0 +1,47 @@
+// The agent's answer to one comment: its status, whether the run reached it, the reply, and for
+// a whole-job comment the changes the agent declared. Agent texts are shown as plain text only.
+import { IxPill } from '@siemens/ix-react';
+import { useTranslation } from 'react-i18next';
+import { targetText, type Translate } from './model';
+import type { CommentAnswer } from './revisionReport';
+
+const STATUS_LOOK = { done: 'success', partial: 'warning', declined: 'alarm' } as const;
+
+export function AnswerView({ answer }: { answer: CommentAnswer }) {
+  const { t } = useTranslation();
+  const translate = t as Translate;
+  const { reply, notReached, whole } = answer;
+  const declared = whole && reply ? reply.changed : [];
+  return (
+    <div className="rk-answer">
+      <div className="rk-answer__tags">
+        {reply === null && (
+          <IxPill variant="neutral" outline data-status="none">
+            {t('review.result.status.none')}
+          </IxPill>
+        )}
+        {reply?.status && (
+          <IxPill variant={STATUS_LOOK[reply.status]} outline data-status={reply.status}>
+            {t(`review.result.status.${reply.status}`)}
+          </IxPill>
+        )}
+        {notReached && (
+          <IxPill variant="warning" outline data-status="not-reached">
+            {t('review.result.notReachedTag')}
+          </IxPill>
+        )}
+      </div>
+      {reply && reply.text !== '' && (
+        <p className="rk-answer__reply">
+          {t('review.result.replied')}
+          {reply.text}
+        </p>
+      )}
+      {declared.length > 0 && (
+        <p className="rk-answer__declared">
+          {t('review.result.declared', { list: declared.map((target) => targetText(target, translate)).join(t('review.scope.sep')) })}
+        </p>
+      )}
+    </div>
+  );
+}

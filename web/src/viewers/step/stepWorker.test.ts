@@ -1,0 +1,144 @@
+// The page side of the STEP worker, over a fake worker that the test answers by hand.
+import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import type { StepMesh, StepWorkerReply, StepWorkerRequest } from '../../../web-workers/stepProtocol';
+
+type StepWorker = typeof import('./stepWorker');
+
+class FakeWorker {
+  static started: FakeWorker[] = [];
+  onmessage: ((event: { data: StepWorkerReply }) => void) | null = null;
+  onerror: ((event: { message: string; preventDefault(): void }) => void) | null = null;
+  received: StepWorkerRequest[] = [];
+  terminated = false;
+
+  constructor(readonly url: URL | string, readonly options: WorkerOptions) {
+    FakeWorker.started.push(this);
+  }
+  postMessage(message: StepWorkerRequest, transfer: ArrayBuffer[]) {
+    // As a real worker does: the transferred buffers leave the page.
+    this.received.push(structuredClone(message, { transfer }));
+  }
+  terminate() {
+    this.terminated = true;
+  }
+  reply(data: StepWorkerReply) {
+    const handler = this.onmessage;
+    if (!handler) throw new Error('no request is waiting for a reply');
+    handler({ data });
+  }
+  crash(message: string) {
+    this.onerror?.({ message, preventDefault: () => undefined });
+  }
+}
+
+const MESH: StepMesh = { name: 'box', color: null, position: new Float32Array(9), normal: null, index: new Uint32Array([0, 1, 2]), faces: [] };
+const latest = () => FakeWorker.started.at(-1)!;
+const flush = () => new Promise((resolve) => setImmediate(resolve));
+const signal = () => new AbortController().signal;
+
+let steps: StepWorker;
+beforeEach(async () => {
+  FakeWorker.started = [];
+  vi.stubGlobal('Worker', FakeWorker);
+  vi.resetModules();
+  steps = await import('./stepWorker');
+});
+afterEach(() => {
+  vi.useRealTimers();
+  vi.unstubAllGlobals();
+});
+
+describe('STEP requests', () => {
+  it('run one at a time in call order in one module worker, each with a copy of its bytes', async () => {
+    const bytes = new Uint8Array([1, 2, 3]);
+    const first = steps.runStepWorker(bytes, signal());
+    const second = steps.runStepWorker(new Uint8Array([4]), signal(), 0.05);
+    await flush();
+    const worker = latest();
+    expect(worker.options.type).toBe('module');
+    expect(String(worker.url)).toMatch(/step\.worker/);
+    expect(worker.received).toHaveLength(1);
+    expect(worker.received[0]).toEqual({ data: new Uint8Array([1, 2, 3]).buffer });
+    // The copy crossed over; the caller's bytes stay whole.
+    expect([...bytes]).toEqual([1, 2, 3]);
+
+    worker.reply({ ok: true, meshes: [MESH] });
+    expect(await first).toEqual([MESH]);
+    await flush();
+    expect(worker.received[1]).toEqual({ data: new Uint8Array([4]).buffer, deflection: 0.05 });
+    worker.reply({ ok: true, meshes: [] });
+    expect(await second).toEqual([]);
+    expect(FakeWorker.started).toHaveLength(1);
+  });
+
+  it.each([
+    ['a failed reply', (worker: FakeWorker) => worker.reply({ ok: false, error: 'The STEP file could not be read.' }), 'The STEP file could not be read.'],
+    ['a crash', (worker: FakeWorker) => worker.crash('out of memory'), 'out of memory'],
+    ['a crash that says nothing', (worker: FakeWorker) => worker.crash(''), 'STEP worker failed'],
+  ])('%s ends the worker and fails its request; the request queued behind runs in a new worker', async (_, fail, message) => {
+    const failing = steps.runStepWorker(new Uint8Array([1]), signal());
+    const queued = steps.runStepWorker(new Uint8Array([2]), signal());
+    await flush();
+    const first = latest();
+    fail(first);
+    await expect(failing).rejects.toThrow(message);
+    expect(first.terminated).toBe(true);
+    await flush();
+    expect(FakeWorker.started).toHaveLength(2);
+    latest().reply({ ok: true, meshes: [MESH] });
+    await expect(queued).resolves.toEqual([MESH]);
+  });
+});
+
+describe('aborting a request', () => {
+  it('before it starts fails it without a word to the worker', async () => {
+    const running = steps.runStepWorker(new Uint8Array([1]), signal());
+    const controller = new AbortController();
+    const queued = steps.runStepWorker(new Uint8Array([2]), controller.signal);
+    controller.abort();
+    await flush();
+    latest().reply({ ok: true, meshes: [] });
+    await running;
+    await expect(queued).rejects.toMatchObject({ name: 'AbortError', message: 'Aborted' });
+    expect(latest().received).toHaveLength(1);
+    expect(latest().terminated).toBe(false);
+  });
+
+  it('while it runs ends the worker; the next request starts a new one', async () => {
+    const controller = new AbortController();
+    const running = steps.runStepWorker(new Uint8Array([1]), controller.signal);
+    await flush();
+    const first = latest();
+    controller.abort();
+    await expect(running).rejects.toMatchObject({ name: 'AbortError' });
+    expect(first.terminated).toBe(true);
+
+    const next = steps.runStepWorker(new Uint8Array([2]), signal());
+    await flush();
+    expect(latest()).not.toBe(first);
+    latest().reply({ ok: true, meshes: [] });
+    await expect(next).resolves.toEqual([]);
+  });
+});
+
+describe('the idle worker', () => {
+  it('is ended 30 s after its last answer, unless a request comes first', async () => {
+    vi.useFakeTimers();
+    const first = steps.runStepWorker(new Uint8Array([1]), signal());
+    await vi.advanceTimersByTimeAsync(0);
+    const worker = latest();
+    worker.reply({ ok: true, meshes: [] });
+    await first;
+    await vi.advanceTimersByTimeAsync(steps.STEP_WORKER_IDLE_MS - 1);
+    const second = steps.runStepWorker(new Uint8Array([2]), signal());
+    await vi.advanceTimersByTimeAsync(10);
+    expect(worker.terminated).toBe(false);
+    worker.reply({ ok: true, meshes: [] });
+    await second;
+    await vi.advanceTimersByTimeAsync(steps.STEP_WORKER_IDLE_MS - 1);
+    expect(worker.terminated).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(worker.terminated).toBe(true);
+    expect(FakeWorker.started).toHaveLength(1);
+  });
+});

@@ -1,0 +1,81 @@
+// What every run of the trial's agents starts from and shares: the job with its inputs and
+// options, the answers to its questions, texts in the job's report language, and the opening
+// and closing rows a worker writes around the agent's own work.
+import type { Row } from '../db';
+import { progress } from '../jobScripts';
+import type { Standin } from '../server';
+import type { JobScriptStep } from '../simulatedJobWorker';
+import type { QuoteEngine } from '../../src/quote/engine';
+
+export interface RunContext {
+  standin: Standin;
+  job: Row;
+  /** The names of the job's input files, in the order they were added. */
+  inputs: string[];
+  english: boolean;
+  /** How long the agent may wait for answers; 0: it must not ask. */
+  askMinutes: number;
+  /** The quotation engine, when it is built on this machine. */
+  engine: QuoteEngine | null;
+}
+
+export function runContext(standin: Standin, job: Row, engine: QuoteEngine | null): RunContext {
+  const options = (job.options ?? {}) as Row;
+  const wait = Number(options.ask_wait_minutes ?? 0);
+  return {
+    standin,
+    job,
+    inputs: standin.db.rows('job_artifacts').filter((row) => row.job_id === job.id && row.kind === 'input').map((row) => String(row.name)),
+    english: options.locale === 'en',
+    askMinutes: Number.isFinite(wait) && wait > 0 ? wait : 0,
+    engine,
+  };
+}
+
+/** The text in the job's report language. */
+export const say = (ctx: RunContext, en: string, zh: string): string => (ctx.english ? en : zh);
+
+export const extensionOf = (name: string): string => name.slice(name.lastIndexOf('.') + 1).toLowerCase();
+export const stemOf = (name: string): string => (name.includes('.') ? name.slice(0, name.lastIndexOf('.')) : name);
+
+/** The answer given to a question of the job's latest round, or null (unknown, or none given). */
+export function answerTo(ctx: RunContext, questionId: string): { choice: number | null; text: string | null } | null {
+  const rounds = ctx.standin.db.rows('job_questions').filter((row) => row.job_id === ctx.job.id);
+  const latest = rounds.reduce<Row | undefined>((last, row) => (!last || Number(row.round) > Number(last.round) ? row : last), undefined);
+  const answer = ((latest?.answers ?? []) as Row[]).find((row) => row.id === questionId);
+  if (!answer) return null;
+  const choice = typeof answer.choice === 'number' ? answer.choice : null;
+  const text = typeof answer.text === 'string' && answer.text.trim() !== '' ? answer.text.trim() : null;
+  return choice === null && text === null ? null : { choice, text };
+}
+
+/** The inputs fetched, the engine started, and the options the agent was given. */
+export function* opening(ctx: RunContext): Generator<JobScriptStep> {
+  const options = (ctx.job.options ?? {}) as Row;
+  if (ctx.inputs.length > 0) {
+    yield progress('inputs_downloaded', `Downloaded ${ctx.inputs.length} input file(s)`, { count: ctx.inputs.length, files: ctx.inputs.join(', ') });
+  }
+  const agent = typeof ctx.job.engine === 'string' ? ctx.job.engine : 'claude-code';
+  yield progress('agent_started', `Started engine ${agent}`, { agent });
+  if (typeof options.effort === 'string') yield progress('effort_set', `Thinking effort: ${options.effort}`, { effort: options.effort });
+  if (typeof options.notes === 'string' && options.notes.trim() !== '') yield progress('notes_applied', 'The notes were passed to the agent');
+}
+
+export type Output = Extract<JobScriptStep, { kind: 'output' }>;
+
+/** The outputs, the upload's count, and the success with the agent's reply. */
+export function* closing(outputs: readonly Output[], summary: string): Generator<JobScriptStep> {
+  yield* outputs;
+  yield progress('outputs_uploaded', `Uploaded ${outputs.length} output file(s)`, { count: outputs.length });
+  yield progress('workspace_removed', "Removed the job's temporary files");
+  yield { kind: 'succeed', summary };
+}
+
+export const agentMessage = (message: string): JobScriptStep => ({ kind: 'event', event: 'agent_message', message });
+export const agentThought = (message: string): JobScriptStep => ({ kind: 'event', event: 'agent_thought', message });
+
+/** Today's date where the trial runs, as YYYY-MM-DD. */
+export function localDate(now = new Date()): string {
+  const pad = (n: number) => String(n).padStart(2, '0');
+  return `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
+}

@@ -1,0 +1,229 @@
+// The local trial's own worker: one worker of the organisation that every member sees online,
+// kept across restarts without a second registration, and that runs a submitted job of each
+// built-in agent (and a custom task) to success with outputs the pages can read.
+import { mkdtempSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import type { SupabaseClient } from '@supabase/supabase-js';
+import { strFromU8 } from 'fflate';
+import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import { STRINGS_EN } from '../src/i18n/strings/en';
+import { companionName, parsePack, PACK_COMPANIONS, type PackCompanion } from '../src/pack';
+import { docFromQuote } from '../src/quote/documents';
+import { previewQuotation } from '../src/quote/engine';
+import { findQuotationOutputs } from '../src/quote/files';
+import type { Quote } from '../src/quote/records';
+import type { JobArtifact, Worker } from '../src/data/records';
+import { workerStatusOf } from '../src/workers/workerModel';
+import { quoteEngine } from '../tests/quoteEngine';
+import type { Row } from './db';
+import type { Standin } from './server';
+import { clientOf, eventually } from './testing';
+import { startTrial } from './trial';
+import { TRIAL_AGENTS } from './trialAgents';
+import { TRIAL_WORKER_ID } from './trialWorker';
+
+const folder = mkdtempSync(join(tmpdir(), 'corvane-trial-worker-'));
+afterAll(() => rmSync(folder, { recursive: true, force: true }));
+let files = 0;
+const newFile = () => join(folder, `run-${++files}`, 'standin.json');
+
+async function trial(file: string, heartbeatMs = 20_000) {
+  const started = await startTrial({ port: 0, file, saveDelayMs: 10, workerStepMs: 0, heartbeatMs });
+  if (!started.ok) throw new Error(started.reason);
+  return started;
+}
+
+let signUps = 0;
+/** A new account of the trial (its first is the administrator) and a client signed in as it. */
+async function signUp(standin: Standin): Promise<{ client: SupabaseClient; userId: string }> {
+  if (!standin.db.find('invitations', 'code', 'TRIAL00001')) standin.seed('invitations', { code: 'TRIAL00001', max_uses: 50 });
+  const client = clientOf(standin);
+  const n = ++signUps;
+  const { data, error } = await client.auth.signUp({ email: `user${n}@example.test`, password: `password-${n}`, options: { data: { invite_code: 'TRIAL00001' } } });
+  if (error) throw error;
+  return { client, userId: data.user!.id };
+}
+
+const workerRows = (standin: Standin) => standin.db.rows('workers');
+
+describe("the trial's worker", () => {
+  it('is one worker of the organisation, online for every member, kept by id across restarts, and gone until the next start once removed', async () => {
+    const file = newFile();
+    const first = await trial(file, 30);
+    const { standin } = first;
+    await signUp(standin); // the administrator
+    const { client: member, userId: memberId } = await signUp(standin);
+    const { userId: otherId } = await signUp(standin);
+    standin.seed('workers', { name: 'bench', owner_id: otherId, last_heartbeat_at: new Date().toISOString() });
+
+    // A member sees it among the workers, online, running every built-in agent; another member's own worker stays hidden.
+    const { data: seen, error } = await member.from('workers').select('*');
+    expect(error).toBeNull();
+    expect((seen as Worker[]).map((row) => row.id)).toEqual([TRIAL_WORKER_ID]);
+    const row = (seen as Worker[])[0]!;
+    expect(row).toMatchObject({ owner_id: null, engines: expect.arrayContaining(['claude-code']), current_job_id: null });
+    expect(workerStatusOf(row)).toBe('idle');
+    expect(row.capabilities.builtin_agents).toEqual(expect.arrayContaining(TRIAL_AGENTS.map((agent) => agent.id)));
+    expect(row.capabilities.redo_agents).toEqual(['tobin', 'tavelo', 'fennick']);
+    expect(row.owner_id).not.toBe(memberId);
+    // Its heartbeat keeps coming.
+    const beat = row.last_heartbeat_at!;
+    await eventually(() => expect(String(standin.db.find('workers', 'id', TRIAL_WORKER_ID)!.last_heartbeat_at) > beat).toBe(true));
+
+    // A job it ran is cut short by the stop; the next start does not leave it running for ever.
+    const [interrupted] = standin.seed('jobs', { owner_id: memberId, title: 'Cut short', status: 'running', worker_id: TRIAL_WORKER_ID });
+    standin.seed('job_questions', { job_id: interrupted!.id, round: 1, status: 'open', expires_at: '2099-01-01T00:00:00Z', questions: [{ id: 'q' }] });
+    await first.stop();
+
+    const second = await trial(file, 30);
+    expect(workerRows(second.standin).filter((worker) => worker.name !== 'bench').map((worker) => worker.id)).toEqual([TRIAL_WORKER_ID]);
+    expect(workerStatusOf(second.standin.db.find('workers', 'id', TRIAL_WORKER_ID) as unknown as Worker)).toBe('idle');
+    expect(second.standin.db.find('jobs', 'id', interrupted!.id)).toMatchObject({ status: 'failed', error: expect.stringContaining('trial stopped'), waiting_until: null });
+    expect(second.standin.db.rows('job_questions').find((q) => q.job_id === interrupted!.id)?.status).toBe('cancelled');
+
+    // Removed by an administrator, it neither comes back nor takes jobs until the trial starts again.
+    const again = clientOf(second.standin);
+    await again.auth.signInWithPassword({ email: 'user1@example.test', password: 'password-1' });
+    expect((await again.rpc('remove_worker', { p_worker: TRIAL_WORKER_ID })).error).toBeNull();
+    const [waiting] = second.standin.seed('jobs', { owner_id: memberId, title: 'Waits', status: 'queued' });
+    await new Promise((resolve) => setTimeout(resolve, 300));
+    expect(second.standin.db.find('workers', 'id', TRIAL_WORKER_ID)).toBeUndefined();
+    expect(second.standin.db.find('jobs', 'id', waiting!.id)?.status).toBe('queued');
+    await second.stop();
+
+    const third = await trial(file, 30);
+    expect(third.standin.db.find('workers', 'id', TRIAL_WORKER_ID)).toBeDefined();
+    await eventually(() => expect(third.standin.db.find('jobs', 'id', waiting!.id)?.status).toBe('succeeded'), 5000);
+    await third.stop();
+  });
+});
+
+describe('a job submitted on the trial', () => {
+  let run: Awaited<ReturnType<typeof trial>>;
+  let client: SupabaseClient;
+  beforeAll(async () => {
+    run = await trial(newFile());
+    await signUp(run.standin); // the administrator
+    ({ client } = await signUp(run.standin)); // a member submits
+  });
+  afterAll(() => run.stop());
+
+  /** Creates, uploads and submits a job as the new-job page does. */
+  async function submit(fields: Row, inputs: Record<string, string>): Promise<string> {
+    const { data, error } = await client.from('jobs').insert(fields).select('id').single();
+    if (error) throw error;
+    const id = String(data.id);
+    for (const [name, text] of Object.entries(inputs)) {
+      const path = `${id}/input/${crypto.randomUUID()}-${name}`;
+      const bytes = new TextEncoder().encode(text);
+      expect((await client.storage.from('job-artifacts').upload(path, bytes)).error).toBeNull();
+      expect((await client.from('job_artifacts').insert({ job_id: id, kind: 'input', name, storage_path: path, size_bytes: bytes.length })).error).toBeNull();
+    }
+    expect((await client.rpc('submit_job', { p_job_id: id })).error).toBeNull();
+    return id;
+  }
+
+  const outputsOf = (id: string) => run.standin.db.rows('job_artifacts').filter((a) => a.job_id === id && a.kind === 'output') as unknown as JobArtifact[];
+  const text = (artifact: JobArtifact | undefined) => strFromU8(new Uint8Array(run.standin.storage.get('job-artifacts', artifact!.storage_path)!));
+  const byName = (id: string) => new Map(outputsOf(id).map((artifact) => [artifact.name, artifact]));
+
+  it.each<[string, string | null, Row, Record<string, string>, number | null, (id: string) => void]>([
+    ['tavelo', 'tavelo', { locale: 'en', ask_wait_minutes: 10 }, { 'cabinet.dxf': '0\nEOF\n', 'inquiry.pdf': '%PDF-1.4' }, 1, (id) => {
+      const quotation = findQuotationOutputs(outputsOf(id));
+      expect([quotation.page?.name, quotation.internal?.name, quotation.data?.name]).toEqual(['quotation.html', 'cost-breakdown.html', 'quotation.json']);
+      expect(byName(id).has('quotation.xlsx')).toBe(true);
+      const saved = JSON.parse(text(quotation.data)) as Quote;
+      // The answer (the second material) is what was quoted; the saved quote prices again as it stands.
+      expect(saved.draft.items!.map((item) => item.sheet_parts![0]!.material)).toEqual(['Q235', 'Q235']);
+      const again = previewQuotation(quoteEngine, docFromQuote(saved), saved.number, saved.date, 'en', false);
+      expect(again.errors).toEqual([]);
+      expect(again.quote!.totals.incl_tax).toBe(saved.totals.incl_tax);
+      expect(text(quotation.page)).toContain(saved.number);
+    }],
+    ['tobin', 'tobin', { locale: 'zh-CN', ask_wait_minutes: 10 }, { 'bracket.dxf': '0\nEOF\n', 'cover.step': 'ISO-10303-21;' }, 1, (id) => {
+      const outputs = byName(id);
+      const pack = parsePack(text(outputs.get('pack.json')));
+      expect(pack).not.toBeNull();
+      expect(pack!.parts.map((part) => [part.id, part.thickness])).toEqual([['P-1', 2], ['P-2', 2]]);
+      for (const part of pack!.parts) expect(text(outputs.get(part.files.dxf))).toMatch(/ENTITIES[\s\S]*LINE[\s\S]*EOF\n$/);
+      const companions = Object.keys(PACK_COMPANIONS).map((role) => companionName(role as PackCompanion, (name) => outputs.has(name)));
+      expect(companions).toEqual(['工艺卡.html', '审图意见.md', '下料清单.xlsx', '零件清单.json']);
+    }],
+    ['fennick', 'fennick', { locale: 'en', ask_wait_minutes: 0 }, { 'plate.dxf': '0\nEOF\n' }, null, (id) => {
+      const outputs = byName(id);
+      expect(text(outputs.get('drawing-check.html'))).toContain('plate.dxf');
+      expect(text(outputs.get('plate-checked.dxf'))).toMatch(/LINE[\s\S]*EOF\n$/);
+    }],
+    ['data-import', 'data-import', { locale: 'en', ask_wait_minutes: 30 }, {}, null, (id) => {
+      expect(text(byName(id).get('import-notes.md'))).toMatch(/^# Import notes/);
+      const suggested = run.standin.db.rows('org_suggestions').filter((row) => row.job_id === id);
+      expect(suggested.map((row) => [row.status, row.library, row.source_kind])).toEqual([['pending', 'bends', 'library'], ['pending', 'holes', 'library'], ['pending', 'settings', 'library']]);
+      const counts = run.standin.db.rows('job_events').filter((e) => e.job_id === id).map((e) => e.payload as Row | null).filter((p) => p?.code === 'prices_suggested' || p?.code === 'settings_suggested');
+      expect(counts.map((p) => p!.count)).toEqual([2, 1]);
+    }],
+    ['a custom task', null, { locale: 'en' }, { 'notes.txt': 'hello' }, null, (id) => {
+      expect(text(byName(id).get('result.md'))).toContain('Sum up the notes');
+    }],
+  ])('of %s runs to success with its outputs', async (_name, agent, options, inputs, answer, check) => {
+    const id = await submit({ title: `Trial ${agent ?? 'custom'}`, builtin_agent: agent, instructions: agent ? '' : 'Sum up the notes', options }, inputs);
+    if (answer !== null) {
+      await eventually(() => expect(run.standin.db.rows('job_questions').find((q) => q.job_id === id)?.status).toBe('open'), 5000);
+      const round = run.standin.db.rows('job_questions').find((q) => q.job_id === id)!;
+      const answers = (round.questions as Row[]).map((q) => ({ id: q.id, choice: answer, text: null }));
+      expect((await client.rpc('answer_job_questions', { p_id: round.id, p_answers: answers })).error).toBeNull();
+    }
+    await eventually(() => expect(run.standin.db.find('jobs', 'id', id)?.status).toMatch(/^(succeeded|failed)$/), 5000);
+    const job = run.standin.db.find('jobs', 'id', id)!;
+    expect(job).toMatchObject({ status: 'succeeded', error: null, worker_id: TRIAL_WORKER_ID, result_summary: expect.any(String) });
+    const events = run.standin.db.rows('job_events').filter((e) => e.job_id === id);
+    expect(events.map((e) => (e.kind === 'status' ? e.message : null)).filter(Boolean)).toEqual(['claimed', 'running', 'succeeded']);
+    const codes = events.map((e) => (e.payload as Row | null)?.code).filter((code): code is string => typeof code === 'string');
+    expect(codes.filter((code) => !(code in STRINGS_EN.event.codes))).toEqual([]);
+    expect(codes.at(-2)).toBe('outputs_uploaded');
+    const uploaded = events.find((e) => (e.payload as Row | null)?.code === 'outputs_uploaded')!.payload as Row;
+    expect(uploaded.count).toBe(outputsOf(id).length);
+    for (const output of outputsOf(id)) expect(output.size_bytes).toBe(run.standin.storage.get('job-artifacts', output.storage_path)!.length);
+    check(id);
+  });
+
+  it('answers a revision of a pack with the pack revised, its flats and the report', async () => {
+    const id = await submit({ title: 'Trial revision', builtin_agent: 'tobin', options: { locale: 'en', ask_wait_minutes: 0 } }, { 'bracket.dxf': '0\nEOF\n' });
+    await eventually(() => expect(run.standin.db.find('jobs', 'id', id)?.status).toBe('succeeded'), 5000);
+    const comment = (await client.from('job_comments').insert({ task_id: id, job_id: id, body: 'Bend radius too small', anchor: { kind: 'part', view: 'header', target: 'part:P-1', label: 'P-1' } }).select('*').single()).data as Row;
+
+    // The revision as the program starts it: the draft, its inputs copied in, then the submission.
+    const redo = {
+      base_job: id,
+      comments: [{ id: comment.id, text: comment.body, target: 'part:P-1', where: { view: 'header', label: 'P-1', locator: 'Part P-1' }, files: [] }],
+      files: ['_redo/pack.json'],
+      parts: [{ id: 'P-1', note: 'Part P-1: Bend radius too small' }],
+    };
+    const draft = await client.from('jobs').insert({ title: 'Trial revision', builtin_agent: 'tobin', revision_of: id, base_job_id: id, revision_kind: 'agent', options: { locale: 'en', redo } }).select('*').single();
+    expect(draft.error).toBeNull();
+    const versionId = String(draft.data!.id);
+    const rootInputs = run.standin.db.rows('job_artifacts').filter((a) => a.job_id === id && a.kind === 'input');
+    const copies = [...rootInputs.map((a) => [String(a.name), String(a.storage_path)]), ['_redo/pack.json', byName(id).get('pack.json')!.storage_path]];
+    for (const [name, from] of copies) {
+      const path = `${versionId}/input/${crypto.randomUUID()}`;
+      expect((await client.storage.from('job-artifacts').copy(from!, path)).error).toBeNull();
+      expect((await client.from('job_artifacts').insert({ job_id: versionId, kind: 'input', name, storage_path: path })).error).toBeNull();
+    }
+    expect((await client.rpc('submit_revision', { p_job: versionId })).error).toBeNull();
+
+    await eventually(() => expect(run.standin.db.find('jobs', 'id', versionId)?.status).toMatch(/^(succeeded|failed)$/), 5000);
+    expect(run.standin.db.find('jobs', 'id', versionId)).toMatchObject({ status: 'succeeded', worker_id: TRIAL_WORKER_ID, revision_no: 1 });
+    const outputs = byName(versionId);
+    const pack = parsePack(text(outputs.get('pack.json')));
+    expect(pack!.parts.find((part) => part.id === 'P-1')!.summary.at(-1)).toBe('Revised in R1');
+    for (const part of pack!.parts) expect(outputs.has(part.files.dxf)).toBe(true);
+    const report = JSON.parse(text(outputs.get('revision.json'))) as Row;
+    expect(report).toMatchObject({ base_job: id, replies: [{ comment: comment.id, status: 'done' }], not_reached: [] });
+    const events = run.standin.db.rows('job_events').filter((e) => e.job_id === versionId);
+    const codes = events.map((e) => (e.payload as Row | null)?.code).filter((code): code is string => typeof code === 'string');
+    expect(codes.filter((code) => !(code in STRINGS_EN.event.codes))).toEqual([]);
+    expect(codes.filter((code) => code === 'inputs_downloaded' || code === 'outputs_uploaded')).toEqual(['inputs_downloaded', 'outputs_uploaded']);
+    const uploaded = events.find((e) => (e.payload as Row | null)?.code === 'outputs_uploaded')!.payload as Row;
+    expect(uploaded.count).toBe(outputsOf(versionId).length);
+  });
+});

@@ -1,0 +1,96 @@
+// The organisation's pricing library in chromium: an administrator changes a material's price
+// and the labour rate on the organisation page of the built application, saves each panel, and
+// the engine's module, in the page under the host's policy, prices a quotation with the
+// organisation's stored pricing at the new values.
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import type { Doc, PreviewResult } from '../../src/quote/records';
+import { buildEnginePage } from './enginePage';
+import { serveDist } from './serveDist';
+import { appWithStandin, fillKitInput } from './standinRoute';
+
+const cabinet = JSON.parse(readFileSync(join(import.meta.dirname, '../../../quote/tests/fixtures/cabinet.json'), 'utf8')) as Doc;
+const { supplier, ...libraryPricing } = cabinet.pricing as Record<string, unknown>;
+
+const app = appWithStandin((standin) => {
+  standin.createUser({ email: 'root@example.test', password: 'root-password', admin: true, displayName: 'Root' });
+  for (const row of [...standin.db.rows('org_settings')]) standin.db.delete('org_settings', row);
+  standin.seed('org_settings', { id: 1, company: supplier, pricing: libraryPricing, updated_at: '2026-03-01T08:00:00Z' });
+});
+
+let enginePage: Awaited<ReturnType<typeof buildEnginePage>>;
+let engineSite: Awaited<ReturnType<typeof serveDist>>;
+beforeAll(async () => {
+  enginePage = await buildEnginePage();
+  engineSite = await serveDist(enginePage.dir);
+}, 120_000);
+afterAll(async () => {
+  await engineSite?.close();
+  enginePage?.remove();
+});
+
+/** Prices the cabinet's draft with the given pricing in the engine page. */
+async function price(page: Page, pricing: unknown): Promise<PreviewResult> {
+  return page.evaluate(async ({ draft, pricing }) => {
+    const binding = window.corvaneEngine;
+    const engine = await binding.loadQuoteEngine();
+    return binding.previewQuotation(engine, { draft, pricing } as Doc, 'QT-2026-0001', '2026-03-02', 'zh-CN', false);
+  }, { draft: cabinet.draft, pricing });
+}
+
+const storedPricing = () => app.standin.db.find('org_settings', 'id', 1)!.pricing as Record<string, unknown>;
+
+describe('library editors in chromium', () => {
+  test('a material and a rate saved on the organisation page price the next quotation', async () => {
+    const context = await app.context();
+    const page = await context.newPage();
+    const errors: string[] = [];
+    page.on('pageerror', (error) => errors.push(error.message));
+    await page.goto(app.url);
+    await fillKitInput(page, 'auth-email', 'root@example.test');
+    await fillKitInput(page, 'auth-password', 'root-password');
+    await page.locator('#auth-submit-btn').click();
+    await page.locator('main.rk-content').waitFor();
+    await page.evaluate(() => (location.hash = '#/organization'));
+    await page.locator('#org-materials-table').waitFor();
+
+    // SUS304 is the first material; its price and the labour rate are typed as a user types them.
+    await fillKitInput(page, 'org-materials-0-price_per_kg', '25');
+    await page.locator('#org-materials-0-price_per_kg input').press('Tab');
+    await page.locator('#org-materials-save:not([disabled])').click();
+    await expect.poll(() => (storedPricing().materials as { price_per_kg: number }[])[0]!.price_per_kg).toBe(25);
+    await fillKitInput(page, 'org-labor_rate', '80');
+    await page.locator('#org-labor_rate input').press('Tab');
+    await page.locator('#org-rates-save:not([disabled])').click();
+    await expect.poll(() => storedPricing().labor_rate).toBe(80);
+    // Each panel wrote its own key only.
+    expect(storedPricing()).toEqual({ ...libraryPricing, labor_rate: 80, materials: [{ ...(libraryPricing.materials as object[])[0], price_per_kg: 25 }, (libraryPricing.materials as object[])[1]] });
+
+    // After a reload the page reads the saved values back.
+    await page.reload();
+    await page.locator('#org-materials-table').waitFor();
+    await expect.poll(() => page.locator('#org-materials-0-price_per_kg input').inputValue()).toBe('25');
+    expect(await page.locator('#org-materials-save').evaluate((button) => (button as HTMLButtonElement).disabled)).toBe(true);
+
+    const engine = await context.newPage();
+    engine.on('pageerror', (error) => errors.push(error.message));
+    await engine.goto(engineSite.url);
+    await engine.waitForFunction(() => 'corvaneEngine' in window);
+    const before = await price(engine, { ...libraryPricing, supplier });
+    const after = await price(engine, { ...storedPricing(), supplier });
+    // The fixture's second item is wrong on purpose, whatever the pricing.
+    expect(after.errors).toEqual(before.errors);
+    const [was, now] = [before.quote!, after.quote!];
+    type Line = { parts: { material: string; price_per_kg: number }[]; processes: { name: string; rate: number }[]; price_excl_tax: number };
+    const [oldLine, line] = [was.lines[0], now.lines[0]] as unknown as [Line, Line];
+    // Parts of the grade that carry no price of their own take the library's new price.
+    expect(line.parts.filter((part) => part.material === 'SUS304').map((part) => part.price_per_kg)).toEqual([25, 25]);
+    expect(line.processes.find((process) => process.name === '焊接')?.rate).toBe(80);
+    expect(now.rates.labor_rate).toBe(80);
+    expect(line.price_excl_tax).toBeGreaterThan(oldLine.price_excl_tax);
+    expect(errors).toEqual([]);
+    await context.close();
+  });
+});

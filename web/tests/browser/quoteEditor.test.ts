@@ -1,0 +1,274 @@
+// The quotation editor in Chromium with the real engine module, under the host's policy: a
+// quotation priced from the engine's fixtures is opened, edited in place and priced again.
+import { readFileSync } from 'node:fs';
+import { join } from 'node:path';
+import type { Page } from 'playwright-core';
+import { afterEach, describe, expect, test } from 'vitest';
+import { servedHarness } from './buildKitHarness';
+
+const FIXTURES = join(import.meta.dirname, '../../../quote/tests/fixtures');
+const served = servedHarness('quote-editor-page');
+
+/** The cabinet fixture with every error mended, so that it prices completely. */
+function cabinet(mend = true): Record<string, any> {
+  const doc = JSON.parse(readFileSync(join(FIXTURES, 'cabinet.json'), 'utf8'));
+  if (mend) Object.assign(doc.draft.items[1].sheet_parts[0], { price_per_kg: 5, density: 7.85 });
+  return doc;
+}
+
+interface Opened {
+  page: Page;
+  problems: string[];
+}
+
+const opened: Opened[] = [];
+afterEach(async () => {
+  for (const { page } of opened.splice(0)) await page.context().close();
+});
+
+async function openEditor(doc: object, options: { language?: string; locale?: string } = {}): Promise<Opened> {
+  const context = await served.browser.newContext({ viewport: { width: 1280, height: 900 } });
+  const page = await context.newPage();
+  const problems: string[] = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  page.on('console', (message) => {
+    // The sanitiser's parsed copy is reported by the policy while it parses; it is never shown.
+    if (message.type() === 'error' && !/Content Security Policy/.test(message.text())) problems.push(message.text());
+  });
+  await page.goto(served.url);
+  await page.locator('body[data-ready="true"]').waitFor({ state: 'attached' });
+  await page.evaluate(([text, o]) => (window as any).qeHarness.open(text, o), [JSON.stringify(doc), options] as const);
+  await page.locator('#qe-doc-client .rk-qe-layer').waitFor({ state: 'attached' });
+  opened.push({ page, problems });
+  return { page, problems };
+}
+
+/** A locator inside a sheet's shadow root (Playwright pierces open shadow roots). */
+const inSheet = (page: Page, sheet: 'client' | 'internal', selector: string) => page.locator(`#qe-doc-${sheet} ${selector}`);
+const totals = (page: Page) => page.locator('#quote-editor-totals').innerText();
+
+/** Clicks a value of a sheet and waits for its inline editor. */
+async function editValue(page: Page, sheet: 'client' | 'internal', selector: string) {
+  await inSheet(page, sheet, selector).first().click();
+  const input = inSheet(page, sheet, '#qe-inline');
+  await input.waitFor();
+  return input;
+}
+
+const text = (page: Page, sheet: 'client' | 'internal', selector: string) => inSheet(page, sheet, selector).first().innerText();
+
+describe('editing in place', () => {
+  test('a quantity typed on the client sheet is priced again at once, marked as changed', async () => {
+    const { page, problems } = await openEditor(cabinet());
+    const before = await totals(page);
+    const input = await editValue(page, 'client', '[data-f="draft.items.0.quantity"]');
+    await input.fill('3');
+    await input.press('Enter');
+    await expect.poll(() => text(page, 'client', '[data-f="draft.items.0.quantity"]')).toBe('3');
+    expect(await totals(page)).not.toBe(before);
+    expect(await inSheet(page, 'client', '[data-f="draft.items.0.quantity"]').getAttribute('class')).toContain('rk-qe-changed');
+    expect(problems).toEqual([]);
+  });
+
+  test('a price including VAT is typed on the cost sheet through its popover; a currency sign is not a number', async () => {
+    const { page } = await openEditor(cabinet());
+    await page.locator('#qe-tab-internal').click();
+    await inSheet(page, 'internal', '[data-d="line.0.price_incl_tax"][data-set]').first().click();
+    await inSheet(page, 'internal', '#qe-popover-set').click();
+    const input = inSheet(page, 'internal', '#qe-inline');
+    await input.fill('¥1,130.00');
+    await input.press('Enter');
+    expect(await inSheet(page, 'internal', '#qe-inline-error').innerText()).toBe('Enter a number');
+    await input.fill('1,130');
+    await input.press('Enter');
+    await expect.poll(() => text(page, 'internal', '[data-f="draft.items.0.price_excl_tax"]')).toContain('1,000.00');
+    expect(await text(page, 'internal', '[data-d="line.0.price_incl_tax"]')).toBe('1,130.00');
+  });
+
+  test('an inclusive price no cent reaches stores the nearest and says so in the reopened popover', async () => {
+    const { page } = await openEditor(cabinet());
+    await page.locator('#qe-tab-internal').click();
+    await inSheet(page, 'internal', '[data-d="line.0.price_incl_tax"][data-set]').first().click();
+    await inSheet(page, 'internal', '#qe-popover-set').click();
+    const input = inSheet(page, 'internal', '#qe-inline');
+    await input.fill('1.00');
+    await input.press('Enter');
+    await expect.poll(() => inSheet(page, 'internal', '#qe-popover .rk-qe-pop__note').innerText()).toBe('Nearest: 0.99');
+    expect(await text(page, 'internal', '[data-f="draft.items.0.price_excl_tax"]')).toContain('0.88');
+  });
+
+  test('a material naming a grade asks whether the parts take it too', async () => {
+    const { page } = await openEditor(cabinet());
+    const input = await editValue(page, 'client', '[data-f="draft.items.0.material"]');
+    await input.fill('SUS304 2mm');
+    await input.press('Enter');
+    await page.locator('ix-modal').getByText('Change the parts too').click();
+    await expect.poll(() => text(page, 'client', '[data-f="draft.items.0.material"]')).toBe('SUS304 2mm');
+    await page.locator('#qe-tab-internal').click();
+    for (const j of [0, 1, 2]) expect(await text(page, 'internal', `[data-f="draft.items.0.sheet_parts.${j}.material"]`)).toBe('SUS304');
+  });
+
+  test('emptying a required value is refused and the editor stays open with what was typed', async () => {
+    const { page } = await openEditor(cabinet());
+    const input = await editValue(page, 'client', '[data-f="draft.items.0.quantity"]');
+    await input.fill('');
+    await input.press('Enter');
+    expect(await inSheet(page, 'client', '#qe-inline-error').innerText()).toBe('This value is required');
+    await input.press('Escape');
+    await expect.poll(() => inSheet(page, 'client', '#qe-inline').count()).toBe(0);
+    expect(await text(page, 'client', '[data-f="draft.items.0.quantity"]')).toBe('2');
+  });
+});
+
+describe('rows, history and the target total', () => {
+  test('a note is added with its "+" button and opens for typing; a row is removed with its tools', async () => {
+    const { page } = await openEditor(cabinet());
+    await inSheet(page, 'client', '[data-list="draft.client_notes"] .rk-qe-add').click();
+    const input = inSheet(page, 'client', '#qe-inline');
+    await input.waitFor();
+    await input.fill('Delivery by truck');
+    await input.press('Enter');
+    await expect.poll(() => text(page, 'client', '[data-f="draft.client_notes.1"]')).toBe('Delivery by truck');
+
+    await page.locator('#qe-tab-internal').click();
+    const process = '[data-f="draft.items.0.processes.2.process"]';
+    expect(await text(page, 'internal', process)).toBe('装配调试');
+    await inSheet(page, 'internal', '[data-row="draft.items.0.processes.2"]').hover();
+    await inSheet(page, 'internal', '#qe-row-tools').click();
+    await inSheet(page, 'internal', '#qe-row-remove').click();
+    await expect.poll(() => inSheet(page, 'internal', process).count()).toBe(0);
+  });
+
+  test('the only item cannot be removed', async () => {
+    const doc = cabinet();
+    doc.draft.items.splice(1, 1);
+    const { page } = await openEditor(doc);
+    await inSheet(page, 'client', '[data-row="draft.items.0"]').hover();
+    await inSheet(page, 'client', '#qe-row-tools').click();
+    const remove = inSheet(page, 'client', '#qe-row-remove');
+    expect(await remove.isDisabled()).toBe(true);
+    expect(await remove.getAttribute('title')).toBe('A quotation keeps at least one item');
+  });
+
+  test('undo and redo step through the edits', async () => {
+    const { page } = await openEditor(cabinet());
+    const before = await totals(page);
+    const input = await editValue(page, 'client', '[data-f="draft.items.0.quantity"]');
+    await input.fill('5');
+    await input.press('Enter');
+    await expect.poll(() => text(page, 'client', '[data-f="draft.items.0.quantity"]')).toBe('5');
+    const edited = await totals(page);
+    await page.locator('#qe-undo').click();
+    await expect.poll(() => text(page, 'client', '[data-f="draft.items.0.quantity"]')).toBe('2');
+    expect(await totals(page)).toBe(before);
+    await page.locator('#qe-redo').click();
+    await expect.poll(() => text(page, 'client', '[data-f="draft.items.0.quantity"]')).toBe('5');
+    expect(await totals(page)).toBe(edited);
+  });
+
+  test('a target total is spread over the items and becomes their prices set by hand', async () => {
+    const { page } = await openEditor(cabinet());
+    await page.locator('#qe-target').click();
+    const field = page.locator('#qe-target-total input');
+    await field.waitFor();
+    await field.fill('5000');
+    await expect.poll(() => page.locator('#qe-target-preview tbody tr').first().innerText()).not.toContain('—');
+    await page.locator('#qe-target-apply').click();
+    await expect.poll(() => totals(page)).toContain('¥ 5,000.00');
+    expect(await inSheet(page, 'client', '[data-d="line.0.price_excl_tax"]').getAttribute('data-hand')).not.toBeNull();
+  });
+});
+
+describe('marks and issues', () => {
+  test('an error marks its value with the issue as title, and the title comes back when it is mended', async () => {
+    const { page } = await openEditor(cabinet(false));
+    await page.locator('#qe-tab-internal').click();
+    const material = inSheet(page, 'internal', '[data-f="draft.items.1.sheet_parts.0.material"]');
+    expect(await material.getAttribute('class')).toContain('rk-qe-error');
+    expect(await material.getAttribute('title')).toContain('Q235');
+    await page.locator('#quote-editor-errors button').first().click();
+    const choices = inSheet(page, 'internal', '#qe-inline');
+    await choices.waitFor();
+    await choices.press('ArrowDown');
+    await choices.press('Enter');
+    await expect.poll(() => material.getAttribute('class')).not.toContain('rk-qe-error');
+    expect(await material.getAttribute('title')).toBeNull();
+  });
+
+  test('texts with markup from the agent and the customer show as text everywhere', async () => {
+    const hostile = JSON.parse(readFileSync(join(FIXTURES, 'hostile.json'), 'utf8'));
+    const { page, problems } = await openEditor(hostile);
+    const markup = await page.evaluate(() => {
+      const roots = ['client', 'internal'].map((s) => document.querySelector(`#qe-doc-${s} .rk-shadow-doc > div`)!.shadowRoot!);
+      const images = roots.reduce((n, root) => n + root.querySelectorAll('img:not(.pq-logo), script').length, 0);
+      return { images, page: document.querySelectorAll('#quote-editor img, #quote-editor script').length };
+    });
+    expect(markup).toEqual({ images: 0, page: 0 });
+    expect(await page.locator('#quote-editor-errors').innerText()).toContain('<script>alert("x")</script>');
+    expect(await text(page, 'client', '[data-f="draft.items.0.name"]')).toContain('<img src=x onerror=alert(1)>');
+    // The fixture's logo is a data address with markup after it: kept as an address, it fails to load.
+    expect(await inSheet(page, 'client', 'img.pq-logo').getAttribute('src')).toBe('data:image/png;base64,"><script>alert(1)</script>');
+    expect(problems.filter((problem) => !problem.includes('ERR_INVALID_URL'))).toEqual([]);
+
+    // A formula names the parts as the agent wrote them.
+    const doc = cabinet();
+    doc.draft.items[0].sheet_parts[0].name = '<img src=x onerror=alert(1)>柜体';
+    const again = await openEditor(doc);
+    await again.page.locator('#qe-tab-internal').click();
+    await inSheet(again.page, 'internal', '[data-d="line.0.material_cost"]').first().click();
+    expect(await inSheet(again.page, 'internal', '.rk-qe-pop__formula').innerText()).toContain('<img src=x onerror=alert(1)>柜体');
+    expect(await inSheet(again.page, 'internal', '#qe-popover img').count()).toBe(0);
+  });
+});
+
+describe('keys of the inline editors', () => {
+  test('Tab commits and opens the next value at once; Shift-Tab goes back; Escape cancels', async () => {
+    const { page } = await openEditor(cabinet());
+    const input = await editValue(page, 'client', '[data-f="draft.customer.company"]');
+    await input.fill('ACME');
+    await input.press('Tab');
+    await expect.poll(() => text(page, 'client', '[data-f="draft.customer.company"]')).toBe('ACME');
+    const next = inSheet(page, 'client', '#qe-inline');
+    await next.waitFor();
+    expect(await next.inputValue()).toBe('王工');
+    await next.press('Shift+Tab');
+    await expect.poll(async () => (await inSheet(page, 'client', '#qe-inline').count()) > 0 && inSheet(page, 'client', '#qe-inline').inputValue()).toBe('ACME');
+    await inSheet(page, 'client', '#qe-inline').fill('dropped');
+    await inSheet(page, 'client', '#qe-inline').press('Escape');
+    await expect.poll(() => inSheet(page, 'client', '#qe-inline').count()).toBe(0);
+    expect(await text(page, 'client', '[data-f="draft.customer.company"]')).toBe('ACME');
+  });
+
+  test('keys while an input method composes belong to it', async () => {
+    const { page } = await openEditor(cabinet());
+    const input = await editValue(page, 'client', '[data-f="draft.project"]');
+    await input.fill('控制');
+    for (const init of [{ key: 'Enter', isComposing: true }, { key: 'Escape', keyCode: 229 }]) {
+      await input.evaluate((el, i) => el.dispatchEvent(new KeyboardEvent('keydown', { ...i, bubbles: true, cancelable: true })), init);
+    }
+    expect(await inSheet(page, 'client', '#qe-inline').count()).toBe(1);
+    await input.press('Enter');
+    await expect.poll(() => text(page, 'client', '[data-f="draft.project"]')).toBe('控制');
+  });
+
+  test('a choice list: Tab straight after opening keeps the value, arrows and Enter choose', async () => {
+    const { page } = await openEditor(cabinet());
+    await page.locator('#qe-tab-internal').click();
+    const level = '[data-f="draft.items.0.sheet_parts.0.bend_level"]';
+    await inSheet(page, 'internal', level).scrollIntoViewIfNeeded();
+    const scrolled = () => page.locator('#qe-doc-internal').evaluate((host) => host.scrollTop);
+    const before = await scrolled();
+    let list = await editValue(page, 'internal', level);
+    // Opening the list leaves the sheet where it was.
+    expect(await scrolled()).toBe(before);
+    expect(await inSheet(page, 'internal', '.rk-qe-choice--current').innerText()).toBe(await inSheet(page, 'internal', '.rk-qe-choice--active').innerText());
+    await list.press('Tab');
+    await expect.poll(() => inSheet(page, 'internal', `#qe-inline`).getAttribute('id')).toBe('qe-inline');
+    expect(await text(page, 'internal', level)).toBe('complex');
+    await inSheet(page, 'internal', '#qe-inline').press('Escape');
+    list = await editValue(page, 'internal', level);
+    await list.press('Home');
+    await list.press('Enter');
+    await expect.poll(() => text(page, 'internal', level)).toBe('simple');
+  });
+});
