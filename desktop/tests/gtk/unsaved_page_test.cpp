@@ -3,10 +3,8 @@
 // from the web sources). Closing the window is held while the screen reports the input, and
 // goes through once the user agreed in the screen's discard dialog.
 #include <gtest/gtest.h>
-#include <stdlib.h>
 
 #include <chrono>
-#include <filesystem>
 #include <functional>
 #include <memory>
 
@@ -15,6 +13,8 @@
 #include "lib/startup.hpp"
 #include "platform/gtk/gtk_platform.hpp"
 #include "unsaved/unsaved.hpp"
+#include "app_polling.hpp"
+#include "fresh_home.hpp"
 
 #ifdef CORVANE_GUARD_PAGE
 namespace corvane::testing {
@@ -24,37 +24,8 @@ extern const framework::EmbeddedAssetTable guard_page_assets;
 
 using namespace corvane;
 using namespace std::chrono_literals;
-namespace fs = std::filesystem;
 
 namespace {
-
-// A home of its own while it lives, so that the web view's data folders are the test's.
-class FreshHome {
- public:
-  FreshHome() {
-    char pattern[] = "/tmp/corvane-guard-home-XXXXXX";
-    home_ = mkdtemp(pattern);
-    setenv("HOME", home_.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
-  }
-  ~FreshHome() {
-    std::error_code ignored;
-    fs::remove_all(home_, ignored);
-  }
-
- private:
-  fs::path home_;
-};
-
-// Calls `step` on the event loop every 50 ms until it answers true, or until `live` turns false
-// (the loop's timers outlive a run that ended because its last window closed).
-void poll(framework::App& app, std::shared_ptr<bool> live, std::function<bool()> step) {
-  app.event_loop().post_after(50ms, [&app, live, step = std::move(step)]() mutable {
-    if (*live && !step()) poll(app, live, std::move(step));
-  });
-}
 
 // Clicks the button of the kit's message dialog that carries `label`.
 std::string click_dialog_button(const std::string& label) {
@@ -76,7 +47,7 @@ struct Outcome {
 // reports its input, and answers the screen's dialog with `answer`. A window still open 1.5 s
 // after the answer ends the loop with exit code 7; nothing happening for 30 s, with 99.
 Outcome close_and_answer(const std::string& answer) {
-  FreshHome home;
+  corvane::testing::FreshHome home("guard");
   auto platform = platform::gtk::make_platform({"", std::nullopt});
   auto context = config::build_context();
   context.assets = std::make_unique<framework::EmbeddedAssets>(corvane::testing::guard_page_assets);
@@ -94,7 +65,7 @@ Outcome close_and_answer(const std::string& answer) {
   auto requested_at = started;
   auto answered_at = started;
   auto live = std::make_shared<bool>(true);
-  poll(app, live, [&] {
+  corvane::testing::poll(app, live, [&] {
     const auto now = std::chrono::steady_clock::now();
     if (now - started > 30s) {
       app.event_loop().exit(99);
