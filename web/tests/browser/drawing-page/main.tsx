@@ -2,6 +2,7 @@
 // bytes in a fixed-size box, `compare` the compare of two flat patterns; `clear` unmounts them.
 import '@siemens/ix/dist/siemens-ix/siemens-ix.css';
 import '../../../src/styles/app.css';
+import '../../../src/styles/signed-in.css';
 import { IxApplicationContext } from '@siemens/ix-react';
 import { createRoot, type Root } from 'react-dom/client';
 import { translator } from '../../../src/i18n/translator';
