@@ -3,6 +3,7 @@ import react from '@vitejs/plugin-react';
 import { backendDefines } from './build-settings.ts';
 import { fontFaces } from './font-faces.ts';
 import { firstScreenFonts } from './first-screen-fonts.ts';
+import { iconModules } from './icon-modules.ts';
 import { firstScreenTexts } from './src/app/firstScreenTexts.ts';
 import { STRINGS_ZH_CN } from './src/i18n/strings/zh-CN.ts';
 import { engineAliases, requireEngineModule } from './engine-module.ts';
@@ -13,7 +14,7 @@ import { occtGlue } from './occt-glue.ts';
 export default defineConfig(({ mode }) => ({
   base: '/',
   // The first screen in the default language draws Inter and Noto Sans SC (--rk-font).
-  plugins: [fontFaces(), react(), requireEngineModule(), firstScreenFonts(firstScreenTexts(STRINGS_ZH_CN), ['Inter', 'Noto Sans SC'])],
+  plugins: [fontFaces(), iconModules(), react(), requireEngineModule(), firstScreenFonts(firstScreenTexts(STRINGS_ZH_CN), ['Inter', 'Noto Sans SC'])],
   resolve: { alias: engineAliases },
   define: backendDefines({ ...loadEnv(mode, process.cwd(), 'VITE_'), ...pickEnv(process.env) }),
   // Workers are module workers, so that they can share chunks and import their WebAssembly glue;
