@@ -2,6 +2,10 @@ import { defineConfig, loadEnv } from 'vite';
 import react from '@vitejs/plugin-react';
 import { backendDefines } from './build-settings.ts';
 import { fontFaces } from './font-faces.ts';
+import { firstScreenFonts } from './first-screen-fonts.ts';
+import { iconModules } from './icon-modules.ts';
+import { firstScreenTexts } from './src/app/firstScreenTexts.ts';
+import { STRINGS_ZH_CN } from './src/i18n/strings/zh-CN.ts';
 import { engineAliases, requireEngineModule } from './engine-module.ts';
 import { occtGlue } from './occt-glue.ts';
 
@@ -9,7 +13,8 @@ import { occtGlue } from './occt-glue.ts';
 // document at /index.html, so root-absolute asset paths resolve the same in every route.
 export default defineConfig(({ mode }) => ({
   base: '/',
-  plugins: [fontFaces(), react(), requireEngineModule()],
+  // The first screen in the default language draws Inter and Noto Sans SC (--rk-font).
+  plugins: [fontFaces(), iconModules(), react(), requireEngineModule(), firstScreenFonts(firstScreenTexts(STRINGS_ZH_CN), ['Inter', 'Noto Sans SC'])],
   resolve: { alias: engineAliases },
   define: backendDefines({ ...loadEnv(mode, process.cwd(), 'VITE_'), ...pickEnv(process.env) }),
   // Workers are module workers, so that they can share chunks and import their WebAssembly glue;
@@ -20,7 +25,20 @@ export default defineConfig(({ mode }) => ({
     emptyOutDir: true,
     assetsDir: 'assets',
     target: 'es2022',
-    chunkSizeWarningLimit: 4096,
+    rolldownOptions: {
+      treeshake: {
+        // The kit's wrappers (src/ui/kit) and the kit's React binding only define things when
+        // they run, so each lands in the chunk of the pages that use it; taken as having side
+        // effects, all of them would follow the barrel into the first screen's chunk. The
+        // binding's one module with side effects of its own defines the application switch
+        // dialog, which the program never opens, and ix-icon, which the binding's IxIcon and
+        // every kit component that draws icons define as they load.
+        moduleSideEffects: [
+          { test: /\/src\/ui\/kit\//, sideEffects: false },
+          { test: /\/@siemens\/ix-react\/dist\//, sideEffects: false },
+        ],
+      },
+    },
   },
 }));
 

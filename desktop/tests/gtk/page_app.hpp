@@ -9,34 +9,13 @@
 #include <memory>
 #include <string>
 
+#include "fresh_home.hpp"
 #include "framework/app.hpp"
 #include "framework/embedded_assets.hpp"
 #include "lib/startup.hpp"
 #include "platform/gtk/gtk_platform.hpp"
 
 namespace corvane::testing {
-
-// A home of its own while it lives, so that the web view's data folders are the test's.
-class FreshHome {
- public:
-  explicit FreshHome(const std::string& name) {
-    std::string pattern = "/tmp/corvane-" + name + "-home-XXXXXX";
-    home_ = mkdtemp(pattern.data());
-    setenv("HOME", home_.c_str(), 1);
-    setenv("XDG_DATA_HOME", (home_ / "data").c_str(), 1);
-    setenv("XDG_CACHE_HOME", (home_ / "cache").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (home_ / "config").c_str(), 1);
-  }
-  ~FreshHome() {
-    std::error_code ignored;
-    std::filesystem::remove_all(home_, ignored);
-  }
-  FreshHome(const FreshHome&) = delete;
-  FreshHome& operator=(const FreshHome&) = delete;
-
- private:
-  std::filesystem::path home_;
-};
 
 // The program as its start-up assembles it, showing `page` in place of the application. A build
 // that fails is a test failure, and app() is null then.

@@ -10,6 +10,7 @@
 
 #include "page_app.hpp"
 #include "unsaved/unsaved.hpp"
+#include "app_polling.hpp"
 
 #ifdef CORVANE_GUARD_PAGE
 namespace corvane::testing {
@@ -21,14 +22,6 @@ using namespace corvane;
 using namespace std::chrono_literals;
 
 namespace {
-
-// Calls `step` on the event loop every 50 ms until it answers true, or until `live` turns false
-// (the loop's timers outlive a run that ended because its last window closed).
-void poll(framework::App& app, std::shared_ptr<bool> live, std::function<bool()> step) {
-  app.event_loop().post_after(50ms, [&app, live, step = std::move(step)]() mutable {
-    if (*live && !step()) poll(app, live, std::move(step));
-  });
-}
 
 // Clicks the button of the kit's message dialog that carries `label`.
 std::string click_dialog_button(const std::string& label) {
@@ -61,7 +54,7 @@ Outcome close_and_answer(const std::string& answer) {
   auto requested_at = started;
   auto answered_at = started;
   auto live = std::make_shared<bool>(true);
-  poll(app, live, [&] {
+  corvane::testing::poll(app, live, [&] {
     const auto now = std::chrono::steady_clock::now();
     if (now - started > 30s) {
       app.event_loop().exit(99);

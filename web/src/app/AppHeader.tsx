@@ -1,4 +1,4 @@
-import { IxApplicationHeader, IxAvatar, IxDropdown, IxDropdownItem, IxIconButton } from '@siemens/ix-react';
+import { IxApplicationHeader, IxAvatar, IxDropdown, IxDropdownItem, IxIconButton } from '../ui/kit';
 import { iconCogwheel, iconGlobe, iconLogOut, iconMonitor, iconMoon, iconSun } from '@siemens/ix-icons/icons';
 import { useAtomValue, useSetAtom } from 'jotai';
 import { useTranslation } from 'react-i18next';

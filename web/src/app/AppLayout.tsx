@@ -1,5 +1,6 @@
-import { IxApplication, IxMessageBar } from '@siemens/ix-react';
+import { IxApplication, IxMessageBar } from '../ui/kit';
 import { useAtomValue } from 'jotai';
+import { Suspense } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Outlet } from 'react-router';
 import { backendConfigured } from '../data/backendSettings';
@@ -25,7 +26,10 @@ export function AppLayout() {
             </IxMessageBar>
           </div>
         )}
-        <Outlet />
+        {/* A page whose chunk is still on its way leaves the content empty for that moment. */}
+        <Suspense>
+          <Outlet />
+        </Suspense>
       </main>
     </IxApplication>
   );

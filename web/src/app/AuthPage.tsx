@@ -7,7 +7,7 @@ import {
   IxMessageBar,
   IxTooltip,
   IxTypography,
-} from '@siemens/ix-react';
+} from '../ui/kit';
 import { iconConnected, iconDocument, iconGlobe, iconRocket } from '@siemens/ix-icons/icons';
 import type { TFunction } from 'i18next';
 import { useAtomValue } from 'jotai';

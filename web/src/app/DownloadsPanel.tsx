@@ -1,4 +1,4 @@
-import { IxButton, IxDivider, IxToggle } from '@siemens/ix-react';
+import { IxButton, IxDivider, IxToggle } from '../ui/kit';
 import { iconFolderOpen } from '@siemens/ix-icons/icons';
 import { useAtom } from 'jotai';
 import { useEffect, useState } from 'react';

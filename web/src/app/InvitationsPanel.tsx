@@ -1,4 +1,4 @@
-import { IxButton, IxIconButton, IxInput, IxPill, IxSelect, IxSelectItem } from '@siemens/ix-react';
+import { IxButton, IxIconButton, IxInput, IxPill, IxSelect, IxSelectItem } from '../ui/kit';
 import { iconCancel, iconCopy } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { useState, type FormEvent } from 'react';

@@ -1,7 +1,7 @@
 import { StrictMode, type ReactNode } from 'react';
 import { Provider as StoreProvider } from 'jotai';
 import { QueryClientProvider } from '@tanstack/react-query';
-import { IxApplicationContext } from '@siemens/ix-react';
+import { IxApplicationContext } from '../ui/kit';
 import { queryClient } from '../data/queryClient';
 import { appStore } from '../state/store';
 import { ErrorBoundary } from '../ui/ErrorBoundary';

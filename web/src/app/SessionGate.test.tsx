@@ -1,7 +1,11 @@
-import { act, render, screen, waitFor } from '@testing-library/react';
+import { act, configure, render, screen, waitFor } from '@testing-library/react';
 import { createStore, Provider } from 'jotai';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { AuthSession } from '../data/records';
+
+// Each page is a module of its own, loaded when its route first shows: in a busy run that can
+// take longer than the default second.
+configure({ asyncUtilTimeout: 5000 });
 
 // The backend stays silent: readiness comes only when a test sets it.
 vi.mock('../state/session', async (importOriginal) => ({

@@ -1,10 +1,14 @@
 import { useAtomValue } from 'jotai';
-import { RouterProvider } from 'react-router';
-import { sessionAtom, sessionReadyAtom, useSessionBootstrap } from '../state/session';
+import { lazy, Suspense } from 'react';
+import { readStoredSession, sessionAtom, sessionReadyAtom, useSessionBootstrap } from '../state/session';
 import { AuthPage } from './AuthPage';
 import { DragStrip } from './DragStrip';
 import { SplashScreen } from './SplashScreen';
-import { appRouter } from './router';
+
+const loadSignedInRoutes = () => import('./SignedInRoutes');
+const SignedInRoutes = lazy(() => loadSignedInRoutes().then((m) => ({ default: m.SignedInRoutes })));
+// A stored session will most likely open the signed-in routes: fetch them while it is restored.
+if (readStoredSession()) void loadSignedInRoutes();
 
 /** Chooses between the splash, the sign-in page and the signed-in routes. */
 export function SessionGate() {
@@ -20,5 +24,9 @@ export function SessionGate() {
       </>
     );
   }
-  return <RouterProvider router={appRouter()} />;
+  return (
+    <Suspense fallback={<SplashScreen />}>
+      <SignedInRoutes />
+    </Suspense>
+  );
 }

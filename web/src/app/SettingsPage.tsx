@@ -1,4 +1,4 @@
-import { IxButton, IxDivider, IxInput, IxSelect, IxSelectItem } from '@siemens/ix-react';
+import { IxButton, IxDivider, IxInput, IxSelect, IxSelectItem } from '../ui/kit';
 import { useAtomValue, useSetAtom } from 'jotai';
 import { useEffect, useState, type FormEvent } from 'react';
 import { useTranslation } from 'react-i18next';

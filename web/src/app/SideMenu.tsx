@@ -1,4 +1,4 @@
-import { IxMenu, IxMenuItem } from '@siemens/ix-react';
+import { IxMenu, IxMenuItem } from '../ui/kit';
 import { iconAddCircle, iconBuilding1, iconCogwheel, iconHome, iconList, iconPin, iconPinFilled, iconProjectServer } from '@siemens/ix-icons/icons';
 import { useAtom, useAtomValue } from 'jotai';
 import { useEffect, useRef, useState } from 'react';

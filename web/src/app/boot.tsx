@@ -1,4 +1,4 @@
-import '@siemens/ix/dist/siemens-ix/siemens-ix.css';
+import '../styles/kit.css';
 // The interface's type faces (their Latin, Greek, Cyrillic and Chinese subsets; the build
 // names them plainly and leaves the other subsets out, see font-faces.ts).
 import '@fontsource-variable/inter/wght.css';

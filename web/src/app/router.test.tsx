@@ -1,7 +1,11 @@
-import { act, render, screen } from '@testing-library/react';
+import { act, configure, render, screen } from '@testing-library/react';
 import { useState } from 'react';
 import { createHashRouter, RouterProvider } from 'react-router';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+
+// Each page is a module of its own, loaded when its route first shows: in a busy run that can
+// take longer than the default second.
+configure({ asyncUtilTimeout: 5000 });
 
 // A job page with state of its own, to see whether moving between jobs mounts a fresh one.
 let mounts = 0;

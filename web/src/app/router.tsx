@@ -1,12 +1,15 @@
+import { lazy } from 'react';
 import { createHashRouter, Navigate, useParams, useRouteError, type RouteObject } from 'react-router';
 import { AppLayout } from './AppLayout';
-import { SettingsPage } from './SettingsPage';
-import { DashboardPage } from '../jobs/DashboardPage';
-import { JobsPage } from '../jobs/JobsPage';
-import { NewJobPage } from '../jobs/NewJobPage';
-import { JobPage } from '../jobs/JobPage';
-import { WorkersPage } from '../workers/WorkersPage';
-import { OrganizationPage } from '../org/OrganizationPage';
+
+// Each page is a chunk of its own, fetched when its route first shows.
+const SettingsPage = lazy(() => import('./SettingsPage').then((m) => ({ default: m.SettingsPage })));
+const DashboardPage = lazy(() => import('../jobs/DashboardPage').then((m) => ({ default: m.DashboardPage })));
+const JobsPage = lazy(() => import('../jobs/JobsPage').then((m) => ({ default: m.JobsPage })));
+const NewJobPage = lazy(() => import('../jobs/NewJobPage').then((m) => ({ default: m.NewJobPage })));
+const JobPage = lazy(() => import('../jobs/JobPage').then((m) => ({ default: m.JobPage })));
+const WorkersPage = lazy(() => import('../workers/WorkersPage').then((m) => ({ default: m.WorkersPage })));
+const OrganizationPage = lazy(() => import('../org/OrganizationPage').then((m) => ({ default: m.OrganizationPage })));
 
 /** A different id mounts a fresh job page, so no state carries over from one job to another. */
 export function JobRoute() {

@@ -1,4 +1,4 @@
-import { IxButton, IxSelect, IxSelectItem, IxToggleButton } from '@siemens/ix-react';
+import { IxButton, IxSelect, IxSelectItem, IxToggleButton } from '../ui/kit';
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { revisionNo } from '../data/jobModel';

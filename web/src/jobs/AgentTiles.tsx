@@ -1,4 +1,4 @@
-import { IxIcon, IxTypography } from '@siemens/ix-react';
+import { IxIcon, IxTypography } from '../ui/kit';
 import { iconLock, iconPen } from '@siemens/ix-icons/icons';
 import { useTranslation } from 'react-i18next';
 import type { BuiltinAgent } from '../data/records';

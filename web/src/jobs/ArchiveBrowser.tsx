@@ -1,4 +1,4 @@
-import { IxButton, IxMessageBar, IxSpinner } from '@siemens/ix-react';
+import { IxButton, IxMessageBar, IxSpinner } from '../ui/kit';
 import { useTranslation } from 'react-i18next';
 import type { JobArtifact } from '../data/records';
 import { useArchiveEntries } from '../data/storedBytes';

@@ -1,4 +1,4 @@
-import { IxButton, IxIcon, IxSpinner } from '@siemens/ix-react';
+import { IxButton, IxIcon, IxSpinner } from '../ui/kit';
 import { iconDocument, iconDownload, iconFolderOpen } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { useTranslation } from 'react-i18next';

@@ -1,4 +1,4 @@
-import { IxButton } from '@siemens/ix-react';
+import { IxButton } from '../ui/kit';
 import { iconAdd, iconCheck, iconError, iconPlay, iconServerRack } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { useTranslation } from 'react-i18next';

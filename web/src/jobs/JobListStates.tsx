@@ -1,4 +1,4 @@
-import { IxEmptyState } from '@siemens/ix-react';
+import { IxEmptyState } from '../ui/kit';
 import { useTranslation } from 'react-i18next';
 import { errorText } from '../ui/format';
 

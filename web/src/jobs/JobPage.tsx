@@ -1,6 +1,6 @@
 // The page of one task (`/jobs/:id`): a version's id leads to its root's page with the version
 // shown; a task that cannot be read shows that it is not there.
-import { IxButton, IxSpinner } from '@siemens/ix-react';
+import { IxButton, IxSpinner } from '../ui/kit';
 import { useTranslation } from 'react-i18next';
 import { Navigate, useLocation, useNavigate } from 'react-router';
 import { revisionNo } from '../data/jobModel';

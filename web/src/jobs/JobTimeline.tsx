@@ -1,6 +1,6 @@
 // The execution timeline of a version: one row per event, tool calls with their results, live
 // while the version runs.
-import { IxIcon, IxSpinner } from '@siemens/ix-react';
+import { IxIcon, IxSpinner } from '../ui/kit';
 import { iconChevronDownSmall, iconChevronRightSmall } from '@siemens/ix-icons/icons';
 import { useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';

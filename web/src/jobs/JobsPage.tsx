@@ -1,4 +1,4 @@
-import { IxButton, IxEmptyState, IxInput } from '@siemens/ix-react';
+import { IxButton, IxEmptyState, IxInput } from '../ui/kit';
 import { iconAdd, iconCancel, iconRedo, iconRefresh, iconRocket, iconTrashcan } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { useMemo, useState } from 'react';

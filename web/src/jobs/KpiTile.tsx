@@ -1,4 +1,4 @@
-import { IxIcon } from '@siemens/ix-react';
+import { IxIcon } from '../ui/kit';
 
 export type KpiTone = 'primary' | 'success' | 'alarm' | 'neutral';
 

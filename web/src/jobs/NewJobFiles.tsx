@@ -1,4 +1,4 @@
-import { IxIconButton, IxTypography, IxUpload } from '@siemens/ix-react';
+import { IxIconButton, IxTypography, IxUpload } from '../ui/kit';
 import { iconTrashcan } from '@siemens/ix-icons/icons';
 import { useTranslation } from 'react-i18next';
 import type { BuiltinAgent, JobArtifact } from '../data/records';

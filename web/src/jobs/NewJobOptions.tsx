@@ -1,4 +1,4 @@
-import { IxCard, IxCardContent, IxMessageBar, IxSelect, IxSelectItem, IxTypography } from '@siemens/ix-react';
+import { IxCard, IxCardContent, IxMessageBar, IxSelect, IxSelectItem, IxTypography } from '../ui/kit';
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { fieldValue } from '../ui/fieldValue';

@@ -1,4 +1,4 @@
-import { IxButton, IxInput, IxMessageBar, IxSpinner, IxTextarea, IxTypography, showToast } from '@siemens/ix-react';
+import { IxButton, IxInput, IxMessageBar, IxSpinner, IxTextarea, IxTypography, showToast } from '../ui/kit';
 import { iconRocket } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { useEffect, useRef, useState, type KeyboardEvent } from 'react';

@@ -1,6 +1,6 @@
 // The agent's questions: the open round of a running job as a form with its countdown, and the
 // closed rounds with the answers given.
-import { IxButton, IxIcon, IxInput, showToast } from '@siemens/ix-react';
+import { IxButton, IxIcon, IxInput, showToast } from '../ui/kit';
 import { iconQuestion } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { useMemo, useState } from 'react';

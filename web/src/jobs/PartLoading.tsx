@@ -1,4 +1,4 @@
-import { IxSpinner } from '@siemens/ix-react';
+import { IxSpinner } from '../ui/kit';
 
 /** Stands in while a lazily loaded part of the job page loads. */
 export function PartLoading() {

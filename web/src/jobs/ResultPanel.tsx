@@ -1,6 +1,6 @@
 // The result tab of a finished version: its error, its quotation, the agent's answer to a
 // revision, the agent's reply, or that there is no result.
-import { IxEmptyState } from '@siemens/ix-react';
+import { IxEmptyState } from '../ui/kit';
 import { Suspense, useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { Job, JobArtifact, JobEvent } from '../data/records';

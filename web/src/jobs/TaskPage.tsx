@@ -1,7 +1,7 @@
 // One task on the job page: the shown version chosen from the URL, the task's actions in the
 // header, the version's actions beside the version bar, and the version's content or the
 // compare of two versions.
-import { IxButton } from '@siemens/ix-react';
+import { IxButton } from '../ui/kit';
 import { iconCancel, iconCompare, iconEye, iconPen, iconRedo, iconStar, iconTrashcan, iconUpload } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { queryClientAtom } from 'jotai-tanstack-query';

@@ -1,7 +1,7 @@
 // The body of the job page for the version it shows: the open questions, the tabs (pack,
 // result, timeline, instructions, quotation editor, opened files) and the side column. It is
 // mounted afresh for every shown version, so nothing of one version's tabs reaches another.
-import { IxIcon, IxIconButton, IxMessageBar, IxPill } from '@siemens/ix-react';
+import { IxIcon, IxIconButton, IxMessageBar, IxPill } from '../ui/kit';
 import { iconClose, iconFolderOpen } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { Suspense, useEffect, useRef, useState, type ReactNode } from 'react';

@@ -1,6 +1,6 @@
 // The side column of a version: its overview, the task's notes, its outputs with "Download all"
 // and its inputs.
-import { IxButton } from '@siemens/ix-react';
+import { IxButton } from '../ui/kit';
 import { iconDownload } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import type { ReactNode } from 'react';

@@ -1,4 +1,4 @@
-import { IxButton, IxInput, showToast } from '@siemens/ix-react';
+import { IxButton, IxInput, showToast } from '../ui/kit';
 import { iconUpload } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { useRef, useState, type ChangeEvent } from 'react';

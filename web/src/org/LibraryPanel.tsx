@@ -1,4 +1,4 @@
-import { IxButton, IxInput, IxMessageBar } from '@siemens/ix-react';
+import { IxButton, IxInput, IxMessageBar } from '../ui/kit';
 import { iconAdd } from '@siemens/ix-icons/icons';
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';

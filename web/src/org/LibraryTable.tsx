@@ -1,6 +1,6 @@
 // The table the library panels share: one column list per panel, each column knowing its cell
 // for administrators and its read-only text for members.
-import { IxCheckbox, IxIconButton, IxInput, IxSelect, IxSelectItem } from '@siemens/ix-react';
+import { IxCheckbox, IxIconButton, IxInput, IxSelect, IxSelectItem } from '../ui/kit';
 import { iconTrashcan } from '@siemens/ix-icons/icons';
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';

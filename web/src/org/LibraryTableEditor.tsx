@@ -1,4 +1,4 @@
-import { IxMessageBar } from '@siemens/ix-react';
+import { IxMessageBar } from '../ui/kit';
 import { useAtomValue } from 'jotai';
 import { useTranslation } from 'react-i18next';
 import type { TFunction } from 'i18next';

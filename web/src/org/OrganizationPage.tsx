@@ -1,4 +1,4 @@
-import { IxButton, IxMessageBar } from '@siemens/ix-react';
+import { IxButton, IxMessageBar } from '../ui/kit';
 import { iconDatabaseSafety, iconImport } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { queryClientAtom } from 'jotai-tanstack-query';

@@ -1,4 +1,4 @@
-import { IxMessageBar } from '@siemens/ix-react';
+import { IxMessageBar } from '../ui/kit';
 import { useTranslation } from 'react-i18next';
 import { AddButton, LibraryPanel } from './LibraryPanel';
 import { RowsTable, selectColumn, textColumn, type TableColumn } from './LibraryTable';

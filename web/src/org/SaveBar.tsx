@@ -1,4 +1,4 @@
-import { IxButton } from '@siemens/ix-react';
+import { IxButton } from '../ui/kit';
 import { useTranslation } from 'react-i18next';
 
 export interface SaveBarProps {

@@ -1,4 +1,4 @@
-import { IxButton, IxCheckbox } from '@siemens/ix-react';
+import { IxButton, IxCheckbox } from '../ui/kit';
 import { useAtomValue } from 'jotai';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';

@@ -1,6 +1,6 @@
 // The mark controls of the part view, and the inline read error the overview shares.
 import { iconSingleCheck, iconWarning } from '@siemens/ix-icons/icons';
-import { IxButton, IxCheckbox, IxIcon } from '@siemens/ix-react';
+import { IxButton, IxCheckbox, IxIcon } from '../ui/kit';
 import { useLayoutEffect, useRef } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Link, useLocation, useSearchParams } from 'react-router';

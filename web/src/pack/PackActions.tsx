@@ -1,7 +1,7 @@
 // The overview's actions on the whole pack: continue the rest, the ZIP downloads, the process
 // cards, the cut list and the review notes.
 import { iconDocument, iconDownload, iconFolderDown, iconRedo, iconTextDocument, iconXlsDocument } from '@siemens/ix-icons/icons';
-import { IxButton } from '@siemens/ix-react';
+import { IxButton } from '../ui/kit';
 import { useAtomValue } from 'jotai';
 import { useTranslation } from 'react-i18next';
 import { bundleFileName } from '../data/jobModel';

@@ -1,7 +1,7 @@
 // The small pieces of the pack's tables: status pills, marks, finding counts, the row comment
 // button, the title cell and construct lists.
 import { iconCirclePause, iconCommentAlt, iconHand, iconMinus, iconSuccess, iconWarning } from '@siemens/ix-icons/icons';
-import { IxButton, IxPill } from '@siemens/ix-react';
+import { IxButton, IxPill } from '../ui/kit';
 import { useId } from 'react';
 import { useTranslation } from 'react-i18next';
 import { formatDateTime } from '../ui/format';

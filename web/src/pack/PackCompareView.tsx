@@ -2,7 +2,7 @@
 // with each part tagged and rows for the ids it lacks, a warning for flats that changed unnamed,
 // the change list beside it, and a part's views and texts side by side when one is opened.
 import { iconChevronLeft } from '@siemens/ix-icons/icons';
-import { IxButton, IxMessageBar, IxSpinner } from '@siemens/ix-react';
+import { IxButton, IxMessageBar, IxSpinner } from '../ui/kit';
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Link, useSearchParams } from 'react-router';

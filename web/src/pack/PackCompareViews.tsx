@@ -1,6 +1,6 @@
 // A part's drawing, model and flat pattern compared side by side between two pack versions;
 // a side that lacks the file, or holds the id as an other, says why in its place.
-import { IxMessageBar } from '@siemens/ix-react';
+import { IxMessageBar } from '../ui/kit';
 import { Suspense, useRef, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { versionLabel } from '../compare';

@@ -1,7 +1,7 @@
 // The first screen of a pack version: counts and totals, the actions on the whole pack, one row
 // per part and per other, and the footer with the sheet estimate, missing processes and notes.
 import { iconWarning } from '@siemens/ix-icons/icons';
-import { IxIcon, IxMessageBar, IxPill } from '@siemens/ix-react';
+import { IxIcon, IxMessageBar, IxPill } from '../ui/kit';
 import type { KeyboardEvent, ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Link } from 'react-router';

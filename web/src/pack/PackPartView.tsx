@@ -1,7 +1,7 @@
 // One part of the pack on one page: the head to move between parts, check it off and comment
 // on it; its facts; its three views; its description, sources and findings; its process card.
 import { iconChevronLeft, iconChevronRight, iconCommentAlt } from '@siemens/ix-icons/icons';
-import { IxButton, IxPill } from '@siemens/ix-react';
+import { IxButton, IxPill } from '../ui/kit';
 import { useEffect, useRef, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { Job, JobArtifact } from '../data/records';

@@ -1,7 +1,7 @@
 // The pack tab of a succeeded pack version: the overview, or one part when the URL key `part`
 // names one, with the marks; the pack that cannot be read leads to the result tab instead.
 import { iconChevronLeft } from '@siemens/ix-icons/icons';
-import { IxButton, IxMessageBar, IxSpinner } from '@siemens/ix-react';
+import { IxButton, IxMessageBar, IxSpinner } from '../ui/kit';
 import { useCallback, useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useSearchParams } from 'react-router';

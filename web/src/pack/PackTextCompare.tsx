@@ -1,6 +1,6 @@
 // A part's texts compared between two pack versions, line by line: its process card as it
 // reads, its summary lines, and its description file.
-import { IxCard, IxCardContent, IxMessageBar, IxSpinner } from '@siemens/ix-react';
+import { IxCard, IxCardContent, IxMessageBar, IxSpinner } from '../ui/kit';
 import { useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
 import { diffLines, versionLabel, type TextDiffPart } from '../compare';

@@ -1,7 +1,7 @@
 // The part's process card as printed: cut out of the pack's process cards file and shown only
 // through the document sanitiser.
 import { iconCommentAlt } from '@siemens/ix-icons/icons';
-import { IxButton, IxMessageBar, IxSpinner } from '@siemens/ix-react';
+import { IxButton, IxMessageBar, IxSpinner } from '../ui/kit';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { JobArtifact } from '../data/records';

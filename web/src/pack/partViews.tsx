@@ -1,7 +1,7 @@
 // The three views of a part (drawing, model, flat pattern) over the file viewers, with their
 // placeholders, the comment pins of the review, and the wheel rule of the viewer containers.
 import { iconDocumentFail, iconMaximize, iconRestore } from '@siemens/ix-icons/icons';
-import { IxButton, IxIcon } from '@siemens/ix-react';
+import { IxButton, IxIcon } from '../ui/kit';
 import { useEffect, useRef, type RefObject } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { JobArtifact } from '../data/records';

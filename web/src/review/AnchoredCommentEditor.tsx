@@ -1,6 +1,6 @@
 // The comment a view asked for: where it points, its snapshot once made, and its editor, which
 // is blocked when the shown version is no longer the current one.
-import { IxMessageBar } from '@siemens/ix-react';
+import { IxMessageBar } from '../ui/kit';
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { revisionNo } from '../data/jobModel';

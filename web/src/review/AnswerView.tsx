@@ -1,6 +1,6 @@
 // The agent's answer to one comment: its status, whether the run reached it, the reply, and for
 // a whole-job comment the changes the agent declared. Agent texts are shown as plain text only.
-import { IxPill } from '@siemens/ix-react';
+import { IxPill } from '../ui/kit';
 import { useTranslation } from 'react-i18next';
 import { targetText, type Translate } from './model';
 import type { CommentAnswer } from './revisionReport';

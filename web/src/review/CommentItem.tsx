@@ -1,6 +1,6 @@
 // One comment of the review panel: where it points, its tags, its body or editor, its files,
 // and on a draft the actions that edit, attach to and delete it. Bodies are plain text only.
-import { IxButton, IxPill } from '@siemens/ix-react';
+import { IxButton, IxPill } from '../ui/kit';
 import { useAtomValue } from 'jotai';
 import { useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';

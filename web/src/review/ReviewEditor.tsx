@@ -1,6 +1,6 @@
 // The text editor of a comment: at most 2,000 characters, saved trimmed; it tells whether it
 // holds text that differs from what it started with.
-import { IxButton } from '@siemens/ix-react';
+import { IxButton } from '../ui/kit';
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { MAX_COMMENT_BODY } from './model';

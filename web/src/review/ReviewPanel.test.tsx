@@ -104,8 +104,11 @@ test('a file taken off a draft', async () => {
   await open();
   expect($('.rk-comment__files')?.textContent).toContain('photo.png');
   await click($('.rk-comment-remove-file')!);
-  await waitFor(() => expect(rows()[0]!.files).toEqual([]));
-  expect(standin.storage.paths('job-artifacts')).not.toContain(path);
+  // The row is written before the file is removed: the action ends with both done.
+  await waitFor(() => {
+    expect(rows()[0]!.files).toEqual([]);
+    expect(standin.storage.paths('job-artifacts')).not.toContain(path);
+  });
 });
 
 test('picking 12 files for an empty comment says there is room for 10, and uploads nothing', async () => {

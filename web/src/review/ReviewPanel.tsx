@@ -2,7 +2,7 @@
 // view asked for, whole-job comments, the scope and the submit button, the comments submitted
 // earlier with the agent's answers, and the questions the open version waits on. Unsaved text
 // holds navigation and closing behind a question.
-import { IxButton, IxMessageBar, IxSpinner } from '@siemens/ix-react';
+import { IxButton, IxMessageBar, IxSpinner } from '../ui/kit';
 import { useAtomValue } from 'jotai';
 import { useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';

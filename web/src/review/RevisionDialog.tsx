@@ -1,7 +1,7 @@
 // The dialog before an agent revision: what will be sent (from which version, which comments or
 // parts, which worker, engine and effort), what keeps it from starting, and the start itself
 // with its progress and failure texts. Its reads are fresh each time it opens.
-import { IxButton, IxMessageBar, IxSelect, IxSelectItem, IxSpinner } from '@siemens/ix-react';
+import { IxButton, IxMessageBar, IxSelect, IxSelectItem, IxSpinner } from '../ui/kit';
 import { useAtomValue } from 'jotai';
 import { queryClientAtom } from 'jotai-tanstack-query';
 import { useEffect, useMemo, useRef, useState, type KeyboardEvent } from 'react';

@@ -1,7 +1,7 @@
 // What an agent revision answered, from the report its worker wrote: a reply per carried
 // comment, the comments the run did not reach (with the action that puts them back to drafts),
 // what the worker put back or left out, and its warnings. Agent texts are plain text only.
-import { IxButton, IxMessageBar } from '@siemens/ix-react';
+import { IxButton, IxMessageBar } from '../ui/kit';
 import { useAtomValue } from 'jotai';
 import { useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';

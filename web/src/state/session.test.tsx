@@ -71,6 +71,14 @@ describe('useSessionBootstrap', () => {
     expect(store.get(userIdAtom)).toBe('answered');
   });
 
+  it('with no session stored, is ready at once and signed out, without waiting for the backend', () => {
+    silentBackend();
+    const { store, wrapper } = setup();
+    renderHook(() => useSessionBootstrap(), { wrapper });
+    expect(store.get(sessionReadyAtom)).toBe(true);
+    expect(store.get(sessionAtom)).toBeNull();
+  });
+
   it('follows session events: a sign-out clears the cache, a session hands its token to the feeds', async () => {
     const events = silentBackend();
     const { store, queryClient, wrapper } = setup();

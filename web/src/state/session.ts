@@ -62,6 +62,8 @@ export function useSessionBootstrap(): void {
       setSession(session);
       setReady(true);
     };
+    // With no session stored there is none to restore: the sign-in page needs no answer first.
+    if (readStoredSession() === null) settle(null);
     const fallback = setTimeout(() => settle(readStoredSession()), SESSION_FALLBACK_MS);
     const answered = (session: AuthSession | null) => {
       clearTimeout(fallback);

@@ -1,4 +1,4 @@
-import { IxCheckbox } from '@siemens/ix-react';
+import { IxCheckbox } from './kit';
 import { useAtomValue } from 'jotai';
 import type { KeyboardEvent, MouseEvent } from 'react';
 import { useTranslation } from 'react-i18next';

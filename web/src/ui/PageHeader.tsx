@@ -1,4 +1,4 @@
-import { IxContentHeader } from '@siemens/ix-react';
+import { IxContentHeader } from './kit';
 import type { ReactNode } from 'react';
 
 export interface PageHeaderProps {

@@ -1,4 +1,4 @@
-import { IxPill } from '@siemens/ix-react';
+import { IxPill } from './kit';
 import { iconQuestion } from '@siemens/ix-icons/icons';
 import { useTranslation } from 'react-i18next';
 import type { JobStatus } from '../data/records';

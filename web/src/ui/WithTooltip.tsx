@@ -1,4 +1,4 @@
-import { IxTooltip } from '@siemens/ix-react';
+import { IxTooltip } from './kit';
 import { useId, type ReactNode } from 'react';
 
 /** Its children with the kit's tooltip on hover and focus. */

@@ -1,5 +1,5 @@
 import type { MessageConfig } from '@siemens/ix';
-import { showMessage } from '@siemens/ix-react';
+import { showMessage } from './kit';
 import { iconQuestion } from '@siemens/ix-icons/icons';
 import { animateModalClose, animateModalOpen } from './motion';
 

@@ -19,7 +19,8 @@ afterEach(() => {
   delete (window as { __CORVANE__?: unknown }).__CORVANE__;
 });
 
-describe('notifySaved', () => {
+// Each test loads the module afresh, the kit's wrappers with it: seconds in a busy run.
+describe('notifySaved', { timeout: 20_000 }, () => {
   it('on the desktop, says where the file went and offers to show it in its folder', async () => {
     const { notifySaved, host } = await load(true);
     notifySaved(translate, '/home/user/Downloads/a.pdf');

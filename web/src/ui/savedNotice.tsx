@@ -1,4 +1,4 @@
-import { IxButton, showToast } from '@siemens/ix-react';
+import { IxButton, showToast } from './kit';
 import { iconFolderOpen } from '@siemens/ix-icons/icons';
 import { isDesktop } from '../platform/desktop';
 import type { Translate } from '../data/jobModel';

@@ -1,4 +1,4 @@
-import { showToast } from '@siemens/ix-react';
+import { showToast } from './kit';
 import { errorText } from './format';
 
 export type ToastType = 'success' | 'info' | 'warning' | 'error';

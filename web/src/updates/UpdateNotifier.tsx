@@ -1,5 +1,5 @@
 // Runs the update checks on their timers and tells the user with toasts; renders nothing.
-import { IxButton, showToast } from '@siemens/ix-react';
+import { IxButton, showToast } from '../ui/kit';
 import { useAtomValue } from 'jotai';
 import { useEffect, useRef } from 'react';
 import { useTranslation } from 'react-i18next';

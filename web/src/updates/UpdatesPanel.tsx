@@ -1,6 +1,6 @@
 // The settings page's panel "Version & updates": versions, the last check, and the update on
 // its way with its action.
-import { IxButton, IxCard, IxCardContent, IxKeyValue, IxKeyValueList, IxMessageBar, IxProgressIndicator, IxTypography } from '@siemens/ix-react';
+import { IxButton, IxCard, IxCardContent, IxKeyValue, IxKeyValueList, IxMessageBar, IxProgressIndicator, IxTypography } from '../ui/kit';
 import { useAtomValue } from 'jotai';
 import { useEffect, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';

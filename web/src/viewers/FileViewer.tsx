@@ -1,4 +1,4 @@
-import { IxMessageBar } from '@siemens/ix-react';
+import { IxMessageBar } from '../ui/kit';
 import { lazy } from 'react';
 import { useTranslation } from 'react-i18next';
 import { archiveErrorText } from '../ui/archives';

@@ -1,4 +1,4 @@
-import { IxButton } from '@siemens/ix-react';
+import { IxButton } from '../ui/kit';
 import { iconPdfDocument, iconPrint } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { useMemo, useState } from 'react';

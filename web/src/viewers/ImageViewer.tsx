@@ -1,4 +1,4 @@
-import { IxButton, IxMessageBar } from '@siemens/ix-react';
+import { IxButton, IxMessageBar } from '../ui/kit';
 import { iconFitToScreen, iconZoomIn, iconZoomOut } from '@siemens/ix-icons/icons';
 import { useCallback, useEffect, useLayoutEffect, useRef, useState, type PointerEvent as ReactPointerEvent } from 'react';
 import { useTranslation } from 'react-i18next';

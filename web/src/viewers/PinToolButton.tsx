@@ -1,4 +1,4 @@
-import { IxButton } from '@siemens/ix-react';
+import { IxButton } from '../ui/kit';
 import { iconLocation } from '@siemens/ix-icons/icons';
 import { useTranslation } from 'react-i18next';
 import { WithTooltip } from '../ui/WithTooltip';

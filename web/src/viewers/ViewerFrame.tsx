@@ -1,4 +1,4 @@
-import { IxButton, IxMessageBar } from '@siemens/ix-react';
+import { IxButton, IxMessageBar } from '../ui/kit';
 import { Suspense, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ErrorBoundary } from '../ui/ErrorBoundary';

@@ -1,4 +1,4 @@
-import { IxSpinner } from '@siemens/ix-react';
+import { IxSpinner } from '../ui/kit';
 
 /** The placeholder of a viewer while its file or its module is on the way. */
 export function ViewerLoading({ id, text }: { id: string; text: string }) {

@@ -1,4 +1,4 @@
-import { IxButton, IxIconButton, IxInput, IxMessageBar, IxSpinner, IxTypography } from '@siemens/ix-react';
+import { IxButton, IxIconButton, IxInput, IxMessageBar, IxSpinner, IxTypography } from '../ui/kit';
 import { iconClose, iconOpenExternal } from '@siemens/ix-icons/icons';
 import { useQueryClient } from '@tanstack/react-query';
 import { useAtomValue } from 'jotai';

@@ -1,4 +1,4 @@
-import { IxButton, IxInput, IxMessageBar, IxSpinner, IxTypography } from '@siemens/ix-react';
+import { IxButton, IxInput, IxMessageBar, IxSpinner, IxTypography } from '../ui/kit';
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { fieldValue } from '../ui/fieldValue';

@@ -1,4 +1,4 @@
-import { IxIconButton, IxTooltip } from '@siemens/ix-react';
+import { IxIconButton, IxTooltip } from '../ui/kit';
 import { iconCopy } from '@siemens/ix-icons/icons';
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';

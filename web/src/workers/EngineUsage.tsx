@@ -1,4 +1,4 @@
-import { IxButton, IxIcon, IxPill, IxProgressIndicator } from '@siemens/ix-react';
+import { IxButton, IxIcon, IxPill, IxProgressIndicator } from '../ui/kit';
 import { iconChevronDownSmall, iconChevronRightSmall } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { useState } from 'react';

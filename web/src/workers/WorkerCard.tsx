@@ -1,4 +1,4 @@
-import { IxButton, IxPill, IxTypography } from '@siemens/ix-react';
+import { IxButton, IxPill, IxTypography } from '../ui/kit';
 import { iconTrashcan } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { useTranslation } from 'react-i18next';

@@ -1,4 +1,4 @@
-import { IxButton, IxMessageBar, IxTypography } from '@siemens/ix-react';
+import { IxButton, IxMessageBar, IxTypography } from '../ui/kit';
 import { iconAdd, iconRefresh } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { useState } from 'react';

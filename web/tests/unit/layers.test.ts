@@ -55,3 +55,49 @@ describe('the folders of the web application', () => {
     expect(features.size).toBeGreaterThan(0);
   });
 });
+
+// The kit's React binding keeps every component in one module; src/ui/kit gives each its own, so
+// that a page's chunk carries only what it draws. One import of the binding elsewhere brings
+// every component back into the chunk of whatever imports it.
+const KIT_BINDING = /(?:^[ \t]*(?:import|export)\b[^;'"]*?|\bimport\s*\(\s*)(['"])(@siemens\/ix-react(?:\/[^'"]*)?)\1/gm;
+const KIT = join(SRC, 'ui', 'kit');
+
+/** Each import of the binding in a module's text: its specifier, and where and what it is. */
+function kitBindingImports(text: string): { specifier: string; line: number; statement: string }[] {
+  return [...text.matchAll(KIT_BINDING)].map((match) => ({
+    specifier: match[2]!,
+    line: text.slice(0, match.index).split('\n').length,
+    statement: match[0].trim().replace(/\s+/g, ' '),
+  }));
+}
+
+function allModules(folder: string): string[] {
+  return readdirSync(folder, { withFileTypes: true, recursive: true })
+    .filter((entry) => entry.isFile() && /\.tsx?$/.test(entry.name))
+    .map((entry) => join(entry.parentPath, entry.name));
+}
+
+describe("the kit's components", () => {
+  test('are taken from src/ui/kit, never from the binding', () => {
+    const offending = allModules(SRC)
+      .filter((file) => !file.startsWith(KIT + '/'))
+      .flatMap((file) =>
+        kitBindingImports(readFileSync(file, 'utf8')).map(({ line, statement }) => `${relative(dirname(SRC), file)}:${line}: ${statement}`),
+      );
+    expect(offending, `import these from src/ui/kit instead:\n${offending.join('\n')}`).toEqual([]);
+  });
+
+  test.each([
+    ["import { IxButton } from '@siemens/ix-react';", ['@siemens/ix-react']],
+    ['import type { IxInput } from "@siemens/ix-react";', ['@siemens/ix-react']],
+    ["export { showToast } from '@siemens/ix-react';", ['@siemens/ix-react']],
+    ["const kit = await import('@siemens/ix-react');", ['@siemens/ix-react']],
+    ["import '@siemens/ix-react/dist/index.js';", ['@siemens/ix-react/dist/index.js']],
+    ["import {\n  IxButton,\n  IxCard,\n} from '@siemens/ix-react';", ['@siemens/ix-react']],
+    ["vi.mock('@siemens/ix-react', async (original) => ({ ...(await original()) }));", []],
+    ["import { IxButton } from '../ui/kit';", []],
+    ["import { defineCustomElement } from '@siemens/ix/components/ix-button.js';", []],
+  ])('the check reads %j', (text, found) => {
+    expect(kitBindingImports(text).map(({ specifier }) => specifier)).toEqual(found);
+  });
+});

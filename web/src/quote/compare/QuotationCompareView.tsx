@@ -1,4 +1,4 @@
-import { IxButton, IxMessageBar, IxSpinner } from '@siemens/ix-react';
+import { IxButton, IxMessageBar, IxSpinner } from '../../ui/kit';
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { ChangeList, CompareBar, versionLabel } from '../../compare';

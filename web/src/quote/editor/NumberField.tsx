@@ -1,4 +1,4 @@
-import { IxNumberInput } from '@siemens/ix-react';
+import { IxNumberInput } from '../../ui/kit';
 
 /** Rounded to so many decimals, halves upwards. */
 export const round = (value: number, decimals: number) => Math.round(value * 10 ** decimals) / 10 ** decimals;

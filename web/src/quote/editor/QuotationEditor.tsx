@@ -1,4 +1,4 @@
-import { IxButton, IxIconButton, IxMessageBar, IxSpinner, showToast } from '@siemens/ix-react';
+import { IxButton, IxIconButton, IxMessageBar, IxSpinner, showToast } from '../../ui/kit';
 import { iconRedo, iconUndo } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { queryClientAtom } from 'jotai-tanstack-query';

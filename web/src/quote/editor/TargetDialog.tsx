@@ -1,4 +1,4 @@
-import { IxButton, IxInput, IxModal, IxModalContent, IxModalFooter, IxModalHeader } from '@siemens/ix-react';
+import { IxButton, IxInput, IxModal, IxModalContent, IxModalFooter, IxModalHeader } from '../../ui/kit';
 import { useEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { fieldValue } from '../../ui/fieldValue';

@@ -1,4 +1,4 @@
-import { IxToggle } from '@siemens/ix-react';
+import { IxToggle } from '../../ui/kit';
 import { useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
 import { type DrawingFrame, type DrawingView, joinFrames } from '../drawingView';

@@ -1,4 +1,4 @@
-import { IxButton, IxMessageBar, IxSpinner } from '@siemens/ix-react';
+import { IxButton, IxMessageBar, IxSpinner } from '../../ui/kit';
 import { iconFitToScreen, iconLayers } from '@siemens/ix-icons/icons';
 import type { LayerInfo } from 'dxf-viewer';
 import { useEffect, useReducer, useRef, useState } from 'react';

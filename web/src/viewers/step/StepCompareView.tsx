@@ -1,4 +1,4 @@
-import { IxButton, IxMessageBar, IxToggle } from '@siemens/ix-react';
+import { IxButton, IxMessageBar, IxToggle } from '../../ui/kit';
 import { useEffect, useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { fileSameness, type FileSameness } from '../../compare';

@@ -1,4 +1,4 @@
-import { IxButton, IxMessageBar, IxSpinner, IxToggle } from '@siemens/ix-react';
+import { IxButton, IxMessageBar, IxSpinner, IxToggle } from '../../ui/kit';
 import { iconFitToScreen } from '@siemens/ix-icons/icons';
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';

@@ -4,6 +4,7 @@
 // kept for the test to read.
 import '@siemens/ix/dist/siemens-ix/siemens-ix.css';
 import '../../../src/styles/app.css';
+import '../../../src/styles/signed-in.css';
 import { IxApplicationContext } from '@siemens/ix-react';
 import { useState, type ReactNode } from 'react';
 import { createRoot, type Root } from 'react-dom/client';

@@ -3,6 +3,7 @@
 // the review are kept for the test to read.
 import '@siemens/ix/dist/siemens-ix/siemens-ix.css';
 import '../../../src/styles/app.css';
+import '../../../src/styles/signed-in.css';
 import './page.css';
 import { IxApplicationContext } from '@siemens/ix-react';
 import { useState } from 'react';

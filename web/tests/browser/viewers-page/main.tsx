@@ -3,6 +3,7 @@
 // entries are opened in their viewers, all through the real archive worker.
 import '@siemens/ix/dist/siemens-ix/siemens-ix.css';
 import '../../../src/styles/app.css';
+import '../../../src/styles/signed-in.css';
 import { IxApplicationContext } from '@siemens/ix-react';
 import { QueryClient, QueryClientProvider } from '@tanstack/react-query';
 import { createStore, Provider } from 'jotai';

@@ -5,6 +5,7 @@
 // "bench" with the times to the first mesh, in milliseconds, of a new worker and a running one.
 import '@siemens/ix/dist/siemens-ix/siemens-ix.css';
 import '../../../src/styles/app.css';
+import '../../../src/styles/signed-in.css';
 import { IxApplicationContext } from '@siemens/ix-react';
 import { createRoot } from 'react-dom/client';
 import { translator } from '../../../src/i18n/translator';

@@ -1,0 +1,68 @@
+import type { Plugin } from 'vite';
+
+// Fonts load when a page first draws text in them, which for the first screen is only after its
+// script ran and its kit components rendered. The faces that screen draws are therefore
+// preloaded by the page itself: the build adds a preload link for each face of the entry's
+// style sheet that holds one of the given texts' characters, in the interface's order of
+// families (--rk-font: Inter before Noto Sans SC), and none for faces inlined as data.
+
+export interface FontFace {
+  family: string;
+  url: string;
+  ranges: Array<readonly [number, number]>;
+}
+
+/** The @font-face rules of a style sheet that name a file and a unicode-range. */
+export function fontFacesOf(css: string): FontFace[] {
+  const faces: FontFace[] = [];
+  for (const [, body] of css.matchAll(/@font-face\s*\{([^}]*)\}/g)) {
+    const family = /font-family:\s*['"]?([^'";]+?)['"]?\s*(?:;|$)/.exec(body!)?.[1];
+    const url = /url\(\s*['"]?([^'")]+)['"]?\s*\)/.exec(body!)?.[1];
+    const range = /unicode-range:\s*([^;]+)/.exec(body!)?.[1];
+    if (!family || !url || !range) continue;
+    const ranges = range.split(',').map((part) => {
+      const [low, high] = part.trim().replace(/^u\+/i, '').split('-');
+      return [parseInt(low!, 16), parseInt(high ?? low!, 16)] as const;
+    });
+    faces.push({ family, url, ranges });
+  }
+  return faces;
+}
+
+/** The files of the faces that draw `texts`, each once, taking a character's first family. */
+export function facesDrawing(texts: string[], faces: FontFace[], families: string[]): string[] {
+  const urls = new Set<string>();
+  for (const char of new Set([...texts.join('')])) {
+    const code = char.codePointAt(0)!;
+    if (/\s/.test(char)) continue;
+    for (const family of families) {
+      const face = faces.find((f) => f.family === family && f.ranges.some(([low, high]) => code >= low && code <= high));
+      if (!face) continue;
+      if (!face.url.startsWith('data:')) urls.add(face.url);
+      break;
+    }
+  }
+  return [...urls];
+}
+
+export function firstScreenFonts(texts: string[], families: string[]): Plugin {
+  return {
+    name: 'corvane-first-screen-fonts',
+    apply: 'build',
+    transformIndexHtml: {
+      order: 'post',
+      handler(html, context) {
+        const sheets = [...html.matchAll(/<link rel="stylesheet"[^>]*href="\/([^"]+\.css)"/g)].map((m) => m[1]!);
+        const css = sheets
+          .map((name) => context.bundle?.[name])
+          .map((asset) => (asset?.type === 'asset' ? String(asset.source) : ''))
+          .join('\n');
+        return facesDrawing(texts, fontFacesOf(css), families).map((href) => ({
+          tag: 'link',
+          attrs: { rel: 'preload', as: 'font', type: 'font/woff2', crossorigin: '', href },
+          injectTo: 'head' as const,
+        }));
+      },
+    },
+  };
+}
