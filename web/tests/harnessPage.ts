@@ -22,6 +22,7 @@ const PAGES: Readonly<Record<string, PageSettings>> = {
   'drawing-page': { title: 'drawing page' },
   kit: { title: 'kit harness', entry: 'harness.tsx', scheme: 'dark', root: true },
   'quote-editor-page': { title: 'quotation editor page', scheme: 'light', root: true },
+  'step-compare-page': { title: 'model compare page' },
   'step-page': { title: 'model viewer page' },
   'viewers-page': { title: 'viewers page' },
   'desktop-save': { title: 'saving', entry: 'main.ts' },

@@ -46,6 +46,8 @@ test('a pin on a flat pattern becomes a comment anchored at that drawing point, 
 
     // The drawing is fitted into its canvas: its centre is the centre of the flat, (210, 150).
     await flat.locator('.rk-pin-tool').click();
+    // The cards stand side by side; the drawing's canvas may start below the fold.
+    await flat.locator('canvas').scrollIntoViewIfNeeded();
     const canvas = (await flat.locator('canvas').boundingBox())!;
     await page.mouse.click(canvas.x + canvas.width / 2, canvas.y + canvas.height / 2);
     await page.locator('#review-anchored-comment img.rk-anchored-comment__snapshot').waitFor();

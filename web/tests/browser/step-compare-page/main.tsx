@@ -3,6 +3,7 @@
 // was ended), and screenshots of a side are read back pixel by pixel.
 import '@siemens/ix/dist/siemens-ix/siemens-ix.css';
 import '../../../src/styles/app.css';
+import '../../../src/styles/signed-in.css';
 import './page.css';
 import { IxApplicationContext } from '@siemens/ix-react';
 import { createRoot, type Root } from 'react-dom/client';
