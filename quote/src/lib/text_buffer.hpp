@@ -39,6 +39,14 @@ class TextBuffer {
     if (more > room()) resize_room(used_ + more);
   }
 
+  // Room for `size` bytes written straight through the pointer; `wrote` then keeps the
+  // first `count` of them.
+  char* room_for(std::size_t size) {
+    if (size > room()) grow(size);
+    return text_ + used_;
+  }
+  void wrote(std::size_t count) { used_ += count; }
+
   std::string_view view() const { return {text_, used_}; }
   std::size_t size() const { return used_; }
   bool empty() const { return used_ == 0; }

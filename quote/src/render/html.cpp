@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "lib/byte_scan.hpp"
+#include "lib/escape_table.hpp"
 
 namespace corvane::html {
 
@@ -38,10 +39,19 @@ void escape_runs(Out& out, std::string_view text) {
   }
 }
 
+constexpr EscapeTable kHtmlEscapes = EscapeTable()
+                                        .escape('&', "&amp;")
+                                        .escape('<', "&lt;")
+                                        .escape('>', "&gt;")
+                                        .escape('"', "&quot;")
+                                        .escape('\'', "&#39;");
+
 }  // namespace
 
 void escape_into(std::string& out, std::string_view text) { escape_runs(out, text); }
-void escape_into(TextBuffer& out, std::string_view text) { escape_runs(out, text); }
+void escape_into(TextBuffer& out, std::string_view text) {
+  escape_append(out, text, any_special, kHtmlEscapes);
+}
 
 std::string escape(std::string_view text) {
   std::string out;
