@@ -71,6 +71,7 @@ class Writer {
   void reserve(std::size_t bytes) { out_.reserve(bytes); }
   std::string_view text() const { return out_.view(); }
   std::string take() { return out_.take(); }
+  TextBuffer take_buffer() { return std::move(out_); }
 
  private:
   void before_value();

@@ -11,6 +11,7 @@
 #include <new>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace corvane {
 
@@ -19,6 +20,16 @@ class TextBuffer {
   TextBuffer() = default;
   TextBuffer(const TextBuffer&) = delete;
   TextBuffer& operator=(const TextBuffer&) = delete;
+  TextBuffer(TextBuffer&& other) noexcept
+      : text_(std::exchange(other.text_, nullptr)),
+        capacity_(std::exchange(other.capacity_, 0)),
+        used_(std::exchange(other.used_, 0)) {}
+  TextBuffer& operator=(TextBuffer&& other) noexcept {
+    std::swap(text_, other.text_);
+    std::swap(capacity_, other.capacity_);
+    std::swap(used_, other.used_);
+    return *this;
+  }
   ~TextBuffer() { std::free(text_); }
 
   TextBuffer& operator+=(std::string_view piece) {
@@ -56,6 +67,13 @@ class TextBuffer {
     std::string text(view());
     used_ = 0;
     return text;
+  }
+
+  // Hands the block holding the text (its first size() bytes) over without copying it, to be
+  // freed with std::free; null when nothing was ever written. Starts again empty.
+  char* release() {
+    used_ = capacity_ = 0;
+    return std::exchange(text_, nullptr);
   }
 
  private:
