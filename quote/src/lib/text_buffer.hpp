@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -14,6 +15,33 @@
 #include <utility>
 
 namespace corvane {
+
+// Copies `size` bytes. Most pieces are a few bytes long: those are moved by fixed-size loads
+// and stores (two overlapping ones), where a copy of variable size is a call, and in
+// WebAssembly a trip out to the host's memory.copy.
+inline void copy_bytes(char* to, const char* from, std::size_t size) {
+  if (size > 16) {
+    std::memcpy(to, from, size);
+  } else if (size >= 8) {
+    std::uint64_t head, tail;
+    std::memcpy(&head, from, 8);
+    std::memcpy(&tail, from + size - 8, 8);
+    std::memcpy(to, &head, 8);
+    std::memcpy(to + size - 8, &tail, 8);
+  } else if (size >= 4) {
+    std::uint32_t head, tail;
+    std::memcpy(&head, from, 4);
+    std::memcpy(&tail, from + size - 4, 4);
+    std::memcpy(to, &head, 4);
+    std::memcpy(to + size - 4, &tail, 4);
+  } else if (size > 0) {
+    // One, two or three bytes: the first, the middle and the last.
+    const char first = from[0], middle = from[size / 2], last = from[size - 1];
+    to[0] = first;
+    to[size / 2] = middle;
+    to[size - 1] = last;
+  }
+}
 
 class TextBuffer {
  public:
@@ -34,7 +62,7 @@ class TextBuffer {
 
   TextBuffer& operator+=(std::string_view piece) {
     if (piece.size() > room()) grow(piece.size());
-    if (!piece.empty()) std::memcpy(text_ + used_, piece.data(), piece.size());
+    copy_bytes(text_ + used_, piece.data(), piece.size());
     used_ += piece.size();
     return *this;
   }

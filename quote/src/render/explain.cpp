@@ -9,7 +9,6 @@
 #include "display.hpp"
 #include "internal_labels.hpp"
 #include "internal_parts.hpp"
-#include "lib/text_buffer.hpp"
 
 namespace corvane::quote {
 namespace {
@@ -24,45 +23,42 @@ class Expr {
  public:
   Expr& text(std::string_view t) {
     make_room();
-    text_ += t;
+    out_.text += t;
     return *this;
   }
-  Expr& operand(std::string_view label, const std::string& value, std::string path) {
+  Expr& operand(std::string_view label, const std::string& value, std::string_view path) {
     make_room();
     if (!label.empty()) {
-      text_ += label;
-      text_ += ' ';
+      out_.text += label;
+      out_.text += ' ';
     }
-    text_ += value;
-    if (!path.empty()) inputs_.push_back(std::move(path));
+    out_.text += value;
+    if (!path.empty()) out_.add_input(path);
     return *this;
   }
-  bool empty() const { return text_.empty(); }
+  bool empty() const { return out_.text.empty(); }
 
-  Explanation equals(std::string_view figure, const std::string& result) && {
-    const bool worked = !text_.empty() && text_.view() != result;
-    TextBuffer out;
-    out.reserve(figure.size() + 3 + (worked ? text_.size() + 3 : 0) + result.size());
-    out += figure;
-    out += " = ";
-    if (worked) {
-      out += text_.view();
-      out += " = ";
-    }
-    out += result;
-    return {out.take(), std::move(inputs_)};
+  // "<figure> = <expression> = <result>", or "<figure> = <result>" when the expression is
+  // empty or the result itself; written around the expression in its own room.
+  Explanation equals(std::string_view figure, std::string_view result) && {
+    std::string& text = out_.text;
+    const bool worked = !text.empty() && text != result;
+    if (!worked) text.clear();
+    text.insert(0, " = ").insert(0, figure);
+    if (worked) text += " = ";
+    text += result;
+    return std::move(out_);
   }
 
  private:
   // An expression runs to some hundred bytes and a few operands: room is made at once.
   void make_room() {
-    if (!text_.empty()) return;
-    text_.reserve(160);
-    inputs_.reserve(8);
+    if (!out_.text.empty()) return;
+    out_.text.reserve(160);
+    out_.inputs.reserve(160);
   }
 
-  TextBuffer text_;
-  std::vector<std::string> inputs_;
+  Explanation out_;
 };
 
 // The segments of a figure's path. Figures with explanations have at most five; a longer
@@ -243,7 +239,7 @@ class FigureExplainer {
       Explanation out = std::move(e).equals(L[il::model_price], money(model));
       if (l.raised_to_minimum) {
         out.text += " → " + std::string(L[il::min_price]) + " " + money(l.computed_price);
-        out.inputs.push_back("pricing.min_unit_price");
+        out.add_input("pricing.min_unit_price");
       }
       return out;
     }
@@ -326,7 +322,7 @@ class FigureExplainer {
     Explanation out{std::string(L[il::hours]) + " = ", {}};
     for (const FormulaSegment& s : pc.formula_segments) {
       out.text += s.text;
-      if (s.path) out.inputs.push_back(*s.path);
+      if (s.path) out.add_input(*s.path);
     }
     return out;
   }
@@ -382,20 +378,20 @@ class FigureExplainer {
     }
     if (field == "uncertain_share") {
       double estimated = 0, subtotal = 0;
-      std::vector<std::string> inputs;
+      Explanation inputs;
       for (std::size_t i = 0; i < q_.lines.size() && i < q_.draft.items.size(); ++i) {
         if (!q_.lines[i].ok) continue;
         double q = order_quantity(q_.draft.items[i]);
         estimated += q_.lines[i].uncertain_cost * q;
         subtotal += q_.lines[i].subtotal * q;
-        inputs.push_back(line_path(i, "uncertain_cost"));
-        inputs.push_back(line_path(i, "subtotal"));
+        inputs.add_input(line_path(i, "uncertain_cost"));
+        inputs.add_input(line_path(i, "subtotal"));
       }
       e.operand(L[il::estimated_cost], money(estimated), "")
           .text(" ÷ ")
           .operand(L[il::subtotal], money(subtotal), "");
       Explanation out = std::move(e).equals(L[il::estimated_share], pct(t.uncertain_share));
-      out.inputs = std::move(inputs);
+      out.inputs = std::move(inputs.inputs);
       return out;
     }
     return std::nullopt;
