@@ -9,6 +9,7 @@
 #include "display.hpp"
 #include "internal_labels.hpp"
 #include "internal_parts.hpp"
+#include "lib/text_buffer.hpp"
 
 namespace corvane::quote {
 namespace {
@@ -18,47 +19,56 @@ namespace il = internal_label;
 std::string money(double x) { return money_display(x); }
 std::string number(double x) { return number_display(x); }
 
-// An expression being written: operands "<label> <value>" with the paths they come from.
+// An expression being written: operands "<label> <value>" with the paths they come from,
+// in buffers that append inline (the standard string's appends are calls in WebAssembly).
 class Expr {
  public:
   Expr& text(std::string_view t) {
     make_room();
-    out_.text += t;
+    text_ += t;
     return *this;
   }
-  Expr& operand(std::string_view label, const std::string& value, std::string_view path) {
+  Expr& operand(std::string_view label, std::string_view value, std::string_view path) {
     make_room();
     if (!label.empty()) {
-      out_.text += label;
-      out_.text += ' ';
+      text_ += label;
+      text_ += ' ';
     }
-    out_.text += value;
-    if (!path.empty()) out_.add_input(path);
+    text_ += value;
+    if (!path.empty()) {
+      if (!inputs_.empty()) inputs_ += ' ';
+      inputs_ += path;
+    }
     return *this;
   }
-  bool empty() const { return out_.text.empty(); }
+  bool empty() const { return text_.empty(); }
 
   // "<figure> = <expression> = <result>", or "<figure> = <result>" when the expression is
-  // empty or the result itself; written around the expression in its own room.
+  // empty or the result itself.
   Explanation equals(std::string_view figure, std::string_view result) && {
-    std::string& text = out_.text;
-    const bool worked = !text.empty() && text != result;
-    if (!worked) text.clear();
-    text.insert(0, " = ").insert(0, figure);
-    if (worked) text += " = ";
-    text += result;
-    return std::move(out_);
+    const bool worked = !text_.empty() && text_.view() != result;
+    TextBuffer out;
+    out.reserve(figure.size() + 3 + (worked ? text_.size() + 3 : 0) + result.size());
+    out += figure;
+    out += " = ";
+    if (worked) {
+      out += text_.view();
+      out += " = ";
+    }
+    out += result;
+    return {out.take(), inputs_.take()};
   }
 
  private:
   // An expression runs to some hundred bytes and a few operands: room is made at once.
   void make_room() {
-    if (!out_.text.empty()) return;
-    out_.text.reserve(160);
-    out_.inputs.reserve(160);
+    if (!text_.empty()) return;
+    text_.reserve(160);
+    inputs_.reserve(160);
   }
 
-  Explanation out_;
+  TextBuffer text_;
+  TextBuffer inputs_;  // the operands' paths, separated by spaces
 };
 
 // The segments of a figure's path. Figures with explanations have at most five; a longer
