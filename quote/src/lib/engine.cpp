@@ -125,13 +125,16 @@ TextBuffer preview_json_buffer(std::string_view doc, std::string_view number,
     for (const auto& issue : priced.errors) result.errors.push_back(preview_issue(issue));
     for (const auto& issue : priced.warnings) result.warnings.push_back(preview_issue(issue));
     result.complete = priced.errors.empty();
-    result.client_html = quote::render_client(priced.quote, interactive);
-    result.internal_html = quote::render_internal(priced.quote, interactive);
+    constexpr auto in_json = html::Form::json_string;
+    result.client_html = json::Escaped{quote::render_client(priced.quote, interactive, in_json)};
+    result.internal_html =
+        json::Escaped{quote::render_internal(priced.quote, interactive, in_json)};
     result.quote = std::move(priced.quote);
     json::Writer answer;
-    // The two documents are most of the answer; their escapes and the quote add about a
-    // quarter to them.
-    answer.reserve((result.client_html->size() + result.internal_html->size()) / 2 * 3);
+    // The two documents are most of the answer; the quote adds about a quarter to them.
+    const std::size_t documents =
+        result.client_html->contents.size() + result.internal_html->contents.size();
+    answer.reserve(documents + documents / 4);
     write_json(answer, result);
     return answer.take_buffer();
   } catch (const std::exception& e) {

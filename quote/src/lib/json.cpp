@@ -7,6 +7,7 @@
 
 #include "lib/byte_scan.hpp"
 #include "lib/escape_table.hpp"
+#include "lib/json_escapes.hpp"
 #include "lib/number_text.hpp"
 
 namespace corvane::json {
@@ -455,37 +456,16 @@ void Writer::string(std::string_view text) {
   quoted(text);
 }
 
-namespace {
-
-// What a JSON string cannot hold as it is: control characters, the quote and the backslash.
-byte_scan::Word any_needs_escape(byte_scan::Word word) {
-  return byte_scan::any_below(word, 0x20) | byte_scan::any_equal(word, '"') |
-         byte_scan::any_equal(word, '\\');
+void Writer::string(const Escaped& text) {
+  before_value();
+  out_ += '"';
+  out_ += text.contents;
+  out_ += '"';
 }
-
-constexpr EscapeTable json_escapes() {
-  constexpr char hex[] = "0123456789abcdef";
-  EscapeTable table;
-  for (unsigned c = 0; c < 0x20; ++c) {
-    const char as[] = {'\\', 'u', '0', '0', hex[c >> 4], hex[c & 0xF]};
-    table.escape(static_cast<unsigned char>(c), std::string_view(as, sizeof as));
-  }
-  return table.escape('"', "\\\"")
-      .escape('\\', "\\\\")
-      .escape('\b', "\\b")
-      .escape('\f', "\\f")
-      .escape('\n', "\\n")
-      .escape('\r', "\\r")
-      .escape('\t', "\\t");
-}
-
-constexpr EscapeTable kJsonEscapes = json_escapes();
-
-}  // namespace
 
 void Writer::quoted(std::string_view text) {
   out_ += '"';
-  escape_append(out_, text, any_needs_escape, kJsonEscapes);
+  escape_append(out_, text, any_needs_escape, kStringEscapes);
   out_ += '"';
 }
 
