@@ -74,7 +74,7 @@ TEST(WriteValue, TrimsAnnotationsByDocumentAndInteractivity) {
     context.available.line_ok = {true, false};
     context.explain = [](std::string_view path) -> std::optional<Explanation> {
       if (path.substr(0, 5) != "line.") return std::nullopt;
-      return Explanation{"F", {"draft.items.0.quantity", "pricing.vat_rate"}};
+      return Explanation{"F", "draft.items.0.quantity pricing.vat_rate"};
     };
     html::Builder out;
     write_value(out, context, c.annotation, c.text);

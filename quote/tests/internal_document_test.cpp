@@ -211,9 +211,7 @@ TEST(InternalDocument, FormulaTextsOnlyInInteractiveDocuments) {
     auto e = explain(c.path);
     ASSERT_TRUE(e.has_value()) << c.path;
     EXPECT_EQ(e->text, c.text) << c.path;
-    std::string inputs;
-    for (const auto& p : e->inputs) inputs += (inputs.empty() ? "" : " ") + p;
-    EXPECT_EQ(inputs, c.inputs) << c.path;
+    EXPECT_EQ(e->inputs, c.inputs) << c.path;
   }
   EXPECT_FALSE(explain("quote.number").has_value());
   EXPECT_FALSE(explain("line.7.hours").has_value());

@@ -141,8 +141,8 @@ function ready() {
   return engine.exports;
 }
 
-// Copies texts into the engine's memory, calls it, and reads its answer block back out: a
-// text answer is decoded straight from the engine's memory, the workbook's bytes are copied.
+// Copies texts into the engine's memory, calls it, and reads its answer back out: a text
+// answer is decoded straight from the engine's memory, the workbook's bytes are copied.
 function call(fn, texts, rest, readBytes) {
   const exports = ready();
   const args = [];
@@ -155,18 +155,20 @@ function call(fn, texts, rest, readBytes) {
     bytesOf(engine.memory).set(bytes, ptr);
     args.push(ptr, bytes.length);
   }
-  const block = exports[fn](...args, ...rest);
+  const head = exports[fn](...args, ...rest);
   for (const ptr of blocks) exports.cq_free(ptr);
-  if (!block) throw new Error('corvane_quote: out of memory');
+  if (!head) throw new Error('corvane_quote: out of memory');
   try {
+    // The head: status (1 = success), length, and where the bytes are.
     const view = new DataView(engine.memory.buffer);
-    const ok = view.getUint32(block, true) === 1;
-    const size = view.getUint32(block + 4, true);
-    const bytes = bytesOf(engine.memory).subarray(block + 8, block + 8 + size);
+    const ok = view.getUint32(head, true) === 1;
+    const size = view.getUint32(head + 4, true);
+    const at = view.getUint32(head + 8, true);
+    const bytes = bytesOf(engine.memory).subarray(at, at + size);
     return ok ? { ok, value: readBytes ? bytes.slice() : decoder.decode(bytes) }
               : { ok, value: decoder.decode(bytes) };
   } finally {
-    exports.cq_free(block);
+    exports.cq_free_answer(head);
   }
 }
 

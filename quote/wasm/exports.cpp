@@ -1,6 +1,8 @@
 // The C interface of the WebAssembly module. Texts come in as UTF-8 (pointer and length in
-// the module's memory); every answer is one block from cq_alloc that the glue reads and frees:
-// a 32-bit status (1 = success, 0 = failure text), a 32-bit length, then the bytes.
+// the module's memory); every answer is a head that the glue reads and frees with
+// cq_free_answer: a 32-bit status (1 = success, 0 = failure text), a 32-bit length and a
+// 32-bit pointer to the bytes, a block of their own (so that a preview's megabytes are handed
+// over in the buffer they were written in).
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -11,20 +13,41 @@
 #include "lib/engine.hpp"
 #include "lib/number_text.hpp"
 
+// What the glue reads: three 32-bit words in the module.
+struct AnswerHead {
+  std::uint32_t ok;
+  std::uint32_t size;
+  const char* bytes;
+};
+
 namespace {
 
-std::uint8_t* answer(bool ok, const void* bytes, std::size_t size) {
-  if (size > UINT32_MAX - 8) return nullptr;
-  auto* block = static_cast<std::uint8_t*>(std::malloc(size + 8));
-  if (!block) return nullptr;
-  const std::uint32_t head[2] = {ok ? 1u : 0u, static_cast<std::uint32_t>(size)};
-  std::memcpy(block, head, sizeof head);
-  if (size) std::memcpy(block + 8, bytes, size);
-  return block;
+// Takes over `bytes`, a block from malloc (null when empty); null when out of memory.
+AnswerHead* answer_taking(bool ok, char* bytes, std::size_t size) {
+  auto* head = static_cast<AnswerHead*>(std::malloc(sizeof(AnswerHead)));
+  if (!head || size > UINT32_MAX) {
+    std::free(head);
+    std::free(bytes);
+    return nullptr;
+  }
+  *head = {ok ? 1u : 0u, static_cast<std::uint32_t>(size), bytes};
+  return head;
 }
 
-std::uint8_t* answer(bool ok, const std::string& text) {
+AnswerHead* answer(bool ok, const void* bytes, std::size_t size) {
+  char* copy = static_cast<char*>(std::malloc(size ? size : 1));
+  if (!copy) return nullptr;
+  if (size) std::memcpy(copy, bytes, size);
+  return answer_taking(ok, copy, size);
+}
+
+AnswerHead* answer(bool ok, const std::string& text) {
   return answer(ok, text.data(), text.size());
+}
+
+AnswerHead* answer(bool ok, corvane::TextBuffer text) {
+  const std::size_t size = text.size();
+  return answer_taking(ok, text.release(), size);
 }
 
 std::string_view view(const char* data, std::size_t size) {
@@ -33,7 +56,7 @@ std::string_view view(const char* data, std::size_t size) {
 
 // No exception may cross into JavaScript: one that escapes becomes the failure text.
 template <class F>
-std::uint8_t* guarded(F&& f) {
+AnswerHead* guarded(F&& f) {
   try {
     return f();
   } catch (const std::exception& e) {
@@ -51,21 +74,27 @@ void* cq_alloc(std::size_t size) { return std::malloc(size ? size : 1); }
 
 void cq_free(void* block) { std::free(block); }
 
-std::uint8_t* cq_default_pricing() {
+void cq_free_answer(AnswerHead* head) {
+  if (!head) return;
+  std::free(const_cast<char*>(head->bytes));
+  std::free(head);
+}
+
+AnswerHead* cq_default_pricing() {
   return guarded([] { return answer(true, corvane::default_pricing_json()); });
 }
 
-std::uint8_t* cq_preview(const char* doc, std::size_t doc_len, const char* number,
+AnswerHead* cq_preview(const char* doc, std::size_t doc_len, const char* number,
                          std::size_t number_len, const char* date, std::size_t date_len,
                          const char* locale, std::size_t locale_len, int interactive) {
   return guarded([&] {
-    return answer(true, corvane::preview_json(view(doc, doc_len), view(number, number_len),
-                                              view(date, date_len), view(locale, locale_len),
-                                              interactive != 0));
+    return answer(true, corvane::preview_json_buffer(view(doc, doc_len), view(number, number_len),
+                                                     view(date, date_len),
+                                                     view(locale, locale_len), interactive != 0));
   });
 }
 
-std::uint8_t* cq_workbook(const char* doc, std::size_t doc_len, const char* number,
+AnswerHead* cq_workbook(const char* doc, std::size_t doc_len, const char* number,
                           std::size_t number_len, const char* date, std::size_t date_len,
                           const char* locale, std::size_t locale_len, double now_ms) {
   return guarded([&] {

@@ -107,33 +107,46 @@ std::string default_pricing_json() {
   }
 }
 
-std::string preview_json(std::string_view doc, std::string_view number, std::string_view date,
-                         std::string_view locale, bool interactive) {
+TextBuffer preview_json_buffer(std::string_view doc, std::string_view number,
+                               std::string_view date, std::string_view locale, bool interactive) {
+  const auto text_of = [](std::string text) {
+    TextBuffer out;
+    out += text;
+    return out;
+  };
   // A fault inside the engine (memory running out, a broken invariant) must not break the
   // promise that a preview always answers: it becomes the answer's one error.
   try {
     auto in = parse_inputs(doc, number, date, locale);
-    if (!in) return to_json(one_error("无法读取报价数据（" + in.error() + "）",
-                                      "The quotation data can't be read (" + in.error() + ")"));
+    if (!in) return text_of(to_json(one_error("无法读取报价数据（" + in.error() + "）",
+                                      "The quotation data can't be read (" + in.error() + ")")));
     PricedQuote priced = price_quote(start_quote(std::move(*in)));
     PreviewResult result;
     for (const auto& issue : priced.errors) result.errors.push_back(preview_issue(issue));
     for (const auto& issue : priced.warnings) result.warnings.push_back(preview_issue(issue));
     result.complete = priced.errors.empty();
-    result.client_html = quote::render_client(priced.quote, interactive);
-    result.internal_html = quote::render_internal(priced.quote, interactive);
+    constexpr auto in_json = html::Form::json_string;
+    result.client_html = json::Escaped{quote::render_client(priced.quote, interactive, in_json)};
+    result.internal_html =
+        json::Escaped{quote::render_internal(priced.quote, interactive, in_json)};
     result.quote = std::move(priced.quote);
     json::Writer answer;
-    // The two documents are most of the answer; their escapes and the quote add about a
-    // quarter to them.
-    answer.reserve((result.client_html->size() + result.internal_html->size()) / 2 * 3);
+    // The two documents are most of the answer; the quote adds about a quarter to them.
+    const std::size_t documents =
+        result.client_html->contents.size() + result.internal_html->contents.size();
+    answer.reserve(documents + documents / 4);
     write_json(answer, result);
-    return answer.take();
+    return answer.take_buffer();
   } catch (const std::exception& e) {
-    return internal_error(e.what());
+    return text_of(internal_error(e.what()));
   } catch (...) {
-    return internal_error("unknown fault");
+    return text_of(internal_error("unknown fault"));
   }
+}
+
+std::string preview_json(std::string_view doc, std::string_view number, std::string_view date,
+                         std::string_view locale, bool interactive) {
+  return preview_json_buffer(doc, number, date, locale, interactive).take();
 }
 
 Result<std::vector<std::uint8_t>> workbook(std::string_view doc, std::string_view number,

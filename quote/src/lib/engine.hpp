@@ -9,6 +9,7 @@
 #include "lib/date.hpp"
 #include "lib/records.hpp"
 #include "lib/result.hpp"
+#include "lib/text_buffer.hpp"
 
 namespace corvane {
 
@@ -37,6 +38,10 @@ std::string default_pricing_json();
 // there also when the quotation has errors.
 std::string preview_json(std::string_view doc, std::string_view number, std::string_view date,
                          std::string_view locale, bool interactive);
+// The same answer in the buffer it was written in, for a caller that takes its bytes as they
+// are (the module hands them to the glue without a copy of some megabytes).
+TextBuffer preview_json_buffer(std::string_view doc, std::string_view number,
+                               std::string_view date, std::string_view locale, bool interactive);
 
 // The XLSX workbook, or the failure text. `now_ms` is the host's clock (creation time). A
 // quotation with errors is refused with the agent texts of its errors joined by "; ".

@@ -6,6 +6,8 @@
 #include <optional>
 
 #include "lib/byte_scan.hpp"
+#include "lib/escape_table.hpp"
+#include "lib/json_escapes.hpp"
 #include "lib/number_text.hpp"
 
 namespace corvane::json {
@@ -454,43 +456,16 @@ void Writer::string(std::string_view text) {
   quoted(text);
 }
 
-namespace {
-
-// What a JSON string cannot hold as it is: control characters, the quote and the backslash.
-bool needs_escape(unsigned char c) { return c < 0x20 || c == '"' || c == '\\'; }
-
-byte_scan::Word any_needs_escape(byte_scan::Word word) {
-  return byte_scan::any_below(word, 0x20) | byte_scan::any_equal(word, '"') |
-         byte_scan::any_equal(word, '\\');
+void Writer::string(const Escaped& text) {
+  before_value();
+  out_ += '"';
+  out_ += text.contents;
+  out_ += '"';
 }
 
-}  // namespace
-
 void Writer::quoted(std::string_view text) {
-  static const char hex[] = "0123456789abcdef";
   out_ += '"';
-  // Runs that need no escape are copied whole: the documents are long texts of such runs.
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t i = byte_scan::plain_run_end(text, from, any_needs_escape, needs_escape);
-    out_ += text.substr(from, i - from);
-    if (i == text.size()) break;
-    from = i + 1;
-    const auto c = static_cast<unsigned char>(text[i]);
-    switch (c) {
-      case '"': out_ += "\\\""; break;
-      case '\\': out_ += "\\\\"; break;
-      case '\b': out_ += "\\b"; break;
-      case '\f': out_ += "\\f"; break;
-      case '\n': out_ += "\\n"; break;
-      case '\r': out_ += "\\r"; break;
-      case '\t': out_ += "\\t"; break;
-      default:
-        out_ += "\\u00";
-        out_ += hex[c >> 4];
-        out_ += hex[c & 0xF];
-    }
-  }
+  escape_append(out_, text, any_needs_escape, kStringEscapes);
   out_ += '"';
 }
 

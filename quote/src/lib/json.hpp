@@ -53,6 +53,11 @@ struct Value {
 // Reads one JSON text. The error names what went wrong and its line and column.
 Result<Value> parse(std::string_view text);
 
+// A text already escaped for a JSON string: written between the quotes as it stands.
+struct Escaped {
+  std::string contents;
+};
+
 // Writes compact JSON. Keys and values are appended in the order they are called.
 class Writer {
  public:
@@ -62,6 +67,7 @@ class Writer {
   void end_array();
   void key(std::string_view name);
   void string(std::string_view text);
+  void string(const Escaped& text);
   void number(double value);  // non-finite values are written as null
   void integer(std::int64_t value);
   void boolean(bool value);
@@ -71,6 +77,7 @@ class Writer {
   void reserve(std::size_t bytes) { out_.reserve(bytes); }
   std::string_view text() const { return out_.view(); }
   std::string take() { return out_.take(); }
+  TextBuffer take_buffer() { return std::move(out_); }
 
  private:
   void before_value();

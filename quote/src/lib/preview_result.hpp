@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "lib/json.hpp"
 #include "lib/record_fields.hpp"
 #include "lib/records.hpp"
 
@@ -22,8 +23,9 @@ struct PreviewResult {
   std::vector<PreviewIssue> errors;
   std::vector<PreviewIssue> warnings;
   bool complete = false;
-  std::optional<std::string> client_html;
-  std::optional<std::string> internal_html;
+  // Escaped for the answer's JSON as they are written.
+  std::optional<json::Escaped> client_html;
+  std::optional<json::Escaped> internal_html;
   std::optional<Quote> quote;
 };
 

@@ -61,7 +61,7 @@ struct FieldWriter {
 
 template <class T>
 void write_value(json::Writer& w, const T& value) {
-  if constexpr (std::is_same_v<T, std::string>) {
+  if constexpr (std::is_same_v<T, std::string> || std::is_same_v<T, json::Escaped>) {
     w.string(value);
   } else if constexpr (std::is_same_v<T, bool>) {
     w.boolean(value);

@@ -6,6 +6,7 @@
 #include <iterator>
 #include <utility>
 
+#include "lib/text_buffer.hpp"
 #include "text.hpp"
 
 namespace corvane::quote {
@@ -85,7 +86,7 @@ std::string path_of(std::initializer_list<PathPiece> pieces) {
   std::string path(size, '\0');
   char* at = path.data();
   for (const PathPiece& piece : pieces) {
-    std::memcpy(at, piece.text().data(), piece.text().size());
+    copy_bytes(at, piece.text().data(), piece.text().size());
     at += piece.text().size();
   }
   return path;

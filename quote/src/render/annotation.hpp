@@ -36,7 +36,14 @@ struct Annotation {
 // How a derived figure is computed, for the editor's explanations.
 struct Explanation {
   std::string text;
-  std::vector<std::string> inputs;
+  std::string inputs;  // the input paths, separated by spaces
+
+  // Adds a path to `inputs`, as a list attribute joins its words: an empty one at the start
+  // adds nothing.
+  void add_input(std::string_view path) {
+    if (!inputs.empty()) inputs += ' ';
+    inputs += path;
+  }
 };
 using Explainer = std::function<std::optional<Explanation>(std::string_view derived_path)>;
 

@@ -20,8 +20,11 @@ using render_text::trimmed;
 
 class ClientDocument {
  public:
-  ClientDocument(const Quote& quote, bool interactive)
-      : quote_(quote), context_(make_context(quote, true, interactive)), L(context_.labels) {}
+  ClientDocument(const Quote& quote, bool interactive, html::Form form)
+      : quote_(quote),
+        context_(make_context(quote, true, interactive)),
+        L(context_.labels),
+        out_(form) {}
 
   std::string render() {
     start_page(out_, context_, std::string(L[label::quotation]) + " " + quote_.number);
@@ -54,7 +57,7 @@ class ClientDocument {
   bool shown(std::string_view text) const { return interactive() || !is_blank(text); }
 
   void header() {
-    html::Builder alt;
+    html::Builder alt(out_.form());
     alt.text(L[label::quotation_alt]);
     render_header(out_, context_, quote_, {L[label::quotation], alt.take(), std::nullopt});
   }
@@ -392,8 +395,8 @@ class ClientDocument {
 
 }  // namespace
 
-std::string render_client(const Quote& quote, bool interactive) {
-  return ClientDocument(quote, interactive).render();
+std::string render_client(const Quote& quote, bool interactive, html::Form form) {
+  return ClientDocument(quote, interactive, form).render();
 }
 
 }  // namespace corvane::quote

@@ -5,11 +5,15 @@
 
 #include <string>
 
+#include "html.hpp"
 #include "lib/records.hpp"
 
 namespace corvane::quote {
 
-std::string render_client(const Quote& quote, bool interactive);
-std::string render_internal(const Quote& quote, bool interactive);
+// `form` json_string answers the document escaped as the contents of a JSON string.
+std::string render_client(const Quote& quote, bool interactive,
+                          html::Form form = html::Form::html);
+std::string render_internal(const Quote& quote, bool interactive,
+                            html::Form form = html::Form::html);
 
 }  // namespace corvane::quote

@@ -19,7 +19,8 @@ namespace il = internal_label;
 std::string money(double x) { return money_display(x); }
 std::string number(double x) { return number_display(x); }
 
-// An expression being written: operands "<label> <value>" with the paths they come from.
+// An expression being written: operands "<label> <value>" with the paths they come from,
+// in buffers that append inline (the standard string's appends are calls in WebAssembly).
 class Expr {
  public:
   Expr& text(std::string_view t) {
@@ -27,19 +28,24 @@ class Expr {
     text_ += t;
     return *this;
   }
-  Expr& operand(std::string_view label, const std::string& value, std::string path) {
+  Expr& operand(std::string_view label, std::string_view value, std::string_view path) {
     make_room();
     if (!label.empty()) {
       text_ += label;
       text_ += ' ';
     }
     text_ += value;
-    if (!path.empty()) inputs_.push_back(std::move(path));
+    if (!path.empty()) {
+      if (!inputs_.empty()) inputs_ += ' ';
+      inputs_ += path;
+    }
     return *this;
   }
   bool empty() const { return text_.empty(); }
 
-  Explanation equals(std::string_view figure, const std::string& result) && {
+  // "<figure> = <expression> = <result>", or "<figure> = <result>" when the expression is
+  // empty or the result itself.
+  Explanation equals(std::string_view figure, std::string_view result) && {
     const bool worked = !text_.empty() && text_.view() != result;
     TextBuffer out;
     out.reserve(figure.size() + 3 + (worked ? text_.size() + 3 : 0) + result.size());
@@ -50,7 +56,7 @@ class Expr {
       out += " = ";
     }
     out += result;
-    return {out.take(), std::move(inputs_)};
+    return {out.take(), inputs_.take()};
   }
 
  private:
@@ -58,11 +64,11 @@ class Expr {
   void make_room() {
     if (!text_.empty()) return;
     text_.reserve(160);
-    inputs_.reserve(8);
+    inputs_.reserve(160);
   }
 
   TextBuffer text_;
-  std::vector<std::string> inputs_;
+  TextBuffer inputs_;  // the operands' paths, separated by spaces
 };
 
 // The segments of a figure's path. Figures with explanations have at most five; a longer
@@ -243,7 +249,7 @@ class FigureExplainer {
       Explanation out = std::move(e).equals(L[il::model_price], money(model));
       if (l.raised_to_minimum) {
         out.text += " → " + std::string(L[il::min_price]) + " " + money(l.computed_price);
-        out.inputs.push_back("pricing.min_unit_price");
+        out.add_input("pricing.min_unit_price");
       }
       return out;
     }
@@ -326,7 +332,7 @@ class FigureExplainer {
     Explanation out{std::string(L[il::hours]) + " = ", {}};
     for (const FormulaSegment& s : pc.formula_segments) {
       out.text += s.text;
-      if (s.path) out.inputs.push_back(*s.path);
+      if (s.path) out.add_input(*s.path);
     }
     return out;
   }
@@ -382,20 +388,20 @@ class FigureExplainer {
     }
     if (field == "uncertain_share") {
       double estimated = 0, subtotal = 0;
-      std::vector<std::string> inputs;
+      Explanation inputs;
       for (std::size_t i = 0; i < q_.lines.size() && i < q_.draft.items.size(); ++i) {
         if (!q_.lines[i].ok) continue;
         double q = order_quantity(q_.draft.items[i]);
         estimated += q_.lines[i].uncertain_cost * q;
         subtotal += q_.lines[i].subtotal * q;
-        inputs.push_back(line_path(i, "uncertain_cost"));
-        inputs.push_back(line_path(i, "subtotal"));
+        inputs.add_input(line_path(i, "uncertain_cost"));
+        inputs.add_input(line_path(i, "subtotal"));
       }
       e.operand(L[il::estimated_cost], money(estimated), "")
           .text(" ÷ ")
           .operand(L[il::subtotal], money(subtotal), "");
       Explanation out = std::move(e).equals(L[il::estimated_share], pct(t.uncertain_share));
-      out.inputs = std::move(inputs);
+      out.inputs = std::move(inputs.inputs);
       return out;
     }
     return std::nullopt;

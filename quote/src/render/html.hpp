@@ -19,21 +19,35 @@ namespace corvane::html {
 class Lit {
  public:
   template <std::size_t N>
-  consteval Lit(const char (&text)[N]) : text_(text, N - 1) {}
+  consteval Lit(const char (&text)[N]) : text_(text, N - 1), json_plain_(json_plain(text_)) {}
   constexpr std::string_view view() const { return text_; }
+  // Whether the markup can stand inside a JSON string as it is (no quote, backslash or
+  // control character), worked out once, at compile time.
+  constexpr bool is_json_plain() const { return json_plain_; }
 
  private:
+  static constexpr bool json_plain(std::string_view text) {
+    for (char c : text)
+      if (c == '"' || c == '\\' || static_cast<unsigned char>(c) < 0x20) return false;
+    return true;
+  }
   std::string_view text_;
+  bool json_plain_;
 };
+
+// What a Builder writes: the document's HTML, or the same HTML escaped as the contents of a
+// JSON string (for the preview's answer, which would otherwise escape the megabytes of both
+// documents in a second pass).
+enum class Form { html, json_string };
 
 // Escapes & < > " ' for text and for double-quoted attribute values alike.
 std::string escape(std::string_view text);
 void escape_into(std::string& out, std::string_view text);
-void escape_into(TextBuffer& out, std::string_view text);
 
 class Builder;
 
-// Markup made by a Builder; it can be moved into another Builder, never made from a string.
+// Markup made by a Builder; it can be moved into another Builder of the same form, never
+// made from a string.
 class Fragment {
  public:
   Fragment() = default;
@@ -43,12 +57,16 @@ class Fragment {
 
  private:
   friend class Builder;
-  explicit Fragment(std::string markup) : markup_(std::move(markup)) {}
+  Fragment(std::string markup, Form form) : markup_(std::move(markup)), form_(form) {}
   std::string markup_;
+  Form form_ = Form::html;
 };
 
 class Builder {
  public:
+  explicit Builder(Form form = Form::html) : form_(form) {}
+  Form form() const { return form_; }
+
   // Starts an element: "<tag"; attributes may follow until the next content call.
   Builder& open(Lit tag);
   // ` name="escaped value"`; only right after open().
@@ -74,7 +92,11 @@ class Builder {
 
  private:
   void finish_start();
+  void markup(Lit lit);
+  void markup(std::string_view fixed);  // markup of the builder's own: no quote or backslash
+  void escaped(std::string_view text);
   TextBuffer out_;
+  Form form_;
   bool in_start_ = false;
 };
 

@@ -88,7 +88,7 @@ class InternalDocument : DocumentWriter {
   }
 
   void header() {
-    html::Builder alt;
+    html::Builder alt(out_.form());
     write_value(alt, context_, Annotation::output("quote.number"), quote_.number);
     render_header(out_, context_, quote_,
                   {L[label::cost_breakdown], alt.take(), L[label::confidential]});
@@ -561,9 +561,9 @@ class InternalDocument : DocumentWriter {
 
 }  // namespace
 
-std::string render_internal(const Quote& quote, bool interactive) {
+std::string render_internal(const Quote& quote, bool interactive, html::Form form) {
   RenderContext context = make_context(quote, false, interactive);
-  html::Builder out;
+  html::Builder out(form);
   start_page(out, context, std::string(context.labels[label::cost_breakdown]) + " " + quote.number);
   InternalDocument(out, context, quote).render();
   return finish_page(out);
