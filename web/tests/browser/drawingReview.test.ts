@@ -4,7 +4,7 @@
 import { expect, test } from 'vitest';
 import { dxfText, solid } from '../dxfWriter';
 import { samplePack } from '../packFixture';
-import { appWithStandin } from './standinRoute';
+import { appWithStandin, signInInEnglish } from './standinRoute';
 
 let rootId = '';
 const app = appWithStandin((standin) => {
@@ -28,13 +28,7 @@ test('a pin on a flat pattern becomes a comment anchored at that drawing point, 
   page.on('pageerror', (error) => problems.push(error.message));
   page.on('console', (message) => message.type() === 'error' && problems.push(message.text()));
   try {
-    await page.goto(app.url);
-    await page.evaluate(() => localStorage.setItem('corvane-locale', 'en'));
-    await page.reload();
-    await page.locator('#auth-email input').fill('ada@example.test');
-    await page.locator('#auth-password input').fill('ada-password');
-    await page.locator('#auth-submit-btn').click();
-    await page.locator('main.rk-content').waitFor();
+    await signInInEnglish(page, app.url);
 
     await page.goto(`${app.url}#/jobs/${rootId}`);
     await page.locator('#pack-overview').waitFor();

@@ -9,7 +9,7 @@ import type { Page } from 'playwright-core';
 import { expect, test } from 'vitest';
 import { SimulatedJobWorker, type JobScriptStep } from '../../standin/simulatedJobWorker';
 import { png } from './pngImage';
-import { appWithStandin, signIn } from './standinRoute';
+import { appWithStandin, signInInEnglish } from './standinRoute';
 
 const encode = (text: string) => new TextEncoder().encode(text);
 const OUTPUTS: Record<string, Uint8Array> = {
@@ -65,10 +65,7 @@ test('a job from its start to its outputs, run again, and deleted', async () => 
   });
   page.on('dialog', (dialog) => void dialog.dismiss());
   try {
-    await page.goto(app.url);
-    await page.evaluate(() => localStorage.setItem('corvane-locale', 'en'));
-    await page.reload();
-    await signIn(page, 'ada@example.test', 'ada-password');
+    await signInInEnglish(page, app.url);
 
     // A new job with its drawing.
     await page.goto(`${app.url}#/jobs/new?agent=tobin`);

@@ -5,7 +5,7 @@ import { expect, test } from 'vitest';
 import type { Standin } from '../../standin/server';
 import { packVersions } from '../packFixture';
 import { BOX, BOX_MOVED, stepBytes } from '../stepFixtures';
-import { appWithStandin } from './standinRoute';
+import { appWithStandin, signInInEnglish } from './standinRoute';
 
 let rootId = '';
 function outputs(standin: Standin, jobId: string, files: Record<string, string | Buffer>) {
@@ -37,13 +37,7 @@ test('a reviewer compares the revision with its original and looks at the change
   const problems: string[] = [];
   page.on('pageerror', (error) => problems.push(error.message));
   try {
-    await page.goto(app.url);
-    await page.evaluate(() => localStorage.setItem('corvane-locale', 'en'));
-    await page.reload();
-    await page.locator('#auth-email input').fill('ada@example.test');
-    await page.locator('#auth-password input').fill('ada-password');
-    await page.locator('#auth-submit-btn').click();
-    await page.locator('main.rk-content').waitFor();
+    await signInInEnglish(page, app.url);
 
     // The revision is shown; the compare puts it against its base.
     await page.goto(`${app.url}#/jobs/${rootId}`);

@@ -7,7 +7,7 @@ import { unzipSync } from 'fflate';
 import { expect, test } from 'vitest';
 import { samplePack } from '../packFixture';
 import type { Page } from 'playwright-core';
-import { appWithStandin, signIn } from './standinRoute';
+import { appWithStandin, signInInEnglish } from './standinRoute';
 
 const PROCESS_CARDS =
   '<!doctype html><html><head><style>.tb-card{padding:8px}</style></head><body><article class="pq tb">' +
@@ -36,12 +36,6 @@ const app = appWithStandin((standin) => {
   }
 });
 
-async function signInInEnglish(page: Page) {
-  await page.goto(app.url);
-  await page.evaluate(() => localStorage.setItem('corvane-locale', 'en'));
-  await page.reload();
-  await signIn(page, 'ada@example.test', 'ada-password');
-}
 
 test('a reviewer walks the parts, checks them off and saves the flats', async () => {
   const context = await app.context({ acceptDownloads: true, locale: 'en-GB' });
@@ -49,7 +43,7 @@ test('a reviewer walks the parts, checks them off and saves the flats', async ()
   const problems: string[] = [];
   page.on('pageerror', (error) => problems.push(error.message));
   try {
-    await signInInEnglish(page);
+    await signInInEnglish(page, app.url);
 
     await page.goto(`${app.url}#/jobs/${rootId}`);
     await page.locator('#pack-overview').waitFor();
@@ -85,7 +79,7 @@ test('text selected in the process card is offered for a comment with its quote'
   const problems: string[] = [];
   page.on('pageerror', (error) => problems.push(error.message));
   try {
-    await signInInEnglish(page);
+    await signInInEnglish(page, app.url);
     await page.goto(`${app.url}#/jobs/${rootId}?part=P-1`);
     const steps = page.locator('#pack-card p', { hasText: 'Laser cutting, then two bends' });
     await steps.waitFor();

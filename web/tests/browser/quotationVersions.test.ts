@@ -9,7 +9,7 @@ import { expect, test } from 'vitest';
 import { previewQuotation } from '../../src/quote/engine';
 import type { Doc } from '../../src/quote/records';
 import { quoteEngine } from '../quoteEngine';
-import { appWithStandin } from './standinRoute';
+import { appWithStandin, signInInEnglish } from './standinRoute';
 
 const FIXTURES = join(import.meta.dirname, '../../../quote/tests/fixtures');
 
@@ -67,13 +67,7 @@ test('an edited quotation is saved as a new version and compared with the agentâ
     if (message.type() === 'error' && !/Content Security Policy/.test(message.text())) problems.push(message.text());
   });
   try {
-    await page.goto(app.url);
-    await page.evaluate(() => localStorage.setItem('corvane-locale', 'en'));
-    await page.reload();
-    await page.locator('#auth-email input').fill('ada@example.test');
-    await page.locator('#auth-password input').fill('ada-password');
-    await page.locator('#auth-submit-btn').click();
-    await page.locator('main.rk-content').waitFor();
+    await signInInEnglish(page, app.url);
 
     // Edit a quantity and save: R1 is made, with its four files, and shown in the version bar.
     await page.goto(`${app.url}#/jobs/${rootId}`);

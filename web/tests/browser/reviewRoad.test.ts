@@ -12,7 +12,7 @@ import type { Standin } from '../../standin/server';
 import { SimulatedJobWorker } from '../../standin/simulatedJobWorker';
 import { samplePack } from '../packFixture';
 import { png } from './pngImage';
-import { appWithStandin, BUILT_BACKEND } from './standinRoute';
+import { appWithStandin, BUILT_BACKEND, signInInEnglish } from './standinRoute';
 
 const PIN_COMMENT = 'The hole sits too close to the bend';
 const WHOLE_COMMENT = 'Use 2 mm sheet throughout';
@@ -43,15 +43,6 @@ function seedPackTask(standin: Standin, ownerId: string, title: string): string 
   return id;
 }
 
-async function signIn(page: Page) {
-  await page.goto(app.url);
-  await page.evaluate(() => localStorage.setItem('corvane-locale', 'en'));
-  await page.reload();
-  await page.locator('#auth-email input').fill('ada@example.test');
-  await page.locator('#auth-password input').fill('ada-password');
-  await page.locator('#auth-submit-btn').click();
-  await page.locator('main.rk-content').waitFor();
-}
 
 /** Opens part P-1 and pins its drawing in the middle; the drawing's viewer. */
 async function pinOnDrawing(page: Page) {
@@ -75,7 +66,7 @@ test('a reviewer pins a comment, sends the revision, reads the answers and puts 
   const problems: string[] = [];
   page.on('pageerror', (error) => problems.push(error.message));
   try {
-    await signIn(page);
+    await signInInEnglish(page, app.url);
     await page.goto(`${app.url}#/jobs/${rootId}`);
     await page.locator('#pack-overview').waitFor();
     await page.locator('#version-review').click();
@@ -180,7 +171,7 @@ test('files attached to a draft: one taken, too many refused at once, one beyond
   const toast = (text: string) => page.locator('ix-toast', { hasText: text });
   const stored = () => app.standin.storage.paths('job-artifacts').filter((path) => path.startsWith(`${attachId}/review/`));
   try {
-    await signIn(page);
+    await signInInEnglish(page, app.url);
     await page.goto(`${app.url}#/jobs/${attachId}`);
     await page.locator('#version-review').click();
     await page.locator('#review-add-whole').click();
@@ -227,7 +218,7 @@ test('a pinned comment discarded on closing the review is gone when the review o
   const problems: string[] = [];
   page.on('pageerror', (error) => problems.push(error.message));
   try {
-    await signIn(page);
+    await signInInEnglish(page, app.url);
     await page.goto(`${app.url}#/jobs/${discardId}`);
     await page.locator('#version-review').click();
     const drawing = await pinOnDrawing(page);

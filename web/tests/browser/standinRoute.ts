@@ -87,3 +87,11 @@ export async function signIn(page: Page, email: string, password: string): Promi
   await page.locator('#auth-submit-btn').click();
   await page.locator('main.rk-content').waitFor();
 }
+
+/** Opens the app at `url` in English and signs in as the road tests' reviewer. */
+export async function signInInEnglish(page: Page, url: string, email = 'ada@example.test', password = 'ada-password'): Promise<void> {
+  await page.goto(url);
+  await page.evaluate(() => localStorage.setItem('corvane-locale', 'en'));
+  await page.reload();
+  await signIn(page, email, password);
+}
