@@ -17,14 +17,20 @@
 
 namespace corvane::testing {
 
-// The program as its start-up assembles it, showing `page` in place of the application. A build
-// that fails is a test failure, and app() is null then.
+// The program as its start-up assembles it, in a home of its own, showing `page` in place of the
+// application when one is given. A build that fails is a test failure, and app() is null then.
 class PageApp {
  public:
-  PageApp(const std::string& name, const framework::EmbeddedAssetTable& page)
+  PageApp(const std::string& name, const framework::EmbeddedAssetTable& page) : PageApp(name, &page) {}
+  explicit PageApp(const std::string& name) : PageApp(name, nullptr) {}
+
+  framework::App* app() { return app_.get(); }
+
+ private:
+  PageApp(const std::string& name, const framework::EmbeddedAssetTable* page)
       : home_(name), platform_(platform::gtk::make_platform({"", std::nullopt})) {
     auto context = config::build_context();
-    context.assets = std::make_unique<framework::EmbeddedAssets>(page);
+    if (page) context.assets = std::make_unique<framework::EmbeddedAssets>(*page);
     framework::AppBuilder builder(std::move(context), *platform_);
     assemble(builder, Folders{}, WebUpdates::load(std::nullopt, false));
     auto built = builder.build();
@@ -32,9 +38,6 @@ class PageApp {
     if (built.ok()) app_ = std::move(*built);
   }
 
-  framework::App* app() { return app_.get(); }
-
- private:
   FreshHome home_;
   std::unique_ptr<platform::Platform> platform_;
   std::unique_ptr<framework::App> app_;

@@ -14,11 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "framework/app.hpp"
-#include "lib/startup.hpp"
-#include "platform/gtk/gtk_platform.hpp"
 #include "app_polling.hpp"
-#include "fresh_home.hpp"
+#include "page_app.hpp"
 #include "own_x11_window.hpp"
 
 using namespace corvane;
@@ -61,13 +58,9 @@ std::string expected_fields() {
 TEST(TypingIntoForms, EveryKeyOfFastTypingReachesTheFieldItWasTypedInto) {
   corvane::testing::OwnX11Window x11;
   ASSERT_TRUE(x11.ok()) << "no X display with the XTest extension";
-  corvane::testing::FreshHome home("typing");
-  auto platform = platform::gtk::make_platform({"", std::nullopt});
-  framework::AppBuilder builder(config::build_context(), *platform);
-  assemble(builder, Folders{}, WebUpdates::load(std::nullopt, false));
-  auto built = builder.build();
-  ASSERT_TRUE(built.ok()) << built.error();
-  framework::App& app = **built;
+  corvane::testing::PageApp program("typing");
+  ASSERT_NE(program.app(), nullptr);
+  framework::App& app = *program.app();
 
   enum class Phase { SignIn, SignUp, Focus, Typing, Reading } phase = Phase::SignIn;
   std::atomic<bool> typed = false;

@@ -9,11 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "framework/app.hpp"
-#include "lib/startup.hpp"
-#include "platform/gtk/gtk_platform.hpp"
 #include "app_polling.hpp"
-#include "fresh_home.hpp"
+#include "page_app.hpp"
 #include "own_x11_window.hpp"
 
 using namespace corvane;
@@ -22,13 +19,9 @@ using namespace std::chrono_literals;
 TEST(WindowVisibility, AnIconifiedWindowsPageIsHiddenAndARestoredOnesVisible) {
   corvane::testing::OwnX11Window x11;
   ASSERT_TRUE(x11.ok()) << "no X display";
-  corvane::testing::FreshHome home("visibility");
-  auto platform = platform::gtk::make_platform({"", std::nullopt});
-  framework::AppBuilder builder(config::build_context(), *platform);
-  assemble(builder, Folders{}, WebUpdates::load(std::nullopt, false));
-  auto built = builder.build();
-  ASSERT_TRUE(built.ok()) << built.error();
-  framework::App& app = **built;
+  corvane::testing::PageApp program("visibility");
+  ASSERT_NE(program.app(), nullptr);
+  framework::App& app = *program.app();
 
   // What the page says a second after each step: the sign-in page shown, the window
   // iconified, the window restored. The page answers through its title.
