@@ -70,6 +70,7 @@ class GtkAppWindow final : public Window {
   static gboolean on_focus_change(GtkWidget*, GdkEventFocus*, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
   static void on_title_changed(GObject*, GParamSpec*, gpointer self);
+  static void on_view_close(WebKitWebView*, gpointer self);
   void report_state(std::optional<bool> focused = std::nullopt);
 
   GtkEventLoop& loop_;
@@ -110,6 +111,9 @@ class GtkEventLoop final : public EventLoop {
   Result<void> ensure_toolkit();
   WebKitWebContext* context_for(const WebViewOptions& options);
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer scheme);
+  void allow_automation(WebKitWebContext* context);
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
+  static WebKitWebView* on_automation_web_view(WebKitAutomationSession*, gpointer self);
 
   Options options_;
   bool toolkit_ready_ = false;
@@ -118,6 +122,7 @@ class GtkEventLoop final : public EventLoop {
   int exit_code_ = 0;
   std::vector<std::unique_ptr<Scheme>> schemes_;
   std::map<std::string, WebKitWebContext*> contexts_;  // by website-data folder
+  WebKitWebContext* automation_context_ = nullptr;     // WebKit lets only one context allow it
   std::vector<std::unique_ptr<GtkAppWindow>> windows_;
 };
 
