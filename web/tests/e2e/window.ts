@@ -1,0 +1,101 @@
+// The program's window as a road sees it: elements found by CSS selector (through the kit's
+// shadow trees where asked), clicks and keys as a user gives them, and waits with a deadline.
+import { mkdirSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { By, type WebDriver, type WebElement } from 'selenium-webdriver';
+import type { Language } from '../../src/i18n/languages';
+import { text } from './texts';
+
+const WAIT_MS = 20_000;
+const POLL_MS = 100;
+
+export class ProgramWindow {
+  constructor(
+    readonly driver: WebDriver,
+    readonly language: Language,
+  ) {}
+
+  /** The text of a key of the string tables in the language of this run. */
+  t(key: string, params?: Record<string, string | number>): string {
+    return text(this.language, key, params);
+  }
+
+  /** Polls `probe` until it answers something other than undefined, null or false. */
+  async until<T>(what: string, probe: () => Promise<T | undefined | null | false>, timeoutMs = WAIT_MS): Promise<T> {
+    const deadline = Date.now() + timeoutMs;
+    let last: unknown;
+    for (;;) {
+      try {
+        const found = await probe();
+        if (found !== undefined && found !== null && found !== false) return found;
+      } catch (error) {
+        last = error;
+      }
+      if (Date.now() > deadline) throw new Error(`waited ${timeoutMs} ms for ${what}${last ? ` (${(last as Error).message})` : ''}`);
+      await new Promise((resolve) => setTimeout(resolve, POLL_MS));
+    }
+  }
+
+  /** The first element that `css` finds, once there is one. */
+  find(css: string, timeoutMs?: number): Promise<WebElement> {
+    return this.until(css, async () => (await this.driver.findElements(By.css(css)))[0], timeoutMs);
+  }
+
+  /** The element `css` finds inside the shadow tree of the element `host` finds. */
+  async inner(host: string, css: string): Promise<WebElement> {
+    return this.until(`${host} ${css}`, async () => {
+      const [found] = await this.driver.findElements(By.css(host));
+      if (!found) return undefined;
+      const root = await found.getShadowRoot();
+      return (await root.findElements(By.css(css)))[0];
+    });
+  }
+
+  count = async (css: string) => (await this.driver.findElements(By.css(css))).length;
+
+  /** Waits until `css` finds nothing. */
+  gone(css: string, timeoutMs?: number): Promise<true> {
+    return this.until(`${css} to go`, async () => (await this.count(css)) === 0, timeoutMs);
+  }
+
+  async click(css: string): Promise<void> {
+    const element = await this.find(css);
+    await this.until(`${css} to take the click`, async () => {
+      await element.click();
+      return true;
+    });
+  }
+
+  /** Types into a kit input (its native input lives in its shadow tree), replacing what was there. */
+  async type(inputId: string, value: string): Promise<void> {
+    const field = await this.inner(`#${inputId}`, 'input, textarea');
+    await field.clear();
+    await field.sendKeys(value);
+  }
+
+  /** The visible text of the first element `css` finds, once it contains `expected`. */
+  async textOf(css: string, expected = ''): Promise<string> {
+    return this.until(`${css} to show "${expected}"`, async () => {
+      const value = await (await this.find(css)).getText();
+      return value.includes(expected) ? value : undefined;
+    });
+  }
+
+  /** Runs a script in the page and answers its result. */
+  run<T>(script: string, ...args: unknown[]): Promise<T> {
+    return this.driver.executeScript<T>(script, ...args);
+  }
+
+  /** Goes to a page of the application by its route ("/jobs"), as a link inside it would. */
+  async go(route: string): Promise<void> {
+    await this.run('location.hash = arguments[0];', `#${route}`);
+  }
+
+  /** A picture of the window into the test results, named after the road. */
+  async screenshot(folder: string, name: string): Promise<string> {
+    mkdirSync(folder, { recursive: true });
+    const file = join(folder, `${name}.png`);
+    writeFileSync(file, await this.driver.takeScreenshot(), 'base64');
+    return file;
+  }
+}
