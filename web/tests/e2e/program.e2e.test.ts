@@ -1,13 +1,17 @@
 // The whole program in its own window, driven over WebDriver on the local trial: each road in
 // the default language (Chinese), then once more in English. Every road leaves a picture of the
 // window in the test results, passed or failed.
-import { afterAll, beforeAll, describe, it } from 'vitest';
+import { afterAll, beforeAll, describe, it, onTestFinished } from 'vitest';
 import { DEFAULT_LANGUAGE, SUPPORTED_LANGUAGES, type Language } from '../../src/i18n/languages';
 import { accountRoad } from './roads/account';
+import { jobsRoad } from './roads/jobs';
 import { SCREENSHOTS, startWorld, type World } from './world';
 
 /** The roads in the order they are walked; each may build on what the ones before it left. */
-const ROADS: [name: string, walk: (world: World) => Promise<void>][] = [['1-account', accountRoad]];
+const ROADS: [name: string, walk: (world: World) => Promise<void>][] = [
+  ['1-account', accountRoad],
+  ['2-jobs', jobsRoad],
+];
 
 /** The sign-in page's language button switches to the other language before anything else. */
 async function chooseLanguage(world: World, language: Language): Promise<void> {
@@ -29,11 +33,11 @@ for (const language of SUPPORTED_LANGUAGES) {
 
     for (const [name, walk] of ROADS) {
       it(name, async () => {
-        try {
-          await walk(world);
-        } finally {
+        // After the road, also when it failed or ran out of time.
+        onTestFinished(async () => {
           await world.window.screenshot(SCREENSHOTS, `${language}-${name}`);
-        }
+        });
+        await walk(world);
       });
     }
   });

@@ -22,6 +22,7 @@ export class ProgramWindow {
 
   /** Polls `probe` until it answers something other than undefined, null or false. */
   async until<T>(what: string, probe: () => Promise<T | undefined | null | false>, timeoutMs = WAIT_MS): Promise<T> {
+    if (process.env.TRACE) console.log(new Date().toISOString(), what);
     const deadline = Date.now() + timeoutMs;
     let last: unknown;
     for (;;) {
@@ -31,7 +32,7 @@ export class ProgramWindow {
       } catch (error) {
         last = error;
       }
-      if (Date.now() > deadline) throw new Error(`waited ${timeoutMs} ms for ${what}${last ? ` (${(last as Error).message})` : ''}`);
+      if (Date.now() > deadline) throw new Error(`waited ${timeoutMs} ms for ${what}${last ? ` (${(last as Error).name}: ${(last as Error).message})` : ''}`);
       await new Promise((resolve) => setTimeout(resolve, POLL_MS));
     }
   }
@@ -60,7 +61,9 @@ export class ProgramWindow {
 
   async click(css: string): Promise<void> {
     const element = await this.find(css);
+    // A menu's item is there before it shows; a click lands once it does.
     await this.until(`${css} to take the click`, async () => {
+      if (!(await element.isDisplayed())) return false;
       await element.click();
       return true;
     });
@@ -95,6 +98,7 @@ export class ProgramWindow {
   async screenshot(folder: string, name: string): Promise<string> {
     mkdirSync(folder, { recursive: true });
     const file = join(folder, `${name}.png`);
+    if (process.env.TRACE) console.log(new Date().toISOString(), 'screenshot', name);
     writeFileSync(file, await this.driver.takeScreenshot(), 'base64');
     return file;
   }

@@ -7,11 +7,12 @@ import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { Capabilities, WebDriver } from 'selenium-webdriver';
-import { Executor, HttpClient } from 'selenium-webdriver/http/index.js';
+import { Executor, HttpClient } from 'selenium-webdriver/http';
 import { STANDIN_URL } from '../../build-settings';
 import type { Standin } from '../../standin/server';
 import { startTrial } from '../../standin/trial';
 import type { Language } from '../../src/i18n/languages';
+import { writeInputs } from './inputs';
 import { ProgramWindow } from './window';
 
 const ROOT = resolve(import.meta.dirname, '../../..');
@@ -50,14 +51,15 @@ function makeHome() {
   mkdirSync(downloads);
   mkdirSync(config);
   writeFileSync(join(config, 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
+  // WebKit's own renderer (not the one WEBKIT_DISABLE_DMABUF_RENDERER falls back to, under which
+  // the driver's screenshots of a settled page never come back) over software GL.
+  const { WEBKIT_DISABLE_DMABUF_RENDERER: _, ...inherited } = process.env;
   const env = {
-    ...process.env,
+    ...inherited,
     HOME: home,
     XDG_CONFIG_HOME: config,
     XDG_DATA_HOME: join(home, 'data'),
     XDG_CACHE_HOME: join(home, 'cache'),
-    // WebKitGTK under a virtual display without a graphics card, as the window tests run it.
-    WEBKIT_DISABLE_DMABUF_RENDERER: '1',
     LIBGL_ALWAYS_SOFTWARE: '1',
   };
   return { home, downloads, env };
@@ -82,6 +84,10 @@ export interface World {
   standin: Standin;
   invite: string;
   downloads: string;
+  /** The files of ./inputs.ts on disk, for the program's file choosers. */
+  inputs: ReturnType<typeof writeInputs>;
+  /** The jobs the roads made, by a name the road gives them (the agent's id for road 2's). */
+  jobs: Map<string, string>;
   window: ProgramWindow;
   /** Ends the program and starts it again over the same folders (and the same backend). */
   restart(): Promise<void>;
@@ -92,7 +98,8 @@ export interface World {
 export async function startWorld(language: Language): Promise<World> {
   if (await answers(STANDIN_URL)) throw new Error(`something already answers on ${STANDIN_URL}; the program built without backend settings talks to it`);
   const { home, downloads, env } = makeHome();
-  const trial = await startTrial({ port: Number(new URL(STANDIN_URL).port), file: join(home, 'trial.json') });
+  // The trial's worker at a brisker pace than a person watching needs; still a step at a time.
+  const trial = await startTrial({ port: Number(new URL(STANDIN_URL).port), file: join(home, 'trial.json'), workerStepMs: 400 });
   if (!trial.ok) throw new Error(trial.reason);
   trial.standin.seed('invitations', { code: INVITE, max_uses: 100, note: 'e2e' });
 
@@ -112,6 +119,8 @@ export async function startWorld(language: Language): Promise<World> {
     standin: trial.standin,
     invite: INVITE,
     downloads,
+    inputs: writeInputs(join(home, 'inputs')),
+    jobs: new Map(),
     window: await open(),
     restart: async () => {
       await end(world.window);
