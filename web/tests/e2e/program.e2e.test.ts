@@ -5,12 +5,14 @@ import { afterAll, beforeAll, describe, it, onTestFinished } from 'vitest';
 import { DEFAULT_LANGUAGE, SUPPORTED_LANGUAGES, type Language } from '../../src/i18n/languages';
 import { accountRoad } from './roads/account';
 import { jobsRoad } from './roads/jobs';
+import { outputsRoad } from './roads/outputs';
 import { SCREENSHOTS, startWorld, type World } from './world';
 
 /** The roads in the order they are walked; each may build on what the ones before it left. */
 const ROADS: [name: string, walk: (world: World) => Promise<void>][] = [
   ['1-account', accountRoad],
   ['2-jobs', jobsRoad],
+  ['3-outputs', outputsRoad],
 ];
 
 /** The sign-in page's language button switches to the other language before anything else. */

@@ -84,6 +84,16 @@ export class ProgramWindow {
     });
   }
 
+  /** The text of the element `css` finds and of every shadow tree below it (the viewers draw documents in them). */
+  deepText(css: string): Promise<string> {
+    return this.run<string>(
+      `const text = (node) => [node.textContent ?? '', ...[...node.querySelectorAll('*')].filter((e) => e.shadowRoot).map((e) => text(e.shadowRoot))].join(' ');
+       const found = document.querySelector(arguments[0]);
+       return found ? text(found) : '';`,
+      css,
+    );
+  }
+
   /** Runs a script in the page and answers its result. */
   run<T>(script: string, ...args: unknown[]): Promise<T> {
     return this.driver.executeScript<T>(script, ...args);

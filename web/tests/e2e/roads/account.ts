@@ -14,8 +14,13 @@ export async function signIn(world: World, password = USER.password): Promise<vo
 
 export async function signOut(world: World): Promise<void> {
   const { window } = world;
-  await window.click('#header-avatar');
-  await window.click('#header-logout-item');
+  // Right after signing in the avatar's menu may not open yet; it is asked again until it does.
+  const item = await window.find('#header-logout-item');
+  await window.until('the avatar menu', async () => {
+    await window.click('#header-avatar');
+    return window.until('its items', () => item.isDisplayed(), 2_000).catch(() => false);
+  });
+  await item.click();
   await window.find('#auth-submit-btn');
 }
 

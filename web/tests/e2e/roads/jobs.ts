@@ -22,10 +22,16 @@ async function openedJob(world: World): Promise<string> {
   return world.window.until('the new job page', async () => /#\/jobs\/([0-9a-f-]{36})$/.exec(await world.window.driver.getCurrentUrl())?.[1]);
 }
 
-export async function newJob(world: World, { agent, title, files }: { agent: string; title: string; files: string[] }): Promise<string> {
+/**
+ * Makes a job on the new-job page and answers its id: the agent's tile, the files, the title,
+ * submitted. `chosen`: the page is open with the agent and the options set already.
+ */
+export async function newJob(world: World, { agent, title, files, chosen = false }: { agent: string; title: string; files: string[]; chosen?: boolean }): Promise<string> {
   const { window } = world;
-  await window.click('#menu-new-job');
-  await window.click(`#agent-tile-${agent}`);
+  if (!chosen) {
+    await window.click('#menu-new-job');
+    await window.click(`#agent-tile-${agent}`);
+  }
   await window.find(`#agent-tile-${agent}[aria-pressed="true"]`);
   if (files.length > 0) {
     const chooser = await window.inner('#new-job-artifacts', 'input[type="file"]');
