@@ -5,6 +5,7 @@ import { afterAll, beforeAll, describe, it, onTestFinished } from 'vitest';
 import { DEFAULT_LANGUAGE, SUPPORTED_LANGUAGES, type Language } from '../../src/i18n/languages';
 import { accountRoad } from './roads/account';
 import { jobsRoad } from './roads/jobs';
+import { organisationRoad } from './roads/organisation';
 import { outputsRoad } from './roads/outputs';
 import { SCREENSHOTS, startWorld, type World } from './world';
 
@@ -13,6 +14,7 @@ const ROADS: [name: string, walk: (world: World) => Promise<void>][] = [
   ['1-account', accountRoad],
   ['2-jobs', jobsRoad],
   ['3-outputs', outputsRoad],
+  ['7-organisation', organisationRoad],
 ];
 
 /** The sign-in page's language button switches to the other language before anything else. */
