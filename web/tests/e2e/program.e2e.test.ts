@@ -7,7 +7,8 @@ import { accountRoad } from './roads/account';
 import { jobsRoad } from './roads/jobs';
 import { organisationRoad } from './roads/organisation';
 import { outputsRoad } from './roads/outputs';
-import { SCREENSHOTS, startWorld, type World } from './world';
+import { settingsRoad } from './roads/settings';
+import { startWorld, type World } from './world';
 
 /** The roads in the order they are walked; each may build on what the ones before it left. */
 const ROADS: [name: string, walk: (world: World) => Promise<void>][] = [
@@ -15,6 +16,7 @@ const ROADS: [name: string, walk: (world: World) => Promise<void>][] = [
   ['2-jobs', jobsRoad],
   ['3-outputs', outputsRoad],
   ['7-organisation', organisationRoad],
+  ['8-settings', settingsRoad],
 ];
 
 /** The sign-in page's language button switches to the other language before anything else. */
@@ -37,9 +39,10 @@ for (const language of SUPPORTED_LANGUAGES) {
 
     for (const [name, walk] of ROADS) {
       it(name, async () => {
-        // After the road, also when it failed or ran out of time.
+        // After the road, also when it failed or ran out of time; a road that ends the program
+        // took its own.
         onTestFinished(async () => {
-          await world.window.screenshot(SCREENSHOTS, `${language}-${name}`);
+          if (!(await world.programEnded())) await world.picture(name);
         });
         await walk(world);
       });

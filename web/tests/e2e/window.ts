@@ -94,6 +94,20 @@ export class ProgramWindow {
     );
   }
 
+  /** Clicks the button (a kit button or a plain one) under `css` whose text is `label`, shadow trees included. */
+  async clickButton(css: string, label: string): Promise<void> {
+    const button = await this.until(`the button "${label}" in ${css}`, () =>
+      this.run<WebElement | null>(
+        `const all = (node) => [...node.querySelectorAll('*')].flatMap((e) => [e, ...(e.shadowRoot ? all(e.shadowRoot) : [])]);
+         const scope = document.querySelector(arguments[0]);
+         return scope ? all(scope).find((e) => (e.tagName === 'IX-BUTTON' || e.tagName === 'BUTTON') && e.textContent.trim() === arguments[1]) ?? null : null;`,
+        css,
+        label,
+      ),
+    );
+    await button.click();
+  }
+
   /** Runs a script in the page and answers its result. */
   run<T>(script: string, ...args: unknown[]): Promise<T> {
     return this.driver.executeScript<T>(script, ...args);

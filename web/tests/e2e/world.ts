@@ -1,7 +1,7 @@
 // One world for the roads: the local trial's backend stand-in (with its own worker) on the port
 // the built application talks to, a home folder of the program's own, and the real program
 // started by WebKitGTK's WebDriver in its window. The suite runs under a virtual display.
-import { spawn, type ChildProcess } from 'node:child_process';
+import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -79,6 +79,22 @@ async function startDriver(env: NodeJS.ProcessEnv): Promise<{ url: string; proce
   throw new Error('WebKitWebDriver did not answer');
 }
 
+/** The live (not yet reaped) processes the driver started: the program. */
+function programsOf(driver: ChildProcess): number[] {
+  let listed = '';
+  try {
+    listed = execFileSync('ps', ['--ppid', String(driver.pid), '-o', 'pid=,stat='], { encoding: 'utf8' });
+  } catch {
+    return []; // ps answers 1 when there is none
+  }
+  return listed
+    .trim()
+    .split('\n')
+    .map((line) => line.trim().split(/\s+/))
+    .filter(([pid, stat]) => pid && !stat?.startsWith('Z'))
+    .map(([pid]) => Number(pid));
+}
+
 export interface World {
   language: Language;
   standin: Standin;
@@ -89,6 +105,10 @@ export interface World {
   /** The jobs the roads made, by a name the road gives them (the agent's id for road 2's). */
   jobs: Map<string, string>;
   window: ProgramWindow;
+  /** A picture of the window into the test results, named after this run's language and `name`. */
+  picture(name: string): Promise<string>;
+  /** Whether the program has ended (closed its window and exited). */
+  programEnded(): Promise<boolean>;
   /** Ends the program and starts it again over the same folders (and the same backend). */
   restart(): Promise<void>;
   close(): Promise<void>;
@@ -111,6 +131,8 @@ export async function startWorld(language: Language): Promise<World> {
   };
   const end = async (window: ProgramWindow) => {
     await window.driver.quit().catch(() => undefined);
+    // A program that held its close (unsaved input) is still running: it is ended here.
+    for (const pid of programsOf(driver.process)) process.kill(pid);
     driver.process.kill();
   };
 
@@ -122,6 +144,8 @@ export async function startWorld(language: Language): Promise<World> {
     inputs: writeInputs(join(home, 'inputs')),
     jobs: new Map(),
     window: await open(),
+    picture: (name) => world.window.screenshot(SCREENSHOTS, `${language}-${name}`),
+    programEnded: async () => programsOf(driver.process).length === 0,
     restart: async () => {
       await end(world.window);
       driver = await startDriver(env);

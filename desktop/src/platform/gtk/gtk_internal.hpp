@@ -70,7 +70,6 @@ class GtkAppWindow final : public Window {
   static gboolean on_focus_change(GtkWidget*, GdkEventFocus*, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
   static void on_title_changed(GObject*, GParamSpec*, gpointer self);
-  static void on_view_close(WebKitWebView*, gpointer self);
   void report_state(std::optional<bool> focused = std::nullopt);
 
   GtkEventLoop& loop_;

@@ -33,10 +33,6 @@ GtkAppWindow::GtkAppWindow(GtkEventLoop& loop, std::string label, GtkWindow* win
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(&GtkAppWindow::on_focus_change), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(&GtkAppWindow::on_load_changed), this);
   g_signal_connect(view, "notify::title", G_CALLBACK(&GtkAppWindow::on_title_changed), this);
-  // A WebDriver client closes the window as the user does, through the close request.
-  if (webkit_web_view_is_controlled_by_automation(view)) {
-    g_signal_connect(view, "close", G_CALLBACK(&GtkAppWindow::on_view_close), this);
-  }
 }
 
 GtkAppWindow::~GtkAppWindow() {
@@ -205,7 +201,5 @@ void GtkAppWindow::on_title_changed(GObject* view, GParamSpec*, gpointer self) {
   const char* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(view));
   if (me->window_ && title && *title) gtk_window_set_title(me->window_, title);
 }
-
-void GtkAppWindow::on_view_close(WebKitWebView*, gpointer self) { static_cast<GtkAppWindow*>(self)->request_close(); }
 
 }  // namespace corvane::platform::gtk

@@ -23,7 +23,12 @@ export async function organisationRoad(world: World): Promise<void> {
   // The data import left its suggestions pending; the first is approved.
   expect(suggestionStatuses(world)).toContain('pending');
   const pendingBefore = suggestionStatuses(world).filter((status) => status === 'pending').length;
-  await window.click('#org-suggestions [id$="-select"]');
+  const tick = await window.inner('#org-suggestions tr ix-checkbox', 'button');
+  await window.until('the suggestion to be chosen', async () => {
+    if ((await window.count('#org-suggestions-approve:not([disabled])')) > 0) return true;
+    await tick.click();
+    return window.until('the approve button', async () => (await window.count('#org-suggestions-approve:not([disabled])')) > 0, 2_000).catch(() => false);
+  });
   await window.click('#org-suggestions-approve:not([disabled])');
   await window.until('the approval', async () => suggestionStatuses(world).filter((status) => status === 'pending').length === pendingBefore - 1);
   expect(suggestionStatuses(world)).toContain('approved');
