@@ -22,7 +22,7 @@ export class ProgramWindow {
 
   /** Polls `probe` until it answers something other than undefined, null or false. */
   async until<T>(what: string, probe: () => Promise<T | undefined | null | false>, timeoutMs = WAIT_MS): Promise<T> {
-    if (process.env.TRACE) console.log(new Date().toISOString(), what);
+    if (process.env.CORVANE_E2E_TRACE) console.log(new Date().toISOString(), what);
     const deadline = Date.now() + timeoutMs;
     let last: unknown;
     for (;;) {
@@ -122,7 +122,7 @@ export class ProgramWindow {
   async screenshot(folder: string, name: string): Promise<string> {
     mkdirSync(folder, { recursive: true });
     const file = join(folder, `${name}.png`);
-    if (process.env.TRACE) console.log(new Date().toISOString(), 'screenshot', name);
+    if (process.env.CORVANE_E2E_TRACE) console.log(new Date().toISOString(), 'screenshot', name);
     writeFileSync(file, await this.driver.takeScreenshot(), 'base64');
     return file;
   }
