@@ -61,9 +61,16 @@ export class ProgramWindow {
 
   async click(css: string): Promise<void> {
     const element = await this.find(css);
-    // A menu's item is there before it shows; a click lands once it does.
+    // A menu's item is there before it shows, and shows before it stops moving into its place:
+    // the click lands once it stood still between two looks.
+    let last = '';
     await this.until(`${css} to take the click`, async () => {
       if (!(await element.isDisplayed())) return false;
+      const rect = JSON.stringify(await element.getRect());
+      if (rect !== last) {
+        last = rect;
+        return false;
+      }
       await element.click();
       return true;
     });
@@ -96,16 +103,19 @@ export class ProgramWindow {
 
   /** Clicks the button (a kit button or a plain one) under `css` whose text is `label`, shadow trees included. */
   async clickButton(css: string, label: string): Promise<void> {
-    const button = await this.until(`the button "${label}" in ${css}`, () =>
-      this.run<WebElement | null>(
+    // Found afresh at each try: a dialog's buttons take clicks only once it has opened.
+    await this.until(`the button "${label}" in ${css} to take the click`, async () => {
+      const button = await this.run<WebElement | null>(
         `const all = (node) => [...node.querySelectorAll('*')].flatMap((e) => [e, ...(e.shadowRoot ? all(e.shadowRoot) : [])]);
          const scope = document.querySelector(arguments[0]);
          return scope ? all(scope).find((e) => (e.tagName === 'IX-BUTTON' || e.tagName === 'BUTTON') && e.textContent.trim() === arguments[1]) ?? null : null;`,
         css,
         label,
-      ),
-    );
-    await button.click();
+      );
+      if (!button || !(await button.isDisplayed())) return false;
+      await button.click();
+      return true;
+    });
   }
 
   /** Runs a script in the page and answers its result. */

@@ -1,5 +1,5 @@
 // Road 1: an account. Sign up with the invitation code, sign out, a wrong password shows its
-// error, and the right one signs in again.
+// error, the right one signs in; out and in once more.
 import { expect } from 'vitest';
 import type { World } from '../world';
 
@@ -14,14 +14,18 @@ export async function signIn(world: World, password = USER.password): Promise<vo
 
 export async function signOut(world: World): Promise<void> {
   const { window } = world;
-  // Right after signing in the avatar's menu may not open yet; it is asked again until it does.
+  // The avatar's menu may open late right after signing in, and its items show while they fly
+  // in or out: open it when it is shut, choose "sign out" when it shows, until signed out.
   const item = await window.find('#header-logout-item');
-  await window.until('the avatar menu', async () => {
-    await window.click('#header-avatar');
-    return window.until('its items', () => item.isDisplayed(), 2_000).catch(() => false);
-  });
-  await item.click();
-  await window.find('#auth-submit-btn');
+  const shown = (ms: number) => window.until('the avatar menu', () => item.isDisplayed(), ms).catch(() => false);
+  await window.until('signed out', async () => {
+    if (!(await shown(0))) {
+      await window.click('#header-avatar');
+      if (!(await shown(3_000))) return false;
+    }
+    await window.click('#header-logout-item');
+    return window.find('#auth-submit-btn', 5_000).catch(() => false);
+  }, 40_000);
 }
 
 export async function accountRoad(world: World): Promise<void> {
@@ -38,6 +42,9 @@ export async function accountRoad(world: World): Promise<void> {
   await signOut(world);
   await signIn(world, 'not-the-password');
   await window.textOf('.rk-auth ix-message-bar', window.t('auth.invalidCredentials'));
+  await signIn(world);
+  await window.find('main.rk-content');
+  await signOut(world);
   await signIn(world);
   await window.find('main.rk-content');
 }
