@@ -76,6 +76,18 @@ export class ProgramWindow {
     });
   }
 
+  /** Picks `value` in a kit select box by its id, as a user does: open it, click the item, until it holds the value. */
+  async choose(selectId: string, value: string): Promise<void> {
+    const item = `#${selectId} ix-select-item[value="${value}"]`;
+    await this.until(`${selectId} to hold ${value}`, async () => {
+      if ((await this.run<string>('return document.getElementById(arguments[0])?.value;', selectId)) === value) return true;
+      const [shown] = await this.driver.findElements(By.css(item));
+      if (!shown || !(await shown.isDisplayed())) await (await this.find(`#${selectId}`)).click();
+      else await this.click(item);
+      return false;
+    });
+  }
+
   /** Types into a kit input (its native input lives in its shadow tree), replacing what was there. */
   async type(inputId: string, value: string): Promise<void> {
     const field = await this.inner(`#${inputId}`, 'input, textarea');

@@ -1,8 +1,8 @@
 // One world for the roads: the local trial's backend stand-in (with its own worker) on the port
 // the built application talks to, a home folder of the program's own, and the real program
 // started by WebKitGTK's WebDriver in its window. The suite runs under a virtual display.
-import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
-import { mkdirSync, mkdtempSync, rmSync, writeFileSync } from 'node:fs';
+import { spawn, type ChildProcess } from 'node:child_process';
+import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -81,18 +81,20 @@ async function startDriver(env: NodeJS.ProcessEnv): Promise<{ url: string; proce
 
 /** The live (not yet reaped) processes the driver started: the program. */
 function programsOf(driver: ChildProcess): number[] {
-  let listed = '';
-  try {
-    listed = execFileSync('ps', ['--ppid', String(driver.pid), '-o', 'pid=,stat='], { encoding: 'utf8' });
-  } catch {
-    return []; // ps answers 1 when there is none
+  const found: number[] = [];
+  for (const name of readdirSync('/proc')) {
+    if (!/^\d+$/.test(name)) continue;
+    let stat: string;
+    try {
+      stat = readFileSync(`/proc/${name}/stat`, 'utf8');
+    } catch {
+      continue; // ended meanwhile
+    }
+    // "pid (comm) state ppid ...": the name may hold spaces, so read after its closing bracket.
+    const [state, ppid] = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    if (Number(ppid) === driver.pid && state !== 'Z') found.push(Number(name));
   }
-  return listed
-    .trim()
-    .split('\n')
-    .map((line) => line.trim().split(/\s+/))
-    .filter(([pid, stat]) => pid && !stat?.startsWith('Z'))
-    .map(([pid]) => Number(pid));
+  return found;
 }
 
 export interface World {

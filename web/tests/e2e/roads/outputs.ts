@@ -53,8 +53,7 @@ export async function outputsRoad(world: World): Promise<void> {
     await window.click('#menu-new-job');
     await window.click('#agent-tile-custom');
     await window.type('new-job-instructions', 'Write one file of each kind.');
-    await window.click('#new-job-worker');
-    await window.click(`ix-select-item[value="${FILES_WORKER_ID}"]`);
+    await window.choose('new-job-worker', FILES_WORKER_ID);
     const id = await newJob(world, { agent: 'custom', title: 'E2E files', files: [], chosen: true });
     world.jobs.set('files', id);
     await window.until('the job to end', async () => world.standin.db.find('jobs', 'id', id)?.status === 'succeeded', 30_000);

@@ -9,16 +9,11 @@ import type { World } from '../world';
 const root = (window: ProgramWindow) =>
   window.run<[string, string]>("return [document.documentElement.lang, document.documentElement.getAttribute('data-corvane-scheme')];");
 
-async function choose(window: ProgramWindow, select: string, value: string): Promise<void> {
-  await window.click(`#${select}`);
-  await window.click(`ix-select-item[value="${value}"]`);
-}
-
 async function chooseLanguageAndTheme(world: World, language: Language, theme: string): Promise<void> {
   const { window } = world;
   await window.click('#menu-settings');
-  await choose(window, 'settings-lang-select', language);
-  await choose(window, 'settings-theme-select', theme);
+  await window.choose('settings-lang-select', language);
+  await window.choose('settings-theme-select', theme);
   await window.until(`the page in ${language} and ${theme}`, async () => {
     const [lang, scheme] = await root(window);
     return lang === language && scheme === theme;
