@@ -78,14 +78,21 @@ export class ProgramWindow {
 
   /** Picks `value` in a kit select box by its id, as a user does: open it, click the item, until it holds the value. */
   async choose(selectId: string, value: string): Promise<void> {
-    const item = `#${selectId} ix-select-item[value="${value}"]`;
+    const pause = (ms: number) => new Promise((done) => setTimeout(done, ms));
+    const item = await this.find(`#${selectId} ix-select-item[value="${value}"]`);
     await this.until(`${selectId} to hold ${value}`, async () => {
       if ((await this.run<string>('return document.getElementById(arguments[0])?.value;', selectId)) === value) return true;
-      const [shown] = await this.driver.findElements(By.css(item));
-      if (!shown || !(await shown.isDisplayed())) await (await this.find(`#${selectId}`)).click();
-      else await this.click(item);
+      if (!(await item.isDisplayed())) {
+        // Opened once, then given time to show its list rather than toggled shut again.
+        await (await this.find(`#${selectId}`)).click();
+        await this.until('its list', () => item.isDisplayed(), 3_000).catch(() => false);
+        return false;
+      }
+      const before = JSON.stringify(await item.getRect());
+      await pause(150);
+      if (JSON.stringify(await item.getRect()) === before) await item.click();
       return false;
-    });
+    }, 40_000);
   }
 
   /** Types into a kit input (its native input lives in its shadow tree), replacing what was there. */
