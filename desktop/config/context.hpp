@@ -34,6 +34,7 @@ struct Config {
   std::vector<platform::WindowConfig> windows;
   framework::CspPolicy csp;  // sent with every HTML page
   UpdaterConfig updater;
+  bool automation_allowed = false;  // the build setting CORVANE_AUTOMATION
 };
 
 struct Context {

@@ -1,3 +1,3 @@
 #include "lib/startup.hpp"
 
-int main() { corvane::run(); }
+int main(int argc, char** argv) { corvane::run({argv + 1, argv + argc}); }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "framework/plugins.hpp"
+#include "lib/automation.hpp"
 #include "lib/main_window.hpp"
 #include "lib/preamble.hpp"
 #include "platform/gtk/gtk_platform.hpp"
@@ -79,10 +80,12 @@ int run_startup(const Startup& startup) {
   return *code;
 }
 
-void run() {
+void run(const std::vector<std::string>& args) {
   Startup startup;
-  startup.make_platform = [](const config::Context& context) {
-    return platform::gtk::make_platform({context.config.identifier, first_thread()});
+  startup.make_platform = [args](const config::Context& context) {
+    auto automation = automation_requested(args, context.config.automation_allowed);
+    if (!automation) die(automation.error());
+    return platform::gtk::make_platform({context.config.identifier, first_thread(), *automation});
   };
   std::exit(run_startup(startup));
 }

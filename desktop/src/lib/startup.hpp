@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <functional>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "config/context.hpp"
 #include "framework/app.hpp"
@@ -28,7 +30,8 @@ void assemble(framework::AppBuilder& builder, const Folders& folders, std::share
 // line to standard error and ends the process with exit code 101.
 int run_startup(const Startup& startup);
 
-// The program's start-up with the real context and the GTK back end; ends the process.
-[[noreturn]] void run();
+// The program's start-up with the real context and the GTK back end, started with `args` (the
+// command line after the program's name); ends the process.
+[[noreturn]] void run(const std::vector<std::string>& args);
 
 }  // namespace corvane

@@ -135,8 +135,30 @@ WebKitWebContext* GtkEventLoop::context_for(const WebViewOptions& options) {
     webkit_security_manager_register_uri_scheme_as_secure(security, scheme->name.c_str());
     webkit_security_manager_register_uri_scheme_as_cors_enabled(security, scheme->name.c_str());
   }
+  if (options_.automation && automation_context_ == nullptr) allow_automation(context);
   contexts_.emplace(key, context);
   return context;
+}
+
+void GtkEventLoop::allow_automation(WebKitWebContext* context) {
+  webkit_web_context_set_automation_allowed(context, TRUE);
+  g_signal_connect(context, "automation-started", G_CALLBACK(&GtkEventLoop::on_automation_started), this);
+  automation_context_ = context;
+}
+
+void GtkEventLoop::on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self) {
+  auto* loop = static_cast<GtkEventLoop*>(self);
+  WebKitApplicationInfo* info = webkit_application_info_new();
+  webkit_application_info_set_name(info, loop->options_.app_id.c_str());
+  webkit_automation_session_set_application_info(session, info);
+  webkit_application_info_unref(info);
+  g_signal_connect(session, "create-web-view", G_CALLBACK(&GtkEventLoop::on_automation_web_view), self);
+}
+
+WebKitWebView* GtkEventLoop::on_automation_web_view(WebKitAutomationSession*, gpointer self) {
+  // The program has one window: the session drives it rather than a browsing context of its own.
+  auto* loop = static_cast<GtkEventLoop*>(self);
+  return loop->windows_.empty() ? nullptr : loop->windows_.front()->native_view();
 }
 
 Result<Window*> GtkEventLoop::create_window(const WindowConfig& config, const WebViewOptions& options) {
@@ -155,7 +177,8 @@ Result<Window*> GtkEventLoop::create_window(const WindowConfig& config, const We
     webkit_user_script_unref(user_script);
   }
   auto* view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW, "web-context", context_for(options),
-                                            "user-content-manager", content, nullptr));
+                                            "user-content-manager", content, "is-controlled-by-automation",
+                                            options_.automation ? TRUE : FALSE, nullptr));
   g_object_unref(content);
   guard_navigation(view, options.allow_navigation);
 

@@ -110,6 +110,9 @@ class GtkEventLoop final : public EventLoop {
   Result<void> ensure_toolkit();
   WebKitWebContext* context_for(const WebViewOptions& options);
   static void on_scheme_request(WebKitURISchemeRequest* request, gpointer scheme);
+  void allow_automation(WebKitWebContext* context);
+  static void on_automation_started(WebKitWebContext*, WebKitAutomationSession* session, gpointer self);
+  static WebKitWebView* on_automation_web_view(WebKitAutomationSession*, gpointer self);
 
   Options options_;
   bool toolkit_ready_ = false;
@@ -118,6 +121,7 @@ class GtkEventLoop final : public EventLoop {
   int exit_code_ = 0;
   std::vector<std::unique_ptr<Scheme>> schemes_;
   std::map<std::string, WebKitWebContext*> contexts_;  // by website-data folder
+  WebKitWebContext* automation_context_ = nullptr;     // WebKit lets only one context allow it
   std::vector<std::unique_ptr<GtkAppWindow>> windows_;
 };
 

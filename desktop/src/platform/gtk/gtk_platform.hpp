@@ -16,6 +16,10 @@ struct Options {
   std::string app_id;
   // The event loop refuses to run on any other thread than this one, when given.
   std::optional<std::thread::id> first_thread;
+  // Lets WebKitGTK's WebDriver drive the program (WebKit's automation mode): the web context
+  // allows automation, the web views are created controlled by it, and a session's browsing
+  // context is the first window's web view. Only test builds of the host ask for it.
+  bool automation = false;
 };
 
 // Needs no display until the first window or run().
