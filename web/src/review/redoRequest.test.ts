@@ -131,7 +131,7 @@ describe('the base outputs handed to a pack revision', () => {
     created_at: '',
   });
 
-  test('pack first, then the parts list, descriptions and library, each in its outputs order; the later of one name', () => {
+  test('pack first, then the parts list, descriptions and library, each in its outputs order; the first of one name, as the pack views show it', () => {
     const outputs = [
       artifact('library.json'),
       artifact('parts/P-2.json'),
@@ -145,7 +145,7 @@ describe('the base outputs handed to a pack revision', () => {
     ];
     const inputs = packRedoInputs('tobin', outputs);
     expect(inputs.map((input) => [input.name, input.from.id])).toEqual([
-      ['_redo/pack.json', outputs[8]!.id],
+      ['_redo/pack.json', outputs[2]!.id],
       ['_redo/零件清单.json', outputs[5]!.id],
       ['_redo/parts/P-2.json', outputs[1]!.id],
       ['_redo/零件描述/P-1.json', outputs[6]!.id],

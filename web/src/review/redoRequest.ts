@@ -232,8 +232,8 @@ export function packRedoInputs(agent: string | null | undefined, artifacts: read
   for (const artifact of artifacts) {
     const rank = artifact.kind === 'output' ? redoRank(artifact.name) : null;
     if (rank === null) continue;
-    // Map keeps the place of the first key; setting it again only changes the artifact.
-    byName.set(artifact.name, { from: artifact, rank });
+    // The first of one name, as every pack view reads it: the agent redoes the file the reviewer saw.
+    if (!byName.has(artifact.name)) byName.set(artifact.name, { from: artifact, rank });
   }
   return [...byName.values()].sort((a, b) => a.rank - b.rank).map(({ from }) => ({ from, name: `${REDO_PREFIX}${from.name}` }));
 }
