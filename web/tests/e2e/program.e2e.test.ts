@@ -7,6 +7,7 @@ import { accountRoad } from './roads/account';
 import { jobsRoad } from './roads/jobs';
 import { organisationRoad } from './roads/organisation';
 import { outputsRoad } from './roads/outputs';
+import { quotationRoad } from './roads/quotation';
 import { settingsRoad } from './roads/settings';
 import { startWorld, type World } from './world';
 
@@ -15,6 +16,7 @@ const ROADS: [name: string, walk: (world: World) => Promise<void>][] = [
   ['1-account', accountRoad],
   ['2-jobs', jobsRoad],
   ['3-outputs', outputsRoad],
+  ['4-quotation', quotationRoad],
   ['7-organisation', organisationRoad],
   ['8-settings', settingsRoad],
 ];

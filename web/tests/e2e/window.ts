@@ -52,6 +52,29 @@ export class ProgramWindow {
     });
   }
 
+  /**
+   * The first element `css` finds below the element `scope` finds, in its shadow trees too: the
+   * program draws its documents (a quotation, a report) in shadow trees of their own.
+   */
+  deep(scope: string, css: string, timeoutMs?: number): Promise<WebElement> {
+    return this.until(
+      `${css} in ${scope}`,
+      () =>
+        this.run<WebElement | null>(
+          `const roots = (node) => [node, ...[...node.querySelectorAll('*')].filter((e) => e.shadowRoot).flatMap((e) => roots(e.shadowRoot))];
+           const scope = document.querySelector(arguments[0]);
+           for (const root of scope ? roots(scope) : []) {
+             const found = root.querySelector(arguments[1]);
+             if (found) return found;
+           }
+           return null;`,
+          scope,
+          css,
+        ),
+      timeoutMs,
+    );
+  }
+
   count = async (css: string) => (await this.driver.findElements(By.css(css))).length;
 
   /** Waits until `css` finds nothing. */
