@@ -85,10 +85,12 @@ export class ProgramWindow {
   async click(css: string): Promise<void> {
     const element = await this.find(css);
     // A menu's item is there before it shows, and shows before it stops moving into its place:
-    // the click lands once it stood still between two looks.
+    // the click lands once it stood still between two looks. The driver scrolls only the page
+    // to an element, not the content's own scrolled frame: the element is brought into sight.
     let last = '';
     await this.until(`${css} to take the click`, async () => {
       if (!(await element.isDisplayed())) return false;
+      await this.run("arguments[0].scrollIntoView({ block: 'nearest', inline: 'nearest' });", element);
       const rect = JSON.stringify(await element.getRect());
       if (rect !== last) {
         last = rect;
