@@ -7,6 +7,9 @@ import { accountRoad } from './roads/account';
 import { jobsRoad } from './roads/jobs';
 import { organisationRoad } from './roads/organisation';
 import { outputsRoad } from './roads/outputs';
+import { packRoad } from './roads/pack';
+import { quotationRoad } from './roads/quotation';
+import { reviewRoad } from './roads/review';
 import { settingsRoad } from './roads/settings';
 import { startWorld, type World } from './world';
 
@@ -15,6 +18,10 @@ const ROADS: [name: string, walk: (world: World) => Promise<void>][] = [
   ['1-account', accountRoad],
   ['2-jobs', jobsRoad],
   ['3-outputs', outputsRoad],
+  ['4-quotation', quotationRoad],
+  // The review's revision makes the pack's second version, which the pack road compares.
+  ['6-review', reviewRoad],
+  ['5-pack', packRoad],
   ['7-organisation', organisationRoad],
   ['8-settings', settingsRoad],
 ];

@@ -52,6 +52,29 @@ export class ProgramWindow {
     });
   }
 
+  /**
+   * The first element `css` finds below the element `scope` finds, in its shadow trees too: the
+   * program draws its documents (a quotation, a report) in shadow trees of their own.
+   */
+  deep(scope: string, css: string, timeoutMs?: number): Promise<WebElement> {
+    return this.until(
+      `${css} in ${scope}`,
+      () =>
+        this.run<WebElement | null>(
+          `const roots = (node) => [node, ...[...node.querySelectorAll('*')].filter((e) => e.shadowRoot).flatMap((e) => roots(e.shadowRoot))];
+           const scope = document.querySelector(arguments[0]);
+           for (const root of scope ? roots(scope) : []) {
+             const found = root.querySelector(arguments[1]);
+             if (found) return found;
+           }
+           return null;`,
+          scope,
+          css,
+        ),
+      timeoutMs,
+    );
+  }
+
   count = async (css: string) => (await this.driver.findElements(By.css(css))).length;
 
   /** Waits until `css` finds nothing. */
@@ -62,10 +85,12 @@ export class ProgramWindow {
   async click(css: string): Promise<void> {
     const element = await this.find(css);
     // A menu's item is there before it shows, and shows before it stops moving into its place:
-    // the click lands once it stood still between two looks.
+    // the click lands once it stood still between two looks. The driver scrolls only the page
+    // to an element, not the content's own scrolled frame: the element is brought into sight.
     let last = '';
     await this.until(`${css} to take the click`, async () => {
       if (!(await element.isDisplayed())) return false;
+      await this.run("arguments[0].scrollIntoView({ block: 'nearest', inline: 'nearest' });", element);
       const rect = JSON.stringify(await element.getRect());
       if (rect !== last) {
         last = rect;

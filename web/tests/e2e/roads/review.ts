@@ -1,0 +1,71 @@
+// Road 6: a review. On road 2's pack a pin goes on the flat of part P-1 and its comment is
+// written; two whole-job comments join it; the revision goes through its dialog and the trial's
+// worker runs it; the result answers each comment, and the one the run did not reach (the last
+// of three) is put back among the drafts of the new version. The pack road compares the two.
+import { expect } from 'vitest';
+import type { World } from '../world';
+import { openPart } from './pack';
+
+const PIN_COMMENT = 'The hole sits too close to the bend';
+const WHOLE_COMMENTS = ['Use the same sheet throughout', 'Deburr every edge'];
+
+const statusesOf = (world: World, css: string) =>
+  world.window.run<string[]>('return [...document.querySelectorAll(arguments[0])].map((tag) => tag.getAttribute("data-status"));', css);
+
+export async function reviewRoad(world: World): Promise<void> {
+  const { window, standin } = world;
+  const id = world.jobs.get('tobin')!;
+  const comments = () => standin.db.rows('job_comments').filter((row) => row.task_id === id);
+  await window.go(`/jobs/${id}`);
+  await window.find('#pack-overview');
+  await window.click('#version-review');
+  await window.find('#review-empty');
+
+  // A pin in the middle of P-1's flat: the panel asks for its comment, with the view's snapshot.
+  await openPart(world, 'P-1');
+  await window.find('#pack-view-flat .rk-dxf__canvas canvas', 60_000);
+  await window.gone('#pack-view-flat .rk-viewer__overlay', 60_000);
+  await window.click('#pack-view-flat .rk-pin-tool');
+  await window.click('#pack-view-flat .rk-dxf__canvas.rk-pin-mode');
+  await window.find('#review-anchored-comment img.rk-anchored-comment__snapshot');
+  await (await window.find('#review-anchored-body')).sendKeys(PIN_COMMENT);
+  await window.click('#review-anchored-save:not([disabled])');
+  await window.gone('#review-anchored-comment');
+  await window.find('#pack-view-flat .rk-pin:not(.rk-pin--new)');
+  const pinned = await window.until('the pinned comment with its snapshot', async () => comments().find((row) => (row.files as unknown[] | null)?.length === 1));
+  expect(pinned).toMatchObject({ job_id: id, body: PIN_COMMENT, anchor: { kind: 'part', target: 'part:P-1', file: 'flats/P-1.dxf', space: 'dxf' } });
+
+  for (const [i, body] of WHOLE_COMMENTS.entries()) {
+    await window.click('#review-add-whole');
+    await (await window.find('#review-new-body')).sendKeys(body);
+    await window.click('#review-new-save:not([disabled])');
+    await window.until('the whole-job draft', async () => (await window.count('#review-drafts > li')) === i + 2);
+  }
+
+  // The revision through its dialog: it redoes the pinned part and carries the whole-job comments.
+  await window.click('#review-submit:not([disabled])');
+  await window.textOf('#revision-dialog #revision-parts', 'P-1');
+  await window.find('#revision-whole');
+  await window.click('#revision-start:not([disabled])');
+  await window.gone('#revision-dialog', 30_000);
+  await window.find('#version-chip-1[aria-pressed="true"]');
+  const r1 = await window.until('the revision to end', async () => {
+    const row = standin.db.rows('jobs').find((job) => job.revision_of === id && job.revision_no === 1);
+    return ['succeeded', 'failed', 'cancelled'].includes(String(row?.status)) && row;
+  }, 90_000);
+  expect(r1, String(r1.error)).toMatchObject({ status: 'succeeded', revision_kind: 'agent' });
+
+  // The answers: the pinned comment done, the first whole-job one answered, the last not reached.
+  await window.click('#job-tab-result');
+  await window.until('the three answers', async () => (await window.count('#revision-comments > li')) === 3, 30_000);
+  await window.textOf('#revision-comments > li:nth-child(1) .rk-revision-comments__text', PIN_COMMENT);
+  expect(await statusesOf(world, '#revision-comments > li:nth-child(1) [data-status]')).toEqual(['done']);
+  expect(await statusesOf(world, '#revision-comments > li:nth-child(3) [data-status]')).toContain('not-reached');
+
+  // Put back: the comment not reached is a draft again, on R1.
+  await window.click('#revision-put-back:not([disabled])');
+  await window.find('#revision-put-back[disabled]');
+  await window.textOf('#revision-put-back-said', window.t('review.result.putBackSaid', { count: 1, n: 1 }));
+  const drafts = comments().filter((row) => row.submitted_in === null);
+  expect(drafts.map((row) => [row.body, row.job_id])).toEqual([[WHOLE_COMMENTS[1], r1.id]]);
+}
