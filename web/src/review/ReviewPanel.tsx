@@ -190,7 +190,7 @@ export default function ReviewPanel({ task, versions, shown, onClose, onSubmit, 
           {block && <p id="review-blocked">{block}</p>}
         </div>
         {submitted.length > 0 && (
-          <section id="review-submitted">
+          <section id="review-submitted" className="rk-review-panel__submitted">
             <h3>{t('review.submitted')}</h3>
             <ul className="rk-comment-list">
               {submitted.map((comment) => {

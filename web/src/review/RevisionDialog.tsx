@@ -195,7 +195,7 @@ export default function RevisionDialog({ task, versions, parts, onClose, onStart
 
   return createPortal(
     <div className="rk-modal-backdrop" onClick={(event) => event.target === event.currentTarget && dismiss()} onKeyDown={onKey}>
-      <div ref={dialogRef} id="revision-dialog" className="rk-modal" role="dialog" aria-modal="true" aria-labelledby="revision-dialog-title" style={{ width: 600 }}>
+      <div ref={dialogRef} id="revision-dialog" className="rk-modal rk-revision-dialog" role="dialog" aria-modal="true" aria-labelledby="revision-dialog-title" style={{ width: 600 }}>
         <h2 id="revision-dialog-title" className="rk-panel__title">
           {t('review.dialog.title', { n })}
         </h2>
@@ -246,7 +246,7 @@ export default function RevisionDialog({ task, versions, parts, onClose, onStart
           <div>
             <h3>{t('review.dialog.parts')}</h3>
             {preview.parts.length > 0 ? (
-              <ul id="revision-parts">
+              <ul id="revision-parts" className="rk-revision__parts">
                 {preview.parts.map((part) => (
                   <li key={part.id}>{part.id}</li>
                 ))}

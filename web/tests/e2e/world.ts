@@ -52,7 +52,9 @@ function makeHome() {
   mkdirSync(config);
   writeFileSync(join(config, 'user-dirs.dirs'), `XDG_DOWNLOAD_DIR="${downloads}"\n`);
   // WebKit's own renderer (not the one WEBKIT_DISABLE_DMABUF_RENDERER falls back to, under which
-  // the driver's screenshots of a settled page never come back) over software GL.
+  // the driver's screenshots of a settled page never come back) over software GL. Pages are painted
+  // on the CPU: Mesa's software rasteriser races when WebKit's GPU painting threads share textures
+  // with the compositor, and the web process then dies in it (which ends the WebDriver session).
   const { WEBKIT_DISABLE_DMABUF_RENDERER: _, ...inherited } = process.env;
   const env = {
     ...inherited,
@@ -61,6 +63,7 @@ function makeHome() {
     XDG_DATA_HOME: join(home, 'data'),
     XDG_CACHE_HOME: join(home, 'cache'),
     LIBGL_ALWAYS_SOFTWARE: '1',
+    WEBKIT_SKIA_ENABLE_CPU_RENDERING: '1',
   };
   return { home, downloads, env };
 }
