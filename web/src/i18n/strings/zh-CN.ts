@@ -330,7 +330,7 @@ export const STRINGS_ZH_CN = {
     comment: '批注',
     commentRow: '对零件 {{label}} 写意见',
     title: '评审',
-    notCurrent: 'R{{n}} 现在是当前版本，新的意见写在它上面',
+    notCurrent: 'R{{n}} 现在是当前版本，新的意见写在 R{{n}} 上',
     empty: '还没有意见。',
     addWhole: '＋ 整单意见',
     submit: '提交 {{count}} 条意见，生成 R{{n}}',
