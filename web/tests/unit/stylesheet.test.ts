@@ -20,12 +20,11 @@ function loadSheets(entries: readonly string[]): { file: string; root: Root }[] 
     if (seen.has(file)) return;
     seen.add(file);
     const root = postcss.parse(readFileSync(join(stylesDir, file), 'utf8'), { from: file });
-    const own = { file, root };
     root.walkAtRules('import', (rule) => {
       const local = /^['"]\.\/(.+\.css)['"]$/.exec(rule.params.trim());
       if (local) visit(local[1]);
     });
-    out.push(own);
+    out.push({ file, root });
   };
   entries.forEach(visit);
   return out;
