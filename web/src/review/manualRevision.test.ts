@@ -3,7 +3,7 @@
 import type { QueryClient } from '@tanstack/react-query';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { jobsBackend, seedJob, signInUser, testQueryClient } from '../../tests/jobsBackend';
-import type { CallMatch } from '../../standin/faults';
+import { BUCKET, CREATE, DELETE_ROW, FINISH, SERVER_DOWN, seedQuotationTask, STORAGE_DOWN, UPLOAD } from '../../tests/quotationTaskFixture';
 
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
 
@@ -15,14 +15,6 @@ type Job = import('../data/records').Job;
 type ManualRevisionFile = import('./manualRevision').ManualRevisionFile;
 type ManualRevisionOutcome = import('./manualRevision').ManualRevisionOutcome;
 
-const BUCKET = 'job-artifacts';
-const CREATE: CallMatch = { area: 'rest', path: 'rpc/create_manual_revision' };
-const FINISH: CallMatch = { area: 'rest', path: 'rpc/finish_manual_revision' };
-const UPLOAD: CallMatch = { area: 'storage', method: 'POST', path: /^object\/job-artifacts\/.*\/revision\// };
-const DELETE_ROW: CallMatch = { area: 'rest', method: 'DELETE', path: 'jobs' };
-const SERVER_DOWN = { status: 500, body: { code: 'XX000', details: null, hint: null, message: 'server down' } };
-const STORAGE_DOWN = { status: 400, body: { statusCode: '500', error: 'internal', message: 'disk full' } };
-
 let owner: string;
 let root: Job;
 let r1: Job;
@@ -31,8 +23,7 @@ let client: QueryClient;
 beforeEach(async () => {
   standin.faults.clear();
   owner = await signInUser(backend);
-  root = seedJob(standin, owner, { status: 'succeeded', builtin_agent: 'tavelo', last_revision_no: 1 }) as unknown as Job;
-  r1 = seedJob(standin, owner, { revision_of: root.id, revision_no: 1, revision_kind: 'agent', status: 'succeeded', builtin_agent: 'tavelo' }) as unknown as Job;
+  ({ root, r1 } = seedQuotationTask(standin, owner));
   client = testQueryClient();
   client.setQueryData(queryKeys.task(root.id), { task: root, versions: [r1] });
   client.setQueryData(queryKeys.jobs(owner), [{ ...root, versions: [r1] }]);

@@ -4,7 +4,7 @@
 import { expect, test } from 'vitest';
 import { dxfText, solid } from '../dxfWriter';
 import { samplePack } from '../packFixture';
-import { appWithStandin, signInInEnglish } from './standinRoute';
+import { appWithStandin, openSignedIn } from './standinRoute';
 
 let rootId = '';
 const app = appWithStandin((standin) => {
@@ -22,14 +22,8 @@ const app = appWithStandin((standin) => {
 }, { webgl: true });
 
 test('a pin on a flat pattern becomes a comment anchored at that drawing point, with its snapshot', async () => {
-  const context = await app.context({ locale: 'en-GB' });
-  const page = await context.newPage();
-  const problems: string[] = [];
-  page.on('pageerror', (error) => problems.push(error.message));
-  page.on('console', (message) => message.type() === 'error' && problems.push(message.text()));
+  const { context, page, problems } = await openSignedIn(app, { consoleError: () => true });
   try {
-    await signInInEnglish(page, app.url);
-
     await page.goto(`${app.url}#/jobs/${rootId}`);
     await page.locator('#pack-overview').waitFor();
     await page.locator('#version-review').click();

@@ -9,7 +9,7 @@ import type { Page } from 'playwright-core';
 import { expect, test } from 'vitest';
 import { SimulatedJobWorker, type JobScriptStep } from '../../standin/simulatedJobWorker';
 import { png } from './pngImage';
-import { appWithStandin, signInInEnglish } from './standinRoute';
+import { appWithStandin, openSignedIn } from './standinRoute';
 
 const encode = (text: string) => new TextEncoder().encode(text);
 const OUTPUTS: Record<string, Uint8Array> = {
@@ -54,19 +54,14 @@ async function startJob(page: Page): Promise<string> {
 }
 
 test('a job from its start to its outputs, run again, and deleted', async () => {
-  const worker = new SimulatedJobWorker(app.standin, { stepMs: 250, script: (job) => (job.metadata as { rerun_of?: string })?.rerun_of ? FAILING : LIVE_ROAD });
-  const stop = worker.start(100);
-  const context = await app.context({ acceptDownloads: true, locale: 'en-GB' });
-  const page = await context.newPage();
-  const problems: string[] = [];
-  page.on('pageerror', (error) => problems.push(error.message));
-  page.on('console', (message) => {
-    if (message.type() === 'error' && /Content Security Policy/i.test(message.text())) problems.push(message.text());
+  const { context, page, problems } = await openSignedIn(app, {
+    context: { acceptDownloads: true },
+    consoleError: (text) => /Content Security Policy/i.test(text),
   });
   page.on('dialog', (dialog) => void dialog.dismiss());
+  const worker = new SimulatedJobWorker(app.standin, { stepMs: 250, script: (job) => (job.metadata as { rerun_of?: string })?.rerun_of ? FAILING : LIVE_ROAD });
+  const stop = worker.start(100);
   try {
-    await signInInEnglish(page, app.url);
-
     // A new job with its drawing.
     await page.goto(`${app.url}#/jobs/new?agent=tobin`);
     await page.locator('#agent-tile-tobin[aria-pressed="true"]').waitFor();

@@ -4,7 +4,7 @@
 import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { installFakeHost } from '../fakeHost';
-import { appWithStandin, fillKitInput } from './standinRoute';
+import { appWithStandin, signIn } from './standinRoute';
 
 const USER = { email: 'root@example.test', password: 'root-password' };
 const app = appWithStandin((standin) => {
@@ -55,10 +55,7 @@ describe('signed-in pages', () => {
     await context.addInitScript(`(${installFakeHost.toString()})(window, {});`);
     page = await context.newPage();
     await page.goto(app.url);
-    await fillKitInput(page, 'auth-email', USER.email);
-    await fillKitInput(page, 'auth-password', USER.password);
-    await page.locator('#auth-submit-btn').click();
-    await page.locator('main.rk-content').waitFor();
+    await signIn(page, USER.email, USER.password);
   });
   afterAll(() => context?.close());
 

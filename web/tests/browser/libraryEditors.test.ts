@@ -9,7 +9,7 @@ import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Doc, PreviewResult } from '../../src/quote/records';
 import { buildEnginePage } from './enginePage';
 import { serveDist } from './serveDist';
-import { appWithStandin, fillKitInput } from './standinRoute';
+import { appWithStandin, fillKitInput, signIn } from './standinRoute';
 
 const cabinet = JSON.parse(readFileSync(join(import.meta.dirname, '../../../quote/tests/fixtures/cabinet.json'), 'utf8')) as Doc;
 const { supplier, ...libraryPricing } = cabinet.pricing as Record<string, unknown>;
@@ -49,10 +49,7 @@ describe('library editors in chromium', () => {
     const errors: string[] = [];
     page.on('pageerror', (error) => errors.push(error.message));
     await page.goto(app.url);
-    await fillKitInput(page, 'auth-email', 'root@example.test');
-    await fillKitInput(page, 'auth-password', 'root-password');
-    await page.locator('#auth-submit-btn').click();
-    await page.locator('main.rk-content').waitFor();
+    await signIn(page, 'root@example.test', 'root-password');
     await page.evaluate(() => (location.hash = '#/organization'));
     await page.locator('#org-materials-table').waitFor();
 

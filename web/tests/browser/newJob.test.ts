@@ -1,7 +1,7 @@
 // The new-job page in chromium against a stand-in: the kit's file picker, the shortcut, and the
 // job with its stored input that the page leaves for.
 import { expect, test } from 'vitest';
-import { appWithStandin, fillKitInput } from './standinRoute';
+import { appWithStandin, signIn } from './standinRoute';
 
 const app = appWithStandin();
 
@@ -18,10 +18,7 @@ test('files picked or dropped on the kit’s picker are uploaded with the job su
     if (message.type() === 'error' && /Content Security Policy/i.test(message.text())) errors.push(message.text());
   });
   await page.goto(app.url);
-  await page.locator('#auth-email input').fill('mei@example.test');
-  await page.locator('#auth-password input').fill('mei-password');
-  await page.locator('#auth-submit-btn').click();
-  await page.locator('main.rk-content').waitFor();
+  await signIn(page, 'mei@example.test', 'mei-password');
 
   await page.goto(`${app.url}#/jobs/new?agent=tobin`);
   await page.locator('#agent-tile-tobin[aria-pressed="true"]').waitFor();

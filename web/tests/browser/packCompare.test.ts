@@ -5,7 +5,7 @@ import { expect, test } from 'vitest';
 import type { Standin } from '../../standin/server';
 import { packVersions } from '../packFixture';
 import { BOX, BOX_MOVED, stepBytes } from '../stepFixtures';
-import { appWithStandin, signInInEnglish } from './standinRoute';
+import { appWithStandin, openSignedIn } from './standinRoute';
 
 let rootId = '';
 function outputs(standin: Standin, jobId: string, files: Record<string, string | Buffer>) {
@@ -32,13 +32,8 @@ const app = appWithStandin(
 );
 
 test('a reviewer compares the revision with its original and looks at the changed part side by side', async () => {
-  const context = await app.context({ locale: 'en-GB' });
-  const page = await context.newPage();
-  const problems: string[] = [];
-  page.on('pageerror', (error) => problems.push(error.message));
+  const { context, page, problems } = await openSignedIn(app);
   try {
-    await signInInEnglish(page, app.url);
-
     // The revision is shown; the compare puts it against its base.
     await page.goto(`${app.url}#/jobs/${rootId}`);
     await page.locator('#pack-overview').waitFor();

@@ -7,7 +7,7 @@ import { unzipSync } from 'fflate';
 import { expect, test } from 'vitest';
 import { samplePack } from '../packFixture';
 import type { Page } from 'playwright-core';
-import { appWithStandin, signInInEnglish } from './standinRoute';
+import { appWithStandin, openSignedIn } from './standinRoute';
 
 const PROCESS_CARDS =
   '<!doctype html><html><head><style>.tb-card{padding:8px}</style></head><body><article class="pq tb">' +
@@ -38,13 +38,8 @@ const app = appWithStandin((standin) => {
 
 
 test('a reviewer walks the parts, checks them off and saves the flats', async () => {
-  const context = await app.context({ acceptDownloads: true, locale: 'en-GB' });
-  const page = await context.newPage();
-  const problems: string[] = [];
-  page.on('pageerror', (error) => problems.push(error.message));
+  const { context, page, problems } = await openSignedIn(app, { context: { acceptDownloads: true } });
   try {
-    await signInInEnglish(page, app.url);
-
     await page.goto(`${app.url}#/jobs/${rootId}`);
     await page.locator('#pack-overview').waitFor();
     await page.locator('#pack-checked', { hasText: 'Checked 0 / 2' }).waitFor();
@@ -74,12 +69,8 @@ test('a reviewer walks the parts, checks them off and saves the flats', async ()
 }, 60_000);
 
 test('text selected in the process card is offered for a comment with its quote', async () => {
-  const context = await app.context({ locale: 'en-GB' });
-  const page = await context.newPage();
-  const problems: string[] = [];
-  page.on('pageerror', (error) => problems.push(error.message));
+  const { context, page, problems } = await openSignedIn(app);
   try {
-    await signInInEnglish(page, app.url);
     await page.goto(`${app.url}#/jobs/${rootId}?part=P-1`);
     const steps = page.locator('#pack-card p', { hasText: 'Laser cutting, then two bends' });
     await steps.waitFor();

@@ -9,7 +9,7 @@ import { expect, test } from 'vitest';
 import { previewQuotation } from '../../src/quote/engine';
 import type { Doc } from '../../src/quote/records';
 import { quoteEngine } from '../quoteEngine';
-import { appWithStandin, signInInEnglish } from './standinRoute';
+import { appWithStandin, openSignedIn } from './standinRoute';
 
 const FIXTURES = join(import.meta.dirname, '../../../quote/tests/fixtures');
 
@@ -59,16 +59,11 @@ async function editAndSave(page: Page, sheet: Sheet, path: string, value: string
 }
 
 test('an edited quotation is saved as a new version and compared with the agent’s', async () => {
-  const context = await app.context({ locale: 'en-GB', viewport: { width: 1400, height: 1000 } });
-  const page = await context.newPage();
-  const problems: string[] = [];
-  page.on('pageerror', (error) => problems.push(error.message));
-  page.on('console', (message) => {
-    if (message.type() === 'error' && !/Content Security Policy/.test(message.text())) problems.push(message.text());
+  const { context, page, problems } = await openSignedIn(app, {
+    context: { viewport: { width: 1400, height: 1000 } },
+    consoleError: (text) => !/Content Security Policy/.test(text),
   });
   try {
-    await signInInEnglish(page, app.url);
-
     // Edit a quantity and save: R1 is made, with its four files, and shown in the version bar.
     await page.goto(`${app.url}#/jobs/${rootId}`);
     await editAndSave(page, 'client', 'draft.items.0.quantity', '3', 'R1');

@@ -6,6 +6,7 @@
 //
 //   cd web && npx tsx tests/browser/quoteEditor.bench.ts [--runs N]
 import type { Page } from 'playwright-core';
+import { benchQuotation } from '../../../quote/tools/benchQuotation.mjs';
 import { buildHarness } from './buildKitHarness';
 import { launchChromium } from './chromium';
 import { serveDist } from './serveDist';
@@ -14,38 +15,7 @@ const SIZES = [10, 200, 1000];
 const runsAt = process.argv.indexOf('--runs');
 const RUNS = runsAt > 0 ? Math.max(1, Number(process.argv[runsAt + 1]) || 1) : 5;
 
-/** One line of a typical cabinet-shop quotation (as the engine's own preview benchmark has it). */
-function item(i: number) {
-  const estimated = i % 10 === 0;
-  return {
-    name: `机箱 ${i + 1}`,
-    drawing_no: `DWG-${1000 + i}`,
-    spec: `${400 + (i % 7) * 50}×300×200`,
-    material: 'SUS304',
-    finish: '拉丝',
-    quantity: 1 + (i % 20),
-    unit: '台',
-    sources: ['inquiry.pdf'],
-    sheet_parts: [
-      { name: '箱体', material: '304', thickness_mm: 1.5, length_mm: 900 + (i % 5) * 40, width_mm: 600, qty: 1, basis: '展开图', assumed: estimated, cut_m: 4.2, pierces: 8, bends: 6 },
-      { name: '盖板', material: 'SPCC', thickness_mm: 2, length_mm: 420, width_mm: 310, qty: 2, basis: '图纸', assumed: false, cut_m: 1.6, pierces: 4, bends: 2, bend_level: 'simple' },
-    ],
-    processes: [
-      { process: '焊接', hours: 0, basis: '焊缝', amount: 1.8, level: i % 3 === 0 ? 'complex' : 'normal' },
-      { process: '装配调试', hours: 0.8, basis: '经验', assumed: estimated },
-    ],
-    purchased: [{ name: '门锁', spec: 'MS705', qty: 2, unit: '个', unit_cost: 18.5, basis: '报价' }],
-    outsourced: [{ name: '喷码', spec: '', qty: 1, unit: '次', unit_cost: 30, basis: '估', assumed: true }],
-    confidence: estimated ? 'medium' : 'high',
-    risks: estimated ? [{ level: 'medium', note: '尺寸待确认' }] : [],
-    confirm: estimated ? ['尺寸'] : [],
-  };
-}
-
-const documentOf = (lines: number) => ({
-  draft: { customer: { company: '苏州示例精密机械有限公司', contact: '王工' }, project: `基准 ${lines} 行`, items: Array.from({ length: lines }, (_, i) => item(i)), client_notes: ['价格含税含运'] },
-  pricing: {},
-});
+const documentOf = (lines: number) => ({ ...benchQuotation(lines), pricing: {} });
 
 type Sheet = 'client' | 'internal';
 

@@ -3,7 +3,7 @@
 // opened again with the stored session ends on the sign-in page instead of failing every read.
 import { expect, test } from 'vitest';
 import { startStandin } from '../../standin/server';
-import { appWithStandin, fillKitInput } from './standinRoute';
+import { appWithStandin, signIn } from './standinRoute';
 
 const USER = { email: 'lin@example.test', password: 'lin-password-1' };
 const app = appWithStandin((standin) => void standin.createUser(USER));
@@ -13,15 +13,12 @@ test('a session the restarted backend refuses brings back the sign-in page, and 
   const page = await context.newPage();
   const errors: string[] = [];
   page.on('pageerror', (error) => errors.push(error.message));
-  const signIn = async () => {
+  const signInOnItsPage = async () => {
     await page.getByText('欢迎回来').waitFor();
-    await fillKitInput(page, 'auth-email', USER.email);
-    await fillKitInput(page, 'auth-password', USER.password);
-    await page.locator('#auth-submit-btn').click();
-    await page.locator('main.rk-content').waitFor();
+    await signIn(page, USER.email, USER.password);
   };
   await page.goto(app.url);
-  await signIn();
+  await signInOnItsPage();
 
   // The same address and account, but none of the sessions it handed out.
   const port = Number(new URL(app.standin.url).port);
@@ -30,7 +27,7 @@ test('a session the restarted backend refuses brings back the sign-in page, and 
   app.standin.createUser(USER);
 
   await page.reload();
-  await signIn();
+  await signInOnItsPage();
   expect(app.standin.calls('rest').some((call) => call.status === 401)).toBe(true);
   expect(app.standin.calls('auth', 'logout').map((call) => call.query.get('scope'))).toEqual(['local']);
   expect(errors).toEqual([]);

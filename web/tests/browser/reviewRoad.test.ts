@@ -12,7 +12,7 @@ import type { Standin } from '../../standin/server';
 import { SimulatedJobWorker } from '../../standin/simulatedJobWorker';
 import { samplePack } from '../packFixture';
 import { png } from './pngImage';
-import { appWithStandin, BUILT_BACKEND, signInInEnglish } from './standinRoute';
+import { appWithStandin, BUILT_BACKEND, openSignedIn } from './standinRoute';
 
 const PIN_COMMENT = 'The hole sits too close to the bend';
 const WHOLE_COMMENT = 'Use 2 mm sheet throughout';
@@ -58,15 +58,11 @@ const comments = (taskId = rootId) => app.standin.db.rows('job_comments').filter
 const fileNames = (row: { files?: unknown }) => (row.files as { name: string }[]).map((file) => file.name);
 
 test('a reviewer pins a comment, sends the revision, reads the answers and puts back what was not reached', async () => {
+  const { context, page, problems } = await openSignedIn(app);
   // The run reaches the first comment only, so the whole-job one is left for put back.
   const worker = new SimulatedJobWorker(app.standin, { stepMs: 200, script: (job) => revisionScript(app.standin, job, { reach: 1 }) });
   const stop = worker.start(100);
-  const context = await app.context({ locale: 'en-GB' });
-  const page = await context.newPage();
-  const problems: string[] = [];
-  page.on('pageerror', (error) => problems.push(error.message));
   try {
-    await signInInEnglish(page, app.url);
     await page.goto(`${app.url}#/jobs/${rootId}`);
     await page.locator('#pack-overview').waitFor();
     await page.locator('#version-review').click();
@@ -158,20 +154,16 @@ test('a reviewer pins a comment, sends the revision, reads the answers and puts 
 const STORAGE_LIMIT = 50 * 1024 * 1024;
 
 test('files attached to a draft: one taken, too many refused at once, one beyond 50 MB refused by the storage', async () => {
-  const context = await app.context({ locale: 'en-GB' });
+  const { context, page, problems } = await openSignedIn(app);
   // The stand-in keeps no size limit: uploads beyond it are answered here, as the hosted storage answers them.
   await context.route(`${BUILT_BACKEND}/storage/v1/object/job-artifacts/**`, async (route) => {
     const body = route.request().postDataBuffer();
     if (route.request().method() !== 'POST' || !body || body.length <= STORAGE_LIMIT) return route.fallback();
     await route.fulfill({ status: 400, contentType: 'application/json', body: JSON.stringify({ statusCode: '413', error: 'Payload too large', message: 'The object exceeded the maximum allowed size' }) });
   });
-  const page = await context.newPage();
-  const problems: string[] = [];
-  page.on('pageerror', (error) => problems.push(error.message));
   const toast = (text: string) => page.locator('ix-toast', { hasText: text });
   const stored = () => app.standin.storage.paths('job-artifacts').filter((path) => path.startsWith(`${attachId}/review/`));
   try {
-    await signInInEnglish(page, app.url);
     await page.goto(`${app.url}#/jobs/${attachId}`);
     await page.locator('#version-review').click();
     await page.locator('#review-add-whole').click();
@@ -213,12 +205,8 @@ test('files attached to a draft: one taken, too many refused at once, one beyond
 }, 60_000);
 
 test('a pinned comment discarded on closing the review is gone when the review opens again', async () => {
-  const context = await app.context({ locale: 'en-GB' });
-  const page = await context.newPage();
-  const problems: string[] = [];
-  page.on('pageerror', (error) => problems.push(error.message));
+  const { context, page, problems } = await openSignedIn(app);
   try {
-    await signInInEnglish(page, app.url);
     await page.goto(`${app.url}#/jobs/${discardId}`);
     await page.locator('#version-review').click();
     const drawing = await pinOnDrawing(page);

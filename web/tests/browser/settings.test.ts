@@ -2,7 +2,7 @@
 // stand-in: what only a real browser shows (the clipboard, the kit's own text box, and the
 // revoke buttons that keep their place without being seen or reached).
 import { describe, expect, test } from 'vitest';
-import { appWithStandin, fillKitInput } from './standinRoute';
+import { appWithStandin, fillKitInput, signIn } from './standinRoute';
 
 const app = appWithStandin((standin) => {
   standin.createUser({ email: 'root@example.test', password: 'root-password', admin: true, displayName: 'Root' });
@@ -19,10 +19,7 @@ describe('settings page in chromium', () => {
     page.on('pageerror', (error) => errors.push(error.message));
     await page.goto(app.url);
     await page.getByText('欢迎回来').waitFor();
-    await fill(page, 'auth-email', 'root@example.test');
-    await fill(page, 'auth-password', 'root-password');
-    await page.locator('#auth-submit-btn').click();
-    await page.locator('main.rk-content').waitFor();
+    await signIn(page, 'root@example.test', 'root-password');
     await page.evaluate(() => (location.hash = '#/settings'));
     await page.locator('#settings-invitations').waitFor();
     await page.locator('#invite-list tr[data-code="SPENT23456"]').waitFor();

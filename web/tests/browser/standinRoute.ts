@@ -88,10 +88,39 @@ export async function signIn(page: Page, email: string, password: string): Promi
   await page.locator('main.rk-content').waitFor();
 }
 
-/** Opens the app at `url` in English and signs in as the road tests' reviewer. */
-export async function signInInEnglish(page: Page, url: string, email = 'ada@example.test', password = 'ada-password'): Promise<void> {
-  await page.goto(url);
-  await page.evaluate(() => localStorage.setItem('corvane-locale', 'en'));
-  await page.reload();
-  await signIn(page, email, password);
+export interface SignedInPage {
+  context: BrowserContext;
+  page: Page;
+  /** The page's uncaught errors, and the console errors kept, from its first load on. */
+  problems: string[];
+}
+
+export interface SignedInOptions {
+  /** For the context, over a British English locale. */
+  context?: BrowserContextOptions;
+  /** Which console errors count as problems; none unless given. */
+  consoleError?: (text: string) => boolean;
+}
+
+/**
+ * A context of its own on `app` with one page, open in English and signed in as the road tests'
+ * reviewer. The caller closes the context; a sign-in that fails closes it here.
+ */
+export async function openSignedIn(app: ReturnType<typeof appWithStandin>, options: SignedInOptions = {}): Promise<SignedInPage> {
+  const context = await app.context({ locale: 'en-GB', ...options.context });
+  try {
+    const page = await context.newPage();
+    const problems: string[] = [];
+    page.on('pageerror', (error) => problems.push(error.message));
+    const { consoleError } = options;
+    if (consoleError) page.on('console', (message) => message.type() === 'error' && consoleError(message.text()) && problems.push(message.text()));
+    await page.goto(app.url);
+    await page.evaluate(() => localStorage.setItem('corvane-locale', 'en'));
+    await page.reload();
+    await signIn(page, 'ada@example.test', 'ada-password');
+    return { context, page, problems };
+  } catch (error) {
+    await context.close();
+    throw error;
+  }
 }

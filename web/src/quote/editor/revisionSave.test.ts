@@ -4,8 +4,8 @@
 import type { QueryClient } from '@tanstack/react-query';
 import { strFromU8, unzipSync } from 'fflate';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
-import type { CallMatch } from '../../../standin/faults';
 import { jobsBackend, seedJob, signInUser, testQueryClient } from '../../../tests/jobsBackend';
+import { BUCKET, CREATE, DELETE_ROW, FINISH, SERVER_DOWN, seedQuotationTask, STORAGE_DOWN, UPLOAD } from '../../../tests/quotationTaskFixture';
 import { fixtureDoc, quoteEngine } from '../../../tests/quoteEngine';
 
 vi.mock('../../data/backendClient', async () => (await import('../../../tests/standinBackend')).standinBackendModule());
@@ -25,15 +25,8 @@ const { revisionFiles, XLSX_TYPE } = await import('./revisionFiles');
 type Job = import('../../data/records').Job;
 type Doc = import('../records').Doc;
 
-const BUCKET = 'job-artifacts';
 const NUMBER = 'QT-20250301-001';
 const DATE = '2025-03-01';
-const CREATE: CallMatch = { area: 'rest', path: 'rpc/create_manual_revision' };
-const FINISH: CallMatch = { area: 'rest', path: 'rpc/finish_manual_revision' };
-const UPLOAD: CallMatch = { area: 'storage', method: 'POST', path: /^object\/job-artifacts\/.*\/revision\// };
-const DELETE_ROW: CallMatch = { area: 'rest', method: 'DELETE', path: 'jobs' };
-const SERVER_DOWN = { status: 500, body: { code: 'XX000', details: null, hint: null, message: 'server down' } };
-const STORAGE_DOWN = { status: 400, body: { statusCode: '500', error: 'internal', message: 'disk full' } };
 
 /** The cabinet fixture with its errors mended, so that it prices completely. */
 function cabinet(): Doc {
@@ -50,8 +43,7 @@ let client: QueryClient;
 beforeEach(async () => {
   standin.faults.clear();
   owner = await signInUser(backend);
-  root = seedJob(standin, owner, { status: 'succeeded', builtin_agent: 'tavelo', last_revision_no: 1 }) as unknown as Job;
-  r1 = seedJob(standin, owner, { revision_of: root.id, revision_no: 1, revision_kind: 'agent', status: 'succeeded', builtin_agent: 'tavelo' }) as unknown as Job;
+  ({ root, r1 } = seedQuotationTask(standin, owner));
   root = { ...root, current_version_id: r1.id };
   client = testQueryClient();
 });
