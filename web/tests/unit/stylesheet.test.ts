@@ -112,7 +112,9 @@ const HOOK_GROUPS: Record<string, readonly string[]> = {
     'rk-qe-doc--locked',
     'rk-qe__doc',
     'rk-qe__docs',
+    'rk-review-comment--submitted',
     'rk-review-editor',
+    'rk-review-note--error',
     'rk-status--waiting',
     'rk-timeline-root',
     'rk-usage__limit-label',
@@ -120,6 +122,7 @@ const HOOK_GROUPS: Record<string, readonly string[]> = {
     'rk-viewer__toolbar',
     'rk-worker__owner',
   ],
+  "kit pills in the kit's look, named for what they tell": ['rk-review-tag', 'rk-review-tag--saving', 'rk-review-tag--submitted'],
   "styled through their parent's rule": ['rk-link-button', 'rk-print-doc', 'rk-print-html'],
   'drawn by the component itself, or hidden': ['rk-pin--new', 'rk-comment-files'],
 };
