@@ -55,17 +55,17 @@ export function AnchoredCommentEditor({ request, shown, writable, saving, genera
   }, [request.seq]);
 
   return (
-    <div id="review-anchored-comment" ref={box} className="rk-anchored-comment">
-      <div className="rk-comment__where">{locatorText(request.anchor, t as Translate)}</div>
-      {isUnnameable(request) && <p className="rk-comment__note">{t('review.unnameable')}</p>}
-      {request.anchor.quote && <blockquote className="rk-comment__quote">{request.anchor.quote}</blockquote>}
+    <div id="review-anchored-comment" ref={box} className="rk-review-comment rk-review-comment--new">
+      <div className="rk-review-comment__where">{locatorText(request.anchor, t as Translate)}</div>
+      {isUnnameable(request) && <p className="rk-review-unnameable">{t('review.unnameable')}</p>}
+      {request.anchor.quote && <blockquote className="rk-review-comment__quote">{request.anchor.quote}</blockquote>}
       {!writable && (
         <IxMessageBar id="review-asked-not-current" type="alarm" persistent>
           {t('review.askedNotCurrent', { n: revisionNo(shown) })}
         </IxMessageBar>
       )}
       <ReviewEditor key={generation} id="review-anchored" saving={saving} blocked={!writable} focus={request.seq} onDirty={onDirty} onSave={onSave} onCancel={onCancel} />
-      {url && <img className="rk-anchored-comment__snapshot" src={url} alt={t('review.snapshot')} title={SNAPSHOT_NAME} />}
+      {url && <img className="rk-review-snapshot" src={url} alt={t('review.snapshot')} title={SNAPSHOT_NAME} />}
     </div>
   );
 }

@@ -5,7 +5,11 @@ import { useTranslation } from 'react-i18next';
 import { targetText, type Translate } from './model';
 import type { CommentAnswer } from './revisionReport';
 
-const STATUS_LOOK = { done: 'success', partial: 'warning', declined: 'alarm' } as const;
+const STATUS_LOOK = {
+  done: { variant: 'success', className: 'rk-answer__status--done' },
+  partial: { variant: 'warning', className: 'rk-answer__status--partial' },
+  declined: { variant: 'alarm', className: undefined },
+} as const;
 
 export function AnswerView({ answer }: { answer: CommentAnswer }) {
   const { t } = useTranslation();
@@ -21,19 +25,19 @@ export function AnswerView({ answer }: { answer: CommentAnswer }) {
           </IxPill>
         )}
         {reply?.status && (
-          <IxPill variant={STATUS_LOOK[reply.status]} outline data-status={reply.status}>
+          <IxPill className={STATUS_LOOK[reply.status].className} variant={STATUS_LOOK[reply.status].variant} outline data-status={reply.status}>
             {t(`review.result.status.${reply.status}`)}
           </IxPill>
         )}
         {notReached && (
-          <IxPill variant="warning" outline data-status="not-reached">
+          <IxPill className="rk-review-tag rk-review-tag--not-reached" variant="warning" outline data-status="not-reached">
             {t('review.result.notReachedTag')}
           </IxPill>
         )}
       </div>
       {reply && reply.text !== '' && (
         <p className="rk-answer__reply">
-          {t('review.result.replied')}
+          <span className="rk-answer__label">{t('review.result.replied')}</span>
           {reply.text}
         </p>
       )}

@@ -93,28 +93,28 @@ export function CommentItem({ comment, n, current, versionOf, onDirty, saving = 
     });
 
   return (
-    <li className="rk-comment" data-comment={comment.id}>
-      <div className="rk-comment__head">
-        {n !== null && <strong className="rk-comment__n">{n}</strong>}
-        <span className="rk-comment__where">{locatorText(comment.anchor, translate)}</span>
+    <li className={draft ? 'rk-review-comment' : 'rk-review-comment rk-review-comment--submitted'} data-comment={comment.id}>
+      <div className="rk-review-comment__head">
+        {n !== null && <strong className="rk-review-comment__n">{n}</strong>}
+        <span className="rk-review-comment__where">{locatorText(comment.anchor, translate)}</span>
         {draft && written && written.id !== current.id && (
-          <IxPill variant="neutral" outline>
+          <IxPill className="rk-review-tag" variant="neutral" outline>
             {t('review.writtenOn', { n: revisionNo(written) })}
           </IxPill>
         )}
         {!draft && (
-          <IxPill variant="neutral" outline>
+          <IxPill className="rk-review-tag rk-review-tag--submitted" variant="neutral" outline>
             {carrier ? t('review.submittedTo', { n: revisionNo(carrier) }) : t('review.submitted')}
           </IxPill>
         )}
         {draft && (busy !== null || saving) && (
-          <IxPill variant="info" outline>
+          <IxPill className="rk-review-tag rk-review-tag--saving" variant="info" outline>
             {t('review.saving')}
           </IxPill>
         )}
       </div>
       {draft && !editing && (
-        <div className="rk-comment__actions">
+        <div className="rk-review-comment__actions">
           <IxButton className="rk-comment-edit" variant="subtle-secondary" disabled={!idle} onClick={() => setEditing(true)}>
             {t('review.edit')}
           </IxButton>
@@ -127,18 +127,18 @@ export function CommentItem({ comment, n, current, versionOf, onDirty, saving = 
           <input ref={picker} className="rk-comment-files" type="file" multiple hidden onChange={(event) => pick(event.target.files)} />
         </div>
       )}
-      {isUnnameable(comment) && <p className="rk-comment__note">{t('review.unnameable')}</p>}
-      {comment.anchor?.quote && <blockquote className="rk-comment__quote">{comment.anchor.quote}</blockquote>}
+      {isUnnameable(comment) && <p className="rk-review-unnameable">{t('review.unnameable')}</p>}
+      {comment.anchor?.quote && <blockquote className="rk-review-comment__quote">{comment.anchor.quote}</blockquote>}
       {editing ? (
         <ReviewEditor id={`review-edit-${comment.id}`} initial={comment.body} saving={busy === 'save'} onDirty={onDirty} onSave={(body) => void save(body)} onCancel={() => setEditing(false)} />
       ) : (
-        <p className="rk-comment__body">{comment.body}</p>
+        <p className="rk-review-comment__body">{comment.body}</p>
       )}
       {comment.files.length > 0 && (
-        <ul className="rk-comment__files">
+        <ul className="rk-review-files">
           {comment.files.map((file) => (
-            <li key={file.path}>
-              <IxButton variant="subtle-primary" title={t('review.download', { name: file.name })} disabled={busy !== null} onClick={() => fetchFile(file)}>
+            <li key={file.path} className="rk-review-file">
+              <IxButton className="rk-review-file__name" variant="subtle-primary" title={t('review.download', { name: file.name })} disabled={busy !== null} onClick={() => fetchFile(file)}>
                 {file.name}
               </IxButton>
               {draft && (

@@ -50,7 +50,7 @@ export function ReviewEditor({ id = 'review-editor', initial = '', saving, block
         value={text}
         onChange={(event) => setText(event.target.value.slice(0, MAX_COMMENT_BODY))}
       />
-      <div className="rk-review-editor__actions">
+      <div className="rk-review-editor__foot">
         <IxButton id={`${id}-cancel`} variant="secondary" disabled={saving} onClick={onCancel}>
           {t('common.cancel')}
         </IxButton>

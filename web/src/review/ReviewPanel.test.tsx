@@ -81,7 +81,7 @@ test('a draft written, edited, submitted and deleted', async () => {
   const edit = $('[id$="-body"]') as HTMLTextAreaElement;
   type(edit.id, 'Use 3 mm everywhere');
   await click(el(edit.id.replace(/-body$/, '-save'))!);
-  await waitFor(() => expect($('.rk-comment__body')?.textContent).toBe('Use 3 mm everywhere'));
+  await waitFor(() => expect($('.rk-review-comment__body')?.textContent).toBe('Use 3 mm everywhere'));
   expect(rows()[0]!.body).toBe('Use 3 mm everywhere');
 
   await waitFor(() => expect(disabled('review-submit')).toBe(false));
@@ -102,7 +102,7 @@ test('a file taken off a draft', async () => {
   standin.storage.put('job-artifacts', path, 'png', 'image/png');
   standin.seed('job_comments', { id, task_id: task.id, job_id: r1.id, body: 'Bend', anchor: null, files: [{ path, name: 'photo.png' }] });
   await open();
-  expect($('.rk-comment__files')?.textContent).toContain('photo.png');
+  expect($('.rk-review-files')?.textContent).toContain('photo.png');
   await click($('.rk-comment-remove-file')!);
   // The row is written before the file is removed: the action ends with both done.
   await waitFor(() => {
@@ -140,7 +140,7 @@ describe('an older version shown', () => {
     expect(el('review-asked-not-current')!.textContent).toBe('R1 is no longer the current version: this comment cannot be saved');
     type('review-anchored-body', 'Bend radius');
     expect(disabled('review-anchored-save')).toBe(true);
-    await waitFor(() => expect($('.rk-comment')?.textContent).toContain('Written on R1'));
+    await waitFor(() => expect($('#review-drafts .rk-review-tag')?.textContent).toBe('Written on R1'));
 
     await click(el('review-add-whole')!);
     type('review-new-body', 'Whole');

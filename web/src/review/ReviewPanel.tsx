@@ -143,72 +143,74 @@ export default function ReviewPanel({ task, versions, shown, onClose, onSubmit, 
             {t('review.close')}
           </IxButton>
         </div>
-        {shown.id !== current.id && (
-          <IxMessageBar id="review-not-current" type="info" persistent>
-            {t('review.notCurrent', { n: revisionNo(current) })}
-          </IxMessageBar>
-        )}
-        {asked && (
-          <AnchoredCommentEditor
-            request={asked}
-            shown={shown}
-            writable={shown.id === current.id}
-            saving={askedSaving}
-            generation={generation}
-            onDirty={markDirty('asked')}
-            onSave={(body) => void saveAsked(asked, body)}
-            onCancel={() => onAskedDone(asked.seq)}
-          />
-        )}
-        {read.isPending ? (
-          <IxSpinner size="small" />
-        ) : read.isError ? (
-          <p id="review-read-error">{errorText(read.error)}</p>
-        ) : drafts.length > 0 ? (
-          <ol id="review-drafts" className="rk-comment-list">
-            {drafts.map((comment, i) => (
-              <CommentItem key={comment.id} comment={comment} n={i + 1} current={current} versionOf={versionOf} onDirty={markDirty(`edit:${comment.id}`)} saving={snapshots.has(comment.id)} />
-            ))}
-          </ol>
-        ) : (
-          !wholeOpen && <p id="review-empty">{t('review.empty')}</p>
-        )}
-        {wholeOpen ? (
-          <div id="review-new">
-            <ReviewEditor id="review-new" saving={wholeSaving} focus={wholeOpen} onDirty={markDirty('new')} onSave={(body) => void saveWhole(body)} onCancel={() => setWholeOpen(false)} />
+        <div className="rk-review__body">
+          {shown.id !== current.id && (
+            <IxMessageBar id="review-not-current" type="info" persistent>
+              {t('review.notCurrent', { n: revisionNo(current) })}
+            </IxMessageBar>
+          )}
+          {asked && (
+            <AnchoredCommentEditor
+              request={asked}
+              shown={shown}
+              writable={shown.id === current.id}
+              saving={askedSaving}
+              generation={generation}
+              onDirty={markDirty('asked')}
+              onSave={(body) => void saveAsked(asked, body)}
+              onCancel={() => onAskedDone(asked.seq)}
+            />
+          )}
+          {read.isPending ? (
+            <IxSpinner size="small" />
+          ) : read.isError ? (
+            <p id="review-read-error" className="rk-review-note rk-review-note--error">{errorText(read.error)}</p>
+          ) : drafts.length > 0 ? (
+            <ol id="review-drafts" className="rk-review-list">
+              {drafts.map((comment, i) => (
+                <CommentItem key={comment.id} comment={comment} n={i + 1} current={current} versionOf={versionOf} onDirty={markDirty(`edit:${comment.id}`)} saving={snapshots.has(comment.id)} />
+              ))}
+            </ol>
+          ) : (
+            !wholeOpen && <p id="review-empty" className="rk-review-note">{t('review.empty')}</p>
+          )}
+          {wholeOpen ? (
+            <div id="review-new">
+              <ReviewEditor id="review-new" saving={wholeSaving} focus={wholeOpen} onDirty={markDirty('new')} onSave={(body) => void saveWhole(body)} onCancel={() => setWholeOpen(false)} />
+            </div>
+          ) : (
+            <IxButton id="review-add-whole" variant="subtle-primary" onClick={() => setWholeOpen(true)}>
+              {t('review.addWhole')}
+            </IxButton>
+          )}
+          <div className="rk-review-submit">
+            {scope !== '' && <p id="review-scope" className="rk-review-scope">{scope}</p>}
+            <IxButton id="review-submit" title={block ?? undefined} disabled={drafts.length === 0 || block !== null} onClick={() => onSubmit(drafts)}>
+              {t('review.submit', { count: drafts.length, n: nextRevisionNo(task, versions) })}
+            </IxButton>
+            {block && <p id="review-blocked" className="rk-review-note">{block}</p>}
           </div>
-        ) : (
-          <IxButton id="review-add-whole" variant="subtle-primary" onClick={() => setWholeOpen(true)}>
-            {t('review.addWhole')}
-          </IxButton>
-        )}
-        <div className="rk-review-panel__submit">
-          {scope !== '' && <p id="review-scope">{scope}</p>}
-          <IxButton id="review-submit" title={block ?? undefined} disabled={drafts.length === 0 || block !== null} onClick={() => onSubmit(drafts)}>
-            {t('review.submit', { count: drafts.length, n: nextRevisionNo(task, versions) })}
-          </IxButton>
-          {block && <p id="review-blocked">{block}</p>}
+          {submitted.length > 0 && (
+            <section id="review-submitted" className="rk-review-submitted">
+              <h3 className="rk-review-submitted__title">{t('review.submitted')}</h3>
+              <ul className="rk-review-list">
+                {submitted.map((comment) => {
+                  const report = comment.submitted_in ? reports.get(comment.submitted_in) : undefined;
+                  return (
+                    <CommentItem
+                      key={comment.id}
+                      comment={comment}
+                      n={null}
+                      current={current}
+                      versionOf={versionOf}
+                      answer={report ? answerFor(report, comment.id, !comment.anchor?.target) : undefined}
+                    />
+                  );
+                })}
+              </ul>
+            </section>
+          )}
         </div>
-        {submitted.length > 0 && (
-          <section id="review-submitted" className="rk-review-panel__submitted">
-            <h3>{t('review.submitted')}</h3>
-            <ul className="rk-comment-list">
-              {submitted.map((comment) => {
-                const report = comment.submitted_in ? reports.get(comment.submitted_in) : undefined;
-                return (
-                  <CommentItem
-                    key={comment.id}
-                    comment={comment}
-                    n={null}
-                    current={current}
-                    versionOf={versionOf}
-                    answer={report ? answerFor(report, comment.id, !comment.anchor?.target) : undefined}
-                  />
-                );
-              })}
-            </ul>
-          </section>
-        )}
       </section>
     </div>
   );

@@ -195,24 +195,24 @@ export default function RevisionDialog({ task, versions, parts, onClose, onStart
 
   return createPortal(
     <div className="rk-modal-backdrop" onClick={(event) => event.target === event.currentTarget && dismiss()} onKeyDown={onKey}>
-      <div ref={dialogRef} id="revision-dialog" className="rk-modal rk-revision-dialog" role="dialog" aria-modal="true" aria-labelledby="revision-dialog-title" style={{ width: 600 }}>
+      <div ref={dialogRef} id="revision-dialog" className="rk-modal rk-revision" role="dialog" aria-modal="true" aria-labelledby="revision-dialog-title" style={{ width: 600 }}>
         <h2 id="revision-dialog-title" className="rk-panel__title">
           {t('review.dialog.title', { n })}
         </h2>
-        <p id="revision-from">
+        <p id="revision-from" className="rk-revision__from">
           {commentsMode
             ? t('review.dialog.fromComments', { base: revisionNo(base), n: drafts.data?.length ?? 0 })
             : t('review.dialog.fromRest', { base: revisionNo(base) })}
         </p>
         {readFailed && (
-          <IxMessageBar id="revision-read-error" type="alarm" persistent>
+          <IxMessageBar id="revision-read-error" className="rk-revision__read-error" type="alarm" persistent>
             {t('review.dialog.readFailed')}{' '}
             <IxButton id="revision-retry" variant="subtle-primary" onClick={retry}>
               {t('review.dialog.retry')}
             </IxButton>
           </IxMessageBar>
         )}
-        <dl className="rk-revision-settings">
+        <dl className="rk-revision__facts">
           <dt>{t('review.dialog.worker')}</dt>
           <dd id="revision-worker-name">{own === null ? '…' : (worker?.name ?? t('newJob.workerAny'))}</dd>
           <dt>{t('review.dialog.engine')}</dt>

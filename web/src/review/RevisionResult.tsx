@@ -61,7 +61,7 @@ function ReportView({ task, versions, shown, report }: RevisionResultProps & { r
   return (
     <>
       {carried.length > 0 && (
-        <section className="rk-panel rk-result" id="revision-replies">
+        <section className="rk-panel rk-result rk-revision-result" id="revision-replies">
           <h2 className="rk-panel__title">{t('review.result.title')}</h2>
           {notReached.length > 0 && <NotReached task={task} versions={versions} shown={shown} comments={notReached} />}
           <ol id="revision-comments" className="rk-revision-comments">
@@ -78,26 +78,26 @@ function ReportView({ task, versions, shown, report }: RevisionResultProps & { r
         </section>
       )}
       {(report.put_back.length > 0 || report.dropped.length > 0 || report.warnings.length > 0) && (
-        <section className="rk-panel rk-result" id="revision-worker">
+        <section className="rk-panel rk-result rk-revision-result" id="revision-worker">
           <h2 className="rk-panel__title">{t('review.result.worker')}</h2>
           {report.put_back.length > 0 && (
-            <div>
-              <h3>{t('review.result.putBackTitle')}</h3>
-              <p>{t('review.result.putBackHelp')}</p>
-              <ul id="revision-put-back-list">{targets(report.put_back)}</ul>
+            <div className="rk-revision-section">
+              <h3 className="rk-revision-section__title">{t('review.result.putBackTitle')}</h3>
+              <p className="rk-revision-section__help">{t('review.result.putBackHelp')}</p>
+              <ul id="revision-put-back-list" className="rk-revision-targets">{targets(report.put_back)}</ul>
             </div>
           )}
           {report.dropped.length > 0 && (
-            <div>
-              <h3>{t('review.result.droppedTitle')}</h3>
-              <p>{t('review.result.droppedHelp')}</p>
-              <ul id="revision-dropped">{targets(report.dropped)}</ul>
+            <div className="rk-revision-section">
+              <h3 className="rk-revision-section__title">{t('review.result.droppedTitle')}</h3>
+              <p className="rk-revision-section__help">{t('review.result.droppedHelp')}</p>
+              <ul id="revision-dropped" className="rk-revision-targets">{targets(report.dropped)}</ul>
             </div>
           )}
           {report.warnings.length > 0 && (
-            <div>
-              <h3>{t('review.result.warnings')}</h3>
-              <ul id="revision-warnings">
+            <div className="rk-revision-section">
+              <h3 className="rk-revision-section__title">{t('review.result.warnings')}</h3>
+              <ul id="revision-warnings" className="rk-revision-warnings">
                 {report.warnings.map((warning, i) => (
                   <li key={i} data-code={warning.code}>
                     {warningText(warning, i18n.language)}

@@ -38,7 +38,7 @@ test('a pin on a flat pattern becomes a comment anchored at that drawing point, 
     await flat.locator('canvas').scrollIntoViewIfNeeded();
     const canvas = (await flat.locator('canvas').boundingBox())!;
     await page.mouse.click(canvas.x + canvas.width / 2, canvas.y + canvas.height / 2);
-    await page.locator('#review-anchored-comment img.rk-anchored-comment__snapshot').waitFor();
+    await page.locator('#review-anchored-comment img.rk-review-snapshot').waitFor();
     await flat.locator('.rk-pin--new').waitFor();
     await page.locator('#review-anchored-body').fill('Check the hole here');
     await page.locator('#review-anchored-save').click();

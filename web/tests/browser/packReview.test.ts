@@ -112,7 +112,7 @@ test('text selected in the process card is offered for a comment with its quote'
     await select();
     await chip.click();
     await chip.waitFor({ state: 'detached' });
-    await expect.poll(() => page.locator('#review-anchored-comment .rk-comment__quote').textContent()).toBe('Laser cutting, then two bends');
+    await expect.poll(() => page.locator('#review-anchored-comment .rk-review-comment__quote').textContent()).toBe('Laser cutting, then two bends');
     expect(await page.evaluate(() => document.getSelection()?.isCollapsed ?? true)).toBe(true);
     expect(problems).toEqual([]);
   } finally {

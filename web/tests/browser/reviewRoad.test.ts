@@ -71,16 +71,16 @@ test('a reviewer pins a comment, sends the revision, reads the answers and puts 
     // A pin on the drawing of P-1: the panel asks for its comment, with the view's snapshot.
     const drawing = await pinOnDrawing(page);
     const asked = page.locator('#review-anchored-comment');
-    await asked.locator('.rk-comment__where', { hasText: /^Part P-1 · Drawing · point \(\d+, \d+\)$/ }).waitFor();
-    await asked.locator('img.rk-anchored-comment__snapshot').waitFor();
-    expect(await asked.locator('img.rk-anchored-comment__snapshot').evaluate((image: HTMLImageElement) => image.naturalWidth > 0)).toBe(true);
+    await asked.locator('.rk-review-comment__where', { hasText: /^Part P-1 · Drawing · point \(\d+, \d+\)$/ }).waitFor();
+    await asked.locator('img.rk-review-snapshot').waitFor();
+    expect(await asked.locator('img.rk-review-snapshot').evaluate((image: HTMLImageElement) => image.naturalWidth > 0)).toBe(true);
     await page.locator('#review-anchored-body').fill(PIN_COMMENT);
     await page.locator('#review-anchored-save').click();
     await asked.waitFor({ state: 'detached' });
 
     // Saved on the job with its point; the snapshot follows as the comment's first file.
     const draft = page.locator('#review-drafts > li').first();
-    await draft.locator('.rk-comment__files', { hasText: 'snapshot.png' }).waitFor();
+    await draft.locator('.rk-review-files', { hasText: 'snapshot.png' }).waitFor();
     const [pinned] = comments();
     expect(pinned).toMatchObject({ job_id: rootId, body: PIN_COMMENT, anchor: { kind: 'part', view: 'drawing', target: 'part:P-1', label: 'P-1', file: 'P-1.png', space: 'image' } });
     const [snapshot] = comments()[0]!.files as { path: string; name: string }[];
@@ -91,14 +91,14 @@ test('a reviewer pins a comment, sends the revision, reads the answers and puts 
 
     // A photo attached through the panel.
     await draft.locator('.rk-comment-files').setInputFiles([{ name: 'bend-photo.png', mimeType: 'image/png', buffer: Buffer.from(png(8, 8)) }]);
-    await draft.locator('.rk-comment__files', { hasText: 'bend-photo.png' }).waitFor();
+    await draft.locator('.rk-review-files', { hasText: 'bend-photo.png' }).waitFor();
     expect(fileNames(comments()[0]!)).toEqual(['snapshot.png', 'bend-photo.png']);
 
     // A whole-job comment beside it; the scope names the part and the whole job.
     await page.locator('#review-add-whole').click();
     await page.locator('#review-new-body').fill(WHOLE_COMMENT);
     await page.locator('#review-new-save').click();
-    await page.locator('#review-drafts > li').nth(1).locator('.rk-comment__body', { hasText: WHOLE_COMMENT }).waitFor();
+    await page.locator('#review-drafts > li').nth(1).locator('.rk-review-comment__body', { hasText: WHOLE_COMMENT }).waitFor();
     expect(await page.locator('#review-scope').textContent()).toContain('part P-1');
 
     // The revision through its dialog.
@@ -138,8 +138,8 @@ test('a reviewer pins a comment, sends the revision, reads the answers and puts 
 
     // Review on R1: the put-back draft, and below the submitted comments with the agent's answers.
     await page.locator('#version-review').click();
-    await page.locator('#review-drafts > li .rk-comment__body', { hasText: WHOLE_COMMENT }).waitFor();
-    const submitted = page.locator('#review-submitted li.rk-comment');
+    await page.locator('#review-drafts > li .rk-review-comment__body', { hasText: WHOLE_COMMENT }).waitFor();
+    const submitted = page.locator('#review-submitted li.rk-review-comment--submitted');
     await submitted.nth(1).waitFor();
     expect(await submitted.nth(0).locator('.rk-answer__reply').textContent()).toBe('Reply: Done as asked. Looked at snapshot.png, bend-photo.png.');
     expect(await submitted.nth(1).locator('[data-status]').evaluateAll((tags) => tags.map((tag) => tag.getAttribute('data-status')))).toEqual(['none', 'not-reached']);
@@ -175,7 +175,7 @@ test('files attached to a draft: one taken, too many refused at once, one beyond
 
     // One file, uploaded under the comment's folder and listed by its name.
     await draft.locator('.rk-comment-files').setInputFiles([{ name: 'edge.png', mimeType: 'image/png', buffer: Buffer.from(png(8, 8)) }]);
-    await draft.locator('.rk-comment__files', { hasText: 'edge.png' }).waitFor();
+    await draft.locator('.rk-review-files', { hasText: 'edge.png' }).waitFor();
     expect(fileNames(comments(attachId)[0]!)).toEqual(['edge.png']);
     expect(stored()).toHaveLength(1);
 
@@ -195,7 +195,7 @@ test('files attached to a draft: one taken, too many refused at once, one beyond
     }, STORAGE_LIMIT + 1024 * 1024);
     await toast('The object exceeded the maximum allowed size').waitFor({ state: 'attached' });
     await draft.locator('.rk-comment-attach:not([disabled])').waitFor();
-    expect(await draft.locator('.rk-comment__files li').allTextContents()).toEqual([expect.stringContaining('edge.png')]);
+    expect(await draft.locator('.rk-review-file').allTextContents()).toEqual([expect.stringContaining('edge.png')]);
     expect(fileNames(comments(attachId)[0]!)).toEqual(['edge.png']);
     expect(stored()).toHaveLength(1);
     expect(problems).toEqual([]);

@@ -27,7 +27,7 @@ export async function reviewRoad(world: World): Promise<void> {
   await window.gone('#pack-view-flat .rk-viewer__overlay', 60_000);
   await window.click('#pack-view-flat .rk-pin-tool');
   await window.click('#pack-view-flat .rk-dxf__canvas.rk-pin-mode');
-  await window.find('#review-anchored-comment img.rk-anchored-comment__snapshot');
+  await window.find('#review-anchored-comment img.rk-review-snapshot');
   await (await window.find('#review-anchored-body')).sendKeys(PIN_COMMENT);
   await window.click('#review-anchored-save:not([disabled])');
   await window.gone('#review-anchored-comment');
