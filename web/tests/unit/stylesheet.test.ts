@@ -93,6 +93,7 @@ const HOOK_GROUPS: Record<string, readonly string[]> = {
     'rk-comment-remove-file',
     'rk-live',
     'rk-pin-tool',
+    'rk-qe-save',
     'rk-qe-target',
     'rk-usage__plan',
     'rk-usage__sign-in',
