@@ -86,7 +86,7 @@ export function ShownField({ id, label, text }: { id: string; label: string; tex
   return (
     <div className="rk-qe-field">
       <span className="rk-qe-field__label">{label}</span>
-      <span id={id} className="rk-qe-field__control">
+      <span id={id} className="rk-org-value">
         {text}
       </span>
     </div>

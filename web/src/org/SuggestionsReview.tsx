@@ -76,13 +76,15 @@ function SuggestionRow({ suggestion, listed, pricing, pricingLoaded, preset, pre
     if (!editable || !isCorrectable(library, change.field, change.after)) return <strong>{shown(change.field, change.after)}</strong>;
     const percent = settingsShape?.percent === true && change.field === 'value';
     return (
-      <NumberField
-        id={`${id}-${change.field}`}
-        value={corrections?.get(change.field) ?? (change.after as number)}
-        onChange={(value) => onCorrect(change.field, value)}
-        percent={percent}
-        unit={change.field === 'value' ? settingsShape?.unit : undefined}
-      />
+      <span className="rk-org-suggestion-price">
+        <NumberField
+          id={`${id}-${change.field}`}
+          value={corrections?.get(change.field) ?? (change.after as number)}
+          onChange={(value) => onCorrect(change.field, value)}
+          percent={percent}
+          unit={change.field === 'value' ? settingsShape?.unit : undefined}
+        />
+      </span>
     );
   };
 
@@ -96,9 +98,9 @@ function SuggestionRow({ suggestion, listed, pricing, pricingLoaded, preset, pre
         </td>
       )}
       <td>
-        <span className={`rk-org-op--${suggestion.op}`}>{t(`org.op.${suggestion.op}`)}</span>
+        <span className={`rk-org-op rk-org-op--${suggestion.op}`}>{t(`org.op.${suggestion.op}`)}</span>
       </td>
-      <td>
+      <td className="rk-org-entry">
         <strong>{name}</strong>
         {stale && (
           <div id={`${id}-stale`} className="rk-org-stale">
@@ -134,7 +136,7 @@ function SuggestionRow({ suggestion, listed, pricing, pricingLoaded, preset, pre
               <s>{shown(change.field, change.after)}</s>
             ) : (
               <>
-                {change.before !== undefined && change.before !== null && <>{shown(change.field, change.before)} → </>}
+                {change.before !== undefined && change.before !== null && <><span className="rk-org-before">{shown(change.field, change.before)}</span> → </>}
                 {proposed(change)}
               </>
             )}
@@ -143,7 +145,7 @@ function SuggestionRow({ suggestion, listed, pricing, pricingLoaded, preset, pre
       </td>
       <td>
         {note && (
-          <div id={`${id}-note`}>
+          <div id={`${id}-note`} className="rk-org-note">
             {t('org.suggestionNote')} {note}
           </div>
         )}
@@ -213,7 +215,7 @@ export function SuggestionsReview({ editable }: { editable: boolean }) {
       <div className="rk-panel__head">
         <h2 className="rk-panel__title">{t('org.suggestions', { count: listed.length })}</h2>
         {editable && (
-          <div className="rk-row">
+          <div className="rk-row rk-org-suggestion-actions">
             <IxButton id="org-suggestions-reject" variant="subtle-primary" disabled={chosen.length === 0 || reviewing} onClick={() => void run(chosen, false)}>
               {t('org.rejectSelected')}
             </IxButton>
@@ -237,9 +239,9 @@ export function SuggestionsReview({ editable }: { editable: boolean }) {
         if (group.length === 0) return null;
         return (
           <div key={library} id={`org-suggestions-${library}`} className="rk-org-suggestion-group">
-            <h3>{t('org.libraryCount', { library: t(`org.library.${library}`), count: group.length })}</h3>
+            <h3 className="rk-org-suggestion-group__title">{t('org.libraryCount', { library: t(`org.library.${library}`), count: group.length })}</h3>
             <div className="rk-org-table-wrap">
-              <table className="rk-table rk-org-table">
+              <table className="rk-table rk-org-table rk-org-review">
                 <thead>
                   <tr>
                     {editable && <th className="rk-col-select">{t('org.select')}</th>}

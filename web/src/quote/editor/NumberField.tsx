@@ -38,7 +38,7 @@ export function NumberField({ id, label, value, onChange, percent, placeholder, 
         allowEmptyValueChange
         step={whole ? 1 : 'any'}
         invalidText={invalidText}
-        className={invalidText ? 'ix-invalid' : undefined}
+        className={invalidText ? 'rk-qe-field__control ix-invalid' : 'rk-qe-field__control'}
         onValueChange={(event) => change(event.detail)}
       />
       {shownUnit && <span className="rk-qe-field__unit">{shownUnit}</span>}

@@ -26,6 +26,7 @@ export function SaveActions({ save, at, number, complete, dirty, onSave, onDisca
   const saveButton = (
     <IxButton
       id="quote-editor-save"
+      className="rk-qe-save"
       variant="primary"
       title={t('quoteEditor.revisionNote', { number })}
       loading={save.saving}

@@ -95,7 +95,7 @@ export function TargetDialog({ quote, items, vatRate, onApply, onClose }: Target
             if (event.key === 'Enter' && plan.prices) void close(true);
           }}
         />
-        <table id="qe-target-preview" className="rk-table rk-qe-target__table">
+        <table id="qe-target-preview" className="rk-table rk-qe-target__preview">
           <thead>
             <tr>
               <th>#</th>
