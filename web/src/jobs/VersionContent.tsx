@@ -333,7 +333,7 @@ function FilePanel({ tab, artifact, onEntry }: { tab: FileTab; artifact: JobArti
       </h2>
       {tab.key.startsWith('browse-') ? (
         <>
-          <IxMessageBar type="info" persistent>
+          <IxMessageBar className="rk-archive__note" type="info" persistent>
             {t('archive.temporary')}
           </IxMessageBar>
           <ArchiveBrowser artifact={artifact} id={`archive-${artifact.id}`} onView={onEntry} />
