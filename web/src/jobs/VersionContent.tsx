@@ -221,7 +221,7 @@ export function VersionContent(props: VersionContentProps) {
                 <h2 className="rk-panel__title">{t('job.timeline')}</h2>
                 {live && (
                   <IxPill id="job-live" variant="success" outline={false} className="rk-live">
-                    <span className="rk-live__dot" aria-hidden="true" />
+                    <span className="rk-dot rk-dot--live" aria-hidden="true" />
                     {t('job.live')}
                   </IxPill>
                 )}
