@@ -39,19 +39,19 @@ export function ArchiveBrowser({ artifact, id, onView }: ArchiveBrowserProps) {
   const viewable = list.filter((entry) => fileKindOf(entry.path)).length;
   return (
     <div id={id} className="rk-archive">
-      <p className="rk-muted">{list.length === 0 ? t('archive.empty') : t('archive.summary', { count: list.length, viewable })}</p>
-      <ul className="rk-file-list">
+      <p className="rk-muted rk-archive__summary">{list.length === 0 ? t('archive.empty') : t('archive.summary', { count: list.length, viewable })}</p>
+      <ul className="rk-artifacts">
         {list.map((entry, index) => {
           const slash = entry.path.lastIndexOf('/');
           const folder = slash > 0 ? `${entry.path.slice(0, slash)} · ` : '';
           return (
             // An archive may hold several entries of one name: the place in the list is the key.
-            <li key={index} className="rk-file">
-              <div className="rk-file__text">
-                <div className="rk-file__name" title={entry.path}>
+            <li key={index} className="rk-artifact">
+              <div className="rk-artifact__text">
+                <div className="rk-artifact__name" title={entry.path}>
                   {lastSegment(entry.path)}
                 </div>
-                <div className="rk-file__meta">
+                <div className="rk-artifact__meta">
                   {folder}
                   {entry.size === null ? t('archive.sizeUnknown') : formatBytes(entry.size)}
                 </div>

@@ -117,8 +117,8 @@ describe('ArchiveBrowser', () => {
     expect(buttonIds()).toEqual(['arc-view-0']);
     expect(document.getElementById('arc-view-0')!.getAttribute('aria-label')).toBe('View a/b/c.dxf');
     expect(screen.getByText('c.dxf').title).toBe('a/b/c.dxf');
-    expect(rowOf('c.dxf').querySelector('.rk-file__meta')!.textContent).toBe('a/b · 1.2 KB');
-    expect(rowOf('notes.txt').querySelector('.rk-file__meta')!.textContent).toBe('20 B');
+    expect(rowOf('c.dxf').querySelector('.rk-artifact__meta')!.textContent).toBe('a/b · 1.2 KB');
+    expect(rowOf('notes.txt').querySelector('.rk-artifact__meta')!.textContent).toBe('20 B');
     fireEvent.click(document.getElementById('arc-view-0')!);
     expect(onView).toHaveBeenCalledWith({ index: 0, path: 'a/b/c.dxf', size: 1200 }, 0);
   });
@@ -130,7 +130,7 @@ describe('ArchiveBrowser', () => {
     ]);
     expect(screen.getByText('2 file(s), 2 viewable')).toBeTruthy();
     expect(buttonIds()).toEqual(['arc-view-1']);
-    expect(rowOf('huge.html').querySelector('.rk-file__meta')!.textContent).toBe("docs · the file's size cannot be read from the bundle; download the bundle to open it");
+    expect(rowOf('huge.html').querySelector('.rk-artifact__meta')!.textContent).toBe("docs · the file's size cannot be read from the bundle; download the bundle to open it");
   });
 
   test('entries of one name, as archives may hold, each keep a row of their own', () => {
@@ -139,7 +139,7 @@ describe('ArchiveBrowser', () => {
       { index: 0, path: 'a/plate.dxf', size: 20 },
       { index: 1, path: 'a/plate.dxf', size: 30 },
     ]);
-    expect([...document.querySelectorAll('#arc .rk-file__meta')].map((meta) => meta.textContent)).toEqual(['a · 20 B', 'a · 30 B']);
+    expect([...document.querySelectorAll('#arc .rk-artifact__meta')].map((meta) => meta.textContent)).toEqual(['a · 20 B', 'a · 30 B']);
     expect(buttonIds()).toEqual(['arc-view-0', 'arc-view-1']);
     // React reports a repeated key, under which it may drop or mix up rows on the next change.
     expect(reported).not.toHaveBeenCalled();

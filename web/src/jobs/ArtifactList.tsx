@@ -41,22 +41,22 @@ export function ArtifactList({ artifacts, notes, emptyText, onView, onBrowse }: 
   };
 
   return (
-    <ul className="rk-file-list">
+    <ul className="rk-artifacts">
       {artifacts.map((artifact) => {
         const note = notes?.get(artifact.id);
         return (
-          <li key={artifact.id} className="rk-file">
-            <IxIcon name={iconDocument} size="16" />
-            <div className="rk-file__text">
-              <div className="rk-file__name" title={artifact.name}>
+          <li key={artifact.id} className={artifact.kind === 'output' ? 'rk-artifact rk-artifact--output' : 'rk-artifact'}>
+            <IxIcon className="rk-artifact__icon" name={iconDocument} size="16" />
+            <div className="rk-artifact__text">
+              <div className="rk-artifact__name" title={artifact.name}>
                 {artifact.name}
               </div>
               {note && (
-                <div className="rk-file__note" title={note}>
+                <div className="rk-artifact__note" title={note}>
                   {note}
                 </div>
               )}
-              <div className="rk-file__meta">
+              <div className="rk-artifact__meta">
                 {formatBytes(artifact.size_bytes)} · {formatDateTime(artifact.created_at)}
               </div>
             </div>
@@ -77,7 +77,7 @@ export function ArtifactList({ artifacts, notes, emptyText, onView, onBrowse }: 
               </IxButton>
             )}
             {downloading === artifact.id ? (
-              <IxSpinner size="small" className="rk-file__busy" />
+              <IxSpinner size="small" className="rk-artifact__busy" />
             ) : (
               <IxButton id={`download-${artifact.id}`} variant="subtle-primary" icon={iconDownload} onClick={() => void save(artifact)}>
                 {t('job.download')}

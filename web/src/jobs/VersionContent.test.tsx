@@ -187,8 +187,8 @@ describe('the side column', () => {
       return revision;
     }, '?v=1');
     await waitFor(() => expect(text('job-inputs-redo')).toBe('上一版的文件（2 个）'));
-    expect([...el('job-inputs')!.querySelectorAll('.rk-file__name')].map((name) => name.textContent)).toEqual(['bracket.dxf', 'photo.jpg']);
-    expect(el('job-inputs')!.querySelector('.rk-file__note')!.textContent).toBe('意见 1：Bend radius too small');
+    expect([...el('job-inputs')!.querySelectorAll('.rk-artifact__name')].map((name) => name.textContent)).toEqual(['bracket.dxf', 'photo.jpg']);
+    expect(el('job-inputs')!.querySelector('.rk-artifact__note')!.textContent).toBe('意见 1：Bend radius too small');
     expect(el('job-inputs')!.querySelector('.rk-panel__title')!.textContent).toBe('输入文件 (2)');
     expect(text('job-notes')).toContain('Use 2 mm');
     expect(text('job-outputs')).toContain('任务完成后，产出文件会显示在这里');

@@ -221,7 +221,7 @@ export function VersionContent(props: VersionContentProps) {
                 <h2 className="rk-panel__title">{t('job.timeline')}</h2>
                 {live && (
                   <IxPill id="job-live" variant="success" outline={false} className="rk-live">
-                    <span className="rk-live__dot" aria-hidden="true" />
+                    <span className="rk-dot rk-dot--live" aria-hidden="true" />
                     {t('job.live')}
                   </IxPill>
                 )}
@@ -333,7 +333,7 @@ function FilePanel({ tab, artifact, onEntry }: { tab: FileTab; artifact: JobArti
       </h2>
       {tab.key.startsWith('browse-') ? (
         <>
-          <IxMessageBar type="info" persistent>
+          <IxMessageBar className="rk-archive__note" type="info" persistent>
             {t('archive.temporary')}
           </IxMessageBar>
           <ArchiveBrowser artifact={artifact} id={`archive-${artifact.id}`} onView={onEntry} />

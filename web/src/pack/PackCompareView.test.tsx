@@ -96,9 +96,9 @@ describe('the overview of a compare', () => {
     expect(tagsOf('P-2')).toEqual(['changed: Changed', 'redone: Redone this time']);
     expect(tagsOf('P-6')).toEqual(['added: Added']);
     expect(tagsOf('P-5')).toEqual(['same: Unchanged']);
-    expect(row('P-6')!.className).toBe('rk-pack-row--added');
+    expect(row('P-6')!.className).toBe('rk-pack-row rk-pack-row--added');
     const gone = row('P-3')!;
-    expect(gone.className).toBe('rk-pack-row--gone');
+    expect(gone.className).toBe('rk-pack-row rk-pack-row--gone');
     expect(gone.textContent).toBe('In R0 original, not in R2 revised: P-3 Bracket 3');
     expect(gone.previousElementSibling?.getAttribute('data-part')).toBe('P-2');
     expect(entries()).toEqual([
@@ -118,7 +118,7 @@ describe('the overview of a compare', () => {
     await openCompare({ showing: 'older' });
     await ready();
     expect(tagsOf('P-3')).toEqual(['added: Only in R0']);
-    expect(row('P-3')!.className).toBe('rk-pack-row--added');
+    expect(row('P-3')!.className).toBe('rk-pack-row rk-pack-row--added');
     const gone = row('P-6')!;
     expect(gone.textContent).toBe('In R2 revised, not in R0 original: P-6 Bracket 6');
     expect(gone.previousElementSibling?.getAttribute('data-part')).toBe('P-4');
@@ -127,7 +127,7 @@ describe('the overview of a compare', () => {
   it('stays on the overview when the URL names an id that is an other on both sides', async () => {
     await openCompare({ url: '/jobs/x?part=W-1' });
     await ready();
-    expect(row('W-1')?.className).toBe('rk-pack-row--static');
+    expect(row('W-1')?.className).toBe('rk-pack-row rk-pack-row--static');
     expect(el('pack-part')).toBeNull();
   });
 

@@ -103,7 +103,7 @@ export function GoneRow({ row, span }: { row: GoneRowData; span: number }) {
   return (
     <tr
       data-part={row.id}
-      className={open ? 'rk-pack-row--gone' : 'rk-pack-row--gone rk-pack-row--static'}
+      className={open ? 'rk-pack-row rk-pack-row--gone' : 'rk-pack-row rk-pack-row--gone rk-pack-row--static'}
       tabIndex={open ? 0 : undefined}
       onClick={open}
       onKeyDown={open && openOnKey(open)}
@@ -113,7 +113,9 @@ export function GoneRow({ row, span }: { row: GoneRowData; span: number }) {
   );
 }
 
-const stateClass = (state: CompareState | undefined) => (state === 'changed' ? 'rk-pack-row--changed' : state === 'added' ? 'rk-pack-row--added' : undefined);
+/** A row of the table with its own modifiers and the one of its compare state. */
+const rowClass = (state: CompareState | undefined, ...modifiers: string[]) =>
+  ['rk-pack-row', ...modifiers, state === 'changed' ? 'rk-pack-row--changed' : state === 'added' ? 'rk-pack-row--added' : undefined].filter(Boolean).join(' ');
 
 export function PackOverview(props: PackOverviewProps) {
   const { job, pack, notes, byName, onOpenPart, onOpenFile, review, continueRest, marks, compare } = props;
@@ -290,7 +292,7 @@ export function PackOverview(props: PackOverviewProps) {
                 const open = () => onOpenPart(part.id);
                 return [
                   !hidden(part.id) && (
-                    <tr key={`part-${i}`} data-part={part.id} className={stateClass(compare?.state(part.id))} tabIndex={0} onClick={open} onKeyDown={openOnKey(open)}>
+                    <tr key={`part-${i}`} data-part={part.id} className={rowClass(compare?.state(part.id))} tabIndex={0} onClick={open} onKeyDown={openOnKey(open)}>
                       {columns.map((column) => partCell(column, part))}
                     </tr>
                   ),
@@ -299,7 +301,7 @@ export function PackOverview(props: PackOverviewProps) {
               })}
               {pack.others.map((other, i) => [
                 !hidden(other.id) && (
-                  <tr key={`other-${i}`} data-part={other.id} className={['rk-pack-row--static', stateClass(compare?.state(other.id))].filter(Boolean).join(' ')}>
+                  <tr key={`other-${i}`} data-part={other.id} className={rowClass(compare?.state(other.id), 'rk-pack-row--static')}>
                     {otherCells(other)}
                   </tr>
                 ),

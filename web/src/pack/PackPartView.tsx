@@ -130,7 +130,7 @@ export function FindingsCard({ part, notes, locale }: { part: PackPart; notes: r
     .map((level) => ({ level, findings: part.findings.filter((f) => f.level === level), notes: notes.filter((n) => n.level === level) }))
     .filter((group) => group.findings.length + group.notes.length > 0);
   return (
-    <section id="pack-findings" className="rk-panel">
+    <section id="pack-findings" className="rk-panel rk-pack-findings">
       <h3>{t('pack.section.findings')}</h3>
       {groups.length === 0 && <span className="rk-muted">—</span>}
       {groups.map(({ level, findings, notes: levelNotes }) => {
@@ -190,7 +190,7 @@ export function PackPartView({ pack, part, byName, notes, wide, onWide, onNaviga
   }, [part.id]);
 
   return (
-    <div id="pack-part">
+    <div id="pack-part" className="rk-pack-part">
       <div ref={top} className="rk-pack-part__top">
         <div className="rk-panel">
           <div className="rk-pack-part__head">

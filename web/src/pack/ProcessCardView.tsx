@@ -132,7 +132,7 @@ export function ProcessCardView({ cards, partId, position, packIds, onOpenFile, 
     );
   }
   return (
-    <section id="pack-card" className="rk-panel">
+    <section id="pack-card" className="rk-panel rk-pack-card">
       <h3>
         {t('pack.cardTitle')} <span className="rk-muted">· {t('pack.cardAsPrinted')}</span>
       </h3>

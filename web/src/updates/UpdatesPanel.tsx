@@ -95,7 +95,7 @@ function DesktopUpdates() {
         </IxMessageBar>
       )}
       {app.phase === 'available' && (
-        <div id="settings-app-update" className="rk-stack">
+        <div id="settings-app-update" className="rk-stack rk-update">
           <IxTypography bold>{t('updates.appAvailableTitle', { version: app.info.version })}</IxTypography>
           <IxTypography>{app.info.notes || t('updates.appAvailable')}</IxTypography>
           <IxButton id="settings-install-app" onClick={() => void installApp()}>
@@ -105,7 +105,7 @@ function DesktopUpdates() {
       )}
       {app.phase === 'downloading' && <Downloading label={t('updates.downloadingApp', { version: app.info.version })} progress={app.progress} />}
       {app.phase === 'installed' && (
-        <div className="rk-stack">
+        <div className="rk-stack rk-update">
           <IxTypography>{t('updates.appInstalled', { version: app.info.version })}</IxTypography>
           <IxButton id="settings-restart-app" onClick={() => void restartApp()}>
             {t('updates.restart')}
@@ -114,7 +114,7 @@ function DesktopUpdates() {
       )}
       {web.phase === 'downloading' && <Downloading label={t('updates.downloadingWeb', { version: web.version })} progress={web.progress} />}
       {web.phase === 'ready' && (
-        <div id="settings-web-update" className="rk-stack">
+        <div id="settings-web-update" className="rk-stack rk-update">
           <IxTypography>{t('updates.webReady', { version: web.version })}</IxTypography>
           <IxButton id="settings-apply-web" onClick={() => void applyWebUpdate()}>
             {t('updates.reloadNow')}

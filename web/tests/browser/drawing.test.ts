@@ -87,7 +87,7 @@ test('a compare of two flat patterns draws the removed entity red and the added 
   await expect.poll(() => centrePixel(page, '#flats-left')).toBe(0xff7694);
   await expect.poll(() => centrePixel(page, '#flats-right')).toBe(0x44cc00);
   await page.locator('#flats-left-layers').click();
-  expect(await page.locator('#flats-left .rk-dxf__swatch').count()).toBe(0);
+  expect(await page.locator('#flats-left .rk-viewer__swatch').count()).toBe(0);
   await context.close();
 }, 120_000);
 

@@ -75,7 +75,7 @@ test('a job from its start to its outputs, run again, and deleted', async () => 
     await expect.poll(() => timelineText(page)).toContain('Downloaded 1 input file(s): bracket.dxf');
     await page.locator('.rk-tl[data-kind="tool_call"]', { hasText: 'Read bracket.dxf' }).waitFor();
     expect(await page.locator('#job-live').isVisible()).toBe(true);
-    expect(await page.locator('#job-inputs .rk-file__name').allTextContents()).toEqual(['bracket.dxf']);
+    expect(await page.locator('#job-inputs .rk-artifact__name').allTextContents()).toEqual(['bracket.dxf']);
 
     // The question round: the header says the job needs input; 3 mm is sent.
     await page.locator('#job-questions').waitFor();
@@ -89,7 +89,7 @@ test('a job from its start to its outputs, run again, and deleted', async () => 
     // Done: the result opens, with the agent's reply; the four outputs are listed.
     await page.locator('#job-tab-result[aria-selected="true"]').waitFor({ timeout: 20_000 });
     await page.locator('#job-agent-reply strong', { hasText: '3 mm' }).waitFor();
-    await expect.poll(() => page.locator('#job-outputs .rk-file__name').allTextContents()).toEqual(['report.html', 'notes.md', 'preview.png', 'flats.zip']);
+    await expect.poll(() => page.locator('#job-outputs .rk-artifact__name').allTextContents()).toEqual(['report.html', 'notes.md', 'preview.png', 'flats.zip']);
     await page.locator('#job-tab-timeline').click();
     await expect.poll(() => timelineText(page)).toContain('Uploaded 4 output file(s)');
     expect(await page.locator('#job-live').count()).toBe(0);

@@ -36,7 +36,7 @@ async function open(body: string, { width = 1280, scheme = 'dark' } = {}): Promi
 
 describe('a compare table', () => {
   const row = (part: string, gone = false) =>
-    gone ? `<tr class="rk-pack-row--gone" data-part="${part}"><td colspan="2">− ${part}</td></tr>` : `<tr data-part="${part}"><th>${part}</th><td>1</td></tr>`;
+    gone ? `<tr class="rk-pack-row rk-pack-row--gone" data-part="${part}"><td colspan="2">− ${part}</td></tr>` : `<tr class="rk-pack-row" data-part="${part}"><th>${part}</th><td>1</td></tr>`;
   const table = (kind: string) =>
     `<table class="ix-table ix-table-striped rk-table rk-pack-table ${kind}"><tbody>${row('P-1')}${row('P-2', true)}${row('P-3')}${row('P-4')}</tbody></table>`;
   const stripes = (page: Page) =>

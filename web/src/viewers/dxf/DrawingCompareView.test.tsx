@@ -38,5 +38,7 @@ test.each([
   const coupled = leftShows.endsWith('coupled');
   expect(document.getElementById('cmp-sync') !== null).toBe(coupled);
   if (coupled) expect(links.get('cmp-left')).not.toBe(links.get('cmp-right'));
+  // A lone side takes the whole width rather than half of it.
+  expect(document.querySelector('#cmp .rk-sbs__sides')!.classList.contains('rk-sbs__sides--one')).toBe(right === undefined);
   view.unmount();
 });

@@ -45,9 +45,9 @@ export function DrawingCompareView({ kind, left, right, id, hint }: DrawingCompa
   // Two sides follow each other only when they show the same kind of content.
   const coupling = left && right && showsImage(left) === showsImage(right) ? (showsImage(left) ? images : drawings) : null;
   return (
-    <div id={id} className="rk-drawing-compare">
+    <div id={id} className="rk-sbs">
       {(coupling || diff?.linesUnchanged) && (
-        <div className="rk-drawing-compare__bar">
+        <div className="rk-sbs__bar">
           {coupling && (
             <IxToggle
               id={`${id}-sync`}
@@ -57,16 +57,16 @@ export function DrawingCompareView({ kind, left, right, id, hint }: DrawingCompa
               onCheckedChange={(event) => coupling.setOn(!!event.detail)}
             />
           )}
-          {diff?.linesUnchanged && <span>{t('compare.linesUnchanged')}</span>}
+          {diff?.linesUnchanged && <span className="rk-sbs__note">{t('compare.linesUnchanged')}</span>}
         </div>
       )}
-      <div className="rk-drawing-compare__sides">
+      <div className={sides.length === 1 ? 'rk-sbs__sides rk-sbs__sides--one' : 'rk-sbs__sides'}>
         {sides.map(({ side, file }) => {
           const sideId = `${id}-${side}`;
           const shown = diff ? diff[side] : null;
           return (
-            <section key={side} data-side={side} data-changed-count={shown?.changed} className="rk-drawing-compare__side">
-              <h3>{file.label}</h3>
+            <section key={side} data-side={side} data-changed-count={shown?.changed} className={`rk-sbs__side rk-sbs__side--${side}`}>
+              <h3 className="rk-sbs__label">{file.label}</h3>
               <ViewerFrame id={sideId} resetOn={file.data}>
                 {showsImage(file) ? (
                   <ImageViewer data={file.data} id={sideId} name={lastSegment(file.name)} hint={hint} sync={coupling?.[side]} />

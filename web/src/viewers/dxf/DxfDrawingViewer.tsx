@@ -120,7 +120,7 @@ export function DxfDrawingViewer({ data, id, hint, review, sync, marked = false 
             {layers.map((layer) => (
               <li key={layer.name}>
                 <label>
-                  {!marked && <span className="rk-dxf__swatch" style={{ background: swatchColour(layer.color) }} />}
+                  {!marked && <span className="rk-viewer__swatch" style={{ background: swatchColour(layer.color) }} />}
                   <input
                     type="checkbox"
                     data-layer={layer.name}

@@ -44,7 +44,7 @@ const TAG_TEXT = {
 function StateTag({ id, state }: { id: string; state: FileSameness }) {
   const { t } = useTranslation();
   return (
-    <span id={`${id}-state`} className={`rk-step-compare__state rk-step-compare__state--${state}`}>
+    <span id={`${id}-state`} className={`rk-sbs__tag rk-sbs__tag--${state}`}>
       {t(TAG_TEXT[state])}
     </span>
   );
@@ -60,9 +60,9 @@ export function StepCompareView({ left, right, id, hint, untagged = false }: Ste
   if (state === 'changed') return <ChangedModels left={left!} right={right!} id={id} hint={hint} />;
   const [side, file] = state === 'removed' ? (['left', left!] as const) : (['right', right!] as const);
   return (
-    <div id={id} className="rk-step-compare">
+    <div id={id} className="rk-sbs">
       {!untagged && (
-        <div className="rk-step-compare__bar">
+        <div className="rk-sbs__bar">
           <StateTag id={id} state={state} />
         </div>
       )}
@@ -108,8 +108,8 @@ function ChangedModels({ left, right, id, hint }: { left: StepSide; right: StepS
 
   if (outcome?.status === 'failed') {
     return (
-      <div id={id} className="rk-step-compare">
-        <div className="rk-step-compare__failed">
+      <div id={id} className="rk-sbs">
+        <div className="rk-step-cmp__failed">
           <IxMessageBar type="alarm" persistent>
             {t('compare.failed', { message: outcome.message })}
           </IxMessageBar>
@@ -125,14 +125,14 @@ function ChangedModels({ left, right, id, hint }: { left: StepSide; right: StepS
   }
   if (outcome?.status === 'done') return <ComparedModels comparison={outcome.comparison} left={left} right={right} id={id} hint={hint} />;
   return (
-    <div id={id} className="rk-step-compare">
-      <div className="rk-step-compare__bar">
+    <div id={id} className="rk-sbs">
+      <div className="rk-sbs__bar">
         <StateTag id={id} state="changed" />
       </div>
-      <div className="rk-step-compare__sides">
+      <div className="rk-sbs__sides">
         {(['left', 'right'] as const).map((side) => (
-          <section key={side} data-side={side} className="rk-step-compare__side">
-            <h3>{(side === 'left' ? left : right).label}</h3>
+          <section key={side} data-side={side} className={`rk-sbs__side rk-sbs__side--${side}`}>
+            <h3 className="rk-sbs__label">{(side === 'left' ? left : right).label}</h3>
             <ViewerLoading id={`${id}-${side}`} text={t('compare.loading')} />
           </section>
         ))}
@@ -155,13 +155,13 @@ function ComparedModels({ comparison, left, right, id, hint }: { comparison: Ste
   const shownFrame = sync.on && frame ? frame : undefined;
 
   return (
-    <div id={id} className="rk-step-compare">
-      <div className="rk-step-compare__bar">
+    <div id={id} className="rk-sbs">
+      <div className="rk-sbs__bar">
         <StateTag id={id} state="changed" />
         <IxToggle id={`${id}-sync`} checked={sync.on} textOn={t('compare.syncViews')} textOff={t('compare.syncViews')} onCheckedChange={(event) => sync.setOn(!!event.detail)} />
-        {changed.left.size === 0 && changed.right.size === 0 && <span className="rk-step-compare__note">{t('compare.shapeUnchanged')}</span>}
+        {changed.left.size === 0 && changed.right.size === 0 && <span className="rk-sbs__note">{t('compare.shapeUnchanged')}</span>}
       </div>
-      <div className="rk-step-compare__sides">
+      <div className="rk-sbs__sides">
         {(['left', 'right'] as const).map((side) => {
           const sideId = `${id}-${side}`;
           const file = side === 'left' ? left : right;
@@ -171,10 +171,10 @@ function ComparedModels({ comparison, left, right, id, hint }: { comparison: Ste
               data-side={side}
               data-changed-faces={changed[side].size}
               data-faces={meshes[side].reduce((sum, mesh) => sum + mesh.faces.length, 0)}
-              className="rk-step-compare__side"
+              className={`rk-sbs__side rk-sbs__side--${side}`}
             >
-              <h3>{file.label}</h3>
-              <p className="rk-step-compare__numbers">{numbersText(numbers[side])}</p>
+              <h3 className="rk-sbs__label">{file.label}</h3>
+              <p className="rk-sbs__numbers">{numbersText(numbers[side])}</p>
               <ViewerFrame id={sideId} resetOn={meshes[side]}>
                 <StepViewer id={sideId} meshes={meshes[side]} faceColors={colors[side]} camera={sync[side]} frame={shownFrame} hint={hint} />
               </ViewerFrame>

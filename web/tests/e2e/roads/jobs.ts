@@ -72,6 +72,6 @@ export async function jobsRoad(world: World): Promise<void> {
     expect(ended, String(ended.error)).toMatchObject({ status: 'succeeded' });
     // The result opens by itself, but a pack's own view comes first.
     await window.click('#job-tab-result');
-    await window.until('the outputs', async () => (await window.count('#job-outputs .rk-file__name')) > 0);
+    await window.until('the outputs', async () => (await window.count('#job-outputs .rk-artifact__name')) > 0);
   }
 }

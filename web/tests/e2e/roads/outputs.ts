@@ -58,7 +58,7 @@ export async function outputsRoad(world: World): Promise<void> {
     world.jobs.set('files', id);
     await window.until('the job to end', async () => world.standin.db.find('jobs', 'id', id)?.status === 'succeeded', 30_000);
     await window.click('#job-tab-result');
-    await window.until('the outputs', async () => (await window.count('#job-outputs .rk-file__name')) === Object.keys(OUTPUTS).length);
+    await window.until('the outputs', async () => (await window.count('#job-outputs .rk-artifact__name')) === Object.keys(OUTPUTS).length);
 
     const ids = Object.fromEntries(Object.keys(OUTPUTS).map((name) => [name, outputId(world, id, name)]));
     await window.click(`#view-${ids['report.html']}`);
