@@ -109,7 +109,9 @@ describe('HtmlFileViewer', () => {
     fireEvent.click(button('pdf'));
     await vi.waitFor(() => expect(showToast).toHaveBeenCalled());
     expect(showToast.mock.calls[0]![0]).toEqual({ type: 'error', title: 'Something went wrong', message: 'current webview is not a WebviewWindow' });
-    expect(printRoot()).toBeNull();
+    // The toast and the end of print mode come from one turn of the code; React draws the
+    // latter when it next renders.
+    await vi.waitFor(() => expect(printRoot()).toBeNull());
     await vi.waitFor(() => expect(button('pdf').loading).toBe(false));
     expect(button('print').disabled).toBe(false);
   });
