@@ -118,7 +118,6 @@ const HOOK_GROUPS: Record<string, readonly string[]> = {
     'rk-org-suggestion-actions',
     'rk-org-suggestion-group',
     'rk-pack-card',
-    'rk-pack-cmp-views',
     'rk-pack-findings',
     'rk-pack-part',
     'rk-pack-partial__reason',
