@@ -1,7 +1,7 @@
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
-import type { Browser } from 'playwright-core';
+import type { Browser, BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll } from 'vitest';
 import { build } from 'vite';
 import { harnessPage } from '../harnessPage';
@@ -49,4 +49,24 @@ export function servedHarness(folder: string, browserOptions?: Parameters<typeof
     harness?.remove();
   });
   return served;
+}
+
+/**
+ * Opens the served harness page in a context of its own and waits until the page says it is
+ * ready; `problems` collects its uncaught errors and every refusal of the content-security policy.
+ */
+export async function openHarness(
+  served: { browser: Browser; url: string },
+  options: Parameters<Browser['newContext']>[0],
+): Promise<{ context: BrowserContext; page: Page; problems: string[] }> {
+  const context = await served.browser.newContext(options);
+  const page = await context.newPage();
+  const problems: string[] = [];
+  page.on('pageerror', (error) => problems.push(error.message));
+  page.on('console', (message) => {
+    if (/Content Security Policy|Refused to|EvalError/i.test(message.text())) problems.push(message.text());
+  });
+  await page.goto(served.url);
+  await page.locator('body[data-ready="true"]').waitFor({ state: 'attached' });
+  return { context, page, problems };
 }

@@ -6,7 +6,7 @@ import type { BrowserContext, Page } from 'playwright-core';
 import { afterEach, describe, expect, test } from 'vitest';
 import { PLATE, PLATE_DRILLED, stepBytes } from '../stepFixtures';
 import { boxSolid, type StepModel } from '../stepWriter';
-import { servedHarness } from './buildKitHarness';
+import { openHarness, servedHarness } from './buildKitHarness';
 import type { PixelStats, WorkerNote } from './step-compare-page/main';
 
 const served = servedHarness('step-compare-page', { webgl: true });
@@ -30,15 +30,8 @@ const bytes = (model: StepModel) => [...stepBytes(model)];
 const LARGE_SHEET: StepModel = { solids: [boxSolid([1000, 1000, 3])] };
 
 async function open(older: StepModel, newer: StepModel): Promise<Page> {
-  context = await served.browser.newContext({ viewport: { width: 1280, height: 900 }, reducedMotion: 'reduce' });
-  const page = await context.newPage();
-  problems = [];
-  page.on('pageerror', (error) => problems.push(error.message));
-  page.on('console', (message) => {
-    if (/Content Security Policy|Refused to|EvalError/i.test(message.text())) problems.push(message.text());
-  });
-  await page.goto(served.url);
-  await page.locator('body[data-ready="true"]').waitFor({ state: 'attached' });
+  let page: Page;
+  ({ context, page, problems } = await openHarness(served, { viewport: { width: 1280, height: 900 }, reducedMotion: 'reduce' }));
   await page.evaluate(([left, right]) => (window as unknown as { corvaneCompare: Harness }).corvaneCompare.show(left!, right!), [bytes(older), bytes(newer)]);
   return page;
 }

@@ -6,7 +6,7 @@ import type { BrowserContext, Page } from 'playwright-core';
 import { afterEach, describe, expect, test } from 'vitest';
 import type { CameraView } from '../../src/viewers/step/stepCamera';
 import { BOX, COLOURED_BOX, GARBAGE, PLATE_WITH_HOLE, stepBytes } from '../stepFixtures';
-import { servedHarness } from './buildKitHarness';
+import { openHarness, servedHarness } from './buildKitHarness';
 import { png } from './pngImage';
 import type { Scenario, SnapshotStats } from './step-page/main';
 
@@ -28,15 +28,8 @@ afterEach(async () => {
 });
 
 async function open(scenario: Scenario, options: { reducedMotion?: 'reduce' } = {}): Promise<Page> {
-  context = await served.browser.newContext({ viewport: { width: 1280, height: 900 }, reducedMotion: options.reducedMotion ?? 'no-preference' });
-  const page = await context.newPage();
-  problems = [];
-  page.on('pageerror', (error) => problems.push(error.message));
-  page.on('console', (message) => {
-    if (/Content Security Policy|Refused to|EvalError/i.test(message.text())) problems.push(message.text());
-  });
-  await page.goto(served.url);
-  await page.locator('body[data-ready="true"]').waitFor({ state: 'attached' });
+  let page: Page;
+  ({ context, page, problems } = await openHarness(served, { viewport: { width: 1280, height: 900 }, reducedMotion: options.reducedMotion ?? 'no-preference' }));
   await page.evaluate((s) => (window as unknown as { corvaneStep: Harness }).corvaneStep.show(s), scenario);
   return page;
 }
