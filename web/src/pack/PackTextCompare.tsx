@@ -151,6 +151,13 @@ export interface PackTextCompareProps {
   others: { left: OtherSide | null; right: OtherSide | null };
 }
 
+/** The text compares in their order: the process card, the part's summary, its description file. */
+const TEXT_CARDS = [
+  { id: 'cmp-text-card', text: 'card', title: 'pack.cardTitle', missing: 'pack.cardMissing' },
+  { id: 'cmp-text-summary', text: 'summary', title: 'compare.packField.summary', missing: 'compare.noSummary' },
+  { id: 'cmp-text-description', text: 'description', title: 'compare.descriptionFile', missing: 'compare.noDescription' },
+] as const;
+
 /** The three text compares of one id between the older (left) and newer (right) version. */
 export function PackTextCompare({ id, left, right, others }: PackTextCompareProps) {
   const { t } = useTranslation();
@@ -162,21 +169,9 @@ export function PackTextCompare({ id, left, right, others }: PackTextCompareProp
   };
   return (
     <div className="rk-cmp-texts">
-      <TextCompareCard id="cmp-text-card" title={t('pack.cardTitle')} missing={t('pack.cardMissing')} left={sideText('left', 'card')} right={sideText('right', 'card')} />
-      <TextCompareCard
-        id="cmp-text-summary"
-        title={t('compare.packField.summary')}
-        missing={t('compare.noSummary')}
-        left={sideText('left', 'summary')}
-        right={sideText('right', 'summary')}
-      />
-      <TextCompareCard
-        id="cmp-text-description"
-        title={t('compare.descriptionFile')}
-        missing={t('compare.noDescription')}
-        left={sideText('left', 'description')}
-        right={sideText('right', 'description')}
-      />
+      {TEXT_CARDS.map(({ id: cardId, text, title, missing }) => (
+        <TextCompareCard key={cardId} id={cardId} title={t(title)} missing={t(missing)} left={sideText('left', text)} right={sideText('right', text)} />
+      ))}
     </div>
   );
 }
