@@ -9,12 +9,14 @@ import { STRINGS_ZH_CN } from './src/i18n/strings/zh-CN.ts';
 import { engineAliases, requireEngineModule } from './engine-module.ts';
 import { occtGlue } from './occt-glue.ts';
 
+// The first screen in the default language draws Inter and Noto Sans SC (--rk-font).
+const FIRST_SCREEN = { texts: firstScreenTexts(STRINGS_ZH_CN), families: ['Inter', 'Noto Sans SC'] };
+
 // The host serves web/dist from its own origin at the root, and the hash router keeps the
 // document at /index.html, so root-absolute asset paths resolve the same in every route.
 export default defineConfig(({ mode }) => ({
   base: '/',
-  // The first screen in the default language draws Inter and Noto Sans SC (--rk-font).
-  plugins: [fontFaces(), iconModules(), react(), requireEngineModule(), firstScreenFonts(firstScreenTexts(STRINGS_ZH_CN), ['Inter', 'Noto Sans SC'])],
+  plugins: [fontFaces(FIRST_SCREEN), iconModules(), react(), requireEngineModule(), firstScreenFonts(FIRST_SCREEN.texts, FIRST_SCREEN.families)],
   resolve: { alias: engineAliases },
   define: backendDefines({ ...loadEnv(mode, process.cwd(), 'VITE_'), ...pickEnv(process.env) }),
   // Workers are module workers, so that they can share chunks and import their WebAssembly glue;

@@ -44,6 +44,24 @@ describe('the kit’s own text', () => {
     expect(drawn).toEqual({ signIn: program, language: program, title: program, heroTitle: program });
     await context.close();
   });
+
+  test('the first screen’s sheet holds only its own faces; the others follow, so sign-up text is drawn in them', async () => {
+    const context = await app.context();
+    const page = await context.newPage();
+    await page.goto(app.url);
+    await page.getByText('欢迎回来').waitFor();
+    // The page's own link is its render-blocking sheet.
+    const facesOfFirstSheet = await page.evaluate(() => {
+      const sheet = [...document.styleSheets].find((s) => s.ownerNode === document.querySelector('link[rel=stylesheet]'))!;
+      return [...sheet.cssRules].filter((rule) => rule instanceof CSSFontFaceRule).length;
+    });
+    expect(facesOfFirstSheet).toBeGreaterThan(0);
+    expect(facesOfFirstSheet).toBeLessThanOrEqual(12);
+    // 姓 is in none of the first screen's texts.
+    await page.waitForFunction(() => [...document.fonts].filter((face) => face.family.includes('Noto Sans SC')).length > 90);
+    expect(await page.evaluate(async () => (await document.fonts.load('16px "Noto Sans SC"', '姓')).length)).toBe(1);
+    await context.close();
+  });
 });
 
 describe('signed-in pages', () => {
