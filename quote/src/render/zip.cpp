@@ -1,6 +1,7 @@
 #include "zip.hpp"
 
 #include <array>
+#include <cstring>
 #include <limits>
 #include <set>
 
@@ -44,7 +45,13 @@ class Bytes {
     u16(v & 0xFFFF);
     u16(v >> 16);
   }
-  void text(std::string_view s) { out_.insert(out_.end(), s.begin(), s.end()); }
+  // One copy of the whole text: inserting chars into bytes would go element by element.
+  void text(std::string_view s) {
+    if (s.empty()) return;
+    const std::size_t at = out_.size();
+    out_.resize(at + s.size());
+    std::memcpy(out_.data() + at, s.data(), s.size());
+  }
   void reserve(std::size_t size) { out_.reserve(size); }
   std::size_t size() const { return out_.size(); }
   std::vector<std::uint8_t> take() { return std::move(out_); }
