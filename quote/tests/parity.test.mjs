@@ -48,7 +48,7 @@ test('a failed load is forgotten and the next init loads', async () => {
   const again = await engine.default({ module_or_path: unused });
   assert.equal(again, first, 'later calls answer the same instance');
   assert.equal(engine.initSync({ module: new WebAssembly.Module(wasmBytes) }), first);
-  assert.deepEqual(Object.keys(first).sort(), ['default_pricing', 'preview', 'workbook']);
+  assert.deepEqual(Object.keys(first).sort(), ['default_pricing', 'preview', 'preview_result', 'workbook']);
 });
 
 // A separate copy of the glue, with no engine loaded yet.
@@ -99,6 +99,9 @@ test('preview answers the same over every fixture', async (t) => {
         const parsed = JSON.parse(answer);
         assert.equal(answer, JSON.stringify(parsed), 'numbers and texts are written as JavaScript writes them');
         assert.deepEqual(Object.keys(parsed), ['errors', 'warnings', 'complete', 'client_html', 'internal_html', 'quote']);
+        // The answer handed over with its documents apart is the same value, keys in order.
+        const result = engine.preview_result(doc, c.number, c.date, c.locale, c.interactive);
+        assert.equal(JSON.stringify(result), answer, `${name} in parts with ${JSON.stringify(c)}`);
       }
     });
   }
@@ -162,8 +165,9 @@ test('a document larger than the initial memory answers the same', () => {
 test('preview never throws, whatever the arguments', () => {
   for (const doc of ['', 'null', '[', '{"draft":{}}', '\u0000', '{"draft":{"x":' + '['.repeat(200000) + '}}']) {
     for (const date of ['', '9'.repeat(1000), '2024-02-30']) {
-      const parsed = JSON.parse(engine.preview(doc, '\ud800 lone', date, 'zh', true));
-      assert.equal(typeof parsed.complete, 'boolean');
+      const answer = engine.preview(doc, '\ud800 lone', date, 'zh', true);
+      assert.equal(typeof JSON.parse(answer).complete, 'boolean');
+      assert.equal(JSON.stringify(engine.preview_result(doc, '\ud800 lone', date, 'zh', true)), answer);
     }
   }
 });

@@ -2,7 +2,9 @@
 // hold, characters XML cannot carry, and the archive's checksums and time stamps.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "render/xlsx.hpp"
 #include "render/xml_text.hpp"
@@ -161,6 +163,31 @@ TEST(Zip, Crc32AndTimeStamps) {
   auto early = zip::dos_time(0);
   EXPECT_EQ(early.date, (1 << 5) | 1);
   EXPECT_EQ(early.time, 0);
+}
+
+// The CRC is taken eight bytes a step with a byte-wise tail: every length around the steps
+// and every alignment of the start must give the bit-by-bit remainder.
+TEST(Zip, Crc32MatchesTheBitwiseRemainderAtEveryLengthAndAlignment) {
+  const auto bitwise = [](std::string_view bytes) {
+    std::uint32_t c = 0xFFFFFFFFu;
+    for (unsigned char byte : bytes) {
+      c ^= byte;
+      for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
+    }
+    return c ^ 0xFFFFFFFFu;
+  };
+  std::string bytes;
+  std::uint32_t seed = 12345;
+  for (int k = 0; k < 300; ++k) {
+    seed = seed * 1103515245u + 12345u;
+    bytes += static_cast<char>(seed >> 23);
+  }
+  for (std::size_t start = 0; start < 8; ++start) {
+    for (std::size_t length = 0; length + start <= bytes.size(); ++length) {
+      const std::string_view piece = std::string_view(bytes).substr(start, length);
+      ASSERT_EQ(zip::crc32(piece), bitwise(piece)) << "start " << start << " length " << length;
+    }
+  }
 }
 
 TEST(Zip, RefusesTheSameNameTwice) {

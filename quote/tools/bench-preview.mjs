@@ -1,8 +1,10 @@
 // Times a preview (pricing and both interactive documents) and the workbook of quotations of
 // 10, 200 and 1,000 lines, natively (build/quote/quote_bench) and in WebAssembly under Node
 // (build/quote/wasm), and prints the median times and the WebAssembly-to-native ratio. The
-// two alternate round by round, so that a change in the machine's load falls on both. Run by
-// hand after scripts/build-quote.sh:
+// two alternate round by round, so that a change in the machine's load falls on both. It also
+// times the preview as the editor takes it, as a value: JSON.parse of the answer's text, and
+// the answer handed over with its documents apart (preview_result). Run by hand after
+// scripts/build-quote.sh:
 //
 //   node quote/tools/bench-preview.mjs [--runs N]
 import { spawnSync } from 'node:child_process';
@@ -48,6 +50,12 @@ const call = {
   preview: (doc) => engine.preview(doc, NUMBER, DATE, LOCALE, true),
   workbook: (doc) => engine.workbook(doc, NUMBER, DATE, LOCALE),
 };
+// What the editor needs is the answer as a value: the JSON text parsed, or the answer handed
+// over with its documents apart.
+const asValue = {
+  parsed: (doc) => JSON.parse(call.preview(doc)),
+  parts: (doc) => engine.preview_result(doc, NUMBER, DATE, LOCALE, true),
+};
 
 // Warm-up, and the answers whose decoding into a JavaScript string, the glue's share of a
 // preview, is timed on its own.
@@ -63,6 +71,7 @@ const decoder = new TextDecoder('utf-8');
 const perSize = () => SIZES.map(() => []);
 const times = Object.fromEntries(OPS.map((op) => [op, { native: perSize(), wasm: perSize() }]));
 const decoding = perSize();
+const values = { parsed: perSize(), parts: perSize() };
 
 // Small quotations are timed over a batch of calls, so that a round is not one timer tick.
 const batch = (lines) => Math.max(1, Math.round(200 / lines));
@@ -87,6 +96,9 @@ for (let round = 0; round < runs; round++) {
     }
     for (const op of OPS) times[op].wasm[k].push(timed(() => call[op](docs[k]), batch(lines)));
     decoding[k].push(timed(() => decoder.decode(answers[k]), batch(lines)));
+    for (const way of Object.keys(values)) {
+      values[way][k].push(timed(() => asValue[way](docs[k]), batch(lines)));
+    }
   });
 }
 fs.rmSync(dir, { recursive: true, force: true });
@@ -118,3 +130,12 @@ for (const op of OPS) {
     console.log(row(cells));
   });
 }
+
+console.log('\nthe preview as a value in WebAssembly (what the editor uses)');
+console.log(row([['lines', 6], ['JSON.parse(preview) ms', 23], ['preview_result ms', 18],
+  ['preview_result/native preview', 30]]));
+SIZES.forEach((lines, k) => {
+  const parts = median(values.parts[k]);
+  console.log(row([[lines, 6], [median(values.parsed[k]).toFixed(2), 23], [parts.toFixed(2), 18],
+    [(parts / median(times.preview.native[k])).toFixed(2), 30]]));
+});

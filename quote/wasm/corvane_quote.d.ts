@@ -8,6 +8,7 @@ export type InitInput = RequestInfo | URL | Response | BufferSource | WebAssembl
 export interface InitOutput {
   readonly default_pricing: typeof default_pricing;
   readonly preview: typeof preview;
+  readonly preview_result: typeof preview_result;
   readonly workbook: typeof workbook;
 }
 
@@ -31,6 +32,17 @@ export function preview(
   locale: string,
   interactive: boolean,
 ): string;
+
+/** The PreviewResult that preview() answers as JSON, as a value: equal to JSON.parse of it,
+ * keys in the same order, with the documents decoded on their own. Never throws for any
+ * document, number, date or locale. */
+export function preview_result(
+  doc: string,
+  number: string,
+  date: string,
+  locale: string,
+  interactive: boolean,
+): unknown;
 
 /** The XLSX workbook's bytes; throws an Error whose message is the failure text. */
 export function workbook(doc: string, number: string, date: string, locale: string): Uint8Array;

@@ -141,22 +141,36 @@ function ready() {
   return engine.exports;
 }
 
+// Copies texts into the engine's memory for the length of one call of `fn` with their
+// pointers and lengths.
+function withTexts(exports, texts, fn) {
+  const args = [];
+  const blocks = [];
+  try {
+    for (const text of texts) {
+      const bytes = encoder.encode(String(text));
+      const ptr = exports.cq_alloc(bytes.length);
+      if (!ptr) throw new Error('corvane_quote: out of memory');
+      blocks.push(ptr);
+      bytesOf(engine.memory).set(bytes, ptr);
+      args.push(ptr, bytes.length);
+    }
+    return fn(args);
+  } finally {
+    for (const ptr of blocks) exports.cq_free(ptr);
+  }
+}
+
+// The text of `size` bytes at `at` in the engine's memory, decoded where it lies.
+function textAt(at, size) {
+  return decoder.decode(bytesOf(engine.memory).subarray(at, at + size));
+}
+
 // Copies texts into the engine's memory, calls it, and reads its answer back out: a text
 // answer is decoded straight from the engine's memory, the workbook's bytes are copied.
 function call(fn, texts, rest, readBytes) {
   const exports = ready();
-  const args = [];
-  const blocks = [];
-  for (const text of texts) {
-    const bytes = encoder.encode(String(text));
-    const ptr = exports.cq_alloc(bytes.length);
-    if (!ptr) throw new Error('corvane_quote: out of memory');
-    blocks.push(ptr);
-    bytesOf(engine.memory).set(bytes, ptr);
-    args.push(ptr, bytes.length);
-  }
-  const head = exports[fn](...args, ...rest);
-  for (const ptr of blocks) exports.cq_free(ptr);
+  const head = withTexts(exports, texts, (args) => exports[fn](...args, ...rest));
   if (!head) throw new Error('corvane_quote: out of memory');
   try {
     // The head: status (1 = success), length, and where the bytes are.
@@ -164,9 +178,8 @@ function call(fn, texts, rest, readBytes) {
     const ok = view.getUint32(head, true) === 1;
     const size = view.getUint32(head + 4, true);
     const at = view.getUint32(head + 8, true);
-    const bytes = bytesOf(engine.memory).subarray(at, at + size);
-    return ok ? { ok, value: readBytes ? bytes.slice() : decoder.decode(bytes) }
-              : { ok, value: decoder.decode(bytes) };
+    if (ok && readBytes) return { ok, value: bytesOf(engine.memory).slice(at, at + size) };
+    return { ok, value: textAt(at, size) };
   } finally {
     exports.cq_free_answer(head);
   }
@@ -183,10 +196,31 @@ export function preview(doc, number, date, locale, interactive) {
   return answer.value;
 }
 
+// The preview's answer as a value: its JSON parsed, and its two documents decoded on their
+// own, so that their megabytes of HTML are not read a second time out of the JSON.
+export function preview_result(doc, number, date, locale, interactive) {
+  const exports = ready();
+  const head = withTexts(exports, [doc, number, date, locale],
+    (args) => exports.cq_preview_parts(...args, interactive ? 1 : 0));
+  if (!head) throw new Error('corvane_quote: out of memory');
+  try {
+    // The head: the answer's (status, length, bytes), then length and bytes of the client
+    // document and of the internal one (bytes 0 when the answer has none).
+    const view = new DataView(engine.memory.buffer);
+    const word = (k) => view.getUint32(head + 4 * k, true);
+    const result = JSON.parse(textAt(word(2), word(1)));
+    if (word(4)) result.client_html = textAt(word(4), word(3));
+    if (word(6)) result.internal_html = textAt(word(6), word(5));
+    return result;
+  } finally {
+    exports.cq_free_parts(head);
+  }
+}
+
 export function workbook(doc, number, date, locale) {
   const answer = call('cq_workbook', [doc, number, date, locale], [Date.now()], true);
   if (!answer.ok) throw new Error(answer.value);
   return answer.value;
 }
 
-const api = Object.freeze({ default_pricing, preview, workbook });
+const api = Object.freeze({ default_pricing, preview, preview_result, workbook });

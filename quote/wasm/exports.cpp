@@ -2,11 +2,14 @@
 // the module's memory); every answer is a head that the glue reads and frees with
 // cq_free_answer: a 32-bit status (1 = success, 0 = failure text), a 32-bit length and a
 // 32-bit pointer to the bytes, a block of their own (so that a preview's megabytes are handed
-// over in the buffer they were written in).
+// over in the buffer they were written in). A preview in parts has a longer head of its own,
+// freed with cq_free_parts.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <exception>
+#include <memory>
 #include <string>
 #include <string_view>
 
@@ -18,6 +21,18 @@ struct AnswerHead {
   std::uint32_t ok;
   std::uint32_t size;
   const char* bytes;
+};
+
+// What the glue reads of a preview handed over in parts: the answer's head (its JSON, with
+// the documents null), then each document's length and bytes (null when the answer has
+// none), then the parts that own all three.
+struct PartsHead {
+  AnswerHead answer;
+  std::uint32_t client_size;
+  const char* client;
+  std::uint32_t internal_size;
+  const char* internal;
+  corvane::PreviewParts* parts;
 };
 
 namespace {
@@ -92,6 +107,42 @@ AnswerHead* cq_preview(const char* doc, std::size_t doc_len, const char* number,
                                                      view(date, date_len),
                                                      view(locale, locale_len), interactive != 0));
   });
+}
+
+// Null when out of memory.
+PartsHead* cq_preview_parts(const char* doc, std::size_t doc_len, const char* number,
+                            std::size_t number_len, const char* date, std::size_t date_len,
+                            const char* locale, std::size_t locale_len, int interactive) {
+  try {
+    auto parts = std::make_unique<corvane::PreviewParts>(corvane::preview_parts(
+        view(doc, doc_len), view(number, number_len), view(date, date_len),
+        view(locale, locale_len), interactive != 0));
+    const auto size_of = [](std::size_t size) { return static_cast<std::uint32_t>(size); };
+    const std::size_t longest = std::max({parts->json.size(),
+                                          parts->client_html ? parts->client_html->size() : 0,
+                                          parts->internal_html ? parts->internal_html->size() : 0});
+    if (longest > UINT32_MAX) return nullptr;
+    auto* head = new PartsHead{};
+    head->answer = {1u, size_of(parts->json.size()), parts->json.view().data()};
+    if (parts->client_html) {
+      head->client_size = size_of(parts->client_html->size());
+      head->client = parts->client_html->data();
+    }
+    if (parts->internal_html) {
+      head->internal_size = size_of(parts->internal_html->size());
+      head->internal = parts->internal_html->data();
+    }
+    head->parts = parts.release();
+    return head;
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+void cq_free_parts(PartsHead* head) {
+  if (!head) return;
+  delete head->parts;
+  delete head;
 }
 
 AnswerHead* cq_workbook(const char* doc, std::size_t doc_len, const char* number,

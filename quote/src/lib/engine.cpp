@@ -107,24 +107,39 @@ std::string default_pricing_json() {
   }
 }
 
+namespace {
+
+TextBuffer text_of(std::string_view text) {
+  TextBuffer out;
+  out += text;
+  return out;
+}
+
+std::string unreadable(const std::string& reason) {
+  return to_json(one_error("无法读取报价数据（" + reason + "）",
+                           "The quotation data can't be read (" + reason + ")"));
+}
+
+// The answer's issues and completeness; the documents and the quote are the caller's.
+PreviewResult issues_of(const PricedQuote& priced) {
+  PreviewResult result;
+  for (const auto& issue : priced.errors) result.errors.push_back(preview_issue(issue));
+  for (const auto& issue : priced.warnings) result.warnings.push_back(preview_issue(issue));
+  result.complete = priced.errors.empty();
+  return result;
+}
+
+}  // namespace
+
 TextBuffer preview_json_buffer(std::string_view doc, std::string_view number,
                                std::string_view date, std::string_view locale, bool interactive) {
-  const auto text_of = [](std::string text) {
-    TextBuffer out;
-    out += text;
-    return out;
-  };
   // A fault inside the engine (memory running out, a broken invariant) must not break the
   // promise that a preview always answers: it becomes the answer's one error.
   try {
     auto in = parse_inputs(doc, number, date, locale);
-    if (!in) return text_of(to_json(one_error("无法读取报价数据（" + in.error() + "）",
-                                      "The quotation data can't be read (" + in.error() + ")")));
+    if (!in) return text_of(unreadable(in.error()));
     PricedQuote priced = price_quote(start_quote(std::move(*in)));
-    PreviewResult result;
-    for (const auto& issue : priced.errors) result.errors.push_back(preview_issue(issue));
-    for (const auto& issue : priced.warnings) result.warnings.push_back(preview_issue(issue));
-    result.complete = priced.errors.empty();
+    PreviewResult result = issues_of(priced);
     constexpr auto in_json = html::Form::json_string;
     result.client_html = json::Escaped{quote::render_client(priced.quote, interactive, in_json)};
     result.internal_html =
@@ -142,6 +157,33 @@ TextBuffer preview_json_buffer(std::string_view doc, std::string_view number,
   } catch (...) {
     return text_of(internal_error("unknown fault"));
   }
+}
+
+PreviewParts preview_parts(std::string_view doc, std::string_view number, std::string_view date,
+                           std::string_view locale, bool interactive) {
+  PreviewParts parts;
+  try {
+    auto in = parse_inputs(doc, number, date, locale);
+    if (!in) {
+      parts.json = text_of(unreadable(in.error()));
+      return parts;
+    }
+    PricedQuote priced = price_quote(start_quote(std::move(*in)));
+    PreviewResult result = issues_of(priced);
+    parts.client_html = quote::render_client(priced.quote, interactive);
+    parts.internal_html = quote::render_internal(priced.quote, interactive);
+    result.quote = std::move(priced.quote);
+    json::Writer answer;
+    write_json(answer, result);
+    parts.json = answer.take_buffer();
+  } catch (const std::exception& e) {
+    parts = PreviewParts{};
+    parts.json = text_of(internal_error(e.what()));
+  } catch (...) {
+    parts = PreviewParts{};
+    parts.json = text_of(internal_error("unknown fault"));
+  }
+  return parts;
 }
 
 std::string preview_json(std::string_view doc, std::string_view number, std::string_view date,

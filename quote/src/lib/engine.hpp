@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -42,6 +43,17 @@ std::string preview_json(std::string_view doc, std::string_view number, std::str
 // are (the module hands them to the glue without a copy of some megabytes).
 TextBuffer preview_json_buffer(std::string_view doc, std::string_view number,
                                std::string_view date, std::string_view locale, bool interactive);
+
+// The same answer with its two documents apart, for a caller that would otherwise read 4 MB
+// of HTML back out of the JSON: `json` is the answer with client_html and internal_html null,
+// the documents are their HTML (absent when the answer has none). Never fails either.
+struct PreviewParts {
+  TextBuffer json;
+  std::optional<std::string> client_html;
+  std::optional<std::string> internal_html;
+};
+PreviewParts preview_parts(std::string_view doc, std::string_view number, std::string_view date,
+                           std::string_view locale, bool interactive);
 
 // The XLSX workbook, or the failure text. `now_ms` is the host's clock (creation time). A
 // quotation with errors is refused with the agent texts of its errors joined by "; ".

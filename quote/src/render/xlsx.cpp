@@ -2,7 +2,10 @@
 
 #include <charconv>
 #include <cmath>
+#include <functional>
 #include <iterator>
+#include <string_view>
+#include <unordered_map>
 
 // Texts in the XML parts go through the documents' escaper: & < > " and ' become references
 // that XML reads back as they were.
@@ -15,11 +18,19 @@
 
 namespace corvane::xlsx {
 
+// Hashes texts and their views alike, so that looking a view up makes no string.
+struct TextHash {
+  using is_transparent = void;
+  std::size_t operator()(std::string_view text) const {
+    return std::hash<std::string_view>{}(text);
+  }
+};
+
 // What the sheets of one workbook share: the first failure and the shared-string table.
 struct Shared {
   std::optional<std::string> failure;  // the first one; later steps are not taken
-  std::vector<std::string> strings;
-  std::map<std::string, std::uint32_t, std::less<>> index;
+  std::vector<std::string> strings;  // in the order first written, as the file lists them
+  std::unordered_map<std::string, std::uint32_t, TextHash, std::equal_to<>> index;
   std::size_t references = 0;
 
   void fail(std::string step, std::string_view cause) {

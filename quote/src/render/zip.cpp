@@ -1,6 +1,7 @@
 #include "zip.hpp"
 
 #include <array>
+#include <cstring>
 #include <limits>
 #include <set>
 
@@ -9,16 +10,30 @@
 namespace corvane::zip {
 namespace {
 
-constexpr std::array<std::uint32_t, 256> make_crc_table() {
-  std::array<std::uint32_t, 256> table{};
+// Eight tables, so that eight bytes are taken per step: table[0] is the byte-wise CRC-32
+// table, table[k] the remainder of a byte followed by k zero bytes.
+using CrcTables = std::array<std::array<std::uint32_t, 256>, 8>;
+constexpr CrcTables make_crc_tables() {
+  CrcTables tables{};
   for (std::uint32_t n = 0; n < 256; ++n) {
     std::uint32_t c = n;
     for (int k = 0; k < 8; ++k) c = (c & 1) ? 0xEDB88320u ^ (c >> 1) : c >> 1;
-    table[n] = c;
+    tables[0][n] = c;
   }
-  return table;
+  for (std::size_t k = 1; k < tables.size(); ++k) {
+    for (std::uint32_t n = 0; n < 256; ++n) {
+      const std::uint32_t c = tables[k - 1][n];
+      tables[k][n] = (c >> 8) ^ tables[0][c & 0xFF];
+    }
+  }
+  return tables;
 }
-constexpr auto kCrcTable = make_crc_table();
+constexpr CrcTables kCrc = make_crc_tables();
+
+std::uint32_t little_endian_u32(const unsigned char* p) {
+  return std::uint32_t{p[0]} | std::uint32_t{p[1]} << 8 | std::uint32_t{p[2]} << 16 |
+         std::uint32_t{p[3]} << 24;
+}
 
 class Bytes {
  public:
@@ -30,7 +45,14 @@ class Bytes {
     u16(v & 0xFFFF);
     u16(v >> 16);
   }
-  void text(std::string_view s) { out_.insert(out_.end(), s.begin(), s.end()); }
+  // One copy of the whole text: inserting chars into bytes would go element by element.
+  void text(std::string_view s) {
+    if (s.empty()) return;
+    const std::size_t at = out_.size();
+    out_.resize(at + s.size());
+    std::memcpy(out_.data() + at, s.data(), s.size());
+  }
+  void reserve(std::size_t size) { out_.reserve(size); }
   std::size_t size() const { return out_.size(); }
   std::vector<std::uint8_t> take() { return std::move(out_); }
 
@@ -47,8 +69,17 @@ constexpr std::uint32_t kMax32 = std::numeric_limits<std::uint32_t>::max();
 }  // namespace
 
 std::uint32_t crc32(std::string_view bytes) {
+  const auto* p = reinterpret_cast<const unsigned char*>(bytes.data());
+  std::size_t left = bytes.size();
   std::uint32_t c = 0xFFFFFFFFu;
-  for (char ch : bytes) c = kCrcTable[(c ^ static_cast<std::uint8_t>(ch)) & 0xFF] ^ (c >> 8);
+  for (; left >= 8; p += 8, left -= 8) {
+    const std::uint32_t low = little_endian_u32(p) ^ c;
+    const std::uint32_t high = little_endian_u32(p + 4);
+    c = kCrc[7][low & 0xFF] ^ kCrc[6][(low >> 8) & 0xFF] ^ kCrc[5][(low >> 16) & 0xFF] ^
+        kCrc[4][low >> 24] ^ kCrc[3][high & 0xFF] ^ kCrc[2][(high >> 8) & 0xFF] ^
+        kCrc[1][(high >> 16) & 0xFF] ^ kCrc[0][high >> 24];
+  }
+  for (; left > 0; ++p, --left) c = kCrc[0][(c ^ *p) & 0xFF] ^ (c >> 8);
   return c ^ 0xFFFFFFFFu;
 }
 
@@ -71,7 +102,11 @@ Result<std::vector<std::uint8_t>> Writer::finish() const {
     if (e.name.empty() || e.name.size() > 0xFFFF) return Error{"zip: invalid entry name"};
     if (!names.insert(e.name).second) return Error{"zip: entry " + e.name + " given twice"};
   }
+  // Local header and name, the bytes, central header and name; then the end record.
+  std::size_t archive_size = 22;
+  for (const auto& e : entries_) archive_size += 30 + 46 + 2 * e.name.size() + e.bytes.size();
   Bytes out;
+  out.reserve(archive_size);
   std::vector<std::uint32_t> offsets, crcs;
   for (const auto& e : entries_) {
     if (out.size() > kMax32 || e.bytes.size() >= kMax32)

@@ -36,7 +36,8 @@ export function previewQuotation(
   locale: string,
   interactive: boolean,
 ): PreviewResult {
-  return JSON.parse(engine.preview(JSON.stringify(doc), number, date, locale, interactive)) as PreviewResult;
+  // The answer as a value, its documents decoded apart from its JSON.
+  return engine.preview_result(JSON.stringify(doc), number, date, locale, interactive) as PreviewResult;
 }
 
 /** The built-in pricing, parsed on the first call and the same object from then on. */
