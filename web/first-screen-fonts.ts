@@ -2,9 +2,9 @@ import type { Plugin } from 'vite';
 
 // Fonts load when a page first draws text in them, which for the first screen is only after its
 // script ran and its kit components rendered. The faces that screen draws are therefore
-// preloaded by the page itself: the build adds a preload link for each face of the entry's
-// style sheet that holds one of the given texts' characters, in the interface's order of
-// families (--rk-font: Inter before Noto Sans SC), and none for faces inlined as data.
+// preloaded by the page itself. The entry's style sheet holds only those faces (font-faces.ts
+// picks them with facesDrawing), so the build adds a preload link for each of its faces that
+// names a file, in the sheet's order, and none for faces inlined as data.
 
 export interface FontFace {
   family: string;
@@ -45,7 +45,7 @@ export function facesDrawing(texts: string[], faces: FontFace[], families: strin
   return [...urls];
 }
 
-export function firstScreenFonts(texts: string[], families: string[]): Plugin {
+export function firstScreenFonts(): Plugin {
   return {
     name: 'corvane-first-screen-fonts',
     apply: 'build',
@@ -57,7 +57,8 @@ export function firstScreenFonts(texts: string[], families: string[]): Plugin {
           .map((name) => context.bundle?.[name])
           .map((asset) => (asset?.type === 'asset' ? String(asset.source) : ''))
           .join('\n');
-        return facesDrawing(texts, fontFacesOf(css), families).map((href) => ({
+        const files = new Set(fontFacesOf(css).map((face) => face.url).filter((url) => !url.startsWith('data:')));
+        return [...files].map((href) => ({
           tag: 'link',
           attrs: { rel: 'preload', as: 'font', type: 'font/woff2', crossorigin: '', href },
           injectTo: 'head' as const,

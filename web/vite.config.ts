@@ -16,7 +16,7 @@ const FIRST_SCREEN = { texts: firstScreenTexts(STRINGS_ZH_CN), families: ['Inter
 // document at /index.html, so root-absolute asset paths resolve the same in every route.
 export default defineConfig(({ mode }) => ({
   base: '/',
-  plugins: [fontFaces(FIRST_SCREEN), iconModules(), react(), requireEngineModule(), firstScreenFonts(FIRST_SCREEN.texts, FIRST_SCREEN.families)],
+  plugins: [fontFaces(FIRST_SCREEN), iconModules(), react(), requireEngineModule(), firstScreenFonts()],
   resolve: { alias: engineAliases },
   define: backendDefines({ ...loadEnv(mode, process.cwd(), 'VITE_'), ...pickEnv(process.env) }),
   // Workers are module workers, so that they can share chunks and import their WebAssembly glue;

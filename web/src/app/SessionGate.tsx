@@ -11,7 +11,7 @@ const SignedInRoutes = lazy(() => loadSignedInRoutes().then((m) => ({ default: m
 if (readStoredSession()) void loadSignedInRoutes();
 
 /** Fetches the font faces the first screen does not draw, after the frame that shows it. */
-export function loadLaterFaces(): void {
+function loadLaterFaces(): void {
   requestAnimationFrame(() => setTimeout(() => void import('../styles/laterFaces'), 0));
 }
 

@@ -50,13 +50,18 @@ describe('the kit’s own text', () => {
     const page = await context.newPage();
     await page.goto(app.url);
     await page.getByText('欢迎回来').waitFor();
-    // The page's own link is its render-blocking sheet.
-    const facesOfFirstSheet = await page.evaluate(() => {
+    // The page's own link is its render-blocking sheet; the page preloads each of its faces.
+    const { faces, preloads } = await page.evaluate(() => {
       const sheet = [...document.styleSheets].find((s) => s.ownerNode === document.querySelector('link[rel=stylesheet]'))!;
-      return [...sheet.cssRules].filter((rule) => rule instanceof CSSFontFaceRule).length;
+      const rules = [...sheet.cssRules].filter((rule): rule is CSSFontFaceRule => rule instanceof CSSFontFaceRule);
+      return {
+        faces: rules.map((rule) => new URL(/url\("?([^")]+)/.exec(rule.style.getPropertyValue('src'))![1]!, sheet.href!).pathname).sort(),
+        preloads: [...document.querySelectorAll<HTMLLinkElement>('link[rel=preload][as=font]')].map((link) => new URL(link.href).pathname).sort(),
+      };
     });
-    expect(facesOfFirstSheet).toBeGreaterThan(0);
-    expect(facesOfFirstSheet).toBeLessThanOrEqual(12);
+    expect(faces.length).toBeGreaterThan(0);
+    expect(faces.length).toBeLessThanOrEqual(12);
+    expect(preloads).toEqual(faces);
     // 姓 is in none of the first screen's texts.
     await page.waitForFunction(() => [...document.fonts].filter((face) => face.family.includes('Noto Sans SC')).length > 90);
     expect(await page.evaluate(async () => (await document.fonts.load('16px "Noto Sans SC"', '姓')).length)).toBe(1);
