@@ -101,14 +101,7 @@ describe('library editors in chromium', () => {
   });
 
   test('a material and a rate saved on the organisation page price the next quotation', async () => {
-    const context = await app.context();
-    const page = await context.newPage();
-    const errors: string[] = [];
-    page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(app.url);
-    await signIn(page, 'root@example.test', 'root-password');
-    await page.evaluate(() => (location.hash = '#/organization'));
-    await page.locator('#org-materials-table').waitFor();
+    const { context, page, errors } = await organisationPage();
 
     // SUS304 is the first material; its price and the labour rate are typed as a user types them.
     await fillKitInput(page, 'org-materials-0-price_per_kg', '25');
