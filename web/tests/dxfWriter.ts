@@ -5,6 +5,8 @@ export type DxfPair = readonly [code: number, value: string | number];
 export interface DxfDrawing {
   header?: Readonly<Record<string, DxfPair>>;
   layers?: readonly { name: string; colour?: number }[];
+  /** Block definitions, each with its own pairs (a handle, say) after its name. */
+  blocks?: readonly { name: string; pairs?: readonly DxfPair[]; entities: readonly (readonly DxfPair[])[] }[];
   entities: readonly (readonly DxfPair[])[];
 }
 
@@ -28,9 +30,15 @@ export function dxfText(drawing: DxfDrawing, eol = '\n'): string {
     ...layers.flatMap(({ name, colour = 7 }): DxfPair[] => [[0, 'LAYER'], [2, name], [70, 0], [62, colour], [6, 'CONTINUOUS']]),
     [0, 'ENDTAB'],
   ];
+  const blocks = (drawing.blocks ?? []).flatMap(({ name, pairs = [], entities }): DxfPair[] => [
+    [0, 'BLOCK'], ...pairs, [8, '0'], [2, name], [70, 0], [10, 0], [20, 0], [30, 0], [3, name],
+    ...entities.flat(),
+    [0, 'ENDBLK'], [8, '0'],
+  ]);
   const pairs: DxfPair[] = [
     ...section('HEADER', header),
     ...section('TABLES', table),
+    ...(drawing.blocks ? section('BLOCKS', blocks) : []),
     ...section('ENTITIES', drawing.entities.flat()),
     [0, 'EOF'],
   ];
@@ -61,6 +69,9 @@ export const arc = (layer: string, centre: readonly [number, number], radius: nu
 ];
 export const text = (layer: string, at: readonly [number, number], height: number, value: string): DxfPair[] => [
   [0, 'TEXT'], [8, layer], [10, at[0]], [20, at[1]], [30, 0], [40, height], [1, value],
+];
+export const insert = (layer: string, name: string, at: readonly [number, number], more: DxfPair[] = []): DxfPair[] => [
+  [0, 'INSERT'], [8, layer], ...more, [2, name], [10, at[0]], [20, at[1]], [30, 0],
 ];
 /** A filled quadrilateral; DXF orders its corners 1, 2, 4, 3. */
 export const solid = (layer: string, corners: readonly (readonly [number, number])[], more: DxfPair[] = []): DxfPair[] => [

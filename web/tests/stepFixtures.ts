@@ -15,6 +15,9 @@ export const TWO_BOXES: StepModel = { name: 'boxes', solids: [boxSolid([10, 10, 
 /** A 100 × 50 × 3 plate with a 40 × 20 hole through it. */
 export const PLATE_WITH_HOLE: StepModel = { name: 'plate', solids: [plateWithHole([100, 50, 3], [20, 15, 60, 35])] };
 
+/** A long, thin part: 1000 × 100 × 3. */
+export const LONG_PART: StepModel = { name: 'rail', solids: [boxSolid([1000, 100, 3])] };
+
 /** A 100 × 60 × 3 plate, and the same plate with a 20 × 20 hole through its middle: two versions of a part. */
 export const PLATE: StepModel = { name: 'plate', solids: [boxSolid([100, 60, 3])] };
 export const PLATE_DRILLED: StepModel = { name: 'plate', solids: [plateWithHole([100, 60, 3], [40, 20, 60, 40])] };

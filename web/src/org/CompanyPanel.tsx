@@ -8,6 +8,7 @@ import { showErrorToast } from '../ui/toast';
 import { COMPANY_FIELDS, companyDiffers, tidyCompany, withinLimit, type CompanyField, type CompanyProfile } from './companyProfile';
 import { fitLogo, LogoTooLargeError } from './logo';
 import { orgSettingsAtom, setCompanyAtom } from './orgSettings';
+import { useReportUnsaved } from './unsavedPanels';
 
 const LOGO_TYPES = 'image/png,image/jpeg,image/webp,image/svg+xml';
 
@@ -33,6 +34,7 @@ export function CompanyPanel({ editable }: { editable: boolean }) {
   }
   const fileInput = useRef<HTMLInputElement>(null);
   const dirty = companyDiffers(working, stored);
+  useReportUnsaved('org-company', editable && dirty);
   const set = (field: CompanyField, value: string | undefined) => setWorking((profile) => ({ ...profile, [field]: value }));
   // The limits count characters; the input's own maxLength would count UTF-16 units and take only
   // half as many characters outside the basic plane. A cut text is put back into the input, which

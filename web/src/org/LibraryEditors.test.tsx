@@ -12,7 +12,15 @@ vi.mock('../data/backendClient', async () => (await import('../../tests/standinB
 const { showToast } = vi.hoisted(() => ({ showToast: vi.fn() }));
 vi.mock('@siemens/ix-react', async (original) => ({ ...(await original<object>()), showToast }));
 
+// The rates' placeholders are the engine's built-in values, read here from the real engine.
+vi.mock('../quote', async (original) => {
+  const { quoteEngine } = await import('../../tests/quoteEngine');
+  const { defaultPricing } = await import('../quote/engine');
+  return { ...(await original<object>()), loadBuiltinPricing: async () => defaultPricing(quoteEngine) };
+});
+
 const { backendClient, standin } = await standinBackend();
+const { activeGuard } = await import('../platform/unsavedGuard');
 const { translator } = await import('../i18n/translator');
 const { OrganizationPage } = await import('./OrganizationPage');
 const { PRICING_PRESET } = await import('../../standin/orgSettings');
@@ -212,16 +220,17 @@ describe('the library panels for an administrator', () => {
       { nest_utilisation: 0.8, weld_gap_mm: 0.3 },
     ],
     [
-      'rates and terms: an emptied VAT stores 0, the prefix keeps its allowed characters, other terms stay',
+      'rates and terms: an emptied VAT and labour rate have no own value any more, the prefix keeps its allowed characters, other terms stay',
       'org-rates',
       async () => {
         await type('org-vat_rate', undefined);
+        await type('org-labor_rate', undefined);
         await type('org-gross_margin', 22.5);
         await type('org-number_prefix', 'VN-报价_');
         await type('org-term-payment', '');
         await type('org-term-warranty', '一年');
       },
-      { vat_rate: 0, gross_margin: 0.225, number_prefix: 'VN-_', terms: { notes: ['含税价'], warranty: '一年' } },
+      { vat_rate: undefined, labor_rate: undefined, gross_margin: 0.225, number_prefix: 'VN-_', terms: { notes: ['含税价'], warranty: '一年' } },
     ],
   ])('%s', async (_case, panel, edit, changed) => {
     reset();
@@ -231,8 +240,9 @@ describe('the library panels for an administrator', () => {
     expect(el(`${panel}-save`).disabled).toBe(true);
     await edit();
     await save(panel);
-    // Only the panel's own keys changed.
+    // Only the panel's own keys changed; an emptied value is no own value.
     expect(stored()).toEqual({ ...PRICING, ...changed });
+    for (const [key, value] of Object.entries(changed)) if (value === undefined) expect(stored()).not.toHaveProperty(key);
     await waitFor(() => expect(el(`${panel}-save`).disabled).toBe(true));
   });
 
@@ -291,19 +301,17 @@ describe('the library panels for an administrator', () => {
     expect(stored().nest_utilisation).toBe(0.82);
   });
 
-  test('a working copy is reset only when its own stored keys change, never by a refetch or by another panel’s save', async () => {
+  test('a copy without edits follows the stored keys; one with edits keeps them, says so, and its save meets the conflict', async () => {
     reset();
     await renderPage({ admin: true }, only('org-materials', 'org-rates'));
     await shown('org-materials-save');
     await type('org-materials-0-price_per_kg', 5.5);
-    await type('org-gross_margin', 30);
     try {
-      // Another administrator changes a key of another panel; the refetch answers the same materials.
+      // Another administrator changes a key of the rates, which hold no edits: they follow it.
       writeElsewhere({ logistics_rate: 0.02 });
       await refetch();
       await waitFor(() => expect(el('org-logistics_rate').value).toBe(2));
-      // The rates panel owns logistics_rate: its copy follows the new stored values.
-      expect(el('org-gross_margin').value).toBeUndefined();
+      expect(byId('org-rates-changed')).toBeNull();
       expect(el('org-materials-0-price_per_kg').value).toBe(5.5);
 
       // Saving the rates leaves the unsaved materials alone.
@@ -313,14 +321,92 @@ describe('the library panels for an administrator', () => {
       expect(el('org-materials-0-price_per_kg').value).toBe(5.5);
       expect(el('org-materials-save').disabled).toBe(false);
 
-      // Another administrator's materials replace the unsaved ones.
-      writeElsewhere({ materials: [{ grade: 'Q345', density: 7.85, price_per_kg: 6 }] });
+      // A rate being typed survives another administrator's change to any rate.
+      await type('org-gross_margin', 31);
+      writeElsewhere({ vat_rate: 0.09 });
       await refetch();
+      await waitFor(() => expect(byId('org-rates-changed')?.textContent).toBe(t('org.changedMeanwhile')));
+      expect(el('org-gross_margin').value).toBe(31);
+      // Discard takes the stored values.
+      await click('org-rates-discard');
+      expect(el('org-vat_rate').value).toBe(9);
+      expect(el('org-gross_margin').value).toBeUndefined();
+      expect(byId('org-rates-changed')).toBeNull();
+
+      // Another administrator's materials don't replace the unsaved ones; saving them meets the
+      // conflict, which then shows the values that won.
+      const theirs = [{ grade: 'Q345', density: 7.85, price_per_kg: 6 }];
+      writeElsewhere({ materials: theirs });
+      await refetch();
+      await waitFor(() => expect(byId('org-materials-changed')).not.toBeNull());
+      expect(el('org-materials-0-grade').value).toBe('Q235');
+      expect(el('org-materials-0-price_per_kg').value).toBe(5.5);
+      await click('org-materials-save');
+      await waitFor(() => expect(showToast).toHaveBeenCalledWith(expect.objectContaining({ type: 'error', message: t('org.changedMeanwhile') })));
       await waitFor(() => expect(el('org-materials-0-grade').value).toBe('Q345'));
+      expect(byId('org-materials-changed')).toBeNull();
       expect(el('org-materials-save').disabled).toBe(true);
+      expect(stored().materials).toEqual(theirs);
     } finally {
       focusManager.setFocused(undefined);
     }
+  });
+
+  test('a panel is read-only while it saves; what it saved is what it shows', async () => {
+    reset();
+    await renderPage({ admin: true }, only('org-materials'));
+    await shown('org-materials-save');
+    await type('org-materials-0-price_per_kg', 5.5);
+    let answer = () => undefined as void;
+    standin.faults.before({ path: 'rpc/org_set_pricing' }, () => new Promise<void>((resolve) => (answer = resolve)));
+    await click('org-materials-save');
+    await waitFor(() => expect(el('org-materials-table').closest('[inert]')).not.toBeNull());
+    expect(el('org-materials-search').closest('[inert]')).toBeNull();
+    await act(async () => answer());
+    await saved();
+    await waitFor(() => expect(el('org-materials-table').closest('[inert]')).toBeNull());
+    expect(el('org-materials-0-price_per_kg').value).toBe(5.5);
+    expect(el('org-materials-save').disabled).toBe(true);
+  });
+
+  test('unsaved panels hold the page behind the guard; saved or discarded, they let it go', async () => {
+    reset();
+    await renderPage({ admin: true }, only('org-materials', 'org-rates'));
+    await shown('org-materials-save');
+    expect(activeGuard()?.pending()).toBe(false);
+    await type('org-materials-0-price_per_kg', 5.5);
+    await type('org-gross_margin', 31);
+    expect(activeGuard()?.pending()).toBe(true);
+    await click('org-materials-discard');
+    expect(activeGuard()?.pending()).toBe(true);
+    await save('org-rates');
+    await waitFor(() => expect(activeGuard()?.pending()).toBe(false));
+  });
+
+  test('an emptied validity has no own value and can be saved; the defaults in force are the placeholders', async () => {
+    reset({ ...PRICING, validity_days: 15 });
+    await renderPage({ admin: true }, only('org-rates'));
+    await shown('org-rates-save');
+    await type('org-validity_days', undefined);
+    expect((el('org-validity_days') as HTMLElement & { invalidText?: string }).invalidText).toBeFalsy();
+    await waitFor(() => expect(el('org-validity_days').getAttribute('placeholder')).toBe('30'));
+    expect(el('org-min_unit_price').getAttribute('placeholder')).toBe('0');
+    expect(el('org-suggestion_alert').getAttribute('placeholder')).toBe('50');
+    await save('org-rates');
+    expect(stored()).not.toHaveProperty('validity_days');
+    // Every rate has a default that then applies, shown as its placeholder when it has no own value.
+    await type('org-vat_rate', undefined);
+    expect(el('org-vat_rate').value).toBeUndefined();
+    expect(el('org-vat_rate').getAttribute('placeholder')).toBe('13');
+  });
+
+  test('stored terms that are no object are no terms: typing one term stores only that term', async () => {
+    reset({ ...PRICING, terms: '月结30天' });
+    await renderPage({ admin: true }, only('org-rates'));
+    await shown('org-rates-save');
+    await type('org-term-payment', '月结 60 天');
+    await save('org-rates');
+    expect(stored().terms).toEqual({ payment: '月结 60 天' });
   });
 
   test('the search filters materials without losing the hidden rows; adding clears it', async () => {
@@ -388,6 +474,7 @@ describe('the library panels for a member', () => {
     }
     expect(document.querySelectorAll('.rk-qe-add, [id$="-remove"], ix-input.rk-qe-cell, ix-number-input, ix-select, ix-checkbox')).toHaveLength(0);
     expect([...el('org-materials-row-0').querySelectorAll('td')].map((cell) => cell.textContent)).toEqual(['Q235', '', '', '0.05', '5.1235', '']);
+    expect(document.querySelector('#org-items-table th.rk-org-unit')?.textContent).toBe(t('org.itemUnit'));
     expect(el('org-vat_rate').textContent).toBe('13 %');
     expect(el('org-labor_rate').textContent).toBe('60 /h');
     expect(el('org-min_unit_price').textContent).toBe('—');

@@ -5,6 +5,7 @@ import { useTranslation } from 'react-i18next';
 import { fieldValue } from '../ui/fieldValue';
 import type { Problem } from './libraryRules';
 import { SaveBar } from './SaveBar';
+import { useReportUnsaved } from './unsavedPanels';
 
 export interface LibraryPanelProps {
   /** The panel's element id, `org-<panel>`. */
@@ -23,13 +24,16 @@ export interface LibraryPanelProps {
   blocked?: boolean;
   /** Editing is not offered at all (a preset that is still loading or could not be read). */
   locked?: boolean;
+  /** The stored values changed underneath the unsaved edits. */
+  stale?: boolean;
   children: ReactNode;
 }
 
 /** The card of one library: title, help, its table or fields, the problems and the save bar. */
-export function LibraryPanel({ id, title, help, editable, problems, dirty, busy, onSave, onDiscard, toolbar, blocked, locked, children }: LibraryPanelProps) {
+export function LibraryPanel({ id, title, help, editable, problems, dirty, busy, onSave, onDiscard, toolbar, blocked, locked, stale, children }: LibraryPanelProps) {
   const { t } = useTranslation();
   const editing = editable && !locked;
+  useReportUnsaved(id, editing && dirty);
   return (
     <section id={id} className="rk-panel rk-org-panel">
       <div className="rk-panel__head">
@@ -37,7 +41,16 @@ export function LibraryPanel({ id, title, help, editable, problems, dirty, busy,
         {toolbar && <div className="rk-org-toolbar">{toolbar}</div>}
       </div>
       <p className="rk-setting__help">{help}</p>
-      {children}
+      {editing && stale && dirty && (
+        <IxMessageBar id={`${id}-changed`} type="warning" persistent>
+          {t('org.changedMeanwhile')}
+        </IxMessageBar>
+      )}
+      {/* Read-only while its save is under way: the answered values become the working copy, and
+          nothing typed meanwhile may be lost under them. */}
+      <div className="rk-org-panel__body" inert={busy}>
+        {children}
+      </div>
       {editing && problems.length > 0 && (
         <IxMessageBar id={`${id}-problems`} type="warning" persistent>
           <ul>

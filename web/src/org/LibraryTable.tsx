@@ -17,6 +17,8 @@ export interface TableColumn<D> {
   header: string;
   /** Aliases, sizes and long texts get the room they need. */
   wide?: boolean;
+  /** A unit's column needs only a few characters. */
+  unit?: boolean;
   editor: (row: D, edit: Edit, id: string) => ReactNode;
   shown: (row: D) => ReactNode;
   /** Read-only numbers are aligned as numbers. */
@@ -66,13 +68,14 @@ export function TextInput({ id, value, keep, label, placeholder, onChange }: {
 /** Keeps the first `max` characters (code points; the box's own limit would count UTF-16 units). */
 export const upTo = (max: number | undefined) => (max === undefined ? undefined : (typed: string) => firstCodePoints(typed, max));
 
-export function textColumn<D>(key: string, header: string, options: { max?: number; field?: string; strong?: boolean; dim?: boolean; wide?: boolean } = {}): TableColumn<D> {
+export function textColumn<D>(key: string, header: string, options: { max?: number; field?: string; strong?: boolean; dim?: boolean; wide?: boolean; unit?: boolean } = {}): TableColumn<D> {
   const field = options.field ?? key;
   const value = (row: D) => textOf((row as Record<string, unknown>)[field]);
   return {
     key,
     header,
     wide: options.wide ?? (options.max !== undefined && options.max >= 200),
+    unit: options.unit,
     editor: (row, edit, id) => <TextInput id={id} value={value(row)} keep={upTo(options.max)} onChange={(text) => edit(field, text)} />,
     shown: (row) => (options.strong ? <strong>{value(row)}</strong> : options.dim ? <span className="rk-muted">{value(row)}</span> : value(row)),
   };
@@ -123,6 +126,8 @@ export function checkColumn<D>(key: string, header: string): TableColumn<D> {
   };
 }
 
+const widthClass = <D,>(column: TableColumn<D>) => (column.wide ? 'rk-org-wide' : column.unit ? 'rk-org-unit' : undefined);
+
 export interface RowsTableProps<D> {
   /** The panel's id; the table is `<id>-table`, a cell `<id>-<row>-<column>`. */
   id: string;
@@ -144,7 +149,7 @@ export function RowsTable<D>({ id, columns, rows, visible, editable, generation,
         <thead>
           <tr>
             {columns.map((column) => (
-              <th key={column.key} className={column.wide ? 'rk-org-wide' : undefined}>
+              <th key={column.key} className={widthClass(column)}>
                 {column.header}
               </th>
             ))}
@@ -158,7 +163,7 @@ export function RowsTable<D>({ id, columns, rows, visible, editable, generation,
                 {columns.map((column) => (
                   <td
                     key={column.key}
-                    className={[column.wide && 'rk-org-wide', !editable && column.numeric && 'rk-org-num'].filter(Boolean).join(' ') || undefined}
+                    className={[widthClass(column), !editable && column.numeric && 'rk-org-num'].filter(Boolean).join(' ') || undefined}
                   >
                     {editable ? column.editor(row, (field, value) => onEdit(index, field, value), `${id}-${index}-${column.key}`) : column.shown(row)}
                   </td>

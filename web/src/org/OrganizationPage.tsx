@@ -2,14 +2,17 @@ import { IxButton, IxMessageBar } from '../ui/kit';
 import { iconDatabaseSafety, iconImport } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { queryClientAtom } from 'jotai-tanstack-query';
-import { useEffect, type ReactNode } from 'react';
+import { useEffect, useRef, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
 import { queryKeys } from '../data/queryKeys';
 import type { BuiltinAgent } from '../data/records';
 import { uiLanguageOf } from '../i18n/languages';
 import { createJobAtom } from '../jobs';
+import type { UnsavedGuard } from '../platform/unsavedGuard';
+import { useUnsavedGuard } from '../platform/useUnsavedGuard';
 import { isAdminAtom } from '../state/session';
+import { confirmDialog } from '../ui/confirmDialog';
 import { builtinAgentsAtom } from '../ui/builtinAgents';
 import { formatDateTime, localIsoDate, localizedText } from '../ui/format';
 import { PageHeader } from '../ui/PageHeader';
@@ -19,6 +22,7 @@ import { CompanyPanel } from './CompanyPanel';
 import { LibraryPanels } from './LibraryPanels';
 import { orgSettingsAtom } from './orgSettings';
 import { SuggestionsReview } from './SuggestionsReview';
+import { UnsavedPanelsContext, useUnsavedPanels } from './unsavedPanels';
 
 const IMPORT_AGENT = 'data-import';
 
@@ -100,6 +104,14 @@ export function OrganizationPage({ slots = DEFAULT_SLOTS }: { slots?: Organizati
     void client.invalidateQueries({ queryKey: queryKeys.suggestions, exact: true });
   }, [client]);
 
+  // Panels with unsaved edits hold navigation, reloads and closing the window behind one question.
+  const { unsaved, report } = useUnsavedPanels();
+  const pending = unsaved.size > 0;
+  const ask = () => confirmDialog(t('org.discard'), t('org.discardConfirm'), t('org.discard'), t('common.back'));
+  const guard = useRef<UnsavedGuard>({ pending: () => pending, ask });
+  guard.current = { pending: () => pending, ask };
+  useUnsavedGuard(guard, pending);
+
   // Settings that can't be read show the alarm bar and no panels, even after an earlier good
   // read: the panels would offer values the page can no longer vouch for. After a good read they
   // are only hidden, so a failed background refetch does not throw away unsaved edits.
@@ -118,14 +130,16 @@ export function OrganizationPage({ slots = DEFAULT_SLOTS }: { slots?: Organizati
         </IxMessageBar>
       )}
       {row && (
-        <div id="org-panels" className="rk-stack" hidden={settings.isError}>
-          {slots.suggestions?.(editable)}
-          <CompanyPanel editable={editable} />
-          {slots.libraries?.(editable)}
-          <p id="org-updated" className="rk-muted">
-            {t('org.updated', { at: formatDateTime(row.updated_at) })}
-          </p>
-        </div>
+        <UnsavedPanelsContext value={report}>
+          <div id="org-panels" className="rk-stack" hidden={settings.isError}>
+            {slots.suggestions?.(editable)}
+            <CompanyPanel editable={editable} />
+            {slots.libraries?.(editable)}
+            <p id="org-updated" className="rk-muted">
+              {t('org.updated', { at: formatDateTime(row.updated_at) })}
+            </p>
+          </div>
+        </UnsavedPanelsContext>
       )}
     </div>
   );

@@ -24,7 +24,7 @@ export function PartsEditor({ editable }: { editable: boolean }) {
     textColumn('name', t('org.itemName')),
     selectColumn('kind', t('org.itemKind'), KINDS, kindLabel),
     textColumn('spec', t('org.itemSpec')),
-    textColumn('unit', t('org.itemUnit')),
+    textColumn('unit', t('org.itemUnit'), { unit: true }),
     numberColumn('unit_cost', t('org.itemPrice'), { emptyAs: 0 }),
     textColumn('aliases', t('org.aliases'), { field: 'aliasesText', dim: true, wide: true }),
     textColumn('note', t('org.note')),

@@ -3,8 +3,8 @@ import { LibraryPanel, ShownField } from './LibraryPanel';
 import { TextInput } from './LibraryTable';
 import { numberOf, shownNumber, textOf } from './libraryText';
 import { FACTORS, NumberField, type Factor } from '../quote';
-import type { Terms } from './pricingModel';
-import { changedKeys, changedWrite, emptiedRate, RATE_KEYS, TERM_KEYS, typedPrefix, typedTerm, validityInvalid } from './settingsRules';
+import { changedKeys, changedWrite, defaultRate, RATE_KEYS, TERM_KEYS, termsOf, typedPrefix, typedTerm, validityInvalid } from './settingsRules';
+import { useBuiltinPricing } from './useBuiltinPricing';
 import { usePricingPanel } from './usePricingPanel';
 
 /** A value as members see it: percentages × 100 with " %", others with their unit; "—" when absent. */
@@ -18,13 +18,18 @@ function shownRate(factor: Factor, value: unknown): string {
 /** The quotation rates, the number prefix and the default terms of the organisation. */
 export function RatesEditor({ editable }: { editable: boolean }) {
   const { t } = useTranslation();
-  const panel = usePricingPanel(RATE_KEYS, (pricing) => ({ ...pricing }) as Record<string, unknown>);
+  const panel = usePricingPanel(
+    RATE_KEYS,
+    (pricing) => ({ ...pricing }) as Record<string, unknown>,
+    (a, b) => changedKeys(RATE_KEYS, a, b).length > 0,
+  );
   const { working, setWorking } = panel;
   const stored = panel.pricing as Record<string, unknown>;
   const changed = changedKeys(RATE_KEYS, working, stored);
   const invalidValidity = validityInvalid(working.validity_days);
   const set = (key: string, value: unknown) => setWorking((values) => ({ ...values, [key]: value }));
-  const terms = (working.terms ?? null) as Terms | null;
+  const terms = termsOf(working.terms);
+  const builtin = useBuiltinPricing(editable);
 
   return (
     <LibraryPanel
@@ -34,7 +39,8 @@ export function RatesEditor({ editable }: { editable: boolean }) {
       editable={editable}
       problems={[]}
       blocked={invalidValidity}
-      dirty={changed.length > 0}
+      dirty={panel.dirty}
+      stale={panel.stale}
       busy={panel.busy}
       onSave={() => void (!invalidValidity && panel.save(changedWrite(changed, working, stored)))}
       onDiscard={panel.discard}
@@ -44,18 +50,20 @@ export function RatesEditor({ editable }: { editable: boolean }) {
           const id = `org-${factor.key}`;
           const label = t(`quoteEditor.factor.${factor.key}`);
           if (!editable) return <ShownField key={factor.key} id={id} label={label} text={shownRate(factor, working[factor.key])} />;
+          const fallback = defaultRate(factor, builtin);
           return (
             <NumberField
               key={factor.key}
               id={id}
               label={label}
-              value={numberOf(working[factor.key]) ?? factor.fallback}
+              value={numberOf(working[factor.key])}
+              placeholder={fallback === undefined ? undefined : shownNumber(factor.percent ? fallback * 100 : fallback)}
               percent={factor.percent}
               unit={factor.unit}
               whole={factor.whole}
               invalidText={factor.key === 'validity_days' && invalidValidity ? t('org.validityWholeDays') : undefined}
-              // Emptied, a rate stores its fallback or 0: the engine then prices with that value.
-              onChange={(value) => set(factor.key, value ?? emptiedRate(factor))}
+              // Emptied, a rate has no own value any more: the default shown as the placeholder applies.
+              onChange={(value) => set(factor.key, value)}
             />
           );
         })}
@@ -75,7 +83,7 @@ export function RatesEditor({ editable }: { editable: boolean }) {
         {TERM_KEYS.map((key) => {
           const id = `org-term-${key}`;
           const label = t(`quoteEditor.terms.${key}`);
-          const value = textOf(terms?.[key]);
+          const value = textOf(terms[key]);
           if (!editable) return <ShownField key={key} id={id} label={label} text={value || '—'} />;
           return (
             <TextInput
@@ -83,7 +91,7 @@ export function RatesEditor({ editable }: { editable: boolean }) {
               id={id}
               label={label}
               value={value}
-              onChange={(text) => setWorking((values) => ({ ...values, terms: typedTerm(values.terms as Terms | null | undefined, key, text) }))}
+              onChange={(text) => setWorking((values) => ({ ...values, terms: typedTerm(values.terms, key, text) }))}
             />
           );
         })}

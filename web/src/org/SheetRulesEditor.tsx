@@ -9,7 +9,7 @@ import { usePricingPanel } from './usePricingPanel';
 /** The sheet-metal rule values the agents draft with. */
 export function SheetRulesEditor({ editable }: { editable: boolean }) {
   const { t } = useTranslation();
-  const panel = usePricingPanel(SHEET_RULE_KEYS, storedRules);
+  const panel = usePricingPanel(SHEET_RULE_KEYS, storedRules, (a, b) => changedKeys(SHEET_RULE_KEYS, a, b).length > 0);
   const { working, setWorking } = panel;
   const stored = storedRules(panel.pricing);
   const changed = changedKeys(SHEET_RULE_KEYS, working, stored);
@@ -29,7 +29,8 @@ export function SheetRulesEditor({ editable }: { editable: boolean }) {
       help={t('org.sheetRulesHelp')}
       editable={editable}
       problems={problems}
-      dirty={changed.length > 0}
+      dirty={panel.dirty}
+      stale={panel.stale}
       busy={panel.busy}
       onSave={() => void (problems.length === 0 && panel.save(changedWrite(changed, working, panel.pricing as Record<string, unknown>)))}
       onDiscard={panel.discard}

@@ -2,7 +2,7 @@
 // stored row is typed, how a typed row is tidied into the stored form, and the problems that
 // block a save. Pure, so that the rules are tested apart from the panels.
 import { aliasesText, characters, isFiniteNumber, numberOf, parseAliases, textOf, within, aboveUpTo } from './libraryText';
-import { gradeKey, LEVEL_METHODS, libraryRowKey, type BoughtStd, type CutRow, type Material, type ProcessMethod, type ProcessStd } from './pricingModel';
+import { gradeKey, LEVEL_METHODS, libraryRowKey, squeezed, type BoughtStd, type CutRow, type Material, type ProcessMethod, type ProcessStd } from './pricingModel';
 
 /** A problem as the panel lists it: the string key and its parameters. */
 export interface Problem {
@@ -21,7 +21,7 @@ export type Label = (key: string, fallback: string) => string;
 export const CATEGORY_MAX = 20;
 export const PROCESS_NAME_MAX = 40;
 
-const squeezedLower = (text: string) => text.replace(/\s/gu, '').toLowerCase();
+const squeezedLower = (text: string) => squeezed(text).toLowerCase();
 
 /** Puts an optional text in only when it has content. */
 function withText<T extends object>(row: T, key: string, text: string): T {

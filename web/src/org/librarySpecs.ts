@@ -3,7 +3,7 @@
 // their problems, and how an edit adjusts the row. Pure, like the other tidy rules.
 import { categoryLabel, CATEGORY_MAX, type Label, type Problem } from './libraryRules';
 import { aliasesText, characters, isFiniteNumber, numberOf, parseAliases, parseSizes, sizesText, textOf, within, aboveUpTo } from './libraryText';
-import { FINISH_STAGES, HOLE_KINDS, IDENTITY_FIELDS, libraryRowKey, type PricingPreset } from './pricingModel';
+import { FINISH_STAGES, HOLE_KINDS, IDENTITY_FIELDS, libraryRowKey, squeezed, type PricingPreset } from './pricingModel';
 
 export type CellKind = 'text' | 'number' | 'select' | 'check' | 'aliases' | 'sizes';
 
@@ -154,15 +154,14 @@ function categoryRowProblems(library: 'bends' | 'sheets', rows: readonly StoredR
 
 /** Once per row: the first of its texts that the group uses more than once (white space removed, lower-cased). */
 function repeatsOf(rows: readonly StoredRow[], group: (row: StoredRow) => string, texts: (row: StoredRow) => string[]): (string | undefined)[] {
-  const squeeze = (text: string) => text.replace(/\s/gu, '').toLowerCase();
   const counts = new Map<string, number>();
   for (const row of rows) {
     for (const text of texts(row)) {
-      const key = `${group(row)}\u0000${squeeze(text)}`;
+      const key = `${group(row)}\u0000${squeezed(text).toLowerCase()}`;
       counts.set(key, (counts.get(key) ?? 0) + 1);
     }
   }
-  return rows.map((row) => texts(row).find((text) => (counts.get(`${group(row)}\u0000${squeeze(text)}`) ?? 0) > 1));
+  return rows.map((row) => texts(row).find((text) => (counts.get(`${group(row)}\u0000${squeezed(text).toLowerCase()}`) ?? 0) > 1));
 }
 
 const rowAliases = (row: StoredRow): string[] => (Array.isArray(row.aliases) ? row.aliases.map(textOf) : []);

@@ -10,6 +10,8 @@ describe('row identity', () => {
     ['parts whose name and spec differ in white space and case', 'parts', { name: 'PEM 螺母', spec: 'm4' }, { name: 'pem螺母', spec: 'M 4' }],
     ['holes of one kind, specs with an ideographic space', 'holes', { kind: 'tapped', spec: 'M\u30004' }, { kind: 'tapped', spec: 'm4' }],
     ['finishes in two cases', 'finishes', { name: 'Powder Coat' }, { name: 'powdercoat' }],
+    ['materials with a next-line character inside', 'materials', { grade: 'SUS\u0085304' }, { grade: 'SUS304' }],
+    ['cutting rows whose category ends in a next-line character', 'cutting', { category: '不锈钢\u0085', thickness_mm: 1.5 }, { category: '不锈钢', thickness_mm: 1.5 }],
   ])('%s share a key', (_name, library, a, b) => {
     expect(libraryRowKey(library, a)).toBe(libraryRowKey(library, b));
   });
@@ -18,6 +20,8 @@ describe('row identity', () => {
     ['holes of different kinds', 'holes', { kind: 'tapped', spec: 'M4' }, { kind: 'pem_nut', spec: 'M4' }],
     ['sheets of different thickness', 'sheets', { category: 'A', thickness_mm: 1 }, { category: 'A', thickness_mm: 1.2 }],
     ['a part with and without a spec', 'parts', { name: 'Hinge', spec: 'H1' }, { name: 'Hinge' }],
+    // A byte order mark is no white space: it is not taken out of a name.
+    ['a process name with a byte order mark', 'processes', { name: '\uFEFF折弯' }, { name: '折弯' }],
   ])('%s differ', (_name, library, a, b) => {
     expect(libraryRowKey(library, a)).not.toBe(libraryRowKey(library, b));
   });

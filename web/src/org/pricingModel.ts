@@ -159,9 +159,14 @@ export const SHEET_RULES = [
   { key: 'nest_utilisation', fallback: 0.75, min: 0.1, max: 1, unit: '%' },
 ] as const;
 
-const WHITE_SPACE = /\s/gu;
+// Unicode's own white space: JavaScript's `\s` misses U+0085 (next line) and counts U+FEFF
+// (the byte order mark), which is none.
+const WHITE_SPACE = /\p{White_Space}/gu;
+const EDGE_WHITE_SPACE = /^\p{White_Space}+|\p{White_Space}+$/gu;
 
-const squeezed = (text: unknown): string => String(text ?? '').replace(WHITE_SPACE, '');
+/** The text with all white space removed. */
+export const squeezed = (text: unknown): string => String(text ?? '').replace(WHITE_SPACE, '');
+const trimmed = (text: unknown): string => String(text ?? '').replace(EDGE_WHITE_SPACE, '');
 
 /** A material's identity: its grade without white space, upper-cased (SUS 304 is sus304). */
 export function gradeKey(grade: unknown): string {
@@ -185,7 +190,7 @@ export function libraryRowKey(library: LibraryKind, row: Record<string, unknown>
     case 'cutting':
     case 'bends':
     case 'sheets':
-      return `${String(row.category ?? '').trim().toUpperCase()}|${thicknessKey(row.thickness_mm)}`;
+      return `${trimmed(row.category).toUpperCase()}|${thicknessKey(row.thickness_mm)}`;
     case 'holes':
       return `${String(row.kind ?? '')}|${squeezed(row.spec).toLowerCase()}`;
     case 'settings':

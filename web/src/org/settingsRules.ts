@@ -35,8 +35,12 @@ export function changedWrite(keys: readonly string[], working: Values, read: Val
   return { patch, base };
 }
 
-/** What an emptied rate field stores: the rate's fallback, else 0. */
-export const emptiedRate = (factor: Factor): number => factor.fallback ?? 0;
+/** The value in force while a rate has no own value: the organisation's fallback, else the engine's built-in one. */
+export function defaultRate(factor: Factor, builtin: Values | null): number | undefined {
+  if (factor.fallback !== undefined) return factor.fallback;
+  const value = builtin && Object.hasOwn(builtin, factor.key) ? builtin[factor.key] : undefined;
+  return isFiniteNumber(value) ? value : undefined;
+}
 
 /** The validity is counted in whole days from 1 to 3650; absent is fine (the default applies). */
 export function validityInvalid(value: unknown): boolean {
@@ -50,9 +54,14 @@ export function typedPrefix(text: string): string | undefined {
   return kept === '' ? undefined : kept;
 }
 
+/** Stored terms as terms: anything but a plain object (a text an approved suggestion stored, say) is none. */
+export function termsOf(value: unknown): Terms {
+  return value !== null && typeof value === 'object' && !Array.isArray(value) ? (value as Terms) : {};
+}
+
 /** The terms with one default term typed; an emptied term is left out, other terms (such as notes) are kept. */
-export function typedTerm(terms: Terms | null | undefined, key: TermKey, text: string): Terms | undefined {
-  const next: Terms = { ...(terms ?? {}) };
+export function typedTerm(terms: unknown, key: TermKey, text: string): Terms | undefined {
+  const next: Terms = { ...termsOf(terms) };
   if (text === '') delete next[key];
   else next[key] = text;
   return Object.keys(next).length === 0 ? undefined : next;

@@ -11,12 +11,19 @@ import type { OrgPricing } from './pricingModel';
 
 export interface PricingPanel<W> {
   settings: OrgSettings | null | undefined;
-  /** The stored pricing library; empty while there is none. */
+  /**
+   * The stored pricing library the working copy was made from (empty while there is none): what
+   * the copy counts as changed against, and the base its save is compared with.
+   */
   pricing: OrgPricing;
   working: W;
   setWorking: (next: SetStateAction<W>) => void;
   /** Counts the resets of the working copy; inputs keyed by it show the reset values. */
   generation: number;
+  /** The working copy holds edits of its own. */
+  dirty: boolean;
+  /** The stored values changed underneath the edits; saving them meets the conflict, Discard takes the stored values. */
+  stale: boolean;
   discard: () => void;
   busy: boolean;
   save: (write: PricingWrite) => Promise<void>;
@@ -24,29 +31,51 @@ export interface PricingPanel<W> {
 }
 
 interface State<W> {
+  /** The stored content the panel has seen last. */
   content: string;
+  basis: OrgPricing;
+  /** The working copy as it was made from `basis`. */
+  start: W;
   working: W;
   generation: number;
+  stale: boolean;
+  /** A save has ended: the copy takes the stored values as they are now. */
+  resync?: boolean;
 }
 
 /**
  * A panel's working copy of its own top-level keys of the pricing library, and its save.
  *
- * The copy is reset to the stored values when the stored content of those keys changes (a save,
- * another user's change to them); a refetch that answers the same content, or a change to keys
- * of other panels, keeps what is being typed. `also` is more content the start depends on (the
- * preset rows shown while the organisation has no list of its own).
+ * When the stored content of those keys changes (a save, another user's change, an approved
+ * suggestion), a copy without edits of its own follows it; a copy with edits keeps them and is
+ * marked stale, so that nothing typed is lost without a word: its save is based on the values it
+ * was made from and meets the compare-and-set conflict, which then takes the values that won. A
+ * refetch that answers the same content, or a change to keys of other panels, changes nothing.
+ * `differs` tells two working copies apart by what they would store; `also` is more content the
+ * start depends on (the preset rows shown while the organisation has no list of its own).
  */
-export function usePricingPanel<W>(keys: readonly string[], toWorking: (pricing: OrgPricing) => W, also: unknown = null): PricingPanel<W> {
+export function usePricingPanel<W>(
+  keys: readonly string[],
+  toWorking: (pricing: OrgPricing) => W,
+  differs: (a: W, b: W) => boolean,
+  also: unknown = null,
+): PricingPanel<W> {
   const { t, i18n } = useTranslation();
   const settings = useAtomValue(orgSettingsAtom).data;
   const pricing = (settings?.pricing ?? {}) as OrgPricing;
   const own = pricing as Record<string, unknown>;
   const content = sortedJson([keys.map((key) => own[key] ?? null), also]);
-  const [state, setState] = useState<State<W>>(() => ({ content, working: toWorking(pricing), generation: 0 }));
+  const fresh = (generation: number): State<W> => {
+    const start = toWorking(pricing);
+    return { content, basis: pricing, start, working: start, generation, stale: false };
+  };
+  const [state, setState] = useState<State<W>>(() => fresh(0));
   let current = state;
-  if (state.content !== content) {
-    current = { content, working: toWorking(pricing), generation: state.generation + 1 };
+  const edited = differs(state.working, state.start);
+  if (state.resync || state.content !== content || (state.stale && !edited)) {
+    // Edits that the new stored values already hold (another user made the same change) are no edits.
+    const keep = !state.resync && edited && differs(state.working, toWorking(pricing));
+    current = keep ? { ...state, content, stale: true } : fresh(state.generation + 1);
     setState(current);
   }
 
@@ -56,13 +85,21 @@ export function usePricingPanel<W>(keys: readonly string[], toWorking: (pricing:
   const save = async (write: PricingWrite) => {
     if (!settings) return;
     setBusy(true);
+    // The panel is read-only while it saves, so the copy holds nothing the save did not send: once
+    // it is written (the answered row is already the cached settings) or refused for a change
+    // meanwhile (the settings are being fetched again), the copy takes the stored values.
+    const resync = () => setState((previous) => ({ ...previous, resync: true }));
     try {
       await setPricing(write);
+      resync();
       showSuccessToast(t('settings.saved'));
     } catch (error) {
-      // The refused write reloads the settings; the copy follows the values that won.
-      if (isPricingConflict(error)) showNoticeToast('error', t('common.error'), t('org.changedMeanwhile'));
-      else showErrorToast(t('common.error'), error);
+      if (isPricingConflict(error)) {
+        resync();
+        showNoticeToast('error', t('common.error'), t('org.changedMeanwhile'));
+      } else {
+        showErrorToast(t('common.error'), error);
+      }
     } finally {
       setBusy(false);
     }
@@ -70,12 +107,14 @@ export function usePricingPanel<W>(keys: readonly string[], toWorking: (pricing:
 
   return {
     settings,
-    pricing,
+    pricing: current.basis,
     working: current.working,
     setWorking: (next) =>
       setState((previous) => ({ ...previous, working: typeof next === 'function' ? (next as (value: W) => W)(previous.working) : next })),
     generation: current.generation,
-    discard: () => setState((previous) => ({ content: previous.content, working: toWorking(pricing), generation: previous.generation + 1 })),
+    dirty: differs(current.working, current.start),
+    stale: current.stale,
+    discard: () => setState((previous) => fresh(previous.generation + 1)),
     busy,
     save,
     label: (key, fallback) => (i18n.exists(key) ? t(key) : fallback),
@@ -90,7 +129,6 @@ export function rowsOf(value: unknown): Record<string, unknown>[] {
 export interface RowsPanel<D, T> extends PricingPanel<Keyed<D>[]> {
   /** The working rows in their stored form. */
   tidy: T[];
-  dirty: boolean;
   update: (index: number, change: (row: D) => D) => void;
   remove: (index: number) => void;
   add: (row: D) => void;
@@ -103,14 +141,18 @@ export interface RowsPanel<D, T> extends PricingPanel<Keyed<D>[]> {
  * stored list, or the preset's), `clean` their stored form. Dirty compares the stored forms.
  */
 export function useRowsPanel<D, T>(key: string, start: (pricing: OrgPricing) => D[], clean: (rows: D[]) => T[], also: unknown = null): RowsPanel<D, T> {
-  const panel = usePricingPanel([key], (pricing) => keyed(start(pricing)), also);
-  const tidy = clean(panel.working.map(({ row }) => row));
-  const dirty = sortedJson(tidy) !== sortedJson(clean(start(panel.pricing)));
+  const cleanRows = (rows: Keyed<D>[]) => clean(rows.map(({ row }) => row));
+  const panel = usePricingPanel(
+    [key],
+    (pricing) => keyed(start(pricing)),
+    (a, b) => sortedJson(cleanRows(a)) !== sortedJson(cleanRows(b)),
+    also,
+  );
+  const tidy = cleanRows(panel.working);
   const { setWorking } = panel;
   return {
     ...panel,
     tidy,
-    dirty,
     update: (index, change) => setWorking((rows) => withField(rows, index, change)),
     remove: (index) => setWorking((rows) => rows.filter((_, at) => at !== index)),
     add: (row) => setWorking((rows) => [...rows, keyedRow(row)]),
@@ -123,6 +165,7 @@ export function rowsPanelBar<D, T>(panel: RowsPanel<D, T>, problems: readonly Pr
   return {
     problems,
     dirty: panel.dirty,
+    stale: panel.stale,
     busy: panel.busy,
     onSave: () => void (problems.length === 0 && panel.saveRows()),
     onDiscard: panel.discard,

@@ -14,3 +14,6 @@ export type { QuotationEditorProps } from './editor/QuotationEditor';
 
 export const loadQuotationEditor = () => import('./editor/QuotationEditor');
 export const loadQuotationCompareView = () => import('./compare/QuotationCompareView');
+
+/** The engine's built-in pricing, the values in force where the organisation keeps none; it loads the engine. */
+export const loadBuiltinPricing = () => import('./engine').then(async ({ defaultPricing, loadQuoteEngine }) => defaultPricing(await loadQuoteEngine()));

@@ -3,7 +3,7 @@
 // layers switch off and on, and drawings mounted one after another never exhaust WebGL.
 import type { Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
-import { dxfBytes, solid, text } from '../dxfWriter';
+import { dxfBytes, insert, line, solid, text, type DxfPair } from '../dxfWriter';
 import { servedHarness } from './buildKitHarness';
 
 const served = servedHarness('drawing-page', { webgl: true });
@@ -88,6 +88,32 @@ test('a compare of two flat patterns draws the removed entity red and the added 
   await expect.poll(() => centrePixel(page, '#flats-right')).toBe(0x44cc00);
   await page.locator('#flats-left-layers').click();
   expect(await page.locator('#flats-left .rk-viewer__swatch').count()).toBe(0);
+  await context.close();
+}, 120_000);
+
+test('a flat saved again with its handles numbered anew shows the one line added; a changed block shows as changed', async () => {
+  const context = await served.browser.newContext();
+  const page = await context.newPage();
+  await page.goto(served.url);
+  await page.locator('body[data-ready="true"]').waitFor({ state: 'attached' });
+  const outline = [line('CUT', [0, 0], [100, 0]), line('CUT', [100, 0], [100, 50]), line('CUT', [100, 50], [0, 50]), line('CUT', [0, 50], [0, 0])];
+  // Every entity with a handle and an owner, numbered from `first`.
+  const handled = (entities: DxfPair[][], first: number) =>
+    entities.map((entity, i): DxfPair[] => [entity[0]!, [5, (first + i).toString(16).toUpperCase()], [330, '1F'], ...entity.slice(1)]);
+  const flat = (entities: DxfPair[][], hole: DxfPair[][] = [line('CUT', [40, 20], [60, 20])]) =>
+    dxfBytes({ layers: [{ name: 'CUT' }], blocks: [{ name: 'HOLE', entities: hole }], entities });
+  const compare = async (older: Uint8Array, newer: Uint8Array) => {
+    await page.evaluate(([a, b]) => (window as unknown as DrawingPage).corvaneDrawing.compare(a!, b!), [[...older], [...newer]]);
+    for (const side of ['left', 'right']) await page.locator(`#flats-${side}-layers`).waitFor();
+  };
+  const counts = () => page.locator('#flats section').evaluateAll((sections) => sections.map((s) => s.dataset.changedCount));
+
+  const older = flat(handled([...outline, insert('CUT', 'HOLE', [0, 0])], 0x30));
+  await compare(older, flat(handled([...outline, insert('CUT', 'HOLE', [0, 0]), line('CUT', [10, 10], [20, 10])], 0x2a0)));
+  await expect.poll(counts).toEqual(['0', '1']);
+  await compare(older, flat(handled([...outline, insert('CUT', 'HOLE', [0, 0])], 0x30), [line('CUT', [40, 25], [60, 25])]));
+  await expect.poll(counts).toEqual(['1', '1']);
+  expect(await page.locator('#flats .rk-sbs__note').count()).toBe(0);
   await context.close();
 }, 120_000);
 

@@ -42,16 +42,66 @@ async function price(page: Page, pricing: unknown): Promise<PreviewResult> {
 
 const storedPricing = () => app.standin.db.find('org_settings', 'id', 1)!.pricing as Record<string, unknown>;
 
+/** Signed in as the administrator on the organisation page, its materials shown. */
+async function organisationPage() {
+  const context = await app.context();
+  const page = await context.newPage();
+  const errors: string[] = [];
+  page.on('pageerror', (error) => errors.push(error.message));
+  await page.goto(app.url);
+  await signIn(page, 'root@example.test', 'root-password');
+  await page.evaluate(() => (location.hash = '#/organization'));
+  await page.locator('#org-materials-table').waitFor();
+  return { context, page, errors };
+}
+
+const inputValue = (page: Page, id: string) => page.locator(`#${id} input`).inputValue();
+
 describe('library editors in chromium', () => {
+  test('nothing typed during a save is lost, an emptied validity saves, and unsaved panels hold the page', async () => {
+    app.standin.db.update('org_settings', app.standin.db.find('org_settings', 'id', 1)!, { pricing: libraryPricing });
+    const { context, page, errors } = await organisationPage();
+    const original = (libraryPricing.materials as { price_per_kg: number }[])[1]!.price_per_kg;
+
+    // A save held by the backend: the panel can't be typed into until it has answered.
+    let answer = () => undefined as void;
+    app.standin.faults.before({ path: 'rpc/org_set_pricing' }, () => new Promise<void>((resolve) => (answer = resolve)));
+    await fillKitInput(page, 'org-materials-0-price_per_kg', '26');
+    await page.locator('#org-materials-0-price_per_kg input').press('Tab');
+    await page.locator('#org-materials-save:not([disabled])').click();
+    await page.locator('#org-materials-table').and(page.locator('[inert] *')).waitFor();
+    const box = (await page.locator('#org-materials-1-price_per_kg input').boundingBox())!;
+    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
+    await page.keyboard.type('99');
+    answer();
+    await expect.poll(() => (storedPricing().materials as { price_per_kg: number }[])[0]!.price_per_kg).toBe(26);
+    await expect.poll(() => page.locator('#org-materials-table').evaluate((table) => table.closest('[inert]') === null)).toBe(true);
+    expect(await inputValue(page, 'org-materials-1-price_per_kg')).toBe(String(original));
+    expect(await page.locator('#org-materials-save').evaluate((button) => (button as HTMLButtonElement).disabled)).toBe(true);
+
+    // An emptied validity has no own value: it shows the engine's 30 days and can be saved.
+    await fillKitInput(page, 'org-validity_days', '');
+    await page.locator('#org-validity_days input').press('Tab');
+    await expect.poll(() => page.locator('#org-validity_days input').getAttribute('placeholder')).toBe('30');
+    await page.locator('#org-rates-save:not([disabled])').click();
+    await expect.poll(() => 'validity_days' in storedPricing()).toBe(false);
+
+    // A panel with edits holds the page: leaving asks first, and Back keeps what was typed.
+    await fillKitInput(page, 'org-gross_margin', '31');
+    await page.locator('#org-gross_margin input').press('Tab');
+    await page.locator('#menu-jobs').click();
+    // The page is in its default language, Chinese.
+    await page.locator('ix-modal').getByText('放弃本页还没有保存的修改？').waitFor();
+    await page.locator('ix-modal ix-button', { hasText: '返回' }).click();
+    await expect.poll(() => page.evaluate(() => location.hash)).toBe('#/organization');
+    expect(await inputValue(page, 'org-gross_margin')).toBe('31');
+    expect(errors).toEqual([]);
+    await context.close();
+    app.standin.db.update('org_settings', app.standin.db.find('org_settings', 'id', 1)!, { pricing: libraryPricing });
+  });
+
   test('a material and a rate saved on the organisation page price the next quotation', async () => {
-    const context = await app.context();
-    const page = await context.newPage();
-    const errors: string[] = [];
-    page.on('pageerror', (error) => errors.push(error.message));
-    await page.goto(app.url);
-    await signIn(page, 'root@example.test', 'root-password');
-    await page.evaluate(() => (location.hash = '#/organization'));
-    await page.locator('#org-materials-table').waitFor();
+    const { context, page, errors } = await organisationPage();
 
     // SUS304 is the first material; its price and the labour rate are typed as a user types them.
     await fillKitInput(page, 'org-materials-0-price_per_kg', '25');

@@ -5,7 +5,7 @@
 import type { BrowserContext, Page } from 'playwright-core';
 import { afterEach, describe, expect, test } from 'vitest';
 import type { CameraView } from '../../src/viewers/step/stepCamera';
-import { BOX, COLOURED_BOX, GARBAGE, PLATE_WITH_HOLE, stepBytes } from '../stepFixtures';
+import { BOX, COLOURED_BOX, GARBAGE, LONG_PART, PLATE_WITH_HOLE, stepBytes } from '../stepFixtures';
 import { openHarness, servedHarness } from './buildKitHarness';
 import { png } from './pngImage';
 import type { Scenario, SnapshotStats } from './step-page/main';
@@ -77,6 +77,21 @@ describe('a model opened as a file', () => {
     const plain = await commentSnapshot(page, 'one');
     expect(plain.dark).toBeLessThan(shown.dark / 10);
     expect(plain.covered).toBeGreaterThan(shown.covered * 0.9);
+  });
+
+  test('alone in a tall, narrow view, a long part fits inside it in every fixed view', async () => {
+    const page = await open({ kind: 'file', name: 'rail.step', bytes: bytes(LONG_PART), narrow: true });
+    await page.locator('#one .rk-viewer__info').waitFor();
+    for (const view of ['fit', 'front', 'top', 'right']) {
+      // The narrow toolbar wraps its buttons over one another: they are pressed as a script would.
+      await page.locator(`#one-${view}`).dispatchEvent('click');
+      await settled(page, 'one');
+      const shown = await commentSnapshot(page, 'one');
+      expect(shown.height, view).toBeGreaterThan(shown.width);
+      // Background on both sides: the part is not cut off at the canvas's edges.
+      expect(shown.columns, view).toBeLessThan(shown.width * 0.98);
+      expect(shown.covered, view).toBeGreaterThan(0);
+    }
   });
 
   test('draws its own colours: the model colour, and a red face in red', async () => {

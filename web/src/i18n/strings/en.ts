@@ -1410,6 +1410,7 @@ export const STRINGS_EN: StringTable = {
     sheetRules: 'Sheet-metal rules',
     sheetRulesHelp: 'The rule values agents follow when they draw and unfold parts; anything not set uses the default.',
     discard: 'Discard',
+    discardConfirm: 'Discard the changes not saved yet on this page?',
     methods: {
       cut: 'By cutting',
       bend: 'Per bend',

@@ -1408,6 +1408,7 @@ export const STRINGS_ZH_CN = {
     sheetRules: '钣金规则',
     sheetRulesHelp: '智能体绘制和展开零件时遵循的规则值；没有填写的按默认值。',
     discard: '放弃修改',
+    discardConfirm: '放弃本页还没有保存的修改？',
     methods: {
       cut: '按切割',
       bend: '按折弯道数',

@@ -137,6 +137,22 @@ describe('marking a document', () => {
     expect(held.hidden).toBe(true);
   });
 
+  test.each([
+    ['the only assumption', 'internal', (doc: Doc): void => { doc.draft.assumptions = []; }, 'draft.assumptions.0'],
+    ['the only question', 'internal', (doc: Doc): void => { doc.draft.questions = []; }, 'draft.questions.0'],
+    ['the only requirement', 'internal', (doc: Doc): void => { doc.draft.requirements = []; }, 'draft.requirements.0'],
+    ['the only client note', 'client', (doc: Doc): void => { doc.draft.client_notes = []; }, 'draft.client_notes.0'],
+    ['the only risk of an item', 'internal', (doc: Doc): void => { doc.draft.items![0]!.risks = []; }, 'draft.items.0.risks.0'],
+  ] as [string, 'client' | 'internal', (doc: Doc) => void, string][])('%s removed leaves a gone row where the list stood, which its entry lands on', (_name, sheet, edit, path) => {
+    const { desk, changes, inserted } = compare(edit, sheet);
+    const rows = inserted.get(path) ?? [];
+    expect(rows).toHaveLength(1);
+    expect(rows[0]!.isConnected).toBe(true);
+    expect(desk.contains(rows[0]!)).toBe(true);
+    const entry = changes.entries.find((e) => e.pathA !== undefined && path.startsWith(`${e.pathA}.`))!;
+    expect(entryElements(desk, entry, 'b', inserted)).toContain(rows[0]);
+  });
+
   test('a removed row whose text is agent markup is labelled as text', () => {
     const markup = '<img src=x onerror=alert(1)>';
     const { desk, inserted } = compare(

@@ -133,12 +133,60 @@ function placesOf(desk: HTMLElement, at: string): [Element, boolean][] {
   return runStarts(listRows).map((row) => [row, false]);
 }
 
-function heldCopy(context: MarkContext, path: string, tag: string): HTMLElement | null {
+/** The removed row as the other version's documents show it. */
+function otherRow(context: MarkContext, path: string): Element | null {
   for (const body of context.bodies) {
     const found = path.startsWith('purchase.') ? figureRows(body, path)[0] : rowsHolding(body, path)[0];
-    if (found && found.tagName === tag) return found.cloneNode(true) as HTMLElement;
+    if (found) return found;
   }
   return null;
+}
+
+const HEADING = /^H[1-6]$/;
+const VALUE_ATTRIBUTES = ['data-f', 'data-d', 'data-row'] as const;
+
+/** This document's element for an element of the other version, when one is sure to be it. */
+function counterpart(desk: HTMLElement, element: Element, shownPath: (otherPath: string) => string): Element | null {
+  for (const name of VALUE_ATTRIBUTES) {
+    const path = pathsOf(element.getAttribute(name))?.[0];
+    if (path === undefined) continue;
+    const wanted = shownPath(path);
+    const found = [...desk.querySelectorAll(`[${name}]`)].find((candidate) => pathsOf(candidate.getAttribute(name))?.[0] === wanted);
+    if (found) return found;
+  }
+  if (!HEADING.test(element.tagName)) return null;
+  const text = element.textContent?.trim() ?? '';
+  const same = [...desk.querySelectorAll(element.tagName)].filter((candidate) => candidate.textContent?.trim() === text);
+  return same.length === 1 ? same[0]! : null;
+}
+
+/**
+ * The place of a gone row whose list has no rows left here (it was the list's last row, and the
+ * list, often with its heading, is not printed at all): after the nearest block that stood before
+ * the row in the other version and that this document still shows.
+ */
+function placeBefore(desk: HTMLElement, row: Element, changes: QuotationChanges): Element | null {
+  const shownOf = new Map<string, string>();
+  for (const [shown, other] of changes.aPaths) shownOf.set(other, shown);
+  const shownPath = (path: string) => shownOf.get(path) ?? path;
+  for (let level: Element | null = row; level && level.parentElement; level = level.parentElement) {
+    for (let block = level.previousElementSibling; block; block = block.previousElementSibling) {
+      // The block itself, else the last of its elements that this document shows.
+      for (const candidate of [block, ...[...block.querySelectorAll('*')].reverse()]) {
+        const found = counterpart(desk, candidate, shownPath);
+        if (!found) continue;
+        let up = found;
+        for (let at: Element | null = candidate; at && at !== block; at = at.parentElement) up = up.parentElement ?? up;
+        return desk.contains(up) && up !== desk ? up : found;
+      }
+    }
+  }
+  return null;
+}
+
+function heldCopy(context: MarkContext, path: string, tag: string): HTMLElement | null {
+  const found = otherRow(context, path);
+  return found && found.tagName === tag ? (found.cloneNode(true) as HTMLElement) : null;
 }
 
 function stripAnnotations(element: Element): void {
@@ -200,7 +248,14 @@ function markRemoved(desk: HTMLElement, changes: QuotationChanges, context: Mark
   const lastAfter = new Map<Element, Element>();
   for (const removed of changes.removed) {
     if (NOTE_ROW.test(removed.path) && noteStillShown(desk, removed.text)) continue;
-    for (const [anchor, after] of placesOf(desk, removed.at)) {
+    let places = placesOf(desk, removed.at);
+    if (places.length === 0) {
+      const shownBefore = otherRow(context, removed.path);
+      const anchor = shownBefore && placeBefore(desk, shownBefore, changes);
+      const last = anchor ?? desk.lastElementChild;
+      places = last ? [[last, true]] : [];
+    }
+    for (const [anchor, after] of places) {
       const { row, label } = goneRow(anchor, texts.gone(context.other, context.shown, removed.text));
       const held = heldCopy(context, removed.path, anchor.tagName);
       if (held) {

@@ -258,13 +258,14 @@ describe('the material question', () => {
 });
 
 describe('the organisation’s library price', () => {
-  const library = (): Material[] => [
-    { grade: 'SUS 304', density: 7.93, price_per_kg: 17.2 },
+  const library = (price = 17.2): Material[] => [
+    { grade: 'SUS 304', density: 7.93, price_per_kg: price },
     { grade: 'SGCC', density: 7.85, price_per_kg: 6.2 },
   ];
 
-  function pushed(price: number, outcome?: unknown) {
-    const base = library();
+  /** Types a price into a material's price with the update-library box ticked; 'same' types the quotation's own. */
+  function pushed(price: number | 'same', outcome?: unknown, libraryPrice?: number) {
+    const base = library(libraryPrice);
     const opened = open(cabinet(), base);
     if (outcome) opened.services.setMaterials.mockRejectedValue(outcome);
     opened.click('internal', '[data-f="pricing.materials.0.price_per_kg"]');
@@ -272,8 +273,9 @@ describe('the organisation’s library price', () => {
     opened.session.setPopoverStore(true);
     opened.session.edit();
     expect(opened.session.inlineEdit?.store).toBe('SUS 304');
-    opened.session.commit(opened.session.inlineEdit!.id, price, 'none', false);
-    return { ...opened, base };
+    const typed = price === 'same' ? (opened.session.inlineEdit!.seed as number) : price;
+    opened.session.commit(opened.session.inlineEdit!.id, typed, 'none', false);
+    return { ...opened, base, typed };
   }
 
   test('a new price is written with the list it was read from as its base', async () => {
@@ -282,8 +284,16 @@ describe('the organisation’s library price', () => {
     await vi.waitFor(() => expect(services.toast).toHaveBeenCalledWith('success', "Updated the organization's material library: SUS 304 at 18.50 per kg"));
   });
 
+  test('the quotation’s own price, unchanged in the quotation, still goes into the library', async () => {
+    const { services, base, typed, session } = pushed('same', undefined, 16);
+    expect(typed).not.toBe(base[0]!.price_per_kg);
+    expect(session.history.docs).toHaveLength(1);
+    expect(services.setMaterials).toHaveBeenCalledWith([{ ...base[0], price_per_kg: typed }, base[1]], base);
+    await vi.waitFor(() => expect(services.toast).toHaveBeenCalledWith('success', expect.stringContaining("Updated the organization's material library: SUS 304 at")));
+  });
+
   test.each([
-    ['the same price', 17.2, null],
+    ['the library’s own price', 17.2, null],
     ['a price of 0', 0, "The price must be more than 0: SUS 304 in the organization's material library wasn't updated"],
   ])('%s is not written', async (_name, price, message) => {
     const { services } = pushed(price);

@@ -353,7 +353,10 @@ export class EditorSession {
     const next = key === 'none' ? null : this.nextField(edit, key);
 
     if (isUnchanged(doc, edit.paths, edit.seed, typed, value)) {
+      // The quotation keeps its value, but the library may still be asked to take it: pushing the
+      // agent's price into the library is the usual reason to tick the box.
       this.finishEdit(edit, next, null, typed, left);
+      this.storeTyped(edit, value);
       return;
     }
 
@@ -390,6 +393,11 @@ export class EditorSession {
     if (!usable(this.preview(copy))) return refuse(this.t('quoteEditor.unusable'));
     this.push(copy);
     this.finishEdit(edit, next, reading.nearest, typed, left);
+    this.storeTyped(edit, value);
+  }
+
+  /** An accepted commit of an edit opened to update the library: the typed price goes there too. */
+  private storeTyped(edit: InlineEdit, value: unknown): void {
     if (edit.store && typeof value === 'number') void this.updateLibraryPrice(edit.store, value);
   }
 

@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { arc, circle, type DxfPair, dxfBytes, dxfText, line, solid, text } from '../../../tests/dxfWriter';
+import { arc, circle, type DxfDrawing, type DxfPair, dxfBytes, dxfText, insert, line, solid, text } from '../../../tests/dxfWriter';
 import { DXF_DIFF_PALETTES, diffDxfEntities, diffFlatDxf, recolourDxf, splitDxfEntities } from './dxfCompare';
 
 const palette = DXF_DIFF_PALETTES.dark;
@@ -51,6 +51,42 @@ describe('diffDxfEntities', () => {
     ['an entity added at the front', [circle('CUT', [70, 25], 3), ...plate], [], [0]],
   ])('%s', (_, newer, left, right) => {
     expect(diffDxfEntities(drawing(plate), drawing(newer, '\r\n'))).toEqual({ left, right });
+  });
+
+  it('leaves handles and references to other objects out: a drawing numbered anew shows only the line added', () => {
+    // A drawing saved again numbers its handles anew; its owner and reactor references follow.
+    const saved = (entities: DxfPair[][], first: number) =>
+      entities.map((entity, i): DxfPair[] => {
+        const handle = (first + i).toString(16).toUpperCase();
+        const refs: DxfPair[] = [[5, handle], [102, '{ACAD_REACTORS'], [330, (first + 900).toString(16)], [102, '}'], [330, '1F'], [360, handle + '0'], [100, 'AcDbEntity']];
+        return [entity[0]!, ...refs, ...entity.slice(1)];
+      });
+    const older = drawing(saved(plate, 0x20));
+    const newer = drawing(saved([...plate, line('CUT', [0, 50], [100, 50])], 0x4a0));
+    expect(diffDxfEntities(older, newer)).toEqual({ left: [], right: [7] });
+  });
+
+  describe('block definitions', () => {
+    type Blocks = NonNullable<DxfDrawing['blocks']>;
+    const bracket = [line('CUT', [0, 0], [10, 0]), circle('CUT', [5, 5], 2)];
+    const mark = [line('CUT', [0, 0], [0, 4])];
+    const withBlocks = (blocks: Blocks, entities: DxfPair[][]) => dxfText({ layers, blocks, entities });
+    const placed = (anonymous: string) => [plate[0]!, insert('CUT', 'BRACKET', [20, 20]), insert('CUT', anonymous, [60, 20])];
+    const nested: Blocks = [{ name: 'BRACKET', entities: [...bracket, insert('CUT', '*U3', [0, 0])] }, { name: '*U3', entities: mark }];
+    const plain: Blocks = [{ name: 'BRACKET', pairs: [[5, '2F']], entities: bracket }, { name: '*U3', entities: mark }];
+    it.each<[string, Blocks, Blocks, string, number[]]>([
+      ['the same blocks, their handles and anonymous names numbered anew', plain, [{ name: 'BRACKET', pairs: [[5, '1A']], entities: bracket }, { name: '*U7', entities: mark }], '*U7', []],
+      ['a circle moved inside an inserted block', plain, [{ name: 'BRACKET', entities: [bracket[0]!, circle('CUT', [5, 6], 2)] }, plain[1]!], '*U3', [1]],
+      ['a line added to a block that another block inserts', nested, [nested[0]!, { name: '*U3', entities: [...mark, line('CUT', [1, 0], [1, 4])] }], '*U3', [1, 2]],
+    ])('%s', (_, older, newer, anonymous, changed) => {
+      expect(diffDxfEntities(withBlocks(older, placed('*U3')), withBlocks(newer, placed(anonymous)))).toEqual({ left: changed, right: changed });
+    });
+
+    it('a changed block is not "the lines didn\'t change"', () => {
+      const older = new TextEncoder().encode(withBlocks([{ name: 'BRACKET', entities: bracket }], [insert('CUT', 'BRACKET', [0, 0])]));
+      const newer = new TextEncoder().encode(withBlocks([{ name: 'BRACKET', entities: [bracket[0]!] }], [insert('CUT', 'BRACKET', [0, 0])]));
+      expect(diffFlatDxf(older, newer, palette)).toMatchObject({ left: { changed: 1 }, right: { changed: 1 }, linesUnchanged: false });
+    });
   });
 
   it('pairs duplicates off one by one', () => {

@@ -5,12 +5,21 @@ export interface DxfEntity {
   start: number;
   end: number;
   key: string;
+  /** The block definition it draws (an INSERT's, a dimension's), by name. */
+  block?: string;
 }
 
 export interface DxfSplit {
   lines: string[];
   eol: string;
   entities: DxfEntity[];
+  /** The BLOCKS section's definitions by name: what makes each equal to another, its inserts unresolved. */
+  blocks: Map<string, DxfBlock>;
+}
+
+export interface DxfBlock {
+  key: string;
+  entities: { key: string; block?: string }[];
 }
 
 /** Entities of each side that found no equal entity on the other. */
@@ -46,8 +55,17 @@ export const DXF_DIFF_PALETTES: Readonly<Record<'dark' | 'light', DxfDiffPalette
 
 const BEND_LAYERS = new Set(['BEND_UP', 'BEND_DOWN']);
 const FULL_TURN = 360_000_000;
+/** Entities whose group 2 names the block definition they draw. */
+const BLOCK_DRAWERS = new Set(['INSERT', 'DIMENSION', 'ACAD_TABLE']);
 
 const codeOf = (line: string) => Number.parseInt(line.trim(), 10);
+
+/**
+ * Handles and references to other objects by handle: a drawing saved again, or regenerated,
+ * numbers them anew without a line of it changing, so they never decide whether an entity did.
+ */
+const isHandle = (code: number) =>
+  code === 5 || code === 105 || (code >= 320 && code <= 369) || (code >= 390 && code <= 399) || code === 480 || code === 481 || code === 1005;
 
 /** Coordinates and angles to a millionth, angles within one turn; the text as it stands. */
 function normalise(code: number, value: string): string {
@@ -61,15 +79,27 @@ function normalise(code: number, value: string): string {
   return String(micro === 0 ? 0 : micro);
 }
 
+interface Open {
+  start: number;
+  key: string[];
+  block?: string;
+  /** Inside a 102 group (`{NAME` … `}`): application data of references, left out of the key. */
+  inGroup: boolean;
+}
+
 export function splitDxfEntities(text: string): DxfSplit {
   const lines = text.split(/\r\n|\r|\n/);
   const eol = text.includes('\r\n') ? '\r\n' : '\n';
   const entities: DxfEntity[] = [];
+  const blocks = new Map<string, DxfBlock>();
   let section: string | undefined;
   let nameExpected = false;
-  let open: { start: number; key: string[] } | undefined;
+  let open: Open | undefined;
+  // In BLOCKS: the definition being read (its own pairs in `head`), and its entities.
+  let definition: { name?: string; head: Open; entities: { key: string; block?: string }[] } | undefined;
   const close = (end: number) => {
-    if (open) entities.push({ start: open.start, end, key: open.key.join('\n') });
+    if (open && section === 'ENTITIES') entities.push({ start: open.start, end, key: open.key.join('\n'), ...(open.block !== undefined && { block: open.block }) });
+    else if (open && definition && open !== definition.head) definition.entities.push({ key: open.key.join('\n'), ...(open.block !== undefined && { block: open.block }) });
     open = undefined;
   };
 
@@ -78,41 +108,95 @@ export function splitDxfEntities(text: string): DxfSplit {
     const value = lines[i + 1]!;
     if (code === 0) {
       const type = value.trim();
-      if (section === 'ENTITIES') close(i);
+      close(i);
       if (type === 'SECTION') {
         section = undefined;
         nameExpected = true;
+        definition = undefined;
       } else if (type === 'ENDSEC' || type === 'EOF') {
         section = undefined;
         nameExpected = false;
+        definition = undefined;
       } else if (section === 'ENTITIES') {
-        open = { start: i, key: [type] };
+        open = { start: i, key: [type], inGroup: false };
+      } else if (section === 'BLOCKS' && type === 'BLOCK') {
+        definition = { head: { start: i, key: [], inGroup: false }, entities: [] };
+        open = definition.head;
+      } else if (section === 'BLOCKS' && type === 'ENDBLK') {
+        if (definition?.name !== undefined && !blocks.has(definition.name)) {
+          blocks.set(definition.name, { key: definition.head.key.join('\n'), entities: definition.entities });
+        }
+        definition = undefined;
+      } else if (section === 'BLOCKS' && definition) {
+        open = { start: i, key: [type], inGroup: false };
       }
     } else if (nameExpected && code === 2) {
       section = value.trim();
       nameExpected = false;
     } else if (open) {
-      open.key.push(String(code), normalise(code, value));
+      if (code === 102) open.inGroup = value.trim().startsWith('{');
+      else if (open.inGroup || isHandle(code)) continue;
+      else if (definition && open === definition.head && (code === 2 || code === 3)) definition.name ??= value.trim();
+      else if (code === 2 && BLOCK_DRAWERS.has(open.key[0]!)) open.block = value.trim();
+      else open.key.push(String(code), normalise(code, value));
     }
   }
   close(lines.length & ~1);
-  return { lines, eol, entities };
+  return { lines, eol, entities, blocks };
+}
+
+/**
+ * What a block definition draws, with the blocks it inserts resolved in turn. Anonymous blocks
+ * (names beginning with "*", made for dimensions and the like) are numbered anew whenever a
+ * drawing is saved again, so what they draw stands for them, never their name.
+ */
+function blockKeys(blocks: ReadonlyMap<string, DxfBlock>, ids: Map<string, number>) {
+  const done = new Map<string, string>();
+  const resolving = new Set<string>();
+  const drawn = (name: string | undefined): string => {
+    if (name === undefined) return '';
+    const named = name.startsWith('*') ? '' : name;
+    const block = blocks.get(name);
+    if (!block) return `\n2\n${named}`;
+    let content = done.get(name);
+    if (content === undefined) {
+      if (resolving.has(name)) return `\n2\n${named}`;
+      resolving.add(name);
+      const parts = block.entities.map((entity) => entity.key + drawn(entity.block)).sort();
+      resolving.delete(name);
+      // Each distinct definition is known by a number shared by both drawings, so that an entity's
+      // key stays short however large the block it draws.
+      const full = `${block.key}\n{\n${parts.join('\n,\n')}\n}`;
+      if (!ids.has(full)) ids.set(full, ids.size);
+      content = `#${ids.get(full)!}`;
+      done.set(name, content);
+    }
+    return `\n2\n${named}\n${content}`;
+  };
+  return drawn;
+}
+
+/** An entity's key with the definition of the block it draws, so that an insert of a changed block changed. */
+function comparedKeys(split: DxfSplit, ids: Map<string, number>): string[] {
+  const drawn = blockKeys(split.blocks, ids);
+  return split.entities.map((entity) => entity.key + drawn(entity.block));
 }
 
 /** Pairs equal entities off as a multiset; what is left over on either side changed. */
 export function diffDxfEntities(older: string, newer: string): DxfEntityDiff {
-  const before = splitDxfEntities(older).entities;
-  const after = splitDxfEntities(newer).entities;
+  const ids = new Map<string, number>();
+  const before = comparedKeys(splitDxfEntities(older), ids);
+  const after = comparedKeys(splitDxfEntities(newer), ids);
   const byKey = new Map<string, number[]>();
-  after.forEach((entity, index) => {
-    const list = byKey.get(entity.key);
+  after.forEach((key, index) => {
+    const list = byKey.get(key);
     if (list) list.push(index);
-    else byKey.set(entity.key, [index]);
+    else byKey.set(key, [index]);
   });
   const taken = new Set<number>();
   const left: number[] = [];
-  before.forEach((entity, index) => {
-    const partner = byKey.get(entity.key)?.shift();
+  before.forEach((key, index) => {
+    const partner = byKey.get(key)?.shift();
     if (partner === undefined) left.push(index);
     else taken.add(partner);
   });

@@ -6,7 +6,7 @@ import type { StepMesh } from '../../../web-workers/stepProtocol';
 import { errorText } from '../../ui/format';
 import { WithTooltip } from '../../ui/WithTooltip';
 import type { ViewerReview } from '../viewerReview';
-import type { Box3Like, FixedView } from './stepCamera';
+import type { Box3Like, FixedView, Vec3 } from './stepCamera';
 import type { FaceKey } from './stepPaint';
 import { StepView, type CameraLink, type ModelInfo } from './stepView';
 import { runStepWorker } from './stepWorker';
@@ -116,7 +116,7 @@ export function StepViewer({ data, meshes, id, hint, review, faceColors, camera,
           </IxButton>
         ))}
         <IxToggle id={`${id}-edges`} checked={edges} textOn={t('viewer.edges')} textOff={t('viewer.edges')} onCheckedChange={(event) => setEdges(!!event.detail)} />
-        {ready && <span className="rk-viewer__info">{infoText(state.info, i18n.language, t)}</span>}
+        {ready && state.info.size && <span className="rk-viewer__info">{infoText(state.info.size, state.info, i18n.language, t)}</span>}
         {hint && <span className="rk-viewer__hint">{hint}</span>}
       </div>
       <div className="rk-viewer__body">
@@ -140,7 +140,7 @@ export function StepViewer({ data, meshes, id, hint, review, faceColors, camera,
   );
 }
 
-function infoText({ size, parts, triangles }: ModelInfo, language: string, t: (key: 'viewer.stepInfo', values: Record<string, string | number>) => string): string {
+function infoText(size: Vec3, { parts, triangles }: ModelInfo, language: string, t: (key: 'viewer.stepInfo', values: Record<string, string | number>) => string): string {
   const millimetres = new Intl.NumberFormat(language, { maximumFractionDigits: 2 });
   return t('viewer.stepInfo', {
     size: `${size.map((value) => millimetres.format(value)).join(' × ')} mm`,

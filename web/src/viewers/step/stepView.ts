@@ -29,8 +29,8 @@ export type CanvasSize = readonly [number, number];
 export type CameraLink = ViewSyncLink<CameraView, CanvasSize>;
 
 export interface ModelInfo {
-  /** The bounding box's sizes in millimetres. */
-  size: Vec3;
+  /** The bounding box's sizes in millimetres; none for a model without any vertex. */
+  size: Vec3 | null;
   parts: number;
   triangles: number;
 }
@@ -98,7 +98,8 @@ export class StepView {
       this.showView('iso', false);
     }
     const { min, max } = model.box;
-    return { size: [max.x - min.x, max.y - min.y, max.z - min.z], parts: meshes.length, triangles: model.triangles };
+    const size: Vec3 | null = model.box.isEmpty() ? null : [max.x - min.x, max.y - min.y, max.z - min.z];
+    return { size, parts: meshes.length, triangles: model.triangles };
   }
 
   paint(faceColors: ReadonlyMap<FaceKey, number> | undefined): void {
@@ -219,9 +220,10 @@ export class StepView {
   private fitNearFar(name: FixedView) {
     const box = this.frame ?? (this.model && !this.model.box.isEmpty() ? { min: this.model.box.min.toArray(), max: this.model.box.max.toArray() } : null);
     if (!box) return null;
-    const coupled = this.link && this.size ? this.link.frame(this.size) : null;
-    const joined = coupled?.box ?? undefined;
-    const fitted = fitCamera(box, VIEW_DIRECTIONS[name], VIEW_FOV, coupled ? this.size! : undefined, coupled ? joined : undefined);
+    // The model fits the narrower side of its own canvas, and when coupled the smaller of both.
+    const size = this.size ?? undefined;
+    const joined = this.link && size ? (this.link.frame(size).box ?? undefined) : undefined;
+    const fitted = fitCamera(box, VIEW_DIRECTIONS[name], VIEW_FOV, size, joined);
     if (!fitted) return null;
     this.camera.near = fitted.near;
     this.camera.far = fitted.far;

@@ -17,7 +17,7 @@ import type { CanvasSize } from '../../../src/viewers/step/stepView';
 import { useViewSync } from '../../../src/viewers/useViewSync';
 
 export type Scenario =
-  | { kind: 'file'; name: string; bytes: number[] }
+  | { kind: 'file'; name: string; bytes: number[]; narrow?: boolean }
   | { kind: 'pair'; left: number[]; right: number[] }
   | { kind: 'images'; bytes: number[] };
 
@@ -82,7 +82,9 @@ function show(scenario: Scenario): void {
   const bytes = (list: number[]) => new Uint8Array(list);
   const content =
     scenario.kind === 'file' ? (
-      <FileViewer name={scenario.name} bytes={{ status: 'success', data: bytes(scenario.bytes), error: null }} id="one" review={{ onComment: (snapshot) => void snapshots.push(snapshot) }} />
+      <div className={scenario.narrow ? 'narrow' : undefined}>
+        <FileViewer name={scenario.name} bytes={{ status: 'success', data: bytes(scenario.bytes), error: null }} id="one" review={{ onComment: (snapshot) => void snapshots.push(snapshot) }} />
+      </div>
     ) : scenario.kind === 'pair' ? (
       <Pair left={bytes(scenario.left)} right={bytes(scenario.right)} />
     ) : (
