@@ -259,6 +259,26 @@ describe('worker, engine and effort', () => {
     expect(standin.calls('rest', 'jobs').filter((call) => call.method === 'POST' && call.userId === userId)).toHaveLength(0);
   });
 
+  test.each([
+    ['no worker at all', false, true],
+    ['a shared worker (owned by nobody) that runs the agent', true, false],
+  ])('the no-worker warning with %s', async (_case, shared, warned) => {
+    const { session } = await signIn();
+    const worker = shared ? seedWorker(null as unknown as string, { name: 'shop floor' }) : null;
+    try {
+      await opened(session, '/jobs/new?agent=tobin');
+      const select = () => el('new-job-worker') as Kit & { helperText?: string };
+      await waitFor(() => expect(select().helperText).toBeTruthy());
+      // Let the workers read answer before judging the warning.
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      expect(select().helperText!.includes('自己的或共享的')).toBe(warned);
+      // Only the user's own workers are offered: "any" alone.
+      expect(select().querySelectorAll('ix-select-item')).toHaveLength(1);
+    } finally {
+      if (worker) standin.db.delete('workers', worker);
+    }
+  });
+
   test('with no worker fixed, the agent’s default effort is sent whatever was picked with a worker', async () => {
     const { userId, session } = await signIn();
     const reporting = seedWorker(userId, { engine_status: { codex: { subscription: { kind: 'pro', label: 'Pro' }, efforts: ['low', 'xhigh'] } } });

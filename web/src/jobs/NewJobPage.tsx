@@ -34,6 +34,7 @@ import {
   jobOptions,
   NOTES_MAX_CHARS,
   offeredWorkers,
+  someWorkerRuns,
   priorityOf,
   sentEffort,
   sentTitle,
@@ -308,6 +309,7 @@ function NewJobForm({ agents }: { agents: BuiltinAgent[] }) {
             disabled={creating}
             workers={workers}
             workersLoaded={workersQuery.isSuccess}
+            someWorkerRuns={someWorkerRuns(workersQuery.data ?? [], agent)}
             worker={worker}
             engine={engine}
             efforts={efforts}

@@ -65,6 +65,14 @@ export function offeredWorkers(workers: readonly Worker[], userId: string | unde
   return own.sort((a, b) => rank(a) - rank(b) || a.name.localeCompare(b.name));
 }
 
+/**
+ * True when some worker the user's jobs can run on runs the agent: the user's own and the
+ * shared ones, all that the workers read lists. Only the user's own are offered to pick from.
+ */
+export function someWorkerRuns(workers: readonly Worker[], agent: BuiltinAgent | null): boolean {
+  return workersForAgent(workers, agent?.id).length > 0;
+}
+
 /** The chosen engine when the worker can use it, else its first usable one; none without a worker. */
 export function engineFor(worker: Worker | null, chosen: string): string | null {
   if (!worker) return null;
