@@ -1,6 +1,6 @@
 // The new-job page against the stand-in: what the form offers, what it fills in from a task run
 // again, and what the creation really writes (rows, stored files, the request log).
-import { act, render, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, waitFor } from '@testing-library/react';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import { afterEach, beforeAll, describe, expect, test, vi } from 'vitest';
 import { nextId, seedFile, seedJob } from '../../tests/jobsBackend';
@@ -297,6 +297,24 @@ describe('worker, engine and effort', () => {
     click('new-job-submit-btn');
     const job = await createdJob(router);
     expect(job).toMatchObject({ engine: null, target_worker_id: null, options: { effort: 'high', ask_wait_minutes: 30 } });
+  });
+});
+
+describe('notes', () => {
+  test('a paste the limit cuts short says so until the notes are shorter again', async () => {
+    const { session } = await signIn();
+    await opened(session, '/jobs/new?agent=tobin');
+    const notes = () => el('new-job-notes') as Kit & { warningText?: string };
+    const paste = (text: string) => act(() => void fireEvent.paste(notes(), { clipboardData: { getData: () => text } }));
+    paste('Q235 2 mm, 50 pcs');
+    type('new-job-notes', 'Q235 2 mm, 50 pcs');
+    expect(notes().warningText).toBeUndefined();
+    paste('x'.repeat(32_000));
+    type('new-job-notes', 'x'.repeat(2000));
+    expect(notes().warningText).toBe('粘贴的内容超过补充说明的 2000 字上限，超出的部分已截掉。');
+    expect(notes().classList.contains('ix-warning')).toBe(true);
+    type('new-job-notes', 'x'.repeat(1999));
+    expect(notes().warningText).toBeUndefined();
   });
 });
 

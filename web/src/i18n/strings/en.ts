@@ -503,6 +503,7 @@ export const STRINGS_EN: StringTable = {
     notesPlaceholder: 'e.g. material, quantity, delivery date or other requirements',
     importNotesPlaceholder: 'e.g. where the price list comes from, its currency or what it covers',
     notesHelp: 'Where they contradict the files, the notes win.',
+    notesCut: 'The pasted text was longer than the {{max}} characters the notes take, and was cut there.',
     files: 'Files',
     drawings: 'Drawings and documents',
     artifacts: 'Attachments',

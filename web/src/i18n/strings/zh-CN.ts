@@ -501,6 +501,7 @@ export const STRINGS_ZH_CN = {
     notesPlaceholder: '例如：材料、数量、交期或其他要求',
     importNotesPlaceholder: '例如：价格表的来源、币种或适用范围',
     notesHelp: '与资料冲突时以补充说明为准。',
+    notesCut: '粘贴的内容超过补充说明的 {{max}} 字上限，超出的部分已截掉。',
     files: '文件',
     drawings: '图纸与资料',
     artifacts: '附件',
