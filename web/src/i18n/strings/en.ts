@@ -622,6 +622,18 @@ export const STRINGS_EN: StringTable = {
     input: 'Input',
     output: 'Output',
     toolFailed: 'Failed',
+    toolKind: {
+      read: 'Read',
+      edit: 'Edit',
+      delete: 'Delete',
+      move: 'Move',
+      search: 'Search',
+      execute: 'Run',
+      think: 'Think',
+      fetch: 'Fetch',
+      switch_mode: 'Switch mode',
+      other: 'Other',
+    },
     codes: {
       inputs_downloaded: 'Downloaded {{count}} input file(s): {{files}}',
       outputs_uploaded: 'Uploaded {{count}} output file(s)',

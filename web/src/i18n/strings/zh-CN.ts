@@ -620,6 +620,18 @@ export const STRINGS_ZH_CN = {
     input: '输入',
     output: '输出',
     toolFailed: '失败',
+    toolKind: {
+      read: '读取',
+      edit: '编辑',
+      delete: '删除',
+      move: '移动',
+      search: '搜索',
+      execute: '执行',
+      think: '思考',
+      fetch: '获取',
+      switch_mode: '切换模式',
+      other: '其他',
+    },
     codes: {
       inputs_downloaded: '已下载 {{count}} 个输入文件：{{files}}',
       outputs_uploaded: '已上传 {{count}} 个产出文件',
