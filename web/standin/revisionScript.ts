@@ -19,6 +19,12 @@ export interface RevisionScriptOptions {
   /** How many of the carried comments the run reaches; by default all, or all but the last of three or more. */
   reach?: number;
   /**
+   * Whether the run can do what a comment's text asks. Without it every reached comment is done
+   * and its part redone; with it a comment it cannot do is answered "declined" and changes
+   * nothing, and one it does on the whole job redoes every part.
+   */
+  handles?: (text: string) => boolean;
+  /**
    * The agent's own run, whose events and outputs the revision plays (the trial's runs); its
    * questions are left out, an output named as a handed-over file takes that file revised,
    * and its success waits for the report.
@@ -32,6 +38,9 @@ interface Carried {
   target: string | null;
   files: string[];
 }
+
+/** How many of its carried comments a revision reaches unless told: all, or all but the last of three or more. */
+export const defaultReach = (count: number): number => (count >= 3 ? count - 1 : count);
 
 const isObject = (value: unknown): value is Row => typeof value === 'object' && value !== null && !Array.isArray(value);
 
@@ -57,14 +66,14 @@ const parsedJson = (bytes: Buffer | string | Uint8Array): unknown => {
  * The base's pack with each redone part as the run wrote it anew (when it did), saying so in its
  * summary; the parts not redone stay as the base had them. Any other file as it came.
  */
-function revisedFile(name: string, bytes: Buffer, redone: ReadonlySet<string>, line: string, fresh?: Buffer | string | Uint8Array): Buffer {
+function revisedFile(name: string, bytes: Buffer, redone: ReadonlySet<string> | 'all', line: string, fresh?: Buffer | string | Uint8Array): Buffer {
   if (name !== 'pack.json') return bytes;
   const pack = parsedJson(bytes);
   if (!isObject(pack) || !Array.isArray(pack.parts)) return bytes;
   const anew = fresh === undefined ? undefined : parsedJson(fresh);
   const freshParts = isObject(anew) && Array.isArray(anew.parts) ? anew.parts.filter(isObject) : [];
   pack.parts = pack.parts.map((part: unknown) => {
-    if (!isObject(part) || !redone.has(String(part.id))) return part;
+    if (!isObject(part) || (redone !== 'all' && !redone.has(String(part.id)))) return part;
     const redoneAs = freshParts.find((candidate) => candidate.id === part.id) ?? part;
     return { ...redoneAs, summary: [...(Array.isArray(redoneAs.summary) ? redoneAs.summary : []), line] };
   });
@@ -104,13 +113,17 @@ function* answer(standin: Standin, job: Row, options: RevisionScriptOptions): Ge
   }
 
   const comments = carriedComments(redo);
-  const reach = Math.min(comments.length, options.reach ?? (comments.length >= 3 ? comments.length - 1 : comments.length));
+  const reach = Math.min(comments.length, options.reach ?? defaultReach(comments.length));
   const reached = comments.slice(0, reach);
+  const handles = options.handles ?? (() => true);
+  const done = reached.filter((comment) => handles(comment.text));
   const partIds = (Array.isArray(redo.parts) ? redo.parts : []).filter(isObject).map((part) => String(part.id));
-  // A part is redone unless every comment on it was left unreached; a part no comment names
-  // (the rest an earlier run left unfinished) is redone too.
+  // A part is redone when a comment on it was reached and done; a part no comment names (the
+  // rest an earlier run left unfinished) is redone too. A comment done on the whole job redoes
+  // every part, when the run says which comments it can do.
   const onPart = (list: readonly Carried[], id: string) => list.some((c) => c.target === `${PART}${id}`);
-  const redone = new Set(partIds.filter((id) => onPart(reached, id) || !onPart(comments, id)));
+  const wholeDone = options.handles !== undefined && done.some((comment) => comment.target === null);
+  const redone: ReadonlySet<string> | 'all' = wholeDone ? 'all' : new Set(partIds.filter((id) => onPart(done, id) || !onPart(comments, id)));
   const revisedLine = say(`Revised in R${String(job.revision_no)}`, `已在 R${String(job.revision_no)} 修订`);
   yield { kind: 'event', event: 'agent_message', message: say(`Revising by ${comments.length} comment(s) and ${partIds.length} part(s).`, `按 ${comments.length} 条意见修订，重做 ${partIds.length} 个零件。`) };
 
@@ -150,6 +163,9 @@ function* answer(standin: Standin, job: Row, options: RevisionScriptOptions): Ge
   const replies = reached.map((comment) => {
     const looked = comment.files.filter((name) => read.has(name)).map((name) => name.split('/').pop());
     const seen = looked.length > 0 ? say(` Looked at ${looked.join(', ')}.`, `已查看 ${looked.join('、')}。`) : '';
+    if (!handles(comment.text)) {
+      return { comment: comment.id, status: 'declined', text: say(`Not changed: this simulated agent changes only a grade (such as Q235), a thickness ("2 mm") or a quantity ("50 pcs").${seen}`, `未修改：模拟智能体只会改材料牌号（如 Q235）、板厚（“2 mm”）或数量（“50 件”）。${seen}`), changed: [] };
+    }
     return comment.target === null
       ? { comment: comment.id, status: 'partial', text: say(`Changed what the comment asks where it applies.${seen}`, `已按意见修改适用的部分。${seen}`), changed: whole }
       : { comment: comment.id, status: 'done', text: say(`Done as asked.${seen}`, `已按意见修改。${seen}`), changed: [comment.target] };
@@ -159,12 +175,12 @@ function* answer(standin: Standin, job: Row, options: RevisionScriptOptions): Ge
     version: 1,
     base_job: typeof redo.base_job === 'string' ? redo.base_job : null,
     replies,
-    scope: { named, declared: reached.some((c) => c.target === null) ? whole : [] },
+    scope: { named, declared: done.some((c) => c.target === null) ? whole : [] },
     put_back: [],
     dropped: [],
     warnings: [{ code: 'simulated_revision', zh: '这次修订是模拟的，输出没有真正重做。', en: 'This revision was simulated: the outputs were not really redone.' }],
     not_reached: comments.slice(reach).map((c) => c.id),
-    summary: [...new Set(reached.flatMap((c) => (c.target ? [c.target] : [])))].map((target) => ({ target, before: say('as before', '原样'), after: revisedLine })),
+    summary: [...new Set(done.flatMap((c) => (c.target ? [c.target] : [])))].map((target) => ({ target, before: say('as before', '原样'), after: revisedLine })),
   };
   yield output('revision.json', JSON.stringify(report, null, 2), 'application/json');
   yield progress('outputs_uploaded', `Uploaded ${outputs + 1} output file(s)`, { count: outputs + 1 });

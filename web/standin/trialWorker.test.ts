@@ -192,18 +192,16 @@ describe('a job submitted on the trial', () => {
     check(id);
   });
 
-  it('answers a revision of a pack with the pack revised, its flats and the report', async () => {
-    const id = await submit({ title: 'Trial revision', builtin_agent: 'tobin', options: { locale: 'en', ask_wait_minutes: 0 } }, { 'bracket.dxf': '0\nEOF\n' });
-    await eventually(() => expect(run.standin.db.find('jobs', 'id', id)?.status).toBe('succeeded'), 5000);
-    const comment = (await client.from('job_comments').insert({ task_id: id, job_id: id, body: 'Bend radius too small', anchor: { kind: 'part', view: 'header', target: 'part:P-1', label: 'P-1' } }).select('*').single()).data as Row;
-
-    // The revision as the program starts it: the draft, its inputs copied in, then the submission.
-    const redo = {
-      base_job: id,
-      comments: [{ id: comment.id, text: comment.body, target: 'part:P-1', where: { view: 'header', label: 'P-1', locator: 'Part P-1' }, files: [] }],
-      files: ['_redo/pack.json'],
-      parts: [{ id: 'P-1', note: 'Part P-1: Bend radius too small' }],
-    };
+  /** Submits an agent revision of a pack as the program starts one: the draft, its inputs copied in, then the submission. */
+  async function revise(id: string, comments: { body: string; target: string | null }[]): Promise<string> {
+    const carried = [];
+    for (const { body, target } of comments) {
+      const anchor = target ? { kind: 'part', view: 'header', target, label: target.slice(5) } : { kind: 'job' };
+      const row = (await client.from('job_comments').insert({ task_id: id, job_id: id, body, anchor }).select('*').single()).data as Row;
+      carried.push({ id: row.id, text: body, target, where: target ? { view: 'header', label: target.slice(5), locator: `Part ${target.slice(5)}` } : null, files: [] });
+    }
+    const parts = [...new Set(comments.flatMap((c) => (c.target ? [c.target.slice(5)] : [])))].map((part) => ({ id: part, note: `Part ${part}` }));
+    const redo = { base_job: id, comments: carried, files: ['_redo/pack.json'], parts };
     const draft = await client.from('jobs').insert({ title: 'Trial revision', builtin_agent: 'tobin', revision_of: id, base_job_id: id, revision_kind: 'agent', options: { locale: 'en', redo } }).select('*').single();
     expect(draft.error).toBeNull();
     const versionId = String(draft.data!.id);
@@ -215,27 +213,80 @@ describe('a job submitted on the trial', () => {
       expect((await client.from('job_artifacts').insert({ job_id: versionId, kind: 'input', name, storage_path: path })).error).toBeNull();
     }
     expect((await client.rpc('submit_revision', { p_job: versionId })).error).toBeNull();
-
     await eventually(() => expect(run.standin.db.find('jobs', 'id', versionId)?.status).toMatch(/^(succeeded|failed)$/), 5000);
     expect(run.standin.db.find('jobs', 'id', versionId)).toMatchObject({ status: 'succeeded', worker_id: TRIAL_WORKER_ID, revision_no: 1 });
-    const outputs = byName(versionId);
-    const pack = parsePack(text(outputs.get('pack.json')));
-    expect(pack!.parts.find((part) => part.id === 'P-1')!.summary.at(-1)).toBe('Revised in R1');
-    for (const part of pack!.parts) expect(outputs.has(part.files.dxf)).toBe(true);
-    // The redone part changed, flat and all; the others are as the base had them, to the byte.
+    return versionId;
+  }
+
+  it('answers a revision of a pack by doing what its comments ask and only that, with the report', async () => {
+    const id = await submit({ title: 'Trial revision', builtin_agent: 'tobin', options: { locale: 'en', ask_wait_minutes: 0, notes: 'Q235, 2 mm, 40 pcs' } }, { 'bracket.dxf': '0\nEOF\n' });
+    await eventually(() => expect(run.standin.db.find('jobs', 'id', id)?.status).toBe('succeeded'), 5000);
     const basePack = parsePack(text(byName(id).get('pack.json')))!;
-    const flatOf = (outputsOfVersion: Map<string, JobArtifact>, partId: string) => text(outputsOfVersion.get(`flats/${partId}.dxf`));
-    expect(pack!.parts.map((part) => part.flat.size)).toEqual([[300, 180], ...basePack.parts.slice(1).map((part) => part.flat.size)]);
-    expect(basePack.parts[0]!.flat.size).toEqual([300, 160]);
-    expect(pack!.parts.map((part) => flatOf(outputs, part.id) === flatOf(byName(id), part.id))).toEqual([false, true, true]);
-    expect(pack!.parts.slice(1)).toEqual(basePack.parts.slice(1));
-    const report = JSON.parse(text(outputs.get('revision.json'))) as Row;
-    expect(report).toMatchObject({ base_job: id, replies: [{ comment: comment.id, status: 'done' }], not_reached: [] });
+    expect(basePack.parts.map((part) => [part.material, part.thickness, part.quantity])).toEqual([['Q235', 2, 40], ['Q235', 2, 40], ['Q235', 2, 40]]);
+
+    const versionId = await revise(id, [
+      { body: 'The sheet should be 3 mm: unfold it again at 3 mm', target: 'part:P-1' },
+      { body: 'Bend radius too small', target: 'part:P-2' },
+    ]);
+    const outputs = byName(versionId);
+    const pack = parsePack(text(outputs.get('pack.json')))!;
+    // P-1 is redone at what its comment asks; P-2's comment asks nothing the run can do, so P-2
+    // and P-3 are as the base had them, to the byte.
+    expect(pack.parts.map((part) => [part.id, part.thickness, part.summary.at(-1)])).toEqual([['P-1', 3, 'Revised in R1'], ['P-2', 2, basePack.parts[1]!.summary.at(-1)], ['P-3', 2, basePack.parts[2]!.summary.at(-1)]]);
+    expect(pack.parts[0]!.sources).toContainEqual({ field: 'thickness', value: '3', source: 'answer' });
+    expect(pack.parts.slice(1)).toEqual(basePack.parts.slice(1));
+    for (const part of pack.parts) expect(outputs.has(part.files.dxf)).toBe(true);
+    const modelOf = (version: Map<string, JobArtifact>, partId: string) => text(version.get(`models/${partId}.step`));
+    expect(pack.parts.map((part) => modelOf(outputs, part.id) === modelOf(byName(id), part.id))).toEqual([false, true, true]);
+    const report = JSON.parse(text(outputs.get('revision.json'))) as { replies: Row[]; not_reached: unknown[]; base_job: unknown };
+    expect(report).toMatchObject({ base_job: id, not_reached: [] });
+    expect(report.replies.map((reply) => reply.status)).toEqual(['done', 'declined']);
+    expect(report.replies[1]).toMatchObject({ changed: [], text: expect.stringContaining('Not changed') });
     const events = run.standin.db.rows('job_events').filter((e) => e.job_id === versionId);
     const codes = events.map((e) => (e.payload as Row | null)?.code).filter((code): code is string => typeof code === 'string');
     expect(codes.filter((code) => !(code in STRINGS_EN.event.codes))).toEqual([]);
     expect(codes.filter((code) => code === 'inputs_downloaded' || code === 'outputs_uploaded')).toEqual(['inputs_downloaded', 'outputs_uploaded']);
     const uploaded = events.find((e) => (e.payload as Row | null)?.code === 'outputs_uploaded')!.payload as Row;
     expect(uploaded.count).toBe(outputsOf(versionId).length);
+  });
+
+  it('quotes and packs what the notes and the answers say, naming where it came from', async () => {
+    // The notes give the whole material: the quotation asks nothing and quotes 50 of each.
+    const quoted = await submit({ title: 'Told quotation', builtin_agent: 'tavelo', options: { locale: 'en', ask_wait_minutes: 10, notes: 'Q235 2 mm, 50 pcs' } }, { 'cabinet.dxf': '0\nEOF\n', 'door.dxf': '0\nEOF\n' });
+    await eventually(() => expect(run.standin.db.find('jobs', 'id', quoted)?.status).toBe('succeeded'), 5000);
+    expect(run.standin.db.rows('job_questions').filter((q) => q.job_id === quoted)).toEqual([]);
+    const saved = JSON.parse(text(findQuotationOutputs(outputsOf(quoted)).data)) as Quote;
+    expect(saved.draft.items!.map((item) => [item.quantity, item.sheet_parts![0]!.material, item.sheet_parts![0]!.thickness_mm])).toEqual([[50, 'Q235', 2], [50, 'Q235', 2]]);
+    expect(saved.draft.sources).toContainEqual({ file: 'job notes', content: 'Q235, 2 mm, 50 pcs' });
+
+    // The notes give the grade and the quantity; the pack asks the thickness, answered in words.
+    const packed = await submit({ title: 'Told pack', builtin_agent: 'tobin', options: { locale: 'zh-CN', ask_wait_minutes: 10, notes: 'SUS304，30 件' } }, { 'bracket.dxf': '0\nEOF\n' });
+    await eventually(() => expect(run.standin.db.rows('job_questions').find((q) => q.job_id === packed)?.status).toBe('open'), 5000);
+    const round = run.standin.db.rows('job_questions').find((q) => q.job_id === packed)!;
+    expect((await client.rpc('answer_job_questions', { p_id: round.id, p_answers: [{ id: 'thickness', choice: null, text: '按 2.5 mm 做' }] })).error).toBeNull();
+    await eventually(() => expect(run.standin.db.find('jobs', 'id', packed)?.status).toBe('succeeded'), 5000);
+    const pack = parsePack(text(byName(packed).get('pack.json')))!;
+    expect(pack.parts.map((part) => [part.material, part.thickness, part.quantity, part.category])).toEqual(Array(3).fill(['SUS304', 2.5, 30, '不锈钢']));
+    expect(pack.parts[0]!.sources).toEqual([
+      { field: 'material', value: 'SUS304', source: 'notes' },
+      { field: 'thickness', value: '2.5', source: 'answer' },
+      { field: 'quantity', value: '30', source: 'notes' },
+    ]);
+    expect(text(byName(packed).get('工艺卡.html'))).toContain('SUS304 2.5 mm · 30 件');
+  });
+
+  it('suggests the prices of the list it was given, citing their lines', async () => {
+    const list = 'material,thickness_mm,price_per_kg\nQ235,1.5,6.2\nSUS304,1.5,21.5\nAL5052,2,not priced\n';
+    const id = await submit({ title: 'Price list', builtin_agent: 'data-import', options: { locale: 'en' } }, { 'price-list.csv': list });
+    await eventually(() => expect(run.standin.db.find('jobs', 'id', id)?.status).toBe('succeeded'), 5000);
+    const suggested = run.standin.db.rows('org_suggestions').filter((row) => row.job_id === id);
+    expect(suggested.map((row) => [row.library, row.op, row.key, (row.item as Row).price_per_kg, row.source_kind])).toEqual([
+      ['materials', 'add', 'Q235', 6.2, 'import'],
+      ['materials', 'add', 'SUS304', 21.5, 'import'],
+    ]);
+    for (const row of suggested) {
+      const cited = /^price-list\.csv: "(.*)"$/.exec(String(row.source))?.[1];
+      expect(list.split('\n')).toContain(cited);
+    }
   });
 });

@@ -21,6 +21,7 @@ const PAGES: Readonly<Record<string, PageSettings>> = {
   'documents-page': { title: 'documents page' },
   'drawing-page': { title: 'drawing page' },
   kit: { title: 'kit harness', entry: 'harness.tsx', scheme: 'dark', root: true },
+  'kit-texts-page': { title: 'kit texts page', root: true },
   'quote-editor-page': { title: 'quotation editor page', scheme: 'light', root: true },
   'step-compare-page': { title: 'model compare page' },
   'step-page': { title: 'model viewer page' },

@@ -1,8 +1,11 @@
 #include "lib/commands.hpp"
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 
 #include "framework/args.hpp"
+#include "framework/downloads_folder.hpp"
 #include "lib/preamble.hpp"
 #include "web_update/web_updates.hpp"
 
@@ -34,13 +37,45 @@ Error not_managed(std::string_view state, std::string_view command) {
   return fail("state `" + std::string(state) + "` is not managed for command `" + std::string(command) + "`");
 }
 
+}  // namespace
+
+std::optional<std::string> print_file_name(std::string_view name) {
+  // Only what follows the last separator: the page names a document, never a folder.
+  auto cut = name.find_last_of("/\\");
+  std::string base(cut == std::string_view::npos ? name : name.substr(cut + 1));
+  std::erase_if(base, [](unsigned char c) { return c < 0x20 || c == 0x7f; });
+  while (!base.empty() && (base.back() == ' ' || base.back() == '.')) base.pop_back();
+  while (!base.empty() && (base.front() == ' ' || base.front() == '.')) base.erase(base.begin());
+  if (base.empty()) return std::nullopt;
+  // A file name holds at most 255 bytes: cut a long one at a character's start, room left for ".pdf".
+  constexpr std::size_t kMost = 240;
+  if (base.size() > kMost) {
+    std::size_t end = kMost;
+    while (end > 0 && (static_cast<unsigned char>(base[end]) & 0xC0) == 0x80) --end;
+    base.resize(end);
+  }
+  constexpr std::string_view kPdf = ".pdf";
+  auto lower = base;
+  for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  if (!lower.ends_with(kPdf)) base += kPdf;
+  return base;
+}
+
+namespace {
+
 Result<Json> export_pdf(const IpcCall& call, const Args& args, const CommandContext& ctx) {
   if (call.window == nullptr) return fail("current webview is not a WebviewWindow");
   // The path is bound so that a bad type is refused, but only the print dialog writes files.
   auto path = args.optional_text("path");
   if (!path) return Error{path.error()};
+  // The document's name, so that "Print to File" offers it in Downloads rather than output.pdf
+  // in the program's working folder. The page's value is reduced to a bare file name.
+  auto name = args.optional_text("name");
+  if (!name) return Error{name.error()};
+  std::filesystem::path file;
+  if (auto safe = *name ? print_file_name(**name) : std::nullopt; safe && ctx.downloads) file = *ctx.downloads / *safe;
   if (!ctx.print) return fail("printing is not available");
-  if (auto printed = ctx.print(*call.window); !printed) return Error{printed.error()};
+  if (auto printed = ctx.print(*call.window, file); !printed) return Error{printed.error()};
   return Json("printDialog");
 }
 
@@ -147,13 +182,17 @@ bool handle_invoke(IpcCall& call, CommandContext& ctx) {
 
 bool ShellCommands::handle(framework::App& app, IpcCall& call) {
   CommandContext ctx;
+  if (app.platform().paths) ctx.downloads = framework::downloads_folder(*app.platform().paths);
   auto unsaved = app.state<Unsaved>();
   ctx.unsaved = unsaved.get();
   ctx.updates = app.state<WebUpdates>() ? updates_.get() : nullptr;
   ctx.runtime = &runtime_;
-  ctx.print = [&app](platform::Window& window) -> Result<void> {
-    app.event_loop().post([&app, label = window.label()] {
-      if (platform::Window* w = app.window(label)) w->web_view().evaluate("window.print()");
+  ctx.print = [&app](platform::Window& window, const std::filesystem::path& file) -> Result<void> {
+    app.event_loop().post([&app, label = window.label(), file] {
+      if (platform::Window* w = app.window(label)) {
+        w->web_view().set_print_file(file);
+        w->web_view().evaluate("window.print()");
+      }
     });
     return {};
   };

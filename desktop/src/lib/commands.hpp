@@ -1,6 +1,7 @@
 #pragma once
 // The dispatcher of the program's own commands.
 
+#include <filesystem>
 #include <optional>
 #include <string_view>
 
@@ -63,11 +64,18 @@ struct CommandContext {
   UpdateCommands* updates = nullptr;
   AsyncRuntime* runtime = nullptr;
   // Posts a print request to the event loop: the page's own print function runs in that
-  // window's web view. Fails when the request cannot be posted.
-  std::function<Result<void>(platform::Window&)> print;
+  // window's web view, its dialog offering `file` to print to (none: the dialog's default).
+  // Fails when the request cannot be posted.
+  std::function<Result<void>(platform::Window&, const std::filesystem::path& file)> print;
+  // The user's Downloads folder, where a printed document's PDF goes unless they choose again.
+  std::optional<std::filesystem::path> downloads;
   // Ends the program and starts it again once the web view is gone; never returns an answer.
   std::function<void()> restart;
 };
+
+// The PDF a printed document is offered as: the last part of the page's name for it, without
+// control characters, ending in ".pdf"; nothing for a name that leaves no file name.
+std::optional<std::string> print_file_name(std::string_view name);
 
 // Answers false, leaving the responder alone, when the name is none of the program's commands.
 bool handle_invoke(IpcCall& call, CommandContext& context);

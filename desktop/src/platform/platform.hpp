@@ -173,6 +173,9 @@ class WebView {
   virtual void evaluate(const std::string& script) = 0;
   // The system's print dialog for the current page.
   virtual void print() = 0;
+  // The file the print dialog's "Print to File" offers when this page prints next (empty:
+  // the dialog's own default).
+  virtual void set_print_file(const std::filesystem::path& file) = 0;
 };
 
 class Window {

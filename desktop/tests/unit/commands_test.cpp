@@ -113,7 +113,7 @@ TEST(CommandDispatch, ExportPdfPrintsAndAnswersPrintDialog) {
   struct {
     int prints = 0;
   } window_log;
-  ctx.print = [&](platform::Window&) -> Result<void> {
+  ctx.print = [&](platform::Window&, const std::filesystem::path&) -> Result<void> {
     ++window_log.prints;
     return {};
   };
@@ -140,6 +140,45 @@ TEST(CommandDispatch, ExportPdfPrintsAndAnswersPrintDialog) {
     ASSERT_FALSE(answer.value.ok());
     EXPECT_EQ(answer.value.error(), "current webview is not a WebviewWindow");
   }
+}
+
+TEST(CommandDispatch, ExportPdfOffersTheDocumentsNameInDownloads) {
+  struct Case {
+    Json name;
+    const char* file;  // "" when the dialog keeps its own default
+  };
+  const Case cases[] = {
+      {"报价单-R1.pdf", "/home/u/Downloads/报价单-R1.pdf"},
+      {"process-cards", "/home/u/Downloads/process-cards.pdf"},
+      {"Cut List.PDF", "/home/u/Downloads/Cut List.PDF"},
+      // The page names a file, never a place: folders and climbing out are dropped.
+      {"../../.config/autostart/x.desktop", "/home/u/Downloads/x.desktop.pdf"},
+      {"/etc/passwd", "/home/u/Downloads/passwd.pdf"},
+      {"a\\b\nc.pdf", "/home/u/Downloads/bc.pdf"},
+      {"..", ""},
+      {" . ", ""},
+      {nullptr, ""},
+  };
+  for (const auto& c : cases) {
+    std::filesystem::path offered = "unset";
+    CommandContext ctx;
+    ctx.downloads = "/home/u/Downloads";
+    ctx.print = [&](platform::Window&, const std::filesystem::path& file) -> Result<void> {
+      offered = file;
+      return {};
+    };
+    auto window = make_window();
+    Answer answer;
+    auto call = call_of("export_pdf", Json{{"path", nullptr}, {"name", c.name}}, answer, &window);
+    handle_invoke(call, ctx);
+    ASSERT_TRUE(answer.value.ok()) << c.name.dump();
+    EXPECT_EQ(offered, std::filesystem::path(c.file)) << c.name.dump();
+  }
+  // A long name is cut whole characters short of the limit of a file name.
+  auto long_name = print_file_name(std::string(300, 'x') + "\u677f");
+  ASSERT_TRUE(long_name);
+  EXPECT_LE(long_name->size(), 255u);
+  EXPECT_TRUE(long_name->ends_with(".pdf"));
 }
 
 TEST(CommandDispatch, AppRestartIsNeverAnswered) {

@@ -17,6 +17,8 @@ class FakeWebView final : public platform::WebView {
   void reload() override {}
   void evaluate(const std::string&) override {}
   void print() override {}
+  void set_print_file(const std::filesystem::path& file) override { print_file = file; }
+  std::filesystem::path print_file;
 
  private:
   std::string uri_;

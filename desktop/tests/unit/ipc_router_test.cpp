@@ -24,6 +24,7 @@ struct RecordingWindow final : platform::Window {
     void reload() override {}
     void evaluate(const std::string&) override {}
     void print() override {}
+  void set_print_file(const std::filesystem::path&) override {}
   } view;
   const std::string& label() const override { return name; }
   platform::WebView& web_view() override { return view; }

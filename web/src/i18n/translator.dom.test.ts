@@ -32,6 +32,18 @@ describe('translator', () => {
     expect(translator.t('common.error')).toBe('Something went wrong');
   });
 
+  test.each([
+    ['en', 1, '1 material'],
+    ['en', 2, '2 materials'],
+    ['en', 0, '0 materials'],
+    ['zh-CN', 1, '共 1 种材料'],
+    ['zh-CN', 2, '共 2 种材料'],
+  ])('a count in %s agrees with its number: %i', async (language, count, text) => {
+    const { translator } = await freshTranslator();
+    await translator.changeLanguage(language);
+    expect(translator.t('org.materialsCount', { count })).toBe(text);
+  });
+
   test('a key missing in English shows the Chinese text; missing in both shows the key', async () => {
     const { translator } = await freshTranslator();
     translator.addResource('zh-CN', 'translation', 'common.onlyChinese', '只有中文');

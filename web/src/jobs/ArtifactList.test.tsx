@@ -112,9 +112,10 @@ describe('ArchiveBrowser', () => {
       { index: 0, path: 'a/b/c.dxf', size: 1200 },
       { index: 1, path: 'model.step', size: 300_000_000 },
       { index: 2, path: 'notes.txt', size: 20 },
+      { index: 3, path: 'manual.pdf', size: 20 },
     ]);
-    expect(screen.getByText('3 file(s), 2 viewable')).toBeTruthy();
-    expect(buttonIds()).toEqual(['arc-view-0']);
+    expect(screen.getByText('4 file(s), 3 viewable')).toBeTruthy();
+    expect(buttonIds()).toEqual(['arc-view-0', 'arc-view-2']);
     expect(document.getElementById('arc-view-0')!.getAttribute('aria-label')).toBe('View a/b/c.dxf');
     expect(screen.getByText('c.dxf').title).toBe('a/b/c.dxf');
     expect(rowOf('c.dxf').querySelector('.rk-artifact__meta')!.textContent).toBe('a/b · 1.2 KB');

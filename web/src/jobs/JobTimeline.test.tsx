@@ -38,7 +38,7 @@ describe('the timeline', () => {
     const { rerender } = renderTimeline([call], true);
     expect(rows()[0]!.className).toContain('rk-tl--warning');
     expect(rows()[0]!.textContent).toContain('Tool call');
-    expect(rows()[0]!.textContent).toContain('read');
+    expect(rows()[0]!.querySelector('.rk-tl__chip')!.textContent).toBe('Read');
     expect(document.querySelector('ix-spinner')).not.toBeNull();
     expect(screen.queryByRole('button', { name: 'Output' })).toBeNull();
 

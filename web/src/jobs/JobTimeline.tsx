@@ -8,7 +8,7 @@ import { Link } from 'react-router';
 import type { Json, JobEvent } from '../data/records';
 import { formatClockTime } from '../ui/format';
 import { MarkdownView } from '../viewers';
-import { eventText, kindLabel, knownCode, type EventTranslate, type KeyExists } from './eventText';
+import { eventText, kindLabel, knownCode, toolKindLabel, type EventTranslate, type KeyExists } from './eventText';
 import { detailText, isLongThought, isToolEvent, pairToolEvents, rowLook, toolState, type TimelineRow } from './timelineRows';
 
 /** Renders an agent's Markdown message; the viewers' Markdown view unless a caller passes another. */
@@ -176,7 +176,11 @@ function ToolRow({ row, text, live, time }: { row: TimelineRow; text: string; li
     <>
       <div className="rk-tl__line">
         <span className="rk-tl__text">{text || t('event.tool_call')}</span>
-        {typeof toolKind === 'string' && toolKind !== '' && <span className="rk-tl__chip">{toolKind}</span>}
+        {typeof toolKind === 'string' && toolKind !== '' && (
+          <span className="rk-tl__chip" data-kind={toolKind}>
+            {toolKindLabel(toolKind, (key) => t(key as never))}
+          </span>
+        )}
         {!done && live && <IxSpinner size="xx-small" />}
         {failed && <span className="rk-tl__chip rk-tl__chip--alarm">{t('event.toolFailed')}</span>}
         {time}

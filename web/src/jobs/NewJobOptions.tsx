@@ -14,6 +14,8 @@ export interface NewJobOptionsProps {
   disabled: boolean;
   workers: readonly Worker[];
   workersLoaded: boolean;
+  /** False once the workers are read and none of them, own or shared, runs the agent. */
+  someWorkerRuns: boolean;
   /** The listed worker the choice names, or null for any worker. */
   worker: Worker | null;
   engine: string | null;
@@ -50,7 +52,7 @@ export function NewJobOptions(props: NewJobOptionsProps) {
     ? status === 'offline'
       ? t('newJob.workerOffline')
       : t('newJob.workerChosen')
-    : props.workersLoaded && props.workers.length === 0
+    : props.workersLoaded && !props.someWorkerRuns
       ? t('newJob.noWorkers')
       : t('newJob.workerAnyHelp');
 

@@ -1,6 +1,6 @@
 // The new-job page against the stand-in: what the form offers, what it fills in from a task run
 // again, and what the creation really writes (rows, stored files, the request log).
-import { act, render, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, waitFor } from '@testing-library/react';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import { afterEach, beforeAll, describe, expect, test, vi } from 'vitest';
 import { nextId, seedFile, seedJob } from '../../tests/jobsBackend';
@@ -259,6 +259,26 @@ describe('worker, engine and effort', () => {
     expect(standin.calls('rest', 'jobs').filter((call) => call.method === 'POST' && call.userId === userId)).toHaveLength(0);
   });
 
+  test.each([
+    ['no worker at all', false, true],
+    ['a shared worker (owned by nobody) that runs the agent', true, false],
+  ])('the no-worker warning with %s', async (_case, shared, warned) => {
+    const { session } = await signIn();
+    const worker = shared ? seedWorker(null as unknown as string, { name: 'shop floor' }) : null;
+    try {
+      await opened(session, '/jobs/new?agent=tobin');
+      const select = () => el('new-job-worker') as Kit & { helperText?: string };
+      await waitFor(() => expect(select().helperText).toBeTruthy());
+      // Let the workers read answer before judging the warning.
+      await new Promise((resolve) => setTimeout(resolve, 100));
+      expect(select().helperText!.includes('自己的或共享的')).toBe(warned);
+      // Only the user's own workers are offered: "any" alone.
+      expect(select().querySelectorAll('ix-select-item')).toHaveLength(1);
+    } finally {
+      if (worker) standin.db.delete('workers', worker);
+    }
+  });
+
   test('with no worker fixed, the agent’s default effort is sent whatever was picked with a worker', async () => {
     const { userId, session } = await signIn();
     const reporting = seedWorker(userId, { engine_status: { codex: { subscription: { kind: 'pro', label: 'Pro' }, efforts: ['low', 'xhigh'] } } });
@@ -277,6 +297,24 @@ describe('worker, engine and effort', () => {
     click('new-job-submit-btn');
     const job = await createdJob(router);
     expect(job).toMatchObject({ engine: null, target_worker_id: null, options: { effort: 'high', ask_wait_minutes: 30 } });
+  });
+});
+
+describe('notes', () => {
+  test('a paste the limit cuts short says so until the notes are shorter again', async () => {
+    const { session } = await signIn();
+    await opened(session, '/jobs/new?agent=tobin');
+    const notes = () => el('new-job-notes') as Kit & { warningText?: string };
+    const paste = (text: string) => act(() => void fireEvent.paste(notes(), { clipboardData: { getData: () => text } }));
+    paste('Q235 2 mm, 50 pcs');
+    type('new-job-notes', 'Q235 2 mm, 50 pcs');
+    expect(notes().warningText).toBeUndefined();
+    paste('x'.repeat(32_000));
+    type('new-job-notes', 'x'.repeat(2000));
+    expect(notes().warningText).toBe('粘贴的内容超过补充说明的 2000 字上限，超出的部分已截掉。');
+    expect(notes().classList.contains('ix-warning')).toBe(true);
+    type('new-job-notes', 'x'.repeat(1999));
+    expect(notes().warningText).toBeUndefined();
   });
 });
 

@@ -33,7 +33,9 @@ import {
   engineReportsEfforts,
   jobOptions,
   NOTES_MAX_CHARS,
+  pasteIsCut,
   offeredWorkers,
+  someWorkerRuns,
   priorityOf,
   sentEffort,
   sentTitle,
@@ -89,6 +91,8 @@ function NewJobForm({ agents }: { agents: BuiltinAgent[] }) {
   const [pickedEffort, setPickedEffort] = useState<string | null>(null);
   const [locale, setLocale] = useState<ReportLanguage>(() => uiLanguageOf(i18n.language));
   const [notes, setNotes] = useState('');
+  // A paste the notes' limit cut short, said until the notes are shorter than the limit again.
+  const [notesCut, setNotesCut] = useState(false);
   const [askWaitMinutes, setAskWaitMinutes] = useState(30);
   const [files, setFiles] = useState<File[]>([]);
   const [kept, setKept] = useState<JobArtifact[]>([]);
@@ -271,10 +275,20 @@ function NewJobForm({ agents }: { agents: BuiltinAgent[] }) {
                 maxLength={NOTES_MAX_CHARS}
                 placeholder={agent.id === 'data-import' ? t('newJob.importNotesPlaceholder') : t('newJob.notesPlaceholder')}
                 helperText={t('newJob.notesHelp')}
+                warningText={notesCut ? t('newJob.notesCut', { max: NOTES_MAX_CHARS }) : undefined}
+                className={notesCut ? 'ix-warning' : undefined}
+                onPaste={(event) => {
+                  const field = event.nativeEvent.composedPath()[0];
+                  const [start, end] = field instanceof HTMLTextAreaElement ? [field.selectionStart, field.selectionEnd] : [notes.length, notes.length];
+                  if (pasteIsCut(notes, start, end, event.clipboardData.getData('text/plain'), NOTES_MAX_CHARS)) setNotesCut(true);
+                }}
                 textareaRows={4}
                 textareaWidth="100%"
                 disabled={creating}
-                onValueChange={typed(setNotes)}
+                onValueChange={typed((value) => {
+                  setNotes(value);
+                  if (value.length < NOTES_MAX_CHARS) setNotesCut(false);
+                })}
               />
             )}
             <NewJobFiles
@@ -308,6 +322,7 @@ function NewJobForm({ agents }: { agents: BuiltinAgent[] }) {
             disabled={creating}
             workers={workers}
             workersLoaded={workersQuery.isSuccess}
+            someWorkerRuns={someWorkerRuns(workersQuery.data ?? [], agent)}
             worker={worker}
             engine={engine}
             efforts={efforts}

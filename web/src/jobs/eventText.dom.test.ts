@@ -1,7 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import type { JobEvent, JsonObject } from '../data/records';
 import { translator } from '../i18n/translator';
-import { eventText, kindLabel, type EventTranslate } from './eventText';
+import { eventText, kindLabel, toolKindLabel, type EventTranslate } from './eventText';
 
 function textIn(language: string, event: Pick<JobEvent, 'kind' | 'message' | 'payload'>): string {
   const t = translator.getFixedT(language);
@@ -51,5 +51,20 @@ describe('event texts', () => {
     expect(kindLabel('agent_thought', translate)).toBe('Thought');
     expect(kindLabel('codes', translate)).toBe('codes');
     expect(kindLabel('heartbeat', translate)).toBe('heartbeat');
+  });
+});
+
+describe('tool kinds', () => {
+  test.each([
+    ['zh-CN', 'read', '读取'],
+    ['zh-CN', 'execute', '执行'],
+    ['en', 'execute', 'Run'],
+    // A kind of the worker's own, or a name the string table holds as a member of every object, as written.
+    ['zh-CN', 'browse', 'browse'],
+    ['zh-CN', 'constructor', 'constructor'],
+    ['zh-CN', '__proto__', '__proto__'],
+  ])('in %s, %s reads %s', (language, kind, label) => {
+    const t = translator.getFixedT(language);
+    expect(toolKindLabel(kind, (key) => String(t(key)))).toBe(label);
   });
 });

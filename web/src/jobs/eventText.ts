@@ -35,6 +35,14 @@ export function kindLabel(kind: string, translate: EventTranslate): string {
   return KIND_LABELS.has(kind) ? translate(`event.${kind}`) : kind;
 }
 
+/** The kinds of tool an agent reports with a call, each with a text of its own. */
+export const TOOL_KINDS: ReadonlySet<string> = new Set(['read', 'edit', 'delete', 'move', 'search', 'execute', 'think', 'fetch', 'switch_mode', 'other']);
+
+/** The label of a tool kind: its text when it is one of the known kinds, else the kind as the worker wrote it. */
+export function toolKindLabel(kind: string, translate: EventTranslate): string {
+  return TOOL_KINDS.has(kind) ? translate(`event.toolKind.${kind}`) : kind;
+}
+
 /** The event's code when it is one the tables know. */
 export function knownCode(event: Pick<JobEvent, 'payload'>, exists: KeyExists): string | null {
   const code = event.payload?.code;

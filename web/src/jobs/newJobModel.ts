@@ -10,6 +10,14 @@ export const CUSTOM_AGENT = 'custom';
 /** The value of the worker and engine choices meaning none is fixed. */
 export const ANY_CHOICE = 'any';
 export const NOTES_MAX_CHARS = 2000;
+
+/**
+ * True when pasting `pasted` over the selection [start, end) of `value` makes more than the
+ * field's `max` characters, so that the field keeps only the first of them.
+ */
+export function pasteIsCut(value: string, start: number, end: number, pasted: string, max: number): boolean {
+  return value.length - Math.max(0, end - start) + pasted.length > max;
+}
 /** An agent job's title is cut to this many UTF-16 code units, never halving a character. */
 export const AGENT_TITLE_MAX = 200;
 export const WORKER_STATUS_ORDER: Readonly<Record<WorkerStatus, number>> = { busy: 0, idle: 1, draining: 2, offline: 3 };
@@ -63,6 +71,14 @@ export function offeredWorkers(workers: readonly Worker[], userId: string | unde
   const own = workersForAgent(ownWorkers(workers, userId ?? ''), agent?.id);
   const rank = (worker: Worker) => WORKER_STATUS_ORDER[workerStatusOf(worker, now)];
   return own.sort((a, b) => rank(a) - rank(b) || a.name.localeCompare(b.name));
+}
+
+/**
+ * True when some worker the user's jobs can run on runs the agent: the user's own and the
+ * shared ones, all that the workers read lists. Only the user's own are offered to pick from.
+ */
+export function someWorkerRuns(workers: readonly Worker[], agent: BuiltinAgent | null): boolean {
+  return workersForAgent(workers, agent?.id).length > 0;
 }
 
 /** The chosen engine when the worker can use it, else its first usable one; none without a worker. */

@@ -43,6 +43,6 @@ test('an agent’s version that ran: the agent’s name, the version’s engine,
     ['job.created', expect.any(String)],
     ['job.started', expect.any(String)],
     ['job.finished', expect.any(String)],
-    ['job.duration', '#m #s'],
+    ['job.duration', '#分#秒'],
   ]);
 });

@@ -409,6 +409,13 @@ describe('the library panels for an administrator', () => {
     expect(stored().terms).toEqual({ payment: '月结 60 天' });
   });
 
+  test('an empty materials library says so before anything is searched', async () => {
+    reset({ ...PRICING, materials: [] });
+    await renderPage({ admin: true }, only('org-materials'));
+    await shown('org-materials-search');
+    expect(el('org-materials-empty').textContent).toBe(t('org.noMaterials'));
+  });
+
   test('the search filters materials without losing the hidden rows; adding clears it', async () => {
     reset();
     await renderPage({ admin: true }, only('org-materials'));

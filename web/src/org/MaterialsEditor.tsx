@@ -51,7 +51,7 @@ export function MaterialsEditor({ editable }: { editable: boolean }) {
       />
       {!panel.working.some(({ row }) => visible(row)) && (
         <p id="org-materials-empty" className="rk-muted">
-          {t('org.noMatch')}
+          {panel.working.length > 0 ? t('org.noMatch') : t('org.noMaterials')}
         </p>
       )}
       {editable && (

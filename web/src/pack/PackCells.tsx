@@ -111,7 +111,8 @@ export function ConstructList({ codes }: { codes: readonly string[] }) {
       <ul aria-labelledby={labelId}>
         {codes.map((code, i) => (
           <li key={i} data-code={code}>
-            {isKnownConstruct(code) && <span>{t(`pack.construct.${code}`)}</span>} <code>{code}</code>
+            {/* A known construct by its text (its code as the tooltip); an unknown one by its code. */}
+            {isKnownConstruct(code) ? <span title={code}>{t(`pack.construct.${code}`)}</span> : <code>{code}</code>}
           </li>
         ))}
       </ul>

@@ -57,9 +57,10 @@ describe('PackOverview', () => {
     pack.others[0].constructs = ['rib', 'zzz_new'];
     show(pack);
     const items = [...row('W-1').querySelectorAll('li')];
-    expect(items.map((li) => [li.querySelector('span')?.textContent ?? null, li.querySelector('code')?.textContent])).toEqual([
-      ['加强筋', 'rib'],
-      [null, 'zzz_new'],
+    // No English code beside the Chinese text: the code is the text's tooltip.
+    expect(items.map((li) => [li.querySelector('span')?.textContent ?? null, li.querySelector('span')?.title ?? null, li.querySelector('code')?.textContent ?? null])).toEqual([
+      ['加强筋', 'rib', null],
+      [null, null, 'zzz_new'],
     ]);
   });
 

@@ -102,6 +102,19 @@ test('continuing the rest reads no comments and lists the parts', async () => {
   expect(taskComments()[0]!.submitted_in).toBeFalsy();
 });
 
+test('a shared worker that revises the agent counts: no warning that the revision waits, and it is no target', async () => {
+  seedDraft('Use 2 mm everywhere', null);
+  const [shared] = standin.seed('workers', { id: crypto.randomUUID(), owner_id: null, name: 'shop floor', engines: ['codex'], capabilities: { builtin_agents: ['tobin'], redo_agents: ['tobin'] }, last_heartbeat_at: new Date().toISOString() });
+  try {
+    open();
+    await waitFor(() => expect(startButton().disabled).toBe(false), { timeout: 5000 });
+    expect(el('revision-worker-name')!.textContent).toBe('Any available worker');
+    expect(el('revision-no-worker')).toBeNull();
+  } finally {
+    standin.db.delete('workers', shared!);
+  }
+});
+
 test('a failed read stops the start until Retry reads it again', async () => {
   seedDraft('Use 2 mm everywhere', null);
   const warn = vi.spyOn(console, 'warn').mockImplementation(() => {});

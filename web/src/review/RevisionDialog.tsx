@@ -187,7 +187,8 @@ export default function RevisionDialog({ task, versions, parts, onClose, onStart
 
   const progressText = progress === null ? t('review.dialog.readingBase') : progress.done < progress.total ? t('review.dialog.copying', progress) : t('review.dialog.submitting');
   const offline = worker !== null && workerStatusOf(worker) === 'offline';
-  const noWorker = own !== null && worker === null && noRevisionWorker(own, agentId, base.engine);
+  // Any worker the revision can run on counts, shared ones included; only the user's own are targets.
+  const noWorker = own !== null && worker === null && noRevisionWorker(workers.data ?? [], agentId, base.engine);
   const whole = preview?.comments.some((comment) => comment.target === null) ?? false;
   const onKey = (event: KeyboardEvent) => {
     if (event.key === 'Escape') dismiss();

@@ -42,13 +42,17 @@ describe('formatBytes', () => {
 
 describe('formatDuration', () => {
   test.each([
-    ['no start', null, ago(0), '—'],
-    ['hours and minutes', '2026-01-01T00:00:00Z', '2026-01-01T01:02:05Z', '1h 2m'],
-    ['minutes and seconds', '2026-01-01T00:00:00Z', '2026-01-01T00:01:02Z', '1m 2s'],
-    ['seconds', '2026-01-01T00:00:00Z', '2026-01-01T00:00:05Z', '5s'],
-    ['an end before its start', '2026-01-01T00:00:05Z', '2026-01-01T00:00:00Z', '0s'],
-    ['no end: until now', ago(62), null, '1m 2s'],
-  ])('%s', (_name, start, end, text) => expect(formatDuration(start, end)).toBe(text));
+    ['no start', null, ago(0), '—', '—'],
+    ['hours and minutes', '2026-01-01T00:00:00Z', '2026-01-01T01:02:05Z', '1h 2m', '1小时2分'],
+    ['minutes and seconds', '2026-01-01T00:00:00Z', '2026-01-01T00:01:02Z', '1m 2s', '1分2秒'],
+    ['seconds', '2026-01-01T00:00:00Z', '2026-01-01T00:00:05Z', '5s', '5秒'],
+    ['an end before its start', '2026-01-01T00:00:05Z', '2026-01-01T00:00:00Z', '0s', '0秒'],
+    ['no end: until now', ago(62), null, '1m 2s', '1分2秒'],
+  ])('%s', async (_name, start, end, english, chinese) => {
+    expect(formatDuration(start, end)).toBe(chinese);
+    await translator.changeLanguage('en');
+    expect(formatDuration(start, end)).toBe(english);
+  });
 });
 
 describe('formatRelativeTime against a fixed clock', () => {

@@ -98,9 +98,11 @@ export function formatDuration(start: Moment, end?: Moment): string {
   const hours = Math.floor(total / 3600);
   const minutes = Math.floor((total % 3600) / 60);
   const seconds = total % 60;
-  if (hours > 0) return `${hours}h ${minutes}m`;
-  if (minutes > 0) return `${minutes}m ${seconds}s`;
-  return `${seconds}s`;
+  // Written in the interface's language, as the relative times are: 1h 2m, or 1小时2分.
+  const [h, m, s, gap] = uiLanguageOf(language()) === 'zh-CN' ? ['小时', '分', '秒', ''] : ['h', 'm', 's', ' '];
+  if (hours > 0) return `${hours}${h}${gap}${minutes}${m}`;
+  if (minutes > 0) return `${minutes}${m}${gap}${seconds}${s}`;
+  return `${seconds}${s}`;
 }
 
 /** YYYY-MM-DD in local time. */

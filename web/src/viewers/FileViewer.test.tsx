@@ -24,11 +24,18 @@ describe('FileViewer', () => {
     ['parts/PART.STP', 'model'],
     ['flat.dxf', 'drawing'],
     // A name of no kind still opens in the drawing viewer, which says what it can read.
-    ['notes.txt', 'drawing'],
+    ['manual.bin', 'drawing'],
   ])('%s opens in the %s viewer, loaded on first use', async (name, marker) => {
     show(name, bytesOf('x'));
     expect(await screen.findByText(new RegExp(`^${marker}`))).toBeTruthy();
     expect(document.getElementById('fv')!.textContent).toContain(marker);
+  });
+
+  test.each(['price-list.csv', 'notes.TXT'])('%s shows as plain text, line for line, nothing of it run', (name) => {
+    show(name, bytesOf('material,price_per_kg\nQ235,6.2\n<img src=x onerror=alert(1)>'));
+    const pre = document.querySelector('#fv pre.rk-text-doc')!;
+    expect(pre.textContent).toBe('material,price_per_kg\nQ235,6.2\n<img src=x onerror=alert(1)>');
+    expect(pre.children).toHaveLength(0);
   });
 
   test('the toolbar hint reaches the drawing viewer', async () => {

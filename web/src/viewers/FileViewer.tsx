@@ -3,6 +3,7 @@ import { lazy } from 'react';
 import { useTranslation } from 'react-i18next';
 import { archiveErrorText } from '../ui/archives';
 import { fileKindOf, lastSegment } from './fileKind';
+import { TextFileViewer } from './TextFileViewer';
 import { HtmlFileViewer } from './HtmlFileViewer';
 import { ImageViewer } from './ImageViewer';
 import { MarkdownFileViewer } from './MarkdownFileViewer';
@@ -56,6 +57,8 @@ export function FileViewer({ name, bytes, id, hint, review }: FileViewerProps) {
         return <HtmlFileViewer data={data} id={id} name={shortName} />;
       case 'image':
         return <ImageViewer data={data} id={id} name={shortName} hint={hint} review={review} />;
+      case 'text':
+        return <TextFileViewer data={data} id={id} />;
       default:
         // Drawings, and whatever else a caller hands over: the drawing viewer says what it can read.
         return <DxfDrawingViewer data={data} id={id} hint={hint} review={review} />;

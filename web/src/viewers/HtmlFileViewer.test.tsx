@@ -88,7 +88,8 @@ describe('HtmlFileViewer', () => {
     render(<HtmlFileViewer data={bytes} id="doc" name="quote.html" />);
     fireEvent.click(button('pdf'));
     await vi.waitFor(() => expect(button('pdf').disabled).toBe(false));
-    expect(host.calls.map((call) => [call.command, call.args])).toEqual([['export_pdf', { path: null }]]);
+    // The dialog's "Print to File" is offered the document's own name (in the Downloads folder).
+    expect(host.calls.map((call) => [call.command, call.args])).toEqual([['export_pdf', { path: null, name: 'quote.pdf' }]]);
     expect(printRoot()).not.toBeNull();
     act(() => void window.dispatchEvent(new Event('afterprint')));
     expect(printRoot()).toBeNull();

@@ -8,7 +8,7 @@ import { downloadDirAtom } from '../platform/preferences';
 import { notifySaved } from '../ui/savedNotice';
 import { showErrorToast } from '../ui/toast';
 import { decodeText } from './decodeText';
-import { exportPdf, printDocument } from './exportPdf';
+import { exportPdf, pdfFileName, printDocument } from './exportPdf';
 import { sanitizeHtml } from './sanitizeHtml';
 import { ShadowDocument } from './ShadowDocument';
 
@@ -37,7 +37,7 @@ export function HtmlFileViewer({ data, id, name }: HtmlFileViewerProps) {
   const run = async (action: Exclude<Busy, null>) => {
     setBusy(action);
     try {
-      const result = action === 'print' ? await printDocument(enter, leave) : await exportPdf(name, folder, enter, leave);
+      const result = action === 'print' ? await printDocument(enter, leave, pdfFileName(name)) : await exportPdf(name, folder, enter, leave);
       if (result?.kind === 'saved') notifySaved(t, result.path, t('viewer.pdfSaved', { path: result.path }));
     } catch (error) {
       showErrorToast(t('common.error'), error);

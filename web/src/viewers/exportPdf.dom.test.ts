@@ -124,7 +124,7 @@ describe('printing through the print dialog', () => {
     await vi.advanceTimersByTimeAsync(100);
     await expect(result).resolves.toEqual({ kind: 'dialog' });
     expect(host.commands()).toEqual(['export_pdf']);
-    expect(host.calls[0]!.args).toEqual({ path: null });
+    expect(host.calls[0]!.args).toEqual({ path: null, name: 'Report.pdf' });
     expect(mode.log).toEqual(['enter']);
     window.dispatchEvent(new Event('afterprint'));
     window.dispatchEvent(new Event('afterprint'));

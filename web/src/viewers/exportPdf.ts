@@ -58,8 +58,11 @@ async function waitForPdf(host: Host, path: string, previous: number | null): Pr
   throw new Error(PDF_NOT_WRITTEN);
 }
 
-/** Opens the print dialog over the document; resolves as soon as it has been asked for. */
-export async function printDocument(enter: () => void, leave: () => void): Promise<PrintResult> {
+/**
+ * Opens the print dialog over the document; resolves as soon as it has been asked for. With a
+ * PDF name the desktop's dialog offers that file in the Downloads folder to print to.
+ */
+export async function printDocument(enter: () => void, leave: () => void, pdfName?: string): Promise<PrintResult> {
   enter();
   await afterLayout();
   let ended = false;
@@ -73,7 +76,7 @@ export async function printDocument(enter: () => void, leave: () => void): Promi
   window.addEventListener('afterprint', end);
   const timer = setTimeout(end, PRINT_END_MS);
   try {
-    if (isDesktop) await (await loadHost()).invoke('export_pdf', { path: null });
+    if (isDesktop) await (await loadHost()).invoke('export_pdf', { path: null, name: pdfName ?? null });
     else window.print();
   } catch (error) {
     end();
@@ -93,7 +96,7 @@ export const HOST_WRITES_PDF: boolean = false;
 /** Export PDF: a PDF file where the user chooses, when the host can write one; else the print dialog. */
 export async function exportPdf(name: string, folder: string | null, enter: () => void, leave: () => void): Promise<ExportResult | null> {
   if (isDesktop && HOST_WRITES_PDF) return savePdf(name, folder, enter, leave);
-  return printDocument(enter, leave);
+  return printDocument(enter, leave, pdfFileName(name));
 }
 
 /**

@@ -1,5 +1,5 @@
 /** The viewer a file gets; a file of no kind is not viewable. */
-export type FileKind = 'step' | 'dxf' | 'markdown' | 'html' | 'image';
+export type FileKind = 'step' | 'dxf' | 'markdown' | 'html' | 'image' | 'text';
 
 const KINDS: readonly (readonly [FileKind, readonly string[]])[] = [
   ['step', ['.step', '.stp']],
@@ -7,6 +7,8 @@ const KINDS: readonly (readonly [FileKind, readonly string[]])[] = [
   ['markdown', ['.md', '.markdown']],
   ['html', ['.html', '.htm']],
   ['image', ['.png', '.jpg', '.jpeg']],
+  // Plain text, shown as written: price lists and part lists as CSV, notes, logs.
+  ['text', ['.csv', '.txt', '.log']],
 ];
 
 /** The kind of a file by the ending of its name, in any case; null when it has none. */

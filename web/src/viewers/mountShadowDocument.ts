@@ -8,10 +8,13 @@ export const FIT_WIDTH = 825.7;
 /**
  * The desk's rules. The host's are important, so that a document's own rule on `:host` cannot
  * take it out of the page's flow; what a document does to its own boxes is held on screen by
- * the frame around the host (SHADOW_FRAME_CLASS).
+ * the frame around the host (SHADOW_FRAME_CLASS). A shown document is a sheet of paper in
+ * either theme: its sheet (or, without one, the desk it lies on) is white with dark ink, as it
+ * would print, under any background and colour of the document's own (the rule weighs nothing).
  */
 export const DESK_CSS = `:host { all: initial !important; display: block !important; }
 .rk-desk { padding: 16px; display: flex; flex-direction: row; justify-content: center; }
+:where(.rk-desk > .pq), :where(.rk-desk:not(:has(> .pq))) { background: #fff; color: #1a1a1a; }
 .rk-desk > .pq { flex: none; width: 210mm; max-width: none; min-height: 297mm; padding: 16mm 15mm 14mm; box-shadow: 0 1px 2px rgba(15,27,42,.10), 0 8px 28px rgba(15,27,42,.16); }
 @media print {
   .rk-desk { padding: 0; display: block; }

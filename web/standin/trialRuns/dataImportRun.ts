@@ -1,12 +1,14 @@
-// The data-import agent's run in the trial: it reads the price lists it was given (or, with
-// none, looks over the present libraries) and leaves its import notes and a few suggestions
-// for the pricing library, which wait for an administrator.
+// The data-import agent's run in the trial: it reads the price lists it was given (a CSV with a
+// grade column and a price column), suggests each listed price for the material library and
+// cites the line it came from; with no list it can read it looks over the present libraries.
+// It leaves its import notes, and the suggestions wait for an administrator.
 import type { Row } from '../db';
 import { progress, toolCall } from '../jobScripts';
 import { isJsonObject, PRICING_PRESET } from '../orgSettings';
 import type { JobScriptStep } from '../simulatedJobWorker';
 import { libraryRowKey } from '../../src/org/pricingModel';
 import type { LibraryKind } from '../../src/org/suggestions';
+import { kindOfGrade } from './grades';
 import { agentMessage, agentThought, closing, extensionOf, opening, say, type Output, type RunContext } from './runContext';
 
 /** Files the agent does not read for prices. */
@@ -20,9 +22,72 @@ function libraryRows(ctx: RunContext, library: LibraryKind): Row[] {
   return rows.filter(isJsonObject);
 }
 
-function suggestions(ctx: RunContext): Row[] {
-  const source = ctx.inputs[0] ? `${ctx.inputs[0]}: "${say(ctx, 'bend deduction 1.5 mm cold-rolled: 2.5', '冷轧板 1.5 折弯扣除 2.5')}"` : say(ctx, 'the present bend table', '现有折弯表');
-  const sourceKind = ctx.inputs.length > 0 ? 'import' : 'library';
+/** One priced line of a list the agent was given, as the file has it. */
+interface ListedPrice {
+  file: string;
+  line: string;
+  grade: string;
+  price: number;
+}
+
+const GRADE_HEADER = /grade|material|牌号|材质|材料/i;
+const PRICE_HEADER = /price|单价|价格/i;
+const MAX_LISTED = 20;
+
+/** The stored text of an input, or null. */
+function inputText(ctx: RunContext, name: string): string | null {
+  const row = ctx.standin.db.rows('job_artifacts').find((a) => a.job_id === ctx.job.id && a.kind === 'input' && a.name === name);
+  const bytes = row ? ctx.standin.storage.get('job-artifacts', String(row.storage_path)) : undefined;
+  return bytes ? bytes.toString('utf8').replace(/^\uFEFF/, '') : null;
+}
+
+/** The priced lines of the CSV lists among the inputs: the first line names the columns. */
+function listedPrices(ctx: RunContext): ListedPrice[] {
+  const listed: ListedPrice[] = [];
+  for (const file of ctx.inputs.filter((name) => extensionOf(name) === 'csv')) {
+    const lines = (inputText(ctx, file) ?? '').split(/\r?\n/).filter((line) => line.trim() !== '');
+    const header = (lines[0] ?? '').split(/[,;\t]/).map((cell) => cell.trim());
+    const gradeAt = header.findIndex((cell) => GRADE_HEADER.test(cell));
+    const priceAt = header.findIndex((cell) => PRICE_HEADER.test(cell));
+    if (gradeAt < 0 || priceAt < 0) continue;
+    for (const line of lines.slice(1)) {
+      const cells = line.split(/[,;\t]/).map((cell) => cell.trim());
+      const price = Number(cells[priceAt]);
+      const grade = cells[gradeAt] ?? '';
+      if (grade !== '' && Number.isFinite(price) && price > 0) listed.push({ file, line: line.trim(), grade, price });
+    }
+  }
+  return listed.slice(0, MAX_LISTED);
+}
+
+/** Each listed price the material library does not hold already, as a suggestion citing its line. */
+function priceSuggestions(ctx: RunContext, listed: readonly ListedPrice[]): Row[] {
+  const library = libraryRows(ctx, 'materials');
+  const suggested = new Map<string, Row>();
+  for (const { file, line, grade, price } of listed) {
+    const key = libraryRowKey('materials', { grade });
+    const before = library.find((row) => libraryRowKey('materials', row) === key);
+    if (suggested.has(key) || before?.price_per_kg === price) continue;
+    const kind = kindOfGrade(grade);
+    const item = { ...(before ?? { grade, density: kind.density, category: kind.zh }), price_per_kg: price };
+    suggested.set(key, {
+      library: 'materials',
+      op: before ? 'change' : 'add',
+      key,
+      item,
+      before: before ?? null,
+      note: say(ctx, `The price list gives ${price} per kg.`, `价格表给出的单价为每千克 ${price}。`),
+      source: `${file}: "${line}"`,
+      source_kind: 'import',
+    });
+  }
+  return [...suggested.values()];
+}
+
+/** With no list it can read: the gaps and stale values it finds in the present libraries. */
+function librarySuggestions(ctx: RunContext): Row[] {
+  const source = say(ctx, 'the present libraries', '现有价格库');
+  const sourceKind = 'library';
   const bends = libraryRows(ctx, 'bends');
   const bend = bends.find((row) => libraryRowKey('bends', row) === libraryRowKey('bends', { category: '冷轧板', thickness_mm: 1.5 }));
   const changedBend = { category: '冷轧板', thickness_mm: 1.5, v_mm: 10, deduction_mm: 2.5 };
@@ -30,9 +95,9 @@ function suggestions(ctx: RunContext): Row[] {
   const pricing = ctx.standin.db.find('org_settings', 'id', 1)?.pricing;
   const validity = isJsonObject(pricing) && typeof pricing.validity_days === 'number' ? pricing.validity_days : null;
   return [
-    { library: 'bends', op: bend ? 'change' : 'add', key: libraryRowKey('bends', changedBend), item: changedBend, before: bend ?? null, note: say(ctx, 'The price list gives a smaller deduction.', '价格表给出的扣除值更小。'), source, source_kind: sourceKind },
-    { library: 'holes', op: 'add', key: libraryRowKey('holes', hole), item: hole, before: null, note: say(ctx, 'M5 tapped holes appear in the list but not in the library.', '清单里有 M5 攻丝孔，库里没有。'), source, source_kind: sourceKind },
-    { library: 'settings', op: validity === null ? 'add' : 'change', key: 'validity_days', item: { name: 'validity_days', value: 15 }, before: validity === null ? null : { name: 'validity_days', value: validity }, note: say(ctx, 'Quotations in the list are valid for 15 days.', '清单中的报价有效期为 15 天。'), source, source_kind: sourceKind },
+    { library: 'bends', op: bend ? 'change' : 'add', key: libraryRowKey('bends', changedBend), item: changedBend, before: bend ?? null, note: say(ctx, 'Cold-rolled sheet of 1.5 mm usually takes a bend deduction of 2.5 mm.', '1.5 mm 冷轧板的折弯扣除常用 2.5 mm。'), source, source_kind: sourceKind },
+    { library: 'holes', op: 'add', key: libraryRowKey('holes', hole), item: hole, before: null, note: say(ctx, 'M5 tapped holes are common but missing from the library.', 'M5 攻丝孔很常用，库里却没有。'), source, source_kind: sourceKind },
+    { library: 'settings', op: validity === null ? 'add' : 'change', key: 'validity_days', item: { name: 'validity_days', value: 15 }, before: validity === null ? null : { name: 'validity_days', value: validity }, note: say(ctx, 'Quotations are commonly valid for 15 days.', '报价有效期通常为 15 天。'), source, source_kind: sourceKind },
   ];
 }
 
@@ -58,16 +123,18 @@ export function* dataImportRun(ctx: RunContext): Generator<JobScriptStep> {
   if (ctx.inputs.length > 0) {
     const digested = read.filter((name) => ['pdf', 'xlsx', 'xls', 'docx'].includes(extensionOf(name))).length;
     yield progress('import_files_found', `Found ${ctx.inputs.length} file(s) to import`, { count: ctx.inputs.length, digested, left_out: leftOut.length });
-    yield* toolCall('read-list', { kind: 'read', title: say(ctx, `Read ${read[0] ?? ctx.inputs[0]}`, `读取 ${read[0] ?? ctx.inputs[0]}`), input: { path: read[0] ?? ctx.inputs[0] }, output: say(ctx, '42 rows, 3 sheets', '42 行，3 个工作表') });
+    const rows = listedPrices(ctx).length;
+    yield* toolCall('read-list', { kind: 'read', title: say(ctx, `Read ${read[0] ?? ctx.inputs[0]}`, `读取 ${read[0] ?? ctx.inputs[0]}`), input: { path: read[0] ?? ctx.inputs[0] }, output: say(ctx, `${rows} priced row(s)`, `${rows} 行价格`) });
   } else {
     yield agentThought(say(ctx, 'No files: I look over the libraries for gaps and stale values.', '没有文件：检查价格库里的缺项和过时的值。'));
   }
   yield progress('step_compute', 'Running computations');
-  const suggested = suggestions(ctx);
+  const listed = listedPrices(ctx);
+  const suggested = listed.length > 0 ? priceSuggestions(ctx, listed) : librarySuggestions(ctx);
   yield { kind: 'suggest', suggestions: suggested };
   const prices = suggested.filter((row) => row.library !== 'settings').length;
   yield progress('prices_suggested', `Suggested ${prices} price(s)`, { count: prices });
-  yield progress('settings_suggested', `Suggested ${suggested.length - prices} change(s) to the settings`, { count: suggested.length - prices });
+  if (suggested.length > prices) yield progress('settings_suggested', `Suggested ${suggested.length - prices} change(s) to the settings`, { count: suggested.length - prices });
   const outputs: Output[] = [{ kind: 'output', name: say(ctx, 'import-notes.md', '导入说明.md'), bytes: importNotes(ctx, read, leftOut, suggested), mimeType: 'text/markdown' }];
   yield agentMessage(say(ctx, `${suggested.length} suggestion(s) wait for an administrator on the Organization page.`, `${suggested.length} 条建议已提交，等待管理员在“组织”页审核。`));
   yield* closing(outputs, say(ctx, `Made ${suggested.length} suggestion(s) for the pricing library.`, `为价格库提交了 ${suggested.length} 条建议。`));

@@ -6,6 +6,7 @@ import type { Standin } from '../server';
 import type { JobScript, JobScriptStep } from '../simulatedJobWorker';
 import type { QuoteEngine } from '../../src/quote/engine';
 import { revisionScript } from '../revisionScript';
+import { askedIn, asksAnything } from './asked';
 import { customTaskRun } from './customTaskRun';
 import { dataImportRun } from './dataImportRun';
 import { modelCheckRun } from './modelCheckRun';
@@ -39,6 +40,10 @@ export function trialScript(standin: Standin, engine: QuoteEngine | null): (job:
     // A revision runs the agent again over the task's own files, asking nothing, and answers
     // the request with what it handed over.
     if (!TRIAL_REDO_AGENTS.includes(String(agent))) return [{ kind: 'fail', error: `The trial's worker does not revise the agent ${String(agent)}.` }];
-    return revisionScript(standin, job, { run: run({ ...ctx, inputs: ctx.inputs.filter((name) => !isReserved(name)), askMinutes: 0 }) });
+    // Its runs change a grade, a thickness or a quantity where a comment asks for one, and
+    // nothing else: a comment that asks for anything else is answered as not done.
+    // The check agent's run changes none of them.
+    const handles = (text: string) => agent !== 'fennick' && asksAnything(askedIn(text));
+    return revisionScript(standin, job, { run: run({ ...ctx, inputs: ctx.inputs.filter((name) => !isReserved(name)), askMinutes: 0 }), handles });
   };
 }

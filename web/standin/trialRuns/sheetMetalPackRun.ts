@@ -1,23 +1,32 @@
 // The sheet-metal pack agent's run in the trial: three bent parts named after the first
 // drawings or models, each with its 3D model (STEP) and flat pattern (plain DXF), a part it
 // leaves to the shop by hand, and the pack document with its companions: process cards, review
-// notes, the cut list and the parts list. In a revision the parts it is asked to redo come out
-// with a longer flange, so the new version differs from its base in those parts only.
+// notes, the cut list and the parts list. The grade, thickness and quantity are what the notes,
+// the answers or a revision's comments say, where they say it; in a revision a part keeps what
+// the handed pack made of it unless a comment on it (or on the whole job) asks otherwise.
 import { stepFile } from '../../tests/stepWriter';
 import type { Row } from '../db';
 import { progress, toolCall } from '../jobScripts';
 import { dxfDrawing, rectangle, type DxfLine } from '../madeFiles/dxfDrawing';
 import { xlsxSheet } from '../madeFiles/xlsxSheet';
 import type { JobScriptStep } from '../simulatedJobWorker';
-import { agentMessage, agentThought, answerTo, closing, extensionOf, opening, say, stemOf, type Output, type RunContext } from './runContext';
+import { kindOfGrade } from './grades';
+import { askedOver, NOTHING_ASKED, reachedAsks, toldFor, type Asked, type Fact, type Told } from './asked';
+import { agentMessage, agentThought, closing, extensionOf, opening, say, stemOf, type Output, type RunContext } from './runContext';
 
 const PART_SOURCES = new Set(['dxf', 'step', 'stp']);
 const THICKNESSES = [1.5, 2];
-const STEEL_DENSITY = 7.85; // g/cm³
+const GRADE = 'Q235';
+const QUANTITY = 2;
 const SHEET: [number, number] = [1250, 2500];
 const PART_COUNT = 3;
-/** How much longer a redone part's bent flange comes out. */
-const REDONE_FLANGE = 20;
+
+/** The sheet a part is made of and how many of it, with where each value came from. */
+interface Sheet {
+  grade: Fact<string>;
+  thickness: Fact<number>;
+  quantity: Fact<number>;
+}
 
 interface Part {
   id: string;
@@ -26,46 +35,72 @@ interface Part {
   width: number;
   height: number;
   warning: boolean;
+  sheet: Sheet;
 }
 
 const escapeHtml = (text: string) => text.replaceAll('&', '&amp;').replaceAll('<', '&lt;').replaceAll('>', '&gt;').replaceAll('"', '&quot;');
 const round = (value: number, decimals: number) => Number(value.toFixed(decimals));
+const isObject = (value: unknown): value is Row => typeof value === 'object' && value !== null && !Array.isArray(value);
 
-/** The ids of the parts a revision asks to redo; none outside a revision. */
-function redoneIds(ctx: RunContext): Set<string> {
-  const redo = (ctx.job.options as Row | null)?.redo as Row | undefined;
-  const parts = Array.isArray(redo?.parts) ? (redo.parts as Row[]) : [];
-  return new Set(parts.map((part) => String(part?.id)));
-}
-
-/** The thickness of the pack a revision was handed, so its parts are redone in the same sheet. */
-function handedThickness(ctx: RunContext): number | null {
+/** The parts of the pack a revision was handed, by id: what earlier versions made of them. */
+function handedParts(ctx: RunContext): Map<string, Row> {
   const row = ctx.standin.db.rows('job_artifacts').find((a) => a.job_id === ctx.job.id && a.kind === 'input' && a.name === '_redo/pack.json');
   const bytes = row ? ctx.standin.storage.get('job-artifacts', String(row.storage_path)) : undefined;
-  if (!bytes) return null;
+  if (!bytes) return new Map();
   try {
-    const thickness = (JSON.parse(bytes.toString('utf8')) as { parts?: { thickness?: unknown }[] }).parts?.[0]?.thickness;
-    return typeof thickness === 'number' && THICKNESSES.includes(thickness) ? thickness : null;
+    const parts = (JSON.parse(bytes.toString('utf8')) as { parts?: unknown }).parts;
+    return new Map((Array.isArray(parts) ? parts : []).filter(isObject).map((part) => [String(part.id), part]));
   } catch {
-    return null;
+    return new Map();
   }
 }
 
-function partsOf(ctx: RunContext): Part[] {
+/** A value of a handed part, with the source that part gave it. */
+function handedFact<T>(part: Row | undefined, field: string, value: unknown, valid: (value: unknown) => value is T): Fact<T> | null {
+  if (!part || !valid(value)) return null;
+  const source = (Array.isArray(part.sources) ? part.sources : []).filter(isObject).find((entry) => entry.field === field)?.source;
+  return { value, source: source === 'notes' || source === 'answer' ? source : 'assumed' };
+}
+
+const isGrade = (value: unknown): value is string => typeof value === 'string' && value !== '';
+const isAmount = (value: unknown): value is number => typeof value === 'number' && Number.isFinite(value) && value > 0;
+
+/**
+ * A part's sheet: what this revision's comments on it (or on the whole job) ask, over what the
+ * handed pack made of it, over what the notes and answers said, over the run's defaults.
+ */
+function sheetOf(told: Told, handed: Row | undefined, asked: Asked): Sheet {
+  const fact = <T>(value: T | null): Fact<T> | null => (value === null ? null : { value, source: 'answer' });
+  return {
+    grade: fact(asked.grade) ?? handedFact(handed, 'material', handed?.material, isGrade) ?? told.grade ?? { value: GRADE, source: 'assumed' },
+    thickness: fact(asked.thickness) ?? handedFact(handed, 'thickness', handed?.thickness, isAmount) ?? told.thickness ?? { value: THICKNESSES[0]!, source: 'assumed' },
+    quantity: fact(asked.quantity) ?? handedFact(handed, 'quantity', handed?.quantity, isAmount) ?? told.quantity ?? { value: QUANTITY, source: 'assumed' },
+  };
+}
+
+/** The files the parts are named after: the drawings and models, else any input. */
+function partSources(ctx: RunContext): string[] {
   const sources = ctx.inputs.filter((name) => PART_SOURCES.has(extensionOf(name)));
-  const named = sources.length > 0 ? sources : ctx.inputs;
-  if (named.length === 0) return [];
-  const redone = redoneIds(ctx);
+  return sources.length > 0 ? sources : ctx.inputs;
+}
+
+function partsOf(ctx: RunContext): Part[] {
+  const named = partSources(ctx);
+  const told = toldFor(ctx.standin, ctx.job);
+  const handed = handedParts(ctx);
+  const comments = reachedAsks(ctx.job);
   return Array.from({ length: PART_COUNT }, (_, i) => {
     const id = `P-${i + 1}`;
     const source = named[i % named.length]!;
+    const asked = comments.filter((comment) => comment.target === null || comment.target === `part:${id}`).reduce((sum, comment) => askedOver(sum, comment.asked), NOTHING_ASKED);
     return {
       id,
       name: i < named.length ? stemOf(source) : `${stemOf(source)}-${i + 1}`,
       source,
       width: 300 + 60 * i,
-      height: 160 + 20 * i + (redone.has(id) ? REDONE_FLANGE : 0),
+      height: 160 + 20 * i,
       warning: i === 0,
+      sheet: sheetOf(told, handed.get(id), asked),
     };
   });
 }
@@ -85,46 +120,75 @@ function flatPattern(part: Part): string {
   return dxfDrawing([...rectangle(part.width, part.height), bend], [{ at: [5, 5], height: 5, text: part.id, layer: 'TEXT' }]);
 }
 
-function packDocument(ctx: RunContext, parts: readonly Part[], thickness: number) {
+const massOf = (part: Part) => round((part.width * part.height * part.sheet.thickness.value * kindOfGrade(part.sheet.grade.value).density) / 1e6, 2);
+
+/** What the parts of one sheet (grade and thickness) add up to in the stock list. */
+function stockOf(parts: readonly Part[]) {
+  const sheets = new Map<string, Part[]>();
+  for (const part of parts) {
+    const key = `${part.sheet.grade.value}|${part.sheet.thickness.value}`;
+    sheets.set(key, [...(sheets.get(key) ?? []), part]);
+  }
+  return [...sheets.values()].map((same) => {
+    const area = same.reduce((sum, part) => sum + (part.width * part.height * part.sheet.quantity.value) / 1e6, 0);
+    const { grade, thickness } = same[0]!.sheet;
+    return {
+      material: grade.value,
+      thickness: thickness.value,
+      pieces: same.reduce((sum, part) => sum + part.sheet.quantity.value, 0),
+      area_m2: round(area, 3),
+      sheet: SHEET,
+      sheets: Math.max(1, Math.ceil(area / ((SHEET[0] * SHEET[1]) / 1e6))),
+    };
+  });
+}
+
+function packDocument(ctx: RunContext, parts: readonly Part[]) {
   const separator = ctx.english ? ': ' : '\uff1a';
-  const massOf = (part: Part) => round((part.width * part.height * thickness * STEEL_DENSITY) / 1e6, 2);
-  const area = parts.reduce((sum, part) => sum + (part.width * part.height) / 1e6, 0);
   return {
     version: 1,
     locale: ctx.english ? 'en' : 'zh-CN',
-    parts: parts.map((part) => ({
-      id: part.id,
-      name: part.name,
-      status: part.warning ? 'warning' : 'ok',
-      material: 'Q235',
-      category: say(ctx, 'carbon steel', '碳钢'),
-      finish: '',
-      thickness,
-      quantity: 2,
-      summary: [say(ctx, 'Flat part with one bend', '单折弯平板件')],
-      sources: [
-        { field: 'material', value: 'Q235', source: 'assumed' },
-        { field: 'thickness', value: String(thickness), source: ctx.askMinutes > 0 ? 'answer' : 'assumed' },
-      ],
-      flags: [],
-      findings: part.warning ? [{ code: 'hole_close_to_bend', level: 'shop', zh: '孔距折弯线太近', en: 'A hole is close to the bend line' }] : [],
-      flat: { size: [part.width, part.height], mass_kg: massOf(part) },
-      files: { dxf: `flats/${part.id}.dxf`, step: `models/${part.id}.step` },
-    })),
+    parts: parts.map((part) => {
+      const { grade, thickness, quantity } = part.sheet;
+      const kind = kindOfGrade(grade.value);
+      return {
+        id: part.id,
+        name: part.name,
+        status: part.warning ? 'warning' : 'ok',
+        material: grade.value,
+        category: say(ctx, kind.en, kind.zh),
+        finish: '',
+        thickness: thickness.value,
+        quantity: quantity.value,
+        summary: [say(ctx, 'Flat part with one bend', '单折弯平板件')],
+        sources: [
+          { field: 'material', value: grade.value, source: grade.source },
+          { field: 'thickness', value: String(thickness.value), source: thickness.source },
+          ...(quantity.source === 'assumed' ? [] : [{ field: 'quantity', value: String(quantity.value), source: quantity.source }]),
+        ],
+        flags: [],
+        findings: part.warning ? [{ code: 'hole_close_to_bend', level: 'shop', zh: '孔距折弯线太近', en: 'A hole is close to the bend line' }] : [],
+        flat: { size: [part.width, part.height], mass_kg: massOf(part) },
+        files: { dxf: `flats/${part.id}.dxf`, step: `models/${part.id}.step` },
+      };
+    }),
     others: [{ id: 'W-1', kind: 'manual', name: say(ctx, 'Rolled tube', '卷圆管'), reason: say(ctx, 'Rolled by hand in the shop', '车间手工卷圆'), constructs: ['rolled'] }],
-    stock: [{ material: 'Q235', thickness, pieces: parts.length * 2, area_m2: round(area * 2, 3), sheet: SHEET, sheets: Math.max(1, Math.ceil((area * 2) / ((SHEET[0] * SHEET[1]) / 1e6))) }],
+    stock: stockOf(parts),
     notes: parts.filter((part) => part.warning).map((part) => ({ text: `${part.id}${separator}${say(ctx, 'confirm the hole position with the customer', '孔位请与客户确认')}`, level: 'customer' })),
     missing_processes: [],
-    totals: { pieces: parts.length * 2, mass_kg: round(parts.reduce((sum, part) => sum + massOf(part) * 2, 0), 2) },
+    totals: { pieces: parts.reduce((sum, part) => sum + part.sheet.quantity.value, 0), mass_kg: round(parts.reduce((sum, part) => sum + massOf(part) * part.sheet.quantity.value, 0), 2) },
   };
 }
 
-function processCards(ctx: RunContext, parts: readonly Part[], thickness: number): string {
+/** A part's sheet in words: "Q235 2 mm · 50 pcs". */
+const sheetText = (ctx: RunContext, { grade, thickness, quantity }: Sheet) => `${grade.value} ${thickness.value} mm · ${quantity.value} ${say(ctx, 'pcs', '件')}`;
+
+function processCards(ctx: RunContext, parts: readonly Part[]): string {
   const steps = [say(ctx, 'Laser cutting', '激光切割'), say(ctx, 'Bending', '折弯'), say(ctx, 'Deburring', '去毛刺')];
   const cards = parts.map(
     (part) =>
       `<section class="tb-card"><h2><span class="tb-id">${escapeHtml(part.id)}</span> ${escapeHtml(part.name)}</h2>` +
-      `<p>Q235 ${thickness} mm · ${part.width} × ${part.height} mm</p><ol>${steps.map((step) => `<li>${step}</li>`).join('')}</ol></section>`,
+      `<p>${escapeHtml(sheetText(ctx, part.sheet))} · ${part.width} × ${part.height} mm</p><ol>${steps.map((step) => `<li>${step}</li>`).join('')}</ol></section>`,
   );
   return [
     '<!doctype html>',
@@ -144,15 +208,14 @@ function reviewNotes(ctx: RunContext, parts: readonly Part[]): string {
 
 export function* sheetMetalPackRun(ctx: RunContext): Generator<JobScriptStep> {
   yield* opening(ctx);
-  const parts = partsOf(ctx);
-  if (parts.length === 0) {
+  if (partSources(ctx).length === 0) {
     yield { kind: 'fail', error: 'No drawings (PDF, DXF, DWG or images) were found in the uploaded files.', payload: { code: 'no_drawing_inputs' } };
     return;
   }
-  yield progress('tobin_files_found', `Found ${ctx.inputs.length} file(s)`, { count: ctx.inputs.length, drawings: parts.length, pages: parts.length, limit_min: 60 });
+  yield progress('tobin_files_found', `Found ${ctx.inputs.length} file(s)`, { count: ctx.inputs.length, drawings: PART_COUNT, pages: PART_COUNT, limit_min: 60 });
   yield agentThought(say(ctx, 'One part per drawing; the thickness is not written on the drawings.', '每张图纸一个零件；图纸上没有标注板厚。'));
-  let thickness = handedThickness(ctx) ?? THICKNESSES[0]!;
-  if (ctx.askMinutes > 0) {
+  // It asks only for what the notes leave open, and never in a revision (the handed pack says it).
+  if (ctx.askMinutes > 0 && toldFor(ctx.standin, ctx.job).thickness === null) {
     yield {
       kind: 'ask',
       waitMinutes: ctx.askMinutes,
@@ -167,30 +230,34 @@ export function* sheetMetalPackRun(ctx: RunContext): Generator<JobScriptStep> {
         },
       ],
     };
-    thickness = THICKNESSES[answerTo(ctx, 'thickness')?.choice ?? 0] ?? thickness;
   }
-  yield* toolCall('unfold', { kind: 'execute', title: say(ctx, 'Unfold the parts', '展开零件'), input: { parts: parts.map((part) => part.id), thickness }, output: say(ctx, `${parts.length} flat pattern(s)`, `${parts.length} 个展开图`) });
+  // Made once answered: an answer stands over the notes.
+  const parts = partsOf(ctx);
+  const thicknesses = [...new Set(parts.map((part) => part.sheet.thickness.value))];
+  yield* toolCall('unfold', { kind: 'execute', title: say(ctx, 'Unfold the parts', '展开零件'), input: { parts: parts.map((part) => part.id), thickness: thicknesses.length === 1 ? thicknesses[0] : thicknesses }, output: say(ctx, `${parts.length} flat pattern(s)`, `${parts.length} 个展开图`) });
   yield progress('step_pack', 'Building the pack');
-  const pack = packDocument(ctx, parts, thickness);
+  const pack = packDocument(ctx, parts);
   const warning = parts.filter((part) => part.warning).length;
   const outputs: Output[] = [
     { kind: 'output', name: 'pack.json', bytes: JSON.stringify(pack, null, 2), mimeType: 'application/json' },
     ...parts.map((part): Output => ({ kind: 'output', name: `flats/${part.id}.dxf`, bytes: flatPattern(part), mimeType: 'image/vnd.dxf' })),
-    ...parts.map((part): Output => ({ kind: 'output', name: `models/${part.id}.step`, bytes: partModel(part, thickness), mimeType: 'model/step' })),
-    { kind: 'output', name: say(ctx, 'process-cards.html', '工艺卡.html'), bytes: processCards(ctx, parts, thickness), mimeType: 'text/html' },
+    ...parts.map((part): Output => ({ kind: 'output', name: `models/${part.id}.step`, bytes: partModel(part, part.sheet.thickness.value), mimeType: 'model/step' })),
+    { kind: 'output', name: say(ctx, 'process-cards.html', '工艺卡.html'), bytes: processCards(ctx, parts), mimeType: 'text/html' },
     { kind: 'output', name: say(ctx, 'review-notes.md', '审图意见.md'), bytes: reviewNotes(ctx, parts), mimeType: 'text/markdown' },
     {
       kind: 'output',
       name: say(ctx, 'cut-list.xlsx', '下料清单.xlsx'),
       bytes: xlsxSheet(say(ctx, 'Cut list', '下料清单'), [
         [say(ctx, 'Part', '零件'), say(ctx, 'Material', '材料'), say(ctx, 'Thickness (mm)', '板厚 (mm)'), say(ctx, 'Flat (mm)', '展开尺寸 (mm)'), say(ctx, 'Quantity', '数量')],
-        ...parts.map((part) => [part.id, 'Q235', thickness, `${part.width} × ${part.height}`, 2]),
+        ...parts.map((part) => [part.id, part.sheet.grade.value, part.sheet.thickness.value, `${part.width} × ${part.height}`, part.sheet.quantity.value]),
       ]),
       mimeType: 'application/vnd.openxmlformats-officedocument.spreadsheetml.sheet',
     },
-    { kind: 'output', name: say(ctx, 'parts-list.json', '零件清单.json'), bytes: JSON.stringify(parts.map(({ id, name, source }) => ({ id, name, source, quantity: 2 })), null, 2), mimeType: 'application/json' },
+    { kind: 'output', name: say(ctx, 'parts-list.json', '零件清单.json'), bytes: JSON.stringify(parts.map(({ id, name, source, sheet }) => ({ id, name, source, quantity: sheet.quantity.value })), null, 2), mimeType: 'application/json' },
   ];
   yield progress('pack_ready', 'Pack ready', { sheet: parts.length, warning, other: 0, manual: pack.others.length, unfinished: 0, steps_failed: 0 });
-  yield agentMessage(say(ctx, `The pack holds ${parts.length} sheet part(s) in Q235 ${thickness} mm; ${warning} to confirm.`, `资料包共 ${parts.length} 个钣金件，Q235 ${thickness} mm；${warning} 个待确认。`));
-  yield* closing(outputs, say(ctx, `Pack of ${parts.length} sheet part(s), ${thickness} mm.`, `资料包：${parts.length} 个钣金件，板厚 ${thickness} mm。`));
+  const sheets = [...new Set(parts.map((part) => sheetText(ctx, part.sheet)))].join(say(ctx, '; ', '；'));
+  yield agentMessage(say(ctx, `The pack holds ${parts.length} sheet part(s) in ${sheets}; ${warning} to confirm.`, `资料包共 ${parts.length} 个钣金件，${sheets}；${warning} 个待确认。`));
+  const thickness = thicknesses.map((t) => `${t} mm`).join(say(ctx, ', ', '、'));
+  yield* closing(outputs, say(ctx, `Pack of ${parts.length} sheet part(s), ${thickness}.`, `资料包：${parts.length} 个钣金件，板厚 ${thickness}。`));
 }

@@ -14,7 +14,7 @@ const QUOTATION = readFileSync(join(import.meta.dirname, '../fixtures/quotation-
 const served = servedHarness('documents-page');
 
 interface Harness {
-  corvaneDocuments: { prepare(html: string): void; show(width: number, fit: boolean, extraCss?: string): Promise<void> };
+  corvaneDocuments: { prepare(html: string): void; show(width: number, fit: boolean, extraCss?: string, desk?: 'light' | 'dark'): Promise<void> };
 }
 
 interface Opened {
@@ -23,7 +23,7 @@ interface Opened {
   problems: string[];
   /** Requests that left the page's own origin. */
   outside: string[];
-  show(html: string, width: number, fit?: boolean, extraCss?: string): Promise<void>;
+  show(html: string, width: number, fit?: boolean, extraCss?: string, desk?: 'light' | 'dark'): Promise<void>;
   close(): Promise<void>;
 }
 
@@ -46,14 +46,14 @@ async function openPage(): Promise<Opened> {
     page,
     problems,
     outside,
-    async show(html, width, fit = true, extraCss) {
+    async show(html, width, fit = true, extraCss, desk) {
       // The platform's parser reports what the policy refuses in the parsed copy (its style
       // attributes, handlers, base address) while it parses; that copy is never shown. What
       // counts is the shown document: from here on nothing may be refused.
       await page.evaluate((text) => (window as unknown as Harness).corvaneDocuments.prepare(text), html);
       await page.waitForTimeout(100);
       problems.length = 0;
-      await page.evaluate(([w, f, e]) => (window as unknown as Harness).corvaneDocuments.show(w, f, e), [width, fit, extraCss] as const);
+      await page.evaluate(([w, f, e, d]) => (window as unknown as Harness).corvaneDocuments.show(w, f, e, d), [width, fit, extraCss, desk] as const);
     },
     close: () => context.close(),
   };
@@ -224,5 +224,57 @@ describe('a quotation document in a ShadowDocument in chromium', () => {
     expect(result.markup).toContain('<p data-f="client.total">total</p>');
     expect(opened.outside).toEqual([]);
     await opened.close();
+  });
+});
+
+/** The contrast ratio of two computed colours (rgb or rgba, alpha ignored). */
+function contrast(a: string, b: string): number {
+  const luminance = (color: string) => {
+    const [r, g, bl] = color.match(/[\d.]+/g)!.slice(0, 3).map((part) => {
+      const c = Number(part) / 255;
+      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r! + 0.7152 * g! + 0.0722 * bl!;
+  };
+  const [light, dark] = [luminance(a), luminance(b)].sort((x, y) => y - x);
+  return (light! + 0.05) / (dark! + 0.05);
+}
+
+describe('a document is a sheet of paper on either desk', () => {
+  test.each([
+    ['an unstyled paragraph', '<p>Q235 2 mm · 50 件</p>'],
+    ['a sheet of its own with no colours (a process card)', '<style>.tb-card{border:1px solid #888}</style><article class="pq tb"><section class="tb-card"><p>激光切割</p></section></article>'],
+  ])('%s reads dark on white in the dark theme; its own colours stand', async (_name, html) => {
+    const opened = await openPage();
+    try {
+      for (const desk of ['dark', 'light'] as const) {
+        await opened.show(`<!doctype html><html><body>${html}</body></html>`, 900, false, undefined, desk);
+        const { ink, paper } = await opened.page.evaluate(() => {
+          const root = [...document.querySelectorAll('#frame div')].find((element) => element.shadowRoot)!.shadowRoot!;
+          const text = root.querySelector('.rk-desk p')!;
+          // The first box up from the text that paints a background.
+          const up = (element: Element): Element | null => {
+            if (element.parentElement) return element.parentElement;
+            const root = element.getRootNode();
+            return root instanceof ShadowRoot ? root.host : null;
+          };
+          let box: Element | null = text;
+          while (box && getComputedStyle(box).backgroundColor === 'rgba(0, 0, 0, 0)') box = up(box);
+          return { ink: getComputedStyle(text).color, paper: box ? getComputedStyle(box).backgroundColor : 'none' };
+        });
+        expect(paper, desk).toBe('rgb(255, 255, 255)');
+        expect(contrast(ink, paper), desk).toBeGreaterThanOrEqual(4.5);
+      }
+      // A document that sets its own paper and ink keeps them.
+      await opened.show('<!doctype html><html><head><style>.pq{background:#fdf6e3;color:#073642}</style></head><body><article class="pq"><p>own</p></article></body></html>', 900, false, undefined, 'dark');
+      const own = await opened.page.evaluate(() => {
+        const root = [...document.querySelectorAll('#frame div')].find((element) => element.shadowRoot)!.shadowRoot!;
+        return [getComputedStyle(root.querySelector('.pq')!).backgroundColor, getComputedStyle(root.querySelector('.rk-desk p')!).color];
+      });
+      expect(own).toEqual(['rgb(253, 246, 227)', 'rgb(7, 54, 66)']);
+      expect(opened.problems).toEqual([]);
+    } finally {
+      await opened.close();
+    }
   });
 });

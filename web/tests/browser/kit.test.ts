@@ -99,6 +99,36 @@ describe('confirmDialog with the real kit', () => {
   });
 });
 
+describe('confirmDialog from the keyboard', () => {
+  const focused = (page: Page) =>
+    page.evaluate(() => {
+      const host = document.activeElement!;
+      const inner = host.shadowRoot?.activeElement ?? host;
+      // The kit's button takes the focus inside its shadow root and draws its own ring there.
+      return { text: host.textContent ?? '', visible: inner.matches(':focus-visible'), outline: getComputedStyle(inner).outlineStyle };
+    });
+
+  test.each([
+    ['Enter at once presses the safe choice', [], false],
+    ['Tab to the confirm action, then Enter, confirms', ['Tab'], true],
+    ['Shift+Tab back to the safe choice, then Enter, cancels', ['Tab', 'Shift+Tab'], false],
+  ])('%s', async (_name, keys, expected) => {
+    const { page, errors, close } = await openHarness();
+    const answer = ask(page);
+    await dialogOpened(page);
+    // Focus starts on the safe choice.
+    await expect.poll(async () => (await focused(page)).text).toBe('Keep');
+    for (const key of keys) await page.keyboard.press(key);
+    const now = await focused(page);
+    expect(now.text).toBe(expected ? 'Delete' : 'Keep');
+    if (keys.length > 0) expect([now.visible, now.outline]).toEqual([true, 'solid']);
+    await page.keyboard.press('Enter');
+    expect((await answer).answer).toBe(expected);
+    expect(errors).toEqual([]);
+    await close();
+  });
+});
+
 describe('dropdown motion', () => {
   test('a press on the trigger while the dropdown closes keeps it open; one press closes it', async () => {
     const { page, errors, close } = await openHarness();

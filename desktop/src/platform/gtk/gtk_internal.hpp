@@ -4,6 +4,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <filesystem>
 #include <map>
 #include <memory>
 #include <optional>
@@ -24,11 +25,18 @@ class GtkWebView final : public WebView {
   void reload() override;
   void evaluate(const std::string& script) override;
   void print() override;
+  void set_print_file(const std::filesystem::path& file) override { print_file_ = file; }
   WebKitWebView* native() const { return view_; }
+  // Offers the file set for printing to the operation's "Print to File".
+  void offer_print_file(WebKitPrintOperation* operation) const;
 
  private:
   WebKitWebView* view_;
+  std::filesystem::path print_file_;
 };
+
+// Makes `file` the output of the print dialog's "Print to File" in the operation's settings.
+void set_print_output(WebKitPrintOperation* operation, const std::filesystem::path& file);
 
 class GtkAppWindow final : public Window {
  public:
@@ -70,6 +78,7 @@ class GtkAppWindow final : public Window {
   static gboolean on_focus_change(GtkWidget*, GdkEventFocus*, gpointer self);
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
   static void on_title_changed(GObject*, GParamSpec*, gpointer self);
+  static gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer self);
   void report_state(std::optional<bool> focused = std::nullopt);
 
   GtkEventLoop& loop_;

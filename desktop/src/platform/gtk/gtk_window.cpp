@@ -18,9 +18,29 @@ void GtkWebView::evaluate(const std::string& script) {
 
 void GtkWebView::print() {
   WebKitPrintOperation* operation = webkit_print_operation_new(view_);
+  offer_print_file(operation);
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view_));
   webkit_print_operation_run_dialog(operation, GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr);
   g_object_unref(operation);
+}
+
+void GtkWebView::offer_print_file(WebKitPrintOperation* operation) const {
+  if (!print_file_.empty()) set_print_output(operation, print_file_);
+}
+
+void set_print_output(WebKitPrintOperation* operation, const std::filesystem::path& file) {
+  GtkPrintSettings* current = webkit_print_operation_get_print_settings(operation);
+  GtkPrintSettings* settings = current ? gtk_print_settings_copy(current) : gtk_print_settings_new();
+  // Without these GTK's file printer writes output.pdf into the working folder.
+  if (gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr)) {
+    gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
+    g_free(uri);
+  }
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_DIR, file.parent_path().c_str());
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_BASENAME, file.stem().c_str());
+  gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
+  webkit_print_operation_set_print_settings(operation, settings);
+  g_object_unref(settings);
 }
 
 GtkAppWindow::GtkAppWindow(GtkEventLoop& loop, std::string label, GtkWindow* window, WebKitWebView* view)
@@ -33,6 +53,12 @@ GtkAppWindow::GtkAppWindow(GtkEventLoop& loop, std::string label, GtkWindow* win
   g_signal_connect(window_, "focus-out-event", G_CALLBACK(&GtkAppWindow::on_focus_change), this);
   g_signal_connect(view, "load-changed", G_CALLBACK(&GtkAppWindow::on_load_changed), this);
   g_signal_connect(view, "notify::title", G_CALLBACK(&GtkAppWindow::on_title_changed), this);
+  g_signal_connect(view, "print", G_CALLBACK(&GtkAppWindow::on_print), this);
+}
+
+gboolean GtkAppWindow::on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer self) {
+  static_cast<GtkAppWindow*>(self)->web_view_.offer_print_file(operation);
+  return FALSE;  // on to the print dialog, which starts from these settings
 }
 
 GtkAppWindow::~GtkAppWindow() {

@@ -7,4 +7,5 @@ export const IxApplicationHeader = /*@__PURE__*/ kitComponent<typeof Binding>({
   elementClass: Element,
   events: { onMenuToggle: 'menuToggle', onOpenAppSwitch: 'openAppSwitch' },
   defineCustomElement,
+  texts: { i18nExpand: 'kit.expand', i18nCollapse: 'kit.collapse' },
 });

@@ -7,4 +7,5 @@ export const IxMenu = /*@__PURE__*/ kitComponent<typeof Binding>({
   elementClass: Element,
   events: { onExpandChange: 'expandChange', onMapExpandChange: 'mapExpandChange', onOpenAppSwitch: 'openAppSwitch', onOpenSettings: 'openSettings', onOpenAbout: 'openAbout' },
   defineCustomElement,
+  texts: { i18nAriaLabelMenu: 'kit.menuLabel', i18nNavigationHint: 'kit.menuHint', i18nLegal: 'kit.legal', i18nSettings: 'kit.settings', i18nToggleTheme: 'kit.toggleTheme', i18nExpand: 'kit.expand', i18nCollapse: 'kit.collapse' },
 });

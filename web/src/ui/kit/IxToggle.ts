@@ -7,4 +7,5 @@ export const IxToggle = /*@__PURE__*/ kitComponent<typeof Binding>({
   elementClass: Element,
   events: { onCheckedChange: 'checkedChange', onIxBlur: 'ixBlur' },
   defineCustomElement,
+  texts: { textOn: 'kit.on', textOff: 'kit.off' },
 });

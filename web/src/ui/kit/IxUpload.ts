@@ -7,4 +7,5 @@ export const IxUpload = /*@__PURE__*/ kitComponent<typeof Binding>({
   elementClass: Element,
   events: { onFilesChanged: 'filesChanged' },
   defineCustomElement,
+  texts: { i18nUploadDisabled: 'kit.uploadDisabled', uploadFailedText: 'kit.uploadFailed', uploadSuccessText: 'kit.uploadSucceeded' },
 });

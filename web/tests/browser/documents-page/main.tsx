@@ -15,11 +15,13 @@ function prepare(html: string): void {
   prepared = sanitizeHtml(html);
 }
 
-function show(width: number, fit = true, extraCss?: string): Promise<void> {
+/** Shows the prepared document; `desk`: on the viewer's document desk in that theme, as the file viewer shows it. */
+function show(width: number, fit = true, extraCss?: string, desk?: 'light' | 'dark'): Promise<void> {
   const doc = prepared!;
+  if (desk) document.documentElement.dataset.ixColorSchema = desk;
   return new Promise((resolve) => {
     root.render(
-      <div id="frame" style={{ width }}>
+      <div id="frame" style={{ width }} className={desk ? 'rk-html-doc' : undefined}>
         <p id="outside">outside</p>
         <ShadowDocument doc={doc} fit={fit} extraCss={extraCss} onMount={() => requestAnimationFrame(() => resolve())} />
       </div>,

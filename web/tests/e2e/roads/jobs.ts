@@ -1,5 +1,6 @@
-// Road 2: jobs. A job of each built-in agent with its input files, submitted; the timeline grows
-// live while the trial's worker runs it; its question answered; each ends with its outputs.
+// Road 2: jobs. A job of each built-in agent with its input files and notes, submitted; the
+// timeline grows live while the trial's worker runs it; its question answered; each ends with
+// its outputs, which hold what the notes and the answer asked for.
 import { expect } from 'vitest';
 import type { World } from '../world';
 
@@ -8,11 +9,43 @@ interface AgentJob {
   files: (keyof World['inputs'])[];
   /** The question the agent asks (its id), answered with its second option. */
   asks?: string;
+  /** The job's notes in the run's language, and what the outputs then hold. */
+  notes?: { 'zh-CN': string; en: string };
+  holds?: (world: World, id: string) => void;
+}
+
+/** The parsed JSON output of a job. */
+function jsonOutput(world: World, id: string, name: string): unknown {
+  const row = world.standin.db.rows('job_artifacts').find((artifact) => artifact.job_id === id && artifact.kind === 'output' && artifact.name === name)!;
+  return JSON.parse(world.standin.storage.get('job-artifacts', String(row.storage_path))!.toString('utf8'));
 }
 
 const AGENT_JOBS: AgentJob[] = [
-  { agent: 'tavelo', files: ['drawing', 'model'], asks: 'material' },
-  { agent: 'tobin', files: ['model', 'drawing'], asks: 'thickness' },
+  {
+    agent: 'tavelo',
+    files: ['drawing', 'model'],
+    asks: 'material',
+    notes: { 'zh-CN': '每项 10 件', en: '10 pcs of each' },
+    // The second material (carbon steel Q235, 2 mm), 10 of each item.
+    holds: (world, id) => {
+      const quote = jsonOutput(world, id, 'quotation.json') as { draft: { items: { quantity: number; sheet_parts: { material: string; thickness_mm: number }[] }[] } };
+      for (const item of quote.draft.items) expect([item.quantity, item.sheet_parts[0]!.material, item.sheet_parts[0]!.thickness_mm]).toEqual([10, 'Q235', 2]);
+    },
+  },
+  {
+    agent: 'tobin',
+    files: ['model', 'drawing'],
+    asks: 'thickness',
+    notes: { 'zh-CN': 'Q235，每件 4 个', en: 'Q235, 4 pcs each' },
+    // The notes' grade and quantity, the answer's thickness (the second, 2 mm).
+    holds: (world, id) => {
+      const pack = jsonOutput(world, id, 'pack.json') as { parts: { material: string; thickness: number; quantity: number; sources: { field: string; source: string }[] }[] };
+      for (const part of pack.parts) {
+        expect([part.material, part.thickness, part.quantity]).toEqual(['Q235', 2, 4]);
+        expect(part.sources.map((source) => [source.field, source.source])).toEqual([['material', 'notes'], ['thickness', 'answer'], ['quantity', 'notes']]);
+      }
+    },
+  },
   { agent: 'fennick', files: ['drawing'] },
   { agent: 'data-import', files: ['priceList'] },
 ];
@@ -26,7 +59,7 @@ async function openedJob(world: World): Promise<string> {
  * Makes a job on the new-job page and answers its id: the agent's tile, the files, the title,
  * submitted. `chosen`: the page is open with the agent and the options set already.
  */
-export async function newJob(world: World, { agent, title, files, chosen = false }: { agent: string; title: string; files: string[]; chosen?: boolean }): Promise<string> {
+export async function newJob(world: World, { agent, title, files, notes, chosen = false }: { agent: string; title: string; files: string[]; notes?: string; chosen?: boolean }): Promise<string> {
   const { window } = world;
   if (!chosen) {
     await window.click('#menu-new-job');
@@ -39,6 +72,7 @@ export async function newJob(world: World, { agent, title, files, chosen = false
     await window.until('the chosen files', async () => (await window.count('.rk-file-list .rk-file')) === files.length);
   }
   await window.type('new-job-title', title);
+  if (notes !== undefined) await window.type('new-job-notes', notes);
   await window.find('#new-job-submit-btn:not([disabled])');
   await window.click('#new-job-submit-btn');
   return openedJob(world);
@@ -48,8 +82,8 @@ const timelineEntries = (world: World) => world.window.count('.rk-timeline .rk-t
 
 export async function jobsRoad(world: World): Promise<void> {
   const { window, standin } = world;
-  for (const { agent, files, asks } of AGENT_JOBS) {
-    const id = await newJob(world, { agent, title: `E2E ${agent}`, files: files.map((file) => world.inputs[file]) });
+  for (const { agent, files, asks, notes, holds } of AGENT_JOBS) {
+    const id = await newJob(world, { agent, title: `E2E ${agent}`, files: files.map((file) => world.inputs[file]), notes: notes?.[world.language] });
     world.jobs.set(agent, id);
 
     // Live: the timeline grows while the job runs, without a reload.
@@ -70,6 +104,7 @@ export async function jobsRoad(world: World): Promise<void> {
       return ['succeeded', 'failed', 'cancelled'].includes(String(job?.status)) && job;
     }, 60_000);
     expect(ended, String(ended.error)).toMatchObject({ status: 'succeeded' });
+    holds?.(world, id);
     // The result opens by itself, but a pack's own view comes first.
     await window.click('#job-tab-result');
     await window.until('the outputs', async () => (await window.count('#job-outputs .rk-artifact__name')) > 0);

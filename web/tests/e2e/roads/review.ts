@@ -1,12 +1,15 @@
 // Road 6: a review. On road 2's pack a pin goes on the flat of part P-1 and its comment is
 // written; two whole-job comments join it; the revision goes through its dialog and the trial's
-// worker runs it; the result answers each comment, and the one the run did not reach (the last
-// of three) is put back among the drafts of the new version. The pack road compares the two.
+// worker runs it; the result answers each comment (the pinned one, which asks for another sheet
+// thickness, done and the part redone at it; a whole-job one it cannot do, declined), and the
+// one the run did not reach (the last of three) is put back among the drafts of the new
+// version. The pack road compares the two.
 import { expect } from 'vitest';
 import type { World } from '../world';
 import { openPart } from './pack';
 
-const PIN_COMMENT = 'The hole sits too close to the bend';
+// Road 2 answered the pack's thickness question with 2 mm.
+const PIN_COMMENTS = { 'zh-CN': '板厚应为 3 mm，请按 3 mm 重新展开', en: 'The sheet should be 3 mm: unfold it again at 3 mm' } as const;
 const WHOLE_COMMENTS = ['Use the same sheet throughout', 'Deburr every edge'];
 
 const statusesOf = (world: World, css: string) =>
@@ -14,6 +17,7 @@ const statusesOf = (world: World, css: string) =>
 
 export async function reviewRoad(world: World): Promise<void> {
   const { window, standin } = world;
+  const PIN_COMMENT = PIN_COMMENTS[world.language];
   const id = world.jobs.get('tobin')!;
   const comments = () => standin.db.rows('job_comments').filter((row) => row.task_id === id);
   await window.go(`/jobs/${id}`);
@@ -55,11 +59,16 @@ export async function reviewRoad(world: World): Promise<void> {
   }, 90_000);
   expect(r1, String(r1.error)).toMatchObject({ status: 'succeeded', revision_kind: 'agent' });
 
-  // The answers: the pinned comment done, the first whole-job one answered, the last not reached.
+  // The answers: the pinned comment done, the first whole-job one declined, the last not reached.
   await window.click('#job-tab-result');
   await window.until('the three answers', async () => (await window.count('#revision-comments > li')) === 3, 30_000);
   await window.textOf('#revision-comments > li:nth-child(1) .rk-revision-comments__text', PIN_COMMENT);
   expect(await statusesOf(world, '#revision-comments > li:nth-child(1) [data-status]')).toEqual(['done']);
+  expect(await statusesOf(world, '#revision-comments > li:nth-child(2) [data-status]')).toEqual(['declined']);
+  // R1 holds what the comment asked for.
+  const r1Pack = standin.db.rows('job_artifacts').find((row) => row.job_id === r1.id && row.name === 'pack.json')!;
+  const parts = (JSON.parse(standin.storage.get('job-artifacts', String(r1Pack.storage_path))!.toString('utf8')) as { parts: { id: string; thickness: number }[] }).parts;
+  expect(parts.map((part) => [part.id, part.thickness])).toEqual([['P-1', 3], ['P-2', 2], ['P-3', 2]]);
   expect(await statusesOf(world, '#revision-comments > li:nth-child(3) [data-status]')).toContain('not-reached');
 
   // Put back: the comment not reached is a draft again, on R1.

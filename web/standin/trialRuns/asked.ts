@@ -1,0 +1,117 @@
+// What a user told the trial's agents in plain words: a material grade, a sheet thickness and a
+// quantity, found in the job's notes, in a free-text answer or in a review comment by a few
+// plain patterns. The runs use what was said over their own defaults, so that a trial job
+// shows what it was asked for, and say where each value came from.
+import type { Row } from '../db';
+import { defaultReach } from '../revisionScript';
+import type { Standin } from '../server';
+
+export interface Asked {
+  grade: string | null;
+  thickness: number | null;
+  quantity: number | null;
+}
+
+/** Where a value came from, as the pack document names its sources. */
+export type FactSource = 'notes' | 'answer' | 'assumed';
+
+export interface Fact<T> {
+  value: T;
+  source: FactSource;
+}
+
+export const NOTHING_ASKED: Asked = { grade: null, thickness: null, quantity: null };
+
+// Grades as shops write them: Q235, Q345B, SUS304, SUS316L, SPCC, SGCC, AL5052, 5052 alone is
+// too ambiguous (it could be a part number) and is left out.
+const GRADE = /(?<![A-Za-z0-9])(Q\d{3}[A-E]?|SUS\d{3}L?|SPCC|SGCC|SECC|AL\d{4})(?![A-Za-z0-9])/i;
+const THICKNESS = /(?<![\d.])(\d{1,2}(?:\.\d{1,2})?)\s*mm(?![A-Za-z])/i;
+const QUANTITY = /(?<![\d.])(\d{1,6})\s*(?:件|套|个|pcs?\b|pieces?\b|sets?\b)/i;
+
+/** The grade, thickness and quantity a text states, each null when it states none. */
+export function askedIn(text: unknown): Asked {
+  if (typeof text !== 'string') return NOTHING_ASKED;
+  const grade = GRADE.exec(text)?.[1]?.toUpperCase() ?? null;
+  const thickness = Number(THICKNESS.exec(text)?.[1] ?? NaN);
+  const quantity = Number(QUANTITY.exec(text)?.[1] ?? NaN);
+  return {
+    grade,
+    thickness: thickness > 0 && thickness <= 50 ? thickness : null,
+    quantity: Number.isInteger(quantity) && quantity > 0 ? quantity : null,
+  };
+}
+
+/** True when the text states anything a run can act on. */
+export const asksAnything = (asked: Asked): boolean => asked.grade !== null || asked.thickness !== null || asked.quantity !== null;
+
+/** `later`'s values over `earlier`'s. */
+export const askedOver = (earlier: Asked, later: Asked): Asked => ({
+  grade: later.grade ?? earlier.grade,
+  thickness: later.thickness ?? earlier.thickness,
+  quantity: later.quantity ?? earlier.quantity,
+});
+
+/** What the user said for a job, field by field, with where it was said. */
+export interface Told {
+  grade: Fact<string> | null;
+  thickness: Fact<number> | null;
+  quantity: Fact<number> | null;
+}
+
+export const NOTHING_TOLD: Told = { grade: null, thickness: null, quantity: null };
+
+export function toldOver(earlier: Told, asked: Asked, source: FactSource): Told {
+  return {
+    grade: asked.grade !== null ? { value: asked.grade, source } : earlier.grade,
+    thickness: asked.thickness !== null ? { value: asked.thickness, source } : earlier.thickness,
+    quantity: asked.quantity !== null ? { value: asked.quantity, source } : earlier.quantity,
+  };
+}
+
+const isObject = (value: unknown): value is Row => typeof value === 'object' && value !== null && !Array.isArray(value);
+
+/** What each comment a revision carries and its run reaches asks, with the part it is on (null: the whole job). */
+export function reachedAsks(job: Row): { target: string | null; asked: Asked }[] {
+  const redo = isObject(job.options) ? job.options.redo : undefined;
+  const comments = (isObject(redo) && Array.isArray(redo.comments) ? redo.comments : []).filter(isObject);
+  return comments.slice(0, defaultReach(comments.length)).map((comment) => ({
+    target: typeof comment.target === 'string' ? comment.target : null,
+    asked: askedIn(comment.text),
+  }));
+}
+
+/**
+ * What each answer of a job's question rounds says, oldest first: its free text, or the label of
+ * the option it chose (the options name what they stand for, "Carbon steel Q235, 2 mm").
+ */
+function answerTexts(standin: Standin, jobId: unknown): string[] {
+  const rounds = standin.db.rows('job_questions').filter((row) => row.job_id === jobId).sort((a, b) => Number(a.round) - Number(b.round));
+  return rounds.flatMap((round) => {
+    const questions = (Array.isArray(round.questions) ? round.questions : []).filter(isObject);
+    return (Array.isArray(round.answers) ? round.answers : []).filter(isObject).map((answer) => {
+      if (typeof answer.text === 'string' && answer.text.trim() !== '') return answer.text;
+      const options = questions.find((question) => question.id === answer.id)?.options;
+      const chosen = Array.isArray(options) && typeof answer.choice === 'number' ? options[answer.choice] : undefined;
+      return isObject(chosen) && typeof chosen.label === 'string' ? chosen.label : '';
+    });
+  });
+}
+
+/**
+ * What the user told a job: what its base was told (for a revision), then its notes, its
+ * answers and, for a revision, the comments it carries and reaches, each later one over the
+ * earlier. A revision's base chain is followed to the task.
+ */
+export function toldFor(standin: Standin, job: Row, seen = new Set<unknown>()): Told {
+  seen.add(job.id);
+  const base = job.base_job_id ?? job.revision_of;
+  const baseJob = base && !seen.has(base) ? standin.db.find('jobs', 'id', base) : undefined;
+  let told = baseJob ? toldFor(standin, baseJob, seen) : NOTHING_TOLD;
+  const options = isObject(job.options) ? job.options : {};
+  told = toldOver(told, askedIn(options.notes), 'notes');
+  for (const text of answerTexts(standin, job.id)) told = toldOver(told, askedIn(text), 'answer');
+  // A review comment is what the user told the agent about its result: an answer, in the pack's
+  // words. Here it counts for the whole job; a run that works part by part narrows it.
+  for (const { asked } of reachedAsks(job)) told = toldOver(told, asked, 'answer');
+  return told;
+}
