@@ -4,6 +4,7 @@
 # Both builds are incremental.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$root/scripts/node-toolchain.sh"
 out="$root/build/quote"
 
 cmake -S "$root/quote" -B "$out" -G Ninja -DCMAKE_BUILD_TYPE=Release >/dev/null

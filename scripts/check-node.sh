@@ -1,9 +1,11 @@
 #!/usr/bin/env bash
-# Succeeds when `node` is at least the version the engines field of web/package.json asks for;
-# otherwise says so in one line and fails. Bash builtins only, so that it runs before anything
-# is installed (and its test can give it a PATH holding nothing but a fake `node`).
+# Succeeds when the `node` the scripts run (the project's own, first on PATH once
+# scripts/install-node.sh has fetched it) is at least the version the engines field of
+# web/package.json asks for; otherwise says so in one line and fails. Bash builtins only, so
+# that its test can give it a PATH holding nothing but a fake `node`.
 set -uo pipefail
 root="${BASH_SOURCE[0]%/*}/.."
+. "$root/scripts/node-toolchain.sh"
 
 wanted=
 while IFS= read -r line; do
@@ -32,5 +34,5 @@ if command -v node > /dev/null 2>&1; then
   found=$(node --version 2> /dev/null) || found="none"
   if [[ $found =~ ^v([0-9]+\.[0-9]+\.[0-9]+)$ ]] && at_least "${BASH_REMATCH[1]}" "$wanted"; then exit 0; fi
 fi
-echo "install: Node.js $wanted or newer is needed (found: ${found:-none}); install it as README.md says under \"On a fresh Debian 12 machine\", then run this again." >&2
+echo "install: Node.js $wanted or newer is needed (found: ${found:-none}); scripts/install.sh brings the project's own." >&2
 exit 1

@@ -6,6 +6,7 @@
 # under the user's data folder from one start to the next; --reset discards it first.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$root/scripts/node-toolchain.sh"
 reset=()
 for arg in "$@"; do
   case "$arg" in

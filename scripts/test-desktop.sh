@@ -4,6 +4,7 @@
 # $CORVANE_TEST_RESULTS (default build/test-results).
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$root/scripts/node-toolchain.sh"
 build="$root/build/desktop"
 results="${CORVANE_TEST_RESULTS:-$root/build/test-results}"
 mkdir -p "$results"

@@ -5,6 +5,7 @@
 # the others.
 set -uo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$root/scripts/node-toolchain.sh"
 results="${CORVANE_TEST_RESULTS:-$root/build/test-results}"
 mkdir -p "$results"
 results=$(cd "$results" && pwd)

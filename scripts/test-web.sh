@@ -3,6 +3,7 @@
 # writing JUnit XML into $CORVANE_TEST_RESULTS. The browser tests use the built web/dist.
 set -euo pipefail
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+. "$root/scripts/node-toolchain.sh"
 results=${CORVANE_TEST_RESULTS:-$root/build/test-results}
 mkdir -p "$results"
 results=$(cd "$results" && pwd)

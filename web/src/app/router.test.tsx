@@ -1,5 +1,5 @@
 import { act, configure, render, screen } from '@testing-library/react';
-import { useState } from 'react';
+import { useLayoutEffect, useState } from 'react';
 import { createHashRouter, RouterProvider } from 'react-router';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 
@@ -7,11 +7,14 @@ import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 // take longer than the default second.
 configure({ asyncUtilTimeout: 5000 });
 
-// A job page with state of its own, to see whether moving between jobs mounts a fresh one.
+// A job page with state of its own, to see whether moving between jobs mounts a fresh one. It
+// counts mounts once committed: React may call a state initializer for a render it throws away
+// and starts again (a concurrent render that yielded), so initializers would count renders.
 let mounts = 0;
 vi.mock('../jobs/JobPage', () => ({
   JobPage: ({ id }: { id: string }) => {
-    const [mountedAs] = useState(() => ++mounts);
+    const [mountedAs, setMountedAs] = useState(0);
+    useLayoutEffect(() => setMountedAs(++mounts), []);
     return <p data-testid="job">{`${id}#${mountedAs}`}</p>;
   },
 }));
