@@ -9,6 +9,15 @@ import type { Caller } from './schema';
 
 export const MAX_LIST_LIMIT = 1000;
 export const MAX_REMOVE_PATHS = 100;
+/** The bucket's limit on one object's size. */
+export const MAX_OBJECT_BYTES = 50 * 1024 * 1024;
+
+const PUBLIC_READ = /^object\/public\/([^/]+)\/(.+)$/;
+
+/** A GET or HEAD of object/public/<bucket>/<path>: the one kind of call that needs no key. */
+export function isPublicRead(method: string, path: string): boolean {
+  return (method === 'GET' || method === 'HEAD') && PUBLIC_READ.test(path);
+}
 
 export interface StoredObject {
   id: string;
@@ -34,7 +43,7 @@ type BucketRule = (path: string, caller: Caller, db: Database) => boolean;
 const jobFolderRule: BucketRule = (path, caller, db) =>
   caller.userId !== null && db.find('jobs', 'id', path.split('/')[0])?.owner_id === caller.userId;
 
-function storageError(statusCode: string, error: string, message: string): HttpError {
+export function storageError(statusCode: string, error: string, message: string): HttpError {
   // The storage service answers 400 and carries the meaningful status as text.
   return new HttpError(400, { statusCode, error, message });
 }
@@ -61,8 +70,8 @@ export class StorageService {
    * for every other request.
    */
   publicRead(req: Incoming, path: string): Reply | undefined {
-    const m = /^object\/public\/([^/]+)\/(.+)$/.exec(path);
-    if (!m || (req.method !== 'GET' && req.method !== 'HEAD')) return undefined;
+    const m = PUBLIC_READ.exec(path);
+    if (!m || !isPublicRead(req.method, path)) return undefined;
     const bucket = m[1]!;
     if (!this.publicBuckets.has(bucket)) throw storageError('404', 'Bucket not found', 'Bucket not found');
     const object = this.bucket(bucket).objects.get(m[2]!.split('/').map(decodeURIComponent).join('/'));
