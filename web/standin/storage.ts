@@ -48,6 +48,16 @@ export function storageError(statusCode: string, error: string, message: string)
   return new HttpError(400, { statusCode, error, message });
 }
 
+/** The longest object name the storage takes, in UTF-8 bytes (its object store's own limit). */
+export const MAX_KEY_BYTES = 1024;
+
+/** Refuses, as the storage does, a name with a control character (NUL among them), a ".." part or past the length limit. */
+function checkKey(key: string): string {
+  const bad = /[\u0000-\u001f\u007f]/.test(key) || key.split('/').includes('..') || Buffer.byteLength(key, 'utf8') > MAX_KEY_BYTES;
+  if (bad) throw storageError('400', 'InvalidKey', `Invalid key: ${key.slice(0, 200)}`);
+  return key;
+}
+
 const notFound = () => storageError('404', 'not_found', 'Object not found');
 const rlsRefusal = () => storageError('403', 'Unauthorized', 'new row violates row-level security policy');
 
@@ -127,7 +137,7 @@ export class StorageService {
     if (req.method === 'DELETE' && (m = /^object\/([^/]+)$/.exec(path))) return this.remove(req, m[1]!, caller);
     if ((m = /^object\/(?:authenticated\/)?([^/]+)\/(.+)$/.exec(path))) {
       const bucket = m[1]!;
-      const key = m[2]!.split('/').map(decodeURIComponent).join('/');
+      const key = checkKey(m[2]!.split('/').map(decodeURIComponent).join('/'));
       if (req.method === 'GET') return this.download(bucket, key, caller);
       if (req.method === 'POST' || req.method === 'PUT') return this.upload(req, bucket, key, caller);
     }
@@ -209,6 +219,8 @@ export class StorageService {
 
   private copy(req: Incoming, caller: Caller): Reply {
     const { bucketId, sourceKey, destinationKey, destinationBucket } = (jsonBody(req) ?? {}) as Record<string, string | undefined>;
+    checkKey(String(sourceKey));
+    checkKey(String(destinationKey));
     const from = this.bucket(String(bucketId));
     const toName = destinationBucket ?? String(bucketId);
     const to = this.bucket(toName);
