@@ -47,6 +47,7 @@ class FakeWindow final : public platform::Window {
   void on_close_requested(std::function<bool()> handler) override { close_requested = std::move(handler); }
   void on_state_changed(std::function<void(const platform::WindowState&)>) override {}
   void on_page_load(std::function<void(const platform::PageLoadEvent&)>) override {}
+  void on_page_gone(std::function<void(platform::PageGone)>) override {}
   void on_destroyed(std::function<void()>) override {}
 
   platform::WindowConfig config;
