@@ -4,18 +4,15 @@
 // with, so none of them may leave the window; its same-origin fetch still works.
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
-#include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <map>
 #include <memory>
 #include <string>
 
-#include "config/content_security_policy.hpp"
 #include "framework/app.hpp"
 #include "loopback_http.hpp"
-#include "platform/gtk/gtk_platform.hpp"
+#include "policy_window.hpp"
 
 namespace corvane {
 namespace {
@@ -79,12 +76,7 @@ TEST(WorkerPolicy, AWorkerOfOursCannotReachLoopback) {
   testing::LoopbackHttp server;
   server.route("/script.js", {200, "OK", "self.reachedScript = true;", true, {{"Content-Type", "text/javascript"}}});
 
-  const std::filesystem::path data_dir =
-      std::filesystem::temp_directory_path() / ("corvane-worker-policy-" + std::to_string(::getpid()));
-  std::unique_ptr<platform::Platform> platform = platform::gtk::make_platform({});
-  config::Context context;
-  context.config.csp = config::content_security_policy("backend.example", framework::kOrigin);
-  context.assets = std::make_unique<MemoryAssets>(std::map<std::string, std::string>{
+  auto assets = std::make_unique<MemoryAssets>(std::map<std::string, std::string>{
       {"/index.html", "<!doctype html><html><body><script src=\"/main.js\"></script></body></html>"},
       {"/main.js",
        "const worker = new Worker('/worker.js');"
@@ -96,21 +88,9 @@ TEST(WorkerPolicy, AWorkerOfOursCannotReachLoopback) {
   });
 
   json report;
-  framework::AppBuilder builder(std::move(context), *platform);
-  builder.setup([&](framework::App& app) -> Result<void> {
+  Result<int> code = testing::run_under_policy("worker-policy", std::move(assets), [&](framework::App& app) {
     app.scheme().route("/__report", std::make_shared<ReportSink>(app.event_loop(), report));
-    platform::WindowConfig window;
-    window.label = "main";
-    window.url = "index.html";
-    auto created = app.create_window(window, {data_dir});
-    if (!created) return fail(created.error());
-    return {};
   });
-  auto app = builder.build();
-  ASSERT_TRUE(app) << app.error();
-  platform->event_loop->post_after(std::chrono::seconds(60), [&loop = *platform->event_loop] { loop.exit(2); });
-  Result<int> code = (*app)->run();
-  std::filesystem::remove_all(data_dir);
   ASSERT_TRUE(code) << code.error();
   ASSERT_EQ(*code, 0) << "the page never reported";
 

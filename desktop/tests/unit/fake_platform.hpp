@@ -1,6 +1,7 @@
 #pragma once
 // A platform without a display: records the windows asked for and runs posted tasks in run().
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <string>
@@ -9,6 +10,13 @@
 #include "platform/platform.hpp"
 
 namespace corvane::testing {
+
+// A clock that stands where the test puts it.
+struct FakeClock : platform::Clock {
+  std::chrono::steady_clock::time_point t{};
+  std::chrono::system_clock::time_point now() const override { return {}; }
+  std::chrono::steady_clock::time_point steady_now() const override { return t; }
+};
 
 class FakeWebView final : public platform::WebView {
  public:

@@ -8,15 +8,7 @@
 using namespace corvane;
 using namespace std::chrono_literals;
 
-namespace {
-
-struct FakeClock : platform::Clock {
-  PageRecovery::TimePoint t{};
-  std::chrono::system_clock::time_point now() const override { return {}; }
-  PageRecovery::TimePoint steady_now() const override { return t; }
-};
-
-}  // namespace
+using corvane::testing::FakeClock;
 
 TEST(PageRecovery, RestartsWhereItWasThenAtTheStartThenNoMoreWithinAMinute) {
   struct Case {
