@@ -87,6 +87,9 @@ const MAX_UPLOAD_BODY = MAX_OBJECT_BYTES + 64 * 1024;
 /** Bodies of every other call (rows, procedure arguments, sign-in): the gateway's own limit. */
 export const MAX_CALL_BODY = 4 * 1024 * 1024;
 
+/** How long the rest of a refused body is taken and dropped before the connection is cut. */
+const LINGER_MS = 2000;
+
 function bodyLimit(area: Area, method: string, path: string): number {
   const upload = area === 'storage' && (method === 'POST' || method === 'PUT') && /^object\/(?!list\/|copy$)[^/]+\/./.test(path);
   return upload ? MAX_UPLOAD_BODY : MAX_CALL_BODY;
@@ -247,7 +250,7 @@ export class Standin {
     return handleRest(req, path, { db: this.db, caller, procedures: this.procedures });
   }
 
-  /** Answers; a request whose body was left unread loses its connection once the answer is out. */
+  /** Answers; a request whose body is still arriving loses its connection soon after. */
   private write(res: ServerResponse, reply: Reply, req: IncomingMessage): void {
     const headers: Record<string, string> = { ...CORS, ...reply.headers };
     let payload: Buffer | string | undefined;
@@ -256,12 +259,14 @@ export class Standin {
       payload = JSON.stringify(reply.body);
       headers['content-type'] ??= 'application/json; charset=utf-8';
     }
-    const unread = !req.readableEnded;
-    if (unread) headers.connection = 'close';
     res.writeHead(reply.status, headers);
-    res.end(payload, () => {
-      if (unread) req.destroy();
-    });
+    res.end(payload);
+    // What still arrives of a refused body is taken and dropped (none of it kept), so that the
+    // client reads the answer rather than a reset; one that goes on sending is cut off.
+    if (!req.complete) {
+      const cut = setTimeout(() => req.socket.destroy(), LINGER_MS).unref();
+      req.once('end', () => clearTimeout(cut));
+    }
   }
 }
 
