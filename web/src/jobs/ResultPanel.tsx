@@ -20,7 +20,7 @@ export interface ResultPanelProps {
 }
 
 export function ResultPanel({ task, versions, shown, events, quotation, outputs }: ResultPanelProps) {
-  const { t, i18n } = useTranslation();
+  const { t } = useTranslation();
   const translate = useMemo<EventTranslate>(() => (key, options) => String(t(key, options as never)), [t]);
   const RevisionResult = lazyParts.revisionResult;
   const page = quotation.page;
@@ -31,7 +31,7 @@ export function ResultPanel({ task, versions, shown, events, quotation, outputs 
       {shown.error && (
         <section className="rk-panel rk-result rk-result--error" id="job-error">
           <h2 className="rk-panel__title">{t('job.error')}</h2>
-          <p className="rk-result__text">{errorShown(shown, events, translate, (key) => i18n.exists(key))}</p>
+          <p className="rk-result__text">{errorShown(shown, events, translate)}</p>
         </section>
       )}
       {page && (

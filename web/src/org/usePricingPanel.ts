@@ -2,6 +2,7 @@ import { useAtomValue } from 'jotai';
 import { useState, type SetStateAction } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { OrgSettings } from '../data/records';
+import { hasText } from '../i18n/outsideText';
 import { sortedJson } from '../quote';
 import { showErrorToast, showNoticeToast, showSuccessToast } from '../ui/toast';
 import type { Label, Problem } from './libraryRules';
@@ -38,7 +39,7 @@ interface State<W> {
  * preset rows shown while the organisation has no list of its own).
  */
 export function usePricingPanel<W>(keys: readonly string[], toWorking: (pricing: OrgPricing) => W, also: unknown = null): PricingPanel<W> {
-  const { t, i18n } = useTranslation();
+  const { t } = useTranslation();
   const settings = useAtomValue(orgSettingsAtom).data;
   const pricing = (settings?.pricing ?? {}) as OrgPricing;
   const own = pricing as Record<string, unknown>;
@@ -78,7 +79,7 @@ export function usePricingPanel<W>(keys: readonly string[], toWorking: (pricing:
     discard: () => setState((previous) => ({ content: previous.content, working: toWorking(pricing), generation: previous.generation + 1 })),
     busy,
     save,
-    label: (key, fallback) => (i18n.exists(key) ? t(key) : fallback),
+    label: (key, fallback) => (hasText(key) ? t(key) : fallback),
   };
 }
 

@@ -5,6 +5,7 @@ import { ChangeList, CompareBar, versionLabel } from '../../compare';
 import { revisionNo, versionPath } from '../../data/jobModel';
 import type { Job } from '../../data/records';
 import type { VersionCompareProps } from '../../jobs/lazyParts';
+import { hasText } from '../../i18n/outsideText';
 import { errorText } from '../../ui/format';
 import { ShadowDocument } from '../../viewers/ShadowDocument';
 import type { SanitizedDocument } from '../../viewers/sanitizeHtml';
@@ -193,7 +194,7 @@ export default function QuotationCompareView({ task, versions, first, second, sh
         {
           t: (key, options) => t(key, options),
           translate: (keys, fallback) => {
-            const found = keys.find((key) => i18n.exists(key));
+            const found = keys.find((key) => hasText(key));
             return found ? t(found) : fallback;
           },
         },
