@@ -7,9 +7,10 @@ import { useCallback, useMemo } from 'react';
 import { revisionNo } from '../data/jobModel';
 import { mutationKeys } from '../data/mutationKeys';
 import type { Job, JobArtifact } from '../data/records';
-import { artifactBytesQuery } from '../data/storedBytes';
+import { optionalArtifactBytesQuery } from '../data/storedBytes';
 import { jobArtifactsQuery } from '../jobs';
 import { userIdAtom } from '../state/session';
+import { useSameList } from '../ui/useSameList';
 import { carriedMarks, succeededBaseChain, type CarriedMark, type MarkVersion } from './carriedMarks';
 import { packEntries, type PackEntry } from './packEntries';
 import type { PackDocument } from './packDocument';
@@ -89,12 +90,8 @@ export function usePackMarks({ task, versions, job, pack }: { task: Job; version
   const baseReviews = useQueries({ queries: bases.map((base) => ({ ...packReviewsQuery(base.id), enabled })) }, client);
   const basesRead = baseReviews.every((query) => query.data !== undefined);
   const ownRows = useMemo(() => (own.data ? rowsByPart(own.data) : null), [own.data]);
-  const baseData = baseReviews.map((query) => query.data);
-  const baseRows = useMemo(
-    () => baseData.map((rows) => (rows ? rowsByPart(rows) : new Map())) as MarkRows[],
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-    baseData,
-  );
+  const baseData = useSameList(baseReviews.map((query) => query.data));
+  const baseRows = useMemo(() => baseData.map((rows) => (rows ? rowsByPart(rows) : new Map())) as MarkRows[], [baseData]);
   const depth = ownRows && basesRead ? markDepth(ownRows, baseRows) : 0;
 
   // The versions in play: the current one and the first `depth` bases.
@@ -102,13 +99,13 @@ export function usePackMarks({ task, versions, job, pack }: { task: Job; version
   const lists = useQueries({ queries: inPlay.map((row) => jobArtifactsQuery(row.id)) }, client);
   const outputs = lists.map((list) => (list.data ? outputsByName(list.data.filter((a: JobArtifact) => a.kind === 'output')) : null));
   const fileOf = (index: number, name: string) => outputs[index]?.get(name);
-  const packFiles = useQueries({ queries: inPlay.map((_row, i) => ({ ...artifactBytesQuery(fileOf(i, PACK_FILE)?.storage_path ?? ''), enabled: Boolean(fileOf(i, PACK_FILE)) })) }, client);
+  const packFiles = useQueries({ queries: inPlay.map((row, i) => optionalArtifactBytesQuery(fileOf(i, PACK_FILE)?.storage_path, `${PACK_FILE}-of:${row.id}`)) }, client);
   // The farthest version's scope is never needed: nothing lies below it.
   const revisionFiles = useQueries(
     {
-      queries: inPlay.map((_row, i) => {
+      queries: inPlay.map((row, i) => {
         const file = i < inPlay.length - 1 ? fileOf(i, REVISION_FILE) : undefined;
-        return { ...artifactBytesQuery(file?.storage_path ?? ''), enabled: Boolean(file) };
+        return optionalArtifactBytesQuery(file?.storage_path, `${REVISION_FILE}-of:${row.id}`);
       }),
     },
     client,
