@@ -22,6 +22,7 @@ import { lazyParts, type RedoPartRef } from './lazyParts';
 import { OpenQuestions, QuestionHistory } from './OpenQuestions';
 import { ResultPanel } from './ResultPanel';
 import { PartLoading } from './PartLoading';
+import { failedRead, ReadFailed } from './ReadFailed';
 import { versionInputs } from './versionInputs';
 import { InputsCard, NotesCard, OutputsCard, OverviewCard } from './VersionSide';
 import {
@@ -79,6 +80,9 @@ export function VersionContent(props: VersionContentProps) {
   const isRoot = shown.id === task.id;
   const rootFiles = useJobArtifacts(task.id, !isRoot);
   const events = useJobEvents(shown.id);
+  const outputsFailed = failedRead(own);
+  const inputsFailed = isRoot ? outputsFailed : failedRead(rootFiles, own);
+  const eventsFailed = failedRead(events);
 
   const [selected, setSelected] = useState<TabId | null>(null);
   const [openTabs, setOpenTabs] = useState<readonly FileTab[]>([]);
@@ -211,7 +215,7 @@ export function VersionContent(props: VersionContentProps) {
         )}
         {active === 'result' && (
           <Panel tab="result" active={active}>
-            <ResultPanel task={task} versions={versions} shown={shown} events={events.data ?? []} quotation={quotation} outputs={outputs} />
+            <ResultPanel task={task} versions={versions} shown={shown} events={events.data ?? []} eventsFailed={eventsFailed} quotation={quotation} outputs={outputs} />
           </Panel>
         )}
         {active === 'timeline' && (
@@ -231,7 +235,7 @@ export function VersionContent(props: VersionContentProps) {
                   {t('job.waitingForWorker')}
                 </IxMessageBar>
               )}
-              <JobTimeline events={events.data ?? []} live={live} />
+              {eventsFailed ? <ReadFailed id="job-events-failed" read={eventsFailed} /> : <JobTimeline events={events.data ?? []} live={live} />}
             </section>
           </Panel>
         )}
@@ -287,8 +291,8 @@ export function VersionContent(props: VersionContentProps) {
           <OverviewCard task={task} shown={shown} />
           <QuestionHistory job={shown} />
           {task.builtin_agent && task.options?.notes && <NotesCard notes={task.options.notes} />}
-          <OutputsCard task={task} shown={shown} outputs={outputs} onView={onView} onBrowse={onBrowse} />
-          <InputsCard listing={listing} onView={onView} onBrowse={onBrowse} />
+          <OutputsCard task={task} shown={shown} outputs={outputs} failed={outputsFailed} onView={onView} onBrowse={onBrowse} />
+          <InputsCard listing={listing} failed={inputsFailed} onView={onView} onBrowse={onBrowse} />
         </div>
       </aside>
 
