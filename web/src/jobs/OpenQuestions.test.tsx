@@ -116,6 +116,21 @@ describe('answering rounds of questions', () => {
     expect(history()).toEqual(['S355', 'per drawing', "Don't know"]);
   });
 
+  test('questions whose ids are numbers or missing are answered with the ids as the worker wrote them', async () => {
+    const { id } = await openJob();
+    const questions = [{ id: 7, question: 'Which grade?', options: [{ label: 'Q235' }, { label: 'Q345' }], recommended: 0 }, { question: 'Anything else?' }];
+    const run = new SimulatedJobWorker(standin, { script: [{ kind: 'ask', questions }, { kind: 'succeed' }] }).runNext();
+    await waitFor(() => expect(el('job-question-7')).not.toBeNull());
+    type('job-question--text', 'per drawing');
+    click('job-questions-submit');
+    await run;
+    expect(storedRound(id, 1)!.answers).toEqual([
+      { id: 7, choice: 0, text: null },
+      { choice: null, text: 'per drawing' },
+    ]);
+    await waitFor(() => expect(history()).toEqual(['Q235', 'per drawing']));
+  });
+
   test('a failed send shows the error and keeps the choices; sending again goes through', async () => {
     const { id } = await openJob();
     const run = new SimulatedJobWorker(standin, { script: [{ kind: 'ask', questions: [grade] }, { kind: 'succeed' }] }).runNext();
