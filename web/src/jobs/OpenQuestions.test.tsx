@@ -93,7 +93,13 @@ describe('answering rounds of questions', () => {
     expect(el('job-question-q1-text')).toBeNull();
     click('job-question-q1-other');
     expect((el('job-question-q1-text') as HTMLElement & { value: string }).value).toBe('S355');
+    // "Don't know" on the free-text question can be taken back, with the text typed so far.
     type('job-question-q2-text', '  per drawing  ');
+    click('job-question-q2-unknown');
+    expect(el('job-question-q2-text')).toBeNull();
+    click('job-question-q2-other');
+    expect((el('job-question-q2-text') as HTMLElement & { value: string }).value).toBe('  per drawing  ');
+    expect(el('job-question-q2-other')).toBeNull();
     click('job-questions-submit');
 
     await waitFor(() => expect(storedRound(id, 1)?.status).toBe('answered'));

@@ -157,6 +157,12 @@ function QuestionItem({ question, choice, typed, onChoose, onType }: QuestionIte
           </button>
         )}
         {!hasOptions && field}
+        {/* A free-text question set to unknown gets its field back through this choice. */}
+        {!hasOptions && choice.kind === 'unknown' && (
+          <button id={`${id}-other`} type="button" role="radio" aria-checked={false} className="rk-choice" onClick={() => onChoose({ kind: 'other', text: typed })}>
+            <span className="rk-choice__label">{t('questions.otherPlaceholder')}</span>
+          </button>
+        )}
         <button
           id={`${id}-unknown`}
           type="button"
