@@ -100,6 +100,7 @@ export default function PackTab({ task, versions, job, outputs, loading, onOpenF
           pack={pack}
           notes={notes}
           byName={byName}
+          outputs={outputs}
           onOpenPart={openPart}
           onOpenFile={onOpenFile}
           review={review}
