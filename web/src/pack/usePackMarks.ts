@@ -12,7 +12,8 @@ import { jobArtifactsQuery } from '../jobs';
 import { userIdAtom } from '../state/session';
 import { useSameList } from '../ui/useSameList';
 import { carriedMarks, succeededBaseChain, type CarriedMark, type MarkVersion } from './carriedMarks';
-import { packEntries, type PackEntry } from './packEntries';
+import { readPackVersion } from './packChain';
+import type { PackEntry } from './packEntries';
 import type { PackDocument } from './packDocument';
 import { PACK_FILE, REVISION_FILE } from './packFiles';
 import { packReviewsQuery, setPackMarkAtom, usePackReviews, type PackReviewMark, type SetMarkRequest } from './packReviews';
@@ -47,13 +48,12 @@ type MarkRows = Map<string, { checked: boolean | null; checked_at: string | null
 const rowsByPart = (rows: readonly PackReviewMark[]): MarkRows => new Map(rows.map((row) => [row.part_id, { checked: row.checked, checked_at: row.checked_at }]));
 
 // Parsed once per downloaded buffer: the cache hands out the same bytes to every reader.
-const entriesOfBytes = new WeakMap<Uint8Array, Map<string, PackEntry> | null>();
 const scopeOfBytes = new WeakMap<Uint8Array, Set<string> | null>();
 const decode = (bytes: Uint8Array) => new TextDecoder().decode(bytes);
 
+/** A version's entries, read as the compare reads them: none unless its pack is readable, so nothing is carried through it. */
 function entriesOf(bytes: Uint8Array): Map<string, PackEntry> | null {
-  if (!entriesOfBytes.has(bytes)) entriesOfBytes.set(bytes, packEntries(decode(bytes)));
-  return entriesOfBytes.get(bytes)!;
+  return readPackVersion(bytes)?.entries ?? null;
 }
 
 function revisionScopeOf(bytes: Uint8Array): Set<string> | null {
