@@ -77,9 +77,13 @@ describe('usePackMarks', () => {
     expect(result.current.failed).toBe(false);
   });
 
-  it('reads no files when no base holds a check', async () => {
+  it.each([
+    ['no base holds a check', () => {}],
+    ['the only check is on an id the shown pack does not hold', (first: string) => void standin.seed('pack_reviews', { job_id: first, part_id: 'X-9', checked: true })],
+  ])('reads no files when %s', async (_name, arrange) => {
     const made = chain();
     standin.db.delete('pack_reviews', standin.db.rows('pack_reviews')[standin.db.rows('pack_reviews').length - 1]!);
+    arrange(String(made.versions[0]!.id));
     const before = standin.calls('rest', 'job_artifacts').length;
     const { result } = await marksOf(made);
     await waitFor(() => expect(result.current.pending).toBe(false));

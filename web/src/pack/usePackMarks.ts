@@ -61,13 +61,16 @@ function revisionScopeOf(bytes: Uint8Array): Set<string> | null {
   return scopeOfBytes.get(bytes)!;
 }
 
-/** The deepest chain index at which a base has checked a part the current version leaves unmarked, plus one. */
-export function markDepth(own: MarkRows, bases: readonly MarkRows[]): number {
+/**
+ * The deepest chain index at which a base has checked one of the shown pack's parts that the
+ * current version leaves unmarked, plus one. A check on an id the pack does not hold reads nothing.
+ */
+export function markDepth(own: MarkRows, bases: readonly MarkRows[], partIds: readonly string[]): number {
   let depth = 0;
   bases.forEach((marks, index) => {
-    for (const [id, mark] of marks) {
+    for (const id of partIds) {
       const ownChecked = own.get(id)?.checked;
-      if (mark.checked === true && (ownChecked === undefined || ownChecked === null)) depth = Math.max(depth, index + 1);
+      if (marks.get(id)?.checked === true && (ownChecked === undefined || ownChecked === null)) depth = Math.max(depth, index + 1);
     }
   });
   return depth;
@@ -92,7 +95,7 @@ export function usePackMarks({ task, versions, job, pack }: { task: Job; version
   const ownRows = useMemo(() => (own.data ? rowsByPart(own.data) : null), [own.data]);
   const baseData = useSameList(baseReviews.map((query) => query.data));
   const baseRows = useMemo(() => baseData.map((rows) => (rows ? rowsByPart(rows) : new Map())) as MarkRows[], [baseData]);
-  const depth = ownRows && basesRead ? markDepth(ownRows, baseRows) : 0;
+  const depth = ownRows && basesRead ? markDepth(ownRows, baseRows, partIds) : 0;
 
   // The versions in play: the current one and the first `depth` bases.
   const inPlay = useMemo(() => (depth > 0 ? [job, ...bases.slice(0, depth)] : []), [depth, job, bases]);
