@@ -182,7 +182,7 @@ export default function PackCompareView({ task, versions, first, second, showing
           notes={version.notes.byPart.get(openId) ?? []}
           wide={null}
           onWide={noop}
-          onNavigate={openPart}
+          onNavigate={(next) => openPart(next.id)}
           onBack={() => openPart(null)}
           onOpenFile={noop}
           compare={{

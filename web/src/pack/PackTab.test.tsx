@@ -185,6 +185,25 @@ describe('a part', () => {
     await waitFor(() => expect(el('pack-overview')).not.toBeNull());
   });
 
+  it('walks a pack that holds an id twice by position: A, B, A, C', async () => {
+    const pack = samplePack();
+    const [a, b] = pack.parts as Record<string, unknown>[];
+    pack.parts = [a, { ...b, name: 'Bracket' }, { ...a, name: 'Side panel again' }, { ...b, id: 'P-20', name: 'Bracket 20' }];
+    const { part } = await openTab({ pack, url: `/jobs/x?part=${String(a!.id)}` });
+    const position = () => document.querySelector('.rk-pack-part__position')?.textContent;
+    const name = () => document.querySelector('.rk-pack-part__name')?.textContent?.trim();
+    await waitFor(() => expect(position()).toBe('1 / 4'));
+    for (const [at, id, shown] of [['2 / 4', b!.id, 'Bracket'], ['3 / 4', a!.id, 'Side panel again'], ['4 / 4', 'P-20', 'Bracket 20']] as const) {
+      await click('pack-next');
+      await waitFor(() => expect(position()).toBe(at));
+      expect([part(), name()]).toEqual([id, shown]);
+    }
+    expect(el('pack-next')?.disabled).toBe(true);
+    await click('pack-prev');
+    await waitFor(() => expect(position()).toBe('3 / 4'));
+    expect(name()).toBe('Side panel again');
+  });
+
   it('shows the overview for a key that names an other', async () => {
     await openTab({ url: '/jobs/x?part=W-1' });
     await waitFor(() => expect(el('pack-overview')).not.toBeNull());
