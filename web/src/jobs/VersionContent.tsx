@@ -11,14 +11,14 @@ import { currentVersionOf, isActiveJob, revisionNo } from '../data/jobModel';
 import type { Job, JobArtifact } from '../data/records';
 import { visibleOutputs } from '../pack';
 import { findQuotationOutputs } from '../quote';
-import { openVersionBlock, useTaskComments, type CommentAnchor, type CommentRequest, type ReviewBinding } from '../review';
+import { openVersionBlock, useTaskComments, type CommentAnchor, type CommentRequest, type RedoPart, type ReviewBinding } from '../review';
 import { useJobChannel } from '../state/feeds';
 import { userIdAtom } from '../state/session';
 import { ArchiveEntryViewer, ArtifactViewer, MarkdownView } from '../viewers';
 import { ArchiveBrowser, type ArchiveBrowserProps } from './ArchiveBrowser';
 import { useJobArtifacts, useJobEvents } from './jobQueries';
 import { JobTimeline } from './JobTimeline';
-import { lazyParts, type RedoPartRef } from './lazyParts';
+import { lazyParts } from './lazyParts';
 import { OpenQuestions, QuestionHistory } from './OpenQuestions';
 import { ResultPanel } from './ResultPanel';
 import { PartLoading } from './PartLoading';
@@ -154,11 +154,11 @@ export function VersionContent(props: VersionContentProps) {
       }
     : undefined;
 
-  const [dialog, setDialog] = useState<{ parts?: readonly RedoPartRef[] } | null>(null);
+  const [dialog, setDialog] = useState<{ parts?: readonly RedoPart[] } | null>(null);
   const owner = userId !== undefined && userId === task.owner_id;
   const continueRest =
-    owner && shown.status === 'succeeded' && shown.id === current.id && RevisionDialog
-      ? { blocked: openVersionBlock(versions, t), onStart: (parts: readonly RedoPartRef[]) => setDialog({ parts }) }
+    owner && shown.status === 'succeeded' && shown.id === current.id
+      ? { blocked: openVersionBlock(versions, t), onStart: (parts: readonly RedoPart[]) => setDialog({ parts }) }
       : undefined;
 
   const wide = active === 'pack' || active === 'quote-edit';

@@ -7,7 +7,7 @@ import { useTranslation } from 'react-i18next';
 import { bundleFileName } from '../data/jobModel';
 import type { Job, JobArtifact } from '../data/records';
 import { BundleTooLargeError, downloadArtifactAtom, downloadBundleAtom } from '../jobs';
-import type { PackTabProps } from '../jobs/lazyParts';
+import type { PackTabProps } from './PackTab';
 import { notifySaved } from '../ui/savedNotice';
 import { showErrorToast, showNoticeToast } from '../ui/toast';
 import { confirmUncheckedDownload } from './confirmUncheckedDownload';

@@ -6,7 +6,7 @@ import type { KeyboardEvent, ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Link } from 'react-router';
 import type { Job, JobArtifact } from '../data/records';
-import type { PackTabProps } from '../jobs/lazyParts';
+import type { PackTabProps } from './PackTab';
 import { countPartComments, partAnchor, type ReviewBinding } from '../review';
 import { MarksReadError } from './MarkControls';
 import { ConstructList, MarkCell, PackStatusPill, PartTitleCell, ReviewCountChips, RowCommentButton } from './PackCells';

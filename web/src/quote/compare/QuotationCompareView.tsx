@@ -1,10 +1,9 @@
 import { IxButton, IxMessageBar, IxSpinner } from '../../ui/kit';
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
-import { ChangeList, CompareBar, versionLabel } from '../../compare';
+import { ChangeList, CompareBar, versionLabel, type VersionCompareProps } from '../../compare';
 import { revisionNo, versionPath } from '../../data/jobModel';
 import type { Job } from '../../data/records';
-import type { VersionCompareProps } from '../../jobs/lazyParts';
 import { hasText } from '../../i18n/outsideText';
 import { errorText } from '../../ui/format';
 import { ShadowDocument } from '../../viewers/ShadowDocument';
