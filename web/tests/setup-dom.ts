@@ -1,4 +1,4 @@
-import { afterEach } from 'vitest';
+import { afterEach, beforeEach } from 'vitest';
 import { cleanup } from '@testing-library/react';
 // The boot sets up the translator before anything renders; so do the component tests.
 import { translator } from '../src/i18n/translator';
@@ -21,8 +21,27 @@ for (const name of ['IntersectionObserver', 'ResizeObserver'] as const) {
   if (!(name in globalThis)) Object.defineProperty(globalThis, name, { value: InertObserver, configurable: true, writable: true });
 }
 
+// Warnings of the frameworks that mean a fault of ours: a dependency list whose length changed
+// (React then compares only the shorter part) and two queries of one list under one key.
+const FRAMEWORK_WARNINGS = [/changed size between renders/, /Duplicate Queries found/];
+let frameworkWarnings: string[] = [];
+for (const method of ['error', 'warn'] as const) {
+  const print = console[method].bind(console);
+  console[method] = (...args: unknown[]) => {
+    const text = args.map(String).join(' ');
+    if (FRAMEWORK_WARNINGS.some((pattern) => pattern.test(text))) frameworkWarnings.push(text.split('\n')[0]!);
+    print(...args);
+  };
+}
+beforeEach(() => {
+  frameworkWarnings = [];
+});
+
 afterEach(async () => {
+  const warned = frameworkWarnings;
+  frameworkWarnings = [];
   cleanup();
   localStorage.clear();
   if (translator.language !== 'zh-CN') await translator.changeLanguage('zh-CN');
+  if (warned.length > 0) throw new Error(`The test made the frameworks warn: ${[...new Set(warned)].join('; ')}`);
 });

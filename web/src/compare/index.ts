@@ -5,3 +5,4 @@ export { fileSameness, sameBytes, type FileSameness } from './fileSameness';
 export { diffLines, diffWords, type TextDiffKind, type TextDiffPart } from './textDiff';
 export { VersionBar, type VersionBarProps, type VersionBarRow } from './VersionBar';
 export { versionLabel, type VersionRow } from './versionLabel';
+export type { Showing, VersionCompareProps } from './versionCompareProps';

@@ -94,8 +94,8 @@ export interface JobQuestion {
 
 /** The answer to one question of a round; both null means "unknown". */
 export interface QuestionAnswer {
-  /** The question's id. */
-  id: string;
+  /** The question's id as the worker wrote it (absent when it wrote none). */
+  id?: Json;
   /** The chosen option's index, or null. */
   choice: number | null;
   /** Trimmed free text, or null. */

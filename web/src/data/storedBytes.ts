@@ -28,6 +28,14 @@ export function artifactBytesQuery(path: string) {
   });
 }
 
+/**
+ * The bytes of a file that a list may not name yet: disabled until it does, and meanwhile under
+ * a key of its own (`stand`), so that no two queries of one list share a key.
+ */
+export function optionalArtifactBytesQuery(path: string | undefined, stand: string) {
+  return { ...artifactBytesQuery(path ?? stand), enabled: path !== undefined };
+}
+
 export function useArtifactBytes(path: string | null | undefined, enabled = true) {
   const client = useAtomValue(queryClientAtom);
   return useQuery({ ...artifactBytesQuery(path ?? ''), enabled: Boolean(path) && enabled }, client);

@@ -8,7 +8,7 @@ import { Link } from 'react-router';
 import type { Json, JobEvent } from '../data/records';
 import { formatClockTime } from '../ui/format';
 import { MarkdownView } from '../viewers';
-import { eventText, kindLabel, knownCode, toolKindLabel, type EventTranslate, type KeyExists } from './eventText';
+import { eventText, kindLabel, knownCode, toolKindLabel, type EventTranslate } from './eventText';
 import { detailText, isLongThought, isToolEvent, pairToolEvents, rowLook, toolState, type TimelineRow } from './timelineRows';
 
 /** Renders an agent's Markdown message; the viewers' Markdown view unless a caller passes another. */
@@ -18,12 +18,9 @@ const markdownMessage: RenderMarkdown = (markdown) => <MarkdownView className="r
 
 const SUGGESTION_CODES: ReadonlySet<string> = new Set(['settings_suggested', 'prices_suggested']);
 
-function useEventTranslation(): { translate: EventTranslate; exists: KeyExists } {
-  const { t, i18n } = useTranslation();
-  return useMemo(
-    () => ({ translate: (key, options) => String(t(key, options as never)), exists: (key) => i18n.exists(key) }),
-    [t, i18n],
-  );
+function useEventTranslation(): { translate: EventTranslate } {
+  const { t } = useTranslation();
+  return useMemo(() => ({ translate: (key, options) => String(t(key, options as never)) }), [t]);
 }
 
 export interface JobTimelineProps {
@@ -39,9 +36,8 @@ const REVIEW_LINK_ID = 'tl-review-suggestions';
 
 export function JobTimeline({ events, live, renderMarkdown = markdownMessage }: JobTimelineProps) {
   const { t } = useTranslation();
-  const { exists } = useEventTranslation();
   const rows = useMemo(() => pairToolEvents(events), [events]);
-  const firstReviewLink = rows.find((row) => linksToReview(row.event, exists))?.event.id;
+  const firstReviewLink = rows.find((row) => linksToReview(row.event))?.event.id;
   const listRef = useRef<HTMLOListElement>(null);
   const shownCount = useRef(rows.length);
 
@@ -81,11 +77,11 @@ export interface TimelineRowViewProps {
 }
 
 export function TimelineRowView({ row, active, live, renderMarkdown = markdownMessage, reviewLinkId }: TimelineRowViewProps) {
-  const { translate, exists } = useEventTranslation();
+  const { translate } = useEventTranslation();
   const { event } = row;
   const look = rowLook(row);
   const label = kindLabel(event.kind, translate);
-  const text = eventText(event, translate, exists);
+  const text = eventText(event, translate);
   const time = <time className="rk-tl__time" dateTime={event.created_at}>{formatClockTime(event.created_at)}</time>;
 
   let body: ReactNode;
@@ -94,7 +90,7 @@ export function TimelineRowView({ row, active, live, renderMarkdown = markdownMe
     body = (
       <div className="rk-tl__line">
         <span className="rk-tl__text">
-          <EventContent event={event} text={text} exists={exists} translate={translate} linkId={reviewLinkId} />
+          <EventContent event={event} text={text} translate={translate} linkId={reviewLinkId} />
         </span>
         {time}
       </div>
@@ -114,7 +110,7 @@ export function TimelineRowView({ row, active, live, renderMarkdown = markdownMe
           ) : event.kind === 'plan' ? (
             <pre className="rk-pre rk-tl__plan">{text}</pre>
           ) : (
-            <EventContent event={event} text={text} exists={exists} translate={translate} linkId={reviewLinkId} />
+            <EventContent event={event} text={text} translate={translate} linkId={reviewLinkId} />
           )}
         </div>
       </>
@@ -135,8 +131,8 @@ export function TimelineRowView({ row, active, live, renderMarkdown = markdownMe
   );
 }
 
-function linksToReview(event: JobEvent, exists: KeyExists): boolean {
-  const code = knownCode(event, exists);
+function linksToReview(event: JobEvent): boolean {
+  const code = knownCode(event);
   return code !== null && SUGGESTION_CODES.has(code);
 }
 
@@ -144,13 +140,12 @@ interface EventContentProps {
   event: JobEvent;
   text: string;
   translate: EventTranslate;
-  exists: KeyExists;
   linkId: string | undefined;
 }
 
 /** An event's text; a suggestion code adds the way to the organisation's review. */
-function EventContent({ event, text, translate, exists, linkId }: EventContentProps) {
-  if (!linksToReview(event, exists)) return <>{text}</>;
+function EventContent({ event, text, translate, linkId }: EventContentProps) {
+  if (!linksToReview(event)) return <>{text}</>;
   return (
     <>
       {text}{' '}

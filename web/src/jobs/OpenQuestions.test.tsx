@@ -93,7 +93,13 @@ describe('answering rounds of questions', () => {
     expect(el('job-question-q1-text')).toBeNull();
     click('job-question-q1-other');
     expect((el('job-question-q1-text') as HTMLElement & { value: string }).value).toBe('S355');
+    // "Don't know" on the free-text question can be taken back, with the text typed so far.
     type('job-question-q2-text', '  per drawing  ');
+    click('job-question-q2-unknown');
+    expect(el('job-question-q2-text')).toBeNull();
+    click('job-question-q2-other');
+    expect((el('job-question-q2-text') as HTMLElement & { value: string }).value).toBe('  per drawing  ');
+    expect(el('job-question-q2-other')).toBeNull();
     click('job-questions-submit');
 
     await waitFor(() => expect(storedRound(id, 1)?.status).toBe('answered'));
@@ -114,6 +120,21 @@ describe('answering rounds of questions', () => {
     await waitFor(() => expect(queryClient.getQueryData<Job>(['job', id])?.status).toBe('succeeded'));
     expect(el('job-questions')).toBeNull();
     expect(history()).toEqual(['S355', 'per drawing', "Don't know"]);
+  });
+
+  test('questions whose ids are numbers or missing are answered with the ids as the worker wrote them', async () => {
+    const { id } = await openJob();
+    const questions = [{ id: 7, question: 'Which grade?', options: [{ label: 'Q235' }, { label: 'Q345' }], recommended: 0 }, { question: 'Anything else?' }];
+    const run = new SimulatedJobWorker(standin, { script: [{ kind: 'ask', questions }, { kind: 'succeed' }] }).runNext();
+    await waitFor(() => expect(el('job-question-7')).not.toBeNull());
+    type('job-question--text', 'per drawing');
+    click('job-questions-submit');
+    await run;
+    expect(storedRound(id, 1)!.answers).toEqual([
+      { id: 7, choice: 0, text: null },
+      { choice: null, text: 'per drawing' },
+    ]);
+    await waitFor(() => expect(history()).toEqual(['Q235', 'per drawing']));
   });
 
   test('a failed send shows the error and keeps the choices; sending again goes through', async () => {

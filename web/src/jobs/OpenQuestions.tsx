@@ -78,7 +78,7 @@ export function QuestionsForm({ round }: { round: JobQuestion }) {
       <ol className="rk-questions__list">
         {questions.map((question, index) => (
           <QuestionItem
-            key={`${index}-${question.id}`}
+            key={`${index}-${question.key}`}
             question={question}
             choice={choices[index] ?? UNKNOWN}
             typed={typed[index] ?? ''}
@@ -109,7 +109,7 @@ interface QuestionItemProps {
 
 function QuestionItem({ question, choice, typed, onChoose, onType }: QuestionItemProps) {
   const { t } = useTranslation();
-  const id = `job-question-${question.id}`;
+  const id = `job-question-${question.key}`;
   const hasOptions = question.options.length > 0;
   const field = choice.kind === 'other' && (
     <IxInput
@@ -157,6 +157,12 @@ function QuestionItem({ question, choice, typed, onChoose, onType }: QuestionIte
           </button>
         )}
         {!hasOptions && field}
+        {/* A free-text question set to unknown gets its field back through this choice. */}
+        {!hasOptions && choice.kind === 'unknown' && (
+          <button id={`${id}-other`} type="button" role="radio" aria-checked={false} className="rk-choice" onClick={() => onChoose({ kind: 'other', text: typed })}>
+            <span className="rk-choice__label">{t('questions.otherPlaceholder')}</span>
+          </button>
+        )}
         <button
           id={`${id}-unknown`}
           type="button"
@@ -190,7 +196,7 @@ export function QuestionHistory({ job }: { job: Pick<Job, 'id'> }) {
           return questionsOf(round).map((question, index) => (
             <div key={`${round.id}-${index}`}>
               <dt>{question.question}</dt>
-              <dd>{round.status === 'cancelled' ? t('questions.cancelled') : answerText(question, answers.get(question.id), fallback)}</dd>
+              <dd>{round.status === 'cancelled' ? t('questions.cancelled') : answerText(question, answers.get(question.key), fallback)}</dd>
             </div>
           ));
         })}

@@ -9,18 +9,21 @@ import { ArtifactViewer, MarkdownView } from '../viewers';
 import { errorShown } from './errorShown';
 import type { EventTranslate } from './eventText';
 import { lazyParts } from './lazyParts';
+import { ReadFailed, type FailedRead } from './ReadFailed';
 
 export interface ResultPanelProps {
   task: Job;
   versions: readonly Job[];
   shown: Job;
   events: readonly JobEvent[];
+  /** The events could not be read: the error shown may lack the text of its code. */
+  eventsFailed: FailedRead | null;
   quotation: QuotationOutputs;
   outputs: readonly JobArtifact[];
 }
 
-export function ResultPanel({ task, versions, shown, events, quotation, outputs }: ResultPanelProps) {
-  const { t, i18n } = useTranslation();
+export function ResultPanel({ task, versions, shown, events, eventsFailed, quotation, outputs }: ResultPanelProps) {
+  const { t } = useTranslation();
   const translate = useMemo<EventTranslate>(() => (key, options) => String(t(key, options as never)), [t]);
   const RevisionResult = lazyParts.revisionResult;
   const page = quotation.page;
@@ -31,7 +34,8 @@ export function ResultPanel({ task, versions, shown, events, quotation, outputs 
       {shown.error && (
         <section className="rk-panel rk-result rk-result--error" id="job-error">
           <h2 className="rk-panel__title">{t('job.error')}</h2>
-          <p className="rk-result__text">{errorShown(shown, events, translate, (key) => i18n.exists(key))}</p>
+          <p className="rk-result__text">{errorShown(shown, events, translate)}</p>
+          {eventsFailed && <ReadFailed id="job-error-events-failed" read={eventsFailed} />}
         </section>
       )}
       {page && (

@@ -235,3 +235,40 @@ describe('the side column', () => {
     void job;
   });
 });
+
+describe('reads that fail', () => {
+  const failReads = (path: string, times: number) => {
+    for (let nth = 1; nth <= times; nth++) standin.faults.failOn({ area: 'rest', method: 'GET', path }, { status: 500, body: { code: 'XX000', message: 'the read broke off' } }, nth);
+  };
+  afterEach(() => standin.faults.clear());
+
+  test('a failed read of the files says so with a retry in both cards, never that there are none', async () => {
+    failReads('job_artifacts', 20);
+    await open((owner) => {
+      const root = seedJob(standin, owner, { status: 'succeeded', builtin_agent: 'tavelo' });
+      output(root, 'report.md');
+      return root;
+    });
+
+    await waitFor(() => expect(text('job-outputs-failed')).toContain('出错了'));
+    expect(text('job-outputs')).not.toContain('暂无产出');
+    expect(text('job-inputs-failed')).toContain('出错了');
+    expect(text('job-inputs')).not.toContain('没有输入文件');
+    standin.faults.clear();
+    click('job-outputs-failed-retry');
+    await waitFor(() => expect(text('job-outputs')).toContain('report.md'));
+    expect(el('job-inputs-failed')).toBeNull();
+  });
+
+  test('a failed read of the events says so on the timeline and below the error', async () => {
+    failReads('job_events', 20);
+    await open((owner) => seedJob(standin, owner, { status: 'failed', error: 'Exit code 3' }));
+    await waitFor(() => expect(text('job-error-events-failed')).toContain('出错了'));
+    click('job-tab-timeline');
+    await waitFor(() => expect(text('job-events-failed')).toContain('出错了'));
+    standin.faults.clear();
+    click('job-events-failed-retry');
+    await waitFor(() => expect(el('job-events-failed')).toBeNull());
+    expect(el('job-error-events-failed')).toBeNull();
+  });
+});

@@ -11,17 +11,18 @@ import { currentVersionOf, isActiveJob, revisionNo } from '../data/jobModel';
 import type { Job, JobArtifact } from '../data/records';
 import { visibleOutputs } from '../pack';
 import { findQuotationOutputs } from '../quote';
-import { openVersionBlock, useTaskComments, type CommentAnchor, type CommentRequest, type ReviewBinding } from '../review';
+import { openVersionBlock, useTaskComments, type CommentAnchor, type CommentRequest, type RedoPart, type ReviewBinding } from '../review';
 import { useJobChannel } from '../state/feeds';
 import { userIdAtom } from '../state/session';
 import { ArchiveEntryViewer, ArtifactViewer, MarkdownView } from '../viewers';
 import { ArchiveBrowser, type ArchiveBrowserProps } from './ArchiveBrowser';
 import { useJobArtifacts, useJobEvents } from './jobQueries';
 import { JobTimeline } from './JobTimeline';
-import { lazyParts, type RedoPartRef } from './lazyParts';
+import { lazyParts } from './lazyParts';
 import { OpenQuestions, QuestionHistory } from './OpenQuestions';
 import { ResultPanel } from './ResultPanel';
 import { PartLoading } from './PartLoading';
+import { failedRead, ReadFailed } from './ReadFailed';
 import { versionInputs } from './versionInputs';
 import { InputsCard, NotesCard, OutputsCard, OverviewCard } from './VersionSide';
 import {
@@ -79,6 +80,9 @@ export function VersionContent(props: VersionContentProps) {
   const isRoot = shown.id === task.id;
   const rootFiles = useJobArtifacts(task.id, !isRoot);
   const events = useJobEvents(shown.id);
+  const outputsFailed = failedRead(own);
+  const inputsFailed = isRoot ? outputsFailed : failedRead(rootFiles, own);
+  const eventsFailed = failedRead(events);
 
   const [selected, setSelected] = useState<TabId | null>(null);
   const [openTabs, setOpenTabs] = useState<readonly FileTab[]>([]);
@@ -150,11 +154,11 @@ export function VersionContent(props: VersionContentProps) {
       }
     : undefined;
 
-  const [dialog, setDialog] = useState<{ parts?: readonly RedoPartRef[] } | null>(null);
+  const [dialog, setDialog] = useState<{ parts?: readonly RedoPart[] } | null>(null);
   const owner = userId !== undefined && userId === task.owner_id;
   const continueRest =
-    owner && shown.status === 'succeeded' && shown.id === current.id && RevisionDialog
-      ? { blocked: openVersionBlock(versions, t), onStart: (parts: readonly RedoPartRef[]) => setDialog({ parts }) }
+    owner && shown.status === 'succeeded' && shown.id === current.id
+      ? { blocked: openVersionBlock(versions, t), onStart: (parts: readonly RedoPart[]) => setDialog({ parts }) }
       : undefined;
 
   const wide = active === 'pack' || active === 'quote-edit';
@@ -211,7 +215,7 @@ export function VersionContent(props: VersionContentProps) {
         )}
         {active === 'result' && (
           <Panel tab="result" active={active}>
-            <ResultPanel task={task} versions={versions} shown={shown} events={events.data ?? []} quotation={quotation} outputs={outputs} />
+            <ResultPanel task={task} versions={versions} shown={shown} events={events.data ?? []} eventsFailed={eventsFailed} quotation={quotation} outputs={outputs} />
           </Panel>
         )}
         {active === 'timeline' && (
@@ -231,7 +235,7 @@ export function VersionContent(props: VersionContentProps) {
                   {t('job.waitingForWorker')}
                 </IxMessageBar>
               )}
-              <JobTimeline events={events.data ?? []} live={live} />
+              {eventsFailed ? <ReadFailed id="job-events-failed" read={eventsFailed} /> : <JobTimeline events={events.data ?? []} live={live} />}
             </section>
           </Panel>
         )}
@@ -287,8 +291,8 @@ export function VersionContent(props: VersionContentProps) {
           <OverviewCard task={task} shown={shown} />
           <QuestionHistory job={shown} />
           {task.builtin_agent && task.options?.notes && <NotesCard notes={task.options.notes} />}
-          <OutputsCard task={task} shown={shown} outputs={outputs} onView={onView} onBrowse={onBrowse} />
-          <InputsCard listing={listing} onView={onView} onBrowse={onBrowse} />
+          <OutputsCard task={task} shown={shown} outputs={outputs} failed={outputsFailed} onView={onView} onBrowse={onBrowse} />
+          <InputsCard listing={listing} failed={inputsFailed} onView={onView} onBrowse={onBrowse} />
         </div>
       </aside>
 

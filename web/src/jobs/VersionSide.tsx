@@ -15,6 +15,7 @@ import { workersByIdAtom } from '../workers';
 import { ArtifactList } from './ArtifactList';
 import { BundleTooLargeError, downloadBundleAtom } from './outputBundle';
 import { overviewRows } from './overviewRows';
+import { ReadFailed, type FailedRead } from './ReadFailed';
 import type { VersionInputs } from './versionInputs';
 
 function Card({ id, title, actions, children }: { id?: string; title: string; actions?: ReactNode; children: ReactNode }) {
@@ -61,7 +62,7 @@ export interface FileCardProps {
   onBrowse: (artifact: JobArtifact) => void;
 }
 
-export function OutputsCard({ task, shown, outputs, onView, onBrowse }: FileCardProps & { task: Job; shown: Job; outputs: readonly JobArtifact[] }) {
+export function OutputsCard({ task, shown, outputs, failed, onView, onBrowse }: FileCardProps & { task: Job; shown: Job; outputs: readonly JobArtifact[]; failed: FailedRead | null }) {
   const { t } = useTranslation();
   const download = useAtomValue(downloadBundleAtom);
 
@@ -89,17 +90,22 @@ export function OutputsCard({ task, shown, outputs, onView, onBrowse }: FileCard
         )
       }
     >
-      <ArtifactList artifacts={outputs} emptyText={t(isActiveJob(shown) ? 'job.outputsPending' : 'job.noOutputs')} onView={onView} onBrowse={onBrowse} />
+      {failed ? (
+        <ReadFailed id="job-outputs-failed" read={failed} />
+      ) : (
+        <ArtifactList artifacts={outputs} emptyText={t(isActiveJob(shown) ? 'job.outputsPending' : 'job.noOutputs')} onView={onView} onBrowse={onBrowse} />
+      )}
     </Card>
   );
 }
 
-export function InputsCard({ listing, onView, onBrowse }: FileCardProps & { listing: VersionInputs }) {
+export function InputsCard({ listing, failed, onView, onBrowse }: FileCardProps & { listing: VersionInputs; failed: FailedRead | null }) {
   const { t } = useTranslation();
   const { inputs, notes, redoCount } = listing;
   return (
     <Card id="job-inputs" title={`${t('job.inputs')} (${inputs.length})`}>
-      {(inputs.length > 0 || redoCount === 0) && <ArtifactList artifacts={inputs} notes={notes} emptyText={t('job.noInputs')} onView={onView} onBrowse={onBrowse} />}
+      {failed && <ReadFailed id="job-inputs-failed" read={failed} />}
+      {!failed && (inputs.length > 0 || redoCount === 0) && <ArtifactList artifacts={inputs} notes={notes} emptyText={t('job.noInputs')} onView={onView} onBrowse={onBrowse} />}
       {redoCount > 0 && (
         <p id="job-inputs-redo" className="rk-inputs-redo rk-muted">
           {t('job.redoInputs', { n: redoCount })}

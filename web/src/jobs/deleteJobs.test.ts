@@ -9,7 +9,7 @@ vi.mock('../data/backendClient', async () => (await import('../../tests/standinB
 const backend = await jobsBackend();
 const { standin } = backend;
 const { deleteJobs, JobsPartlyDeletedError } = await import('./deleteJobs');
-const { deleteVersion, VersionNotDeletableError } = await import('./taskService');
+const { deleteVersion, deleteVersionOf, VersionNotDeletableError } = await import('./taskService');
 const { queryKeys } = await import('../data/queryKeys');
 
 let owner: string;
@@ -162,6 +162,20 @@ describe('deleteVersion', () => {
     expect(files.filter((path) => standin.storage.get('job-artifacts', path))).toEqual([]);
     expect(standin.storage.get('job-artifacts', revisionFile) === undefined).toBe(kind === 'manual');
     expect(standin.db.rows('job_artifacts').filter((r) => r.job_id === id)).toEqual([]);
+  });
+
+  it.each([
+    ['submitted by another window while its files go is cancelled, never left queued without them', 'draft', 'cancelled', false],
+    ['queued before the delete began keeps its files and stays queued', 'queued', 'queued', true],
+  ] as const)('a draft %s', async (_name, status, after, filesKept) => {
+    const root = seedJob(standin, owner, { status: 'succeeded' });
+    const version = seedJob(standin, owner, { revision_of: root.id, revision_no: 1, revision_kind: 'agent', status });
+    const id = String(version.id);
+    seedFile(standin, id, `${id}/input/u-a.txt`);
+    standin.faults.before({ area: 'rest', method: 'DELETE', path: 'jobs' }, () => void standin.db.update('jobs', standin.db.find('jobs', 'id', id)!, { status: 'queued' }));
+    await expect(deleteVersionOf(testQueryClient(), asJob(version))).rejects.toBeInstanceOf(VersionNotDeletableError);
+    expect(standin.db.find('jobs', 'id', id)?.status).toBe(after);
+    expect(standin.storage.get('job-artifacts', `${id}/input/u-a.txt`) !== undefined).toBe(filesKept);
   });
 
   it('refuses a version that another window deleted a moment before', async () => {

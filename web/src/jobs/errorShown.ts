@@ -1,12 +1,12 @@
 import type { Job, JobEvent } from '../data/records';
-import { eventText, knownCode, type EventTranslate, type KeyExists } from './eventText';
+import { eventText, knownCode, type EventTranslate } from './eventText';
 
 /**
  * The text of a version's error: the text of the code that its last coded error event carries,
  * in the UI language, when the tables know that code; the version's own `error` otherwise.
  */
-export function errorShown(job: Pick<Job, 'error'>, events: readonly JobEvent[], translate: EventTranslate, exists: KeyExists): string | null {
+export function errorShown(job: Pick<Job, 'error'>, events: readonly JobEvent[], translate: EventTranslate): string | null {
   const coded = events.findLast((event) => event.kind === 'error' && typeof event.payload?.code === 'string');
-  if (coded && knownCode(coded, exists) !== null) return eventText(coded, translate, exists);
+  if (coded && knownCode(coded) !== null) return eventText(coded, translate);
   return job.error;
 }

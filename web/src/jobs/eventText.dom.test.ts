@@ -6,7 +6,7 @@ import { eventText, kindLabel, toolKindLabel, type EventTranslate } from './even
 function textIn(language: string, event: Pick<JobEvent, 'kind' | 'message' | 'payload'>): string {
   const t = translator.getFixedT(language);
   const translate: EventTranslate = (key, options) => String(t(key, options as never));
-  return eventText(event, translate, (key) => translator.exists(key, { lng: language }));
+  return eventText(event, translate);
 }
 
 const progress = (payload: JsonObject | null, message = 'worker text') => ({ kind: 'progress' as const, message, payload });
@@ -36,6 +36,10 @@ describe('event texts', () => {
     ['neither code nor message gives the empty text', progress({ code: 'brand_new_code' }, ''), ''],
     ['a status names its status text', { kind: 'status' as const, message: 'running', payload: null }, 'Status changed to “Running”'],
     ['an unknown status names itself', { kind: 'status' as const, message: 'paused', payload: null }, 'Status changed to “paused”'],
+    ['a code named like an object member shows the message', progress({ code: 'constructor' }), 'worker text'],
+    ['a code that reaches into the library shows the message', progress({ code: '__proto__' }), 'worker text'],
+    ['an outcome named like an object member stays as sent', progress({ code: 'permission', outcome: 'toString', tool: 'Bash' }), 'Answered a permission request (toString): Bash'],
+    ['a status named like an object member names itself', { kind: 'status' as const, message: 'valueOf', payload: null }, 'Status changed to “valueOf”'],
   ])('%s', (_name, event, expected) => {
     expect(textIn('en', event)).toBe(expected);
   });

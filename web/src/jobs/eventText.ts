@@ -2,6 +2,7 @@
 // parameters into the payload; the code's text is used when the tables have one, the worker's
 // own message otherwise.
 import type { JobEvent, JsonObject } from '../data/records';
+import { outsideTextKey } from '../i18n/outsideText';
 
 /**
  * The translator as the timeline uses it. Parameters always travel under `replace`, so that
@@ -9,13 +10,12 @@ import type { JobEvent, JsonObject } from '../data/records';
  * never become options of the lookup.
  */
 export type EventTranslate = (key: string, options?: { replace: Record<string, unknown> }) => string;
-export type KeyExists = (key: string) => boolean;
 
 /** The payload values that have texts of their own, by code (null: every code). */
 const TRANSLATED_VALUES: readonly { code: string | null; name: string; prefix: string }[] = [
-  { code: 'permission', name: 'outcome', prefix: 'event.permission.' },
-  { code: 'pack_partial', name: 'reason', prefix: 'event.packStopped.' },
-  { code: null, name: 'effort', prefix: 'effort.' },
+  { code: 'permission', name: 'outcome', prefix: 'event.permission' },
+  { code: 'pack_partial', name: 'reason', prefix: 'event.packStopped' },
+  { code: null, name: 'effort', prefix: 'effort' },
 ];
 
 const KIND_LABELS: ReadonlySet<string> = new Set([
@@ -44,29 +44,27 @@ export function toolKindLabel(kind: string, translate: EventTranslate): string {
 }
 
 /** The event's code when it is one the tables know. */
-export function knownCode(event: Pick<JobEvent, 'payload'>, exists: KeyExists): string | null {
+export function knownCode(event: Pick<JobEvent, 'payload'>): string | null {
   const code = event.payload?.code;
-  return typeof code === 'string' && code !== '' && exists(`event.codes.${code}`) ? code : null;
+  return outsideTextKey('event.codes', code) !== null ? (code as string) : null;
 }
 
-function translatedParameters(code: string, payload: JsonObject, translate: EventTranslate, exists: KeyExists): Record<string, unknown> {
+function translatedParameters(code: string, payload: JsonObject, translate: EventTranslate): Record<string, unknown> {
   const params: Record<string, unknown> = { ...payload };
   for (const { code: only, name, prefix } of TRANSLATED_VALUES) {
-    const value = params[name];
-    if ((only === null || only === code) && typeof value === 'string' && value !== '' && exists(prefix + value)) {
-      params[name] = translate(prefix + value);
-    }
+    const key = only === null || only === code ? outsideTextKey(prefix, params[name]) : null;
+    if (key !== null) params[name] = translate(key);
   }
   return params;
 }
 
-export function eventText(event: Pick<JobEvent, 'kind' | 'message' | 'payload'>, translate: EventTranslate, exists: KeyExists): string {
+export function eventText(event: Pick<JobEvent, 'kind' | 'message' | 'payload'>, translate: EventTranslate): string {
   if (event.kind === 'status') {
-    const statusKey = `status.${event.message}`;
-    const status = event.message && exists(statusKey) ? translate(statusKey) : event.message;
+    const statusKey = outsideTextKey('status', event.message);
+    const status = statusKey !== null ? translate(statusKey) : event.message;
     return translate('event.statusChanged', { replace: { status } });
   }
-  const code = knownCode(event, exists);
-  if (code !== null) return translate(`event.codes.${code}`, { replace: translatedParameters(code, event.payload!, translate, exists) });
+  const code = knownCode(event);
+  if (code !== null) return translate(`event.codes.${code}`, { replace: translatedParameters(code, event.payload!, translate) });
   return event.message ?? '';
 }

@@ -1,59 +1,13 @@
 // The heavy parts of the job page that other features build: each is the default export of a
-// module of its own, at the path written beside its entry, loaded the first time the page shows
-// it. An entry is null while its module is not built; the page then offers neither its tab nor
-// its action. To bring a part in, build its module with a default export that takes the props
-// below, then put its loader in place of the null:
-//   packTab: lazy(() => import('../pack/PackTab')),
+// module of its own, loaded the first time the page shows it. Each feature owns the props type
+// of the part it builds; this table only names them.
 import { lazy, type ComponentType, type LazyExoticComponent } from 'react';
-import type { Job, JobArtifact } from '../data/records';
+import type { VersionCompareProps } from '../compare';
+import type { PackTabProps } from '../pack';
 import { loadQuotationCompareView, loadQuotationEditor, type QuotationEditorProps } from '../quote';
-import type { ReviewBinding, ReviewPanelProps } from '../review';
-import type { CompareSide, Showing } from './taskView';
+import type { ReviewPanelProps, RevisionDialogProps, RevisionResultProps } from '../review';
 
-type LazyPart<P> = LazyExoticComponent<ComponentType<P>> | null;
-
-/** A part a revision redoes; the note is absent for the parts of a continue-the-rest revision. */
-export interface RedoPartRef {
-  id: string;
-  note?: string;
-}
-
-export interface VersionCompareProps {
-  task: Job;
-  versions: readonly Job[];
-  first: Job;
-  second: Job;
-  showing: Showing;
-  onPick: (side: CompareSide, n: number) => void;
-  onSwap: () => void;
-}
-
-export interface PackTabProps {
-  task: Job;
-  versions: readonly Job[];
-  job: Job;
-  /** The shown version's visible outputs. */
-  outputs: readonly JobArtifact[];
-  loading: boolean;
-  onOpenFile: (artifact: JobArtifact) => void;
-  onShowResult: () => void;
-  review?: ReviewBinding;
-  continueRest?: { blocked: string | null; onStart: (parts: readonly RedoPartRef[]) => void };
-}
-
-export interface RevisionResultProps {
-  task: Job;
-  versions: readonly Job[];
-  shown: Job;
-}
-
-export interface RevisionDialogProps {
-  task: Job;
-  versions: readonly Job[];
-  parts?: readonly RedoPartRef[];
-  onClose: () => void;
-  onStarted: (version: Job) => void;
-}
+type LazyPart<P> = LazyExoticComponent<ComponentType<P>>;
 
 export interface LazyParts {
   quotationEditor: LazyPart<QuotationEditorProps>;
@@ -74,4 +28,3 @@ export const lazyParts: LazyParts = {
   revisionResult: lazy(() => import('../review/RevisionResult')),
   revisionDialog: lazy(() => import('../review/RevisionDialog')),
 };
-

@@ -8,7 +8,8 @@ const threeOptions = (recommended: Json) =>
 describe('reading a question a worker wrote', () => {
   test('fields of the wrong type count as absent', () => {
     expect(agentQuestion({ id: 3, question: null, options: 'none', recommended: '1', context: 5, if_unknown: '' })).toEqual({
-      id: '3',
+      id: 3,
+      key: '3',
       question: '',
       options: [],
       recommended: null,
@@ -21,9 +22,16 @@ describe('reading a question a worker wrote', () => {
     ]);
   });
 
-  test('answers without an id are left out', () => {
-    const answers = answersOf({ answers: [{ id: 'q1', choice: 0, text: null }, { choice: 1 }, 'x'] });
-    expect([...answers.keys()]).toEqual(['q1']);
+  test('ids keep what the worker wrote; their text form keys the form and the history', () => {
+    expect(agentQuestion({ question: 'Grade?' })).toEqual({ key: '', question: 'Grade?', options: [], recommended: null });
+    expect(toQuestionAnswer(agentQuestion({ id: 7 }), { kind: 'unknown' })).toEqual({ id: 7, choice: null, text: null });
+    expect(toQuestionAnswer(agentQuestion({}), { kind: 'unknown' })).toEqual({ choice: null, text: null });
+    const answers = answersOf({ answers: [{ id: 'q1', choice: 0, text: null }, { id: 7, choice: 1 }, { text: 'no id' }, 'x'] });
+    expect([...answers.entries()]).toEqual([
+      ['q1', { id: 'q1', choice: 0, text: null }],
+      ['7', { id: 7, choice: 1, text: null }],
+      ['', { choice: null, text: 'no id' }],
+    ]);
   });
 });
 

@@ -9,7 +9,10 @@ export interface QuestionOption {
 }
 
 export interface AgentQuestion {
-  id: string;
+  /** The id as the worker wrote it (a number, say, or absent): the backend matches answers by it. */
+  id?: Json;
+  /** The id as text, for element ids, React keys and the history's answers. */
+  key: string;
   question: string;
   context?: string;
   /** Empty: free text only. */
@@ -37,6 +40,11 @@ function index(value: Json | undefined): number | null {
   return typeof value === 'number' && Number.isInteger(value) && value >= 0 ? value : null;
 }
 
+/** The text form of a question id, under which the form and the history know the question. */
+function idKey(value: Json | undefined): string {
+  return typeof value === 'string' ? value : value === undefined || value === null ? '' : JSON.stringify(value);
+}
+
 function option(value: Json): QuestionOption {
   const fields = record(value);
   const detail = text(fields.detail);
@@ -48,8 +56,8 @@ export function agentQuestion(value: Json): AgentQuestion {
   const context = text(fields.context);
   const ifUnknown = text(fields.if_unknown);
   return {
-    // The backend matches answers to questions by this id, so it goes back as the worker wrote it.
-    id: typeof fields.id === 'string' ? fields.id : String(fields.id ?? ''),
+    ...(Object.hasOwn(fields, 'id') ? { id: fields.id } : {}),
+    key: idKey(fields.id),
     question: typeof fields.question === 'string' ? fields.question : '',
     options: Array.isArray(fields.options) ? fields.options.map(option) : [],
     recommended: index(fields.recommended),
@@ -62,13 +70,14 @@ export function questionsOf(round: Pick<JobQuestion, 'questions'>): AgentQuestio
   return Array.isArray(round.questions) ? round.questions.map(agentQuestion) : [];
 }
 
-/** The answers of a closed round by question id; answers without an id are left out. */
+/** The answers of a closed round by the text form of their question's id (a question's `key`). */
 export function answersOf(round: Pick<JobQuestion, 'answers'>): Map<string, QuestionAnswer> {
   const answers = new Map<string, QuestionAnswer>();
   for (const value of Array.isArray(round.answers) ? round.answers : []) {
+    if (value === null || typeof value !== 'object' || Array.isArray(value)) continue;
     const fields = record(value);
-    if (typeof fields.id !== 'string') continue;
-    answers.set(fields.id, { id: fields.id, choice: index(fields.choice), text: typeof fields.text === 'string' ? fields.text : null });
+    const key = idKey(fields.id);
+    answers.set(key, { ...(Object.hasOwn(fields, 'id') ? { id: fields.id } : {}), choice: index(fields.choice), text: typeof fields.text === 'string' ? fields.text : null });
   }
   return answers;
 }
@@ -80,9 +89,10 @@ export function initialAnswer(question: AgentQuestion): AnswerChoice {
 }
 
 export function toQuestionAnswer(question: AgentQuestion, choice: AnswerChoice): QuestionAnswer {
-  if (choice.kind === 'option') return { id: question.id, choice: choice.index, text: null };
+  const id = Object.hasOwn(question, 'id') ? { id: question.id } : {};
+  if (choice.kind === 'option') return { ...id, choice: choice.index, text: null };
   const typed = choice.kind === 'other' ? choice.text.trim() : '';
-  return { id: question.id, choice: null, text: typed === '' ? null : typed };
+  return { ...id, choice: null, text: typed === '' ? null : typed };
 }
 
 /** The answer shown in the history: the option's label, the text in full-width brackets after it, or the fallback. */

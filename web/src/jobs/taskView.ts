@@ -1,5 +1,6 @@
 // Which version of a task the job page shows, and which two it compares: read from the URL's
 // `v` and `compare` keys on every render.
+import type { CompareSide, Showing } from '../compare';
 import { currentVersionOf, revisionNo, versionByNo } from '../data/jobModel';
 import type { Job } from '../data/records';
 import { pickCompareVersion } from '../quote';
@@ -34,8 +35,7 @@ export function canCompare(candidates: readonly Job[], shown: Job): boolean {
   return candidates.length >= 2 && candidates.some((row) => row.id === shown.id);
 }
 
-export type Showing = 'older' | 'newer';
-export type CompareSide = 'first' | 'second';
+export type { CompareSide, Showing };
 
 export interface ComparedPair {
   /** The shown version and the one compared with it. */

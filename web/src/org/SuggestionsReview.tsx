@@ -4,6 +4,7 @@ import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Link } from 'react-router';
 import type { OrgSuggestion } from '../data/records';
+import { outsideText } from '../i18n/outsideText';
 import { formatRelativeTime } from '../ui/format';
 import { jobLink } from '../ui/jobLink';
 import { showErrorToast, showSuccessToast } from '../ui/toast';
@@ -98,7 +99,7 @@ function SuggestionRow({ suggestion, listed, pricing, pricingLoaded, preset, pre
         </td>
       )}
       <td>
-        <span className={`rk-org-op rk-org-op--${suggestion.op}`}>{t(`org.op.${suggestion.op}`)}</span>
+        <span className={`rk-org-op rk-org-op--${suggestion.op}`}>{outsideText(t, 'org.op', suggestion.op)}</span>
       </td>
       <td className="rk-org-entry">
         <strong>{name}</strong>
@@ -151,7 +152,7 @@ function SuggestionRow({ suggestion, listed, pricing, pricingLoaded, preset, pre
         )}
         {suggestion.source && <div className="rk-org-source">{suggestion.source}</div>}
         <div className="rk-muted">
-          {t(`org.sourceKind.${suggestion.source_kind}`)}
+          {outsideText(t, 'org.sourceKind', suggestion.source_kind)}
           {jobPath && (
             <>
               {' · '}

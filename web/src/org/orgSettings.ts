@@ -5,6 +5,7 @@ import type { QueryClient } from '@tanstack/react-query';
 import { atomWithMutation, atomWithQuery, queryClientAtom } from 'jotai-tanstack-query';
 import { backendClient } from '../data/backendClient';
 import { ERROR_CODES, hasErrorCode } from '../data/backendErrors';
+import { refreshIfFetching } from '../data/cacheMerges';
 import { mutationKeys } from '../data/mutationKeys';
 import { queryKeys } from '../data/queryKeys';
 import type { JsonObject, OrgSettings } from '../data/records';
@@ -70,11 +71,12 @@ function answeredRow(client: QueryClient, procedure: string, data: unknown): Org
   return row as OrgSettings;
 }
 
-/** Keeps the answered row unless the cache already holds a newer one. */
+/** Keeps the answered row unless the cache already holds a newer one; a read in flight is read again. */
 function applySettingsRow(client: QueryClient, row: OrgSettings): void {
   client.setQueryData<OrgSettings | null>(queryKeys.orgSettings, (cached) =>
     cached?.updated_at && row.updated_at && Date.parse(cached.updated_at) > Date.parse(row.updated_at) ? cached : row,
   );
+  refreshIfFetching(client, queryKeys.orgSettings);
 }
 
 /** A top-level key of the pricing library → its new whole value, or null to drop the organisation's own value. */

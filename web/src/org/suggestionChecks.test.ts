@@ -1,10 +1,9 @@
-import type { TFunction } from 'i18next';
 import { describe, expect, test } from 'vitest';
 import type { OrgSuggestion } from '../data/records';
+import { translator } from '../i18n/translator';
 import { changeSize, correctedItems, currentEntry, displayValue, entryName, fieldChanges, isStale, settingsForm } from './suggestionChecks';
 
-// No string tables here: every label falls back to its default, as for a key the tables lack.
-const t = ((key: string, options?: { defaultValue?: string }) => options?.defaultValue ?? key) as unknown as TFunction;
+const t = translator.getFixedT('en');
 
 const suggestion = (fields: Partial<OrgSuggestion>): OrgSuggestion => ({
   id: 's1',
@@ -97,7 +96,10 @@ describe('display', () => {
     ['aliases', ['喷塑', '静电喷涂'], '喷塑、静电喷涂'],
     ['levels', { simple: 1, normal: 2, complex: 3 }, '1 / 2 / 3'],
     ['extra', { a: 1 }, '{"a":1}'],
-    ['method', 'bend', 'bend'],
+    ['method', 'bend', 'Per bend'],
+    ['method', 'laser', 'laser'],
+    ['method', 'constructor', 'constructor'],
+    ['kind', 'toString', 'toString'],
     ['price_per_kg', 12.5, '12.5'],
   ])('%s %j shows as %s', (field, value, shown) => {
     expect(displayValue(t, field, value)).toBe(shown);
@@ -108,13 +110,15 @@ describe('display', () => {
     ['parts', { name: '拉手', spec: 'L120' }, '拉手 L120'],
     ['parts', { name: '拉手' }, '拉手'],
     ['cutting', { category: '不锈钢', thickness_mm: 1.5 }, '不锈钢 1.5 mm'],
-    ['holes', { kind: 'tapped', spec: 'M4' }, 'tapped M4'],
+    ['holes', { kind: 'tapped', spec: 'M4' }, 'Tapped hole M4'],
   ] as const)('a %s entry is named %s', (library, entry, name) => {
     expect(entryName(t, library, entry, '')).toBe(name);
   });
 
   test('settings are named by their label, else their key; percentages and units follow the rate or rule', () => {
-    expect(entryName(t, 'settings', null, 'weld_gap_mm')).toBe('weld_gap_mm');
+    expect(entryName(t, 'settings', null, 'weld_gap_mm')).toBe('Weld gap');
+    expect(entryName(t, 'settings', null, 'vat_rate')).toBe(t('quoteEditor.factor.vat_rate'));
+    for (const key of ['new_rule', 'valueOf', '__proto__']) expect(entryName(t, 'settings', null, key)).toBe(key);
     expect(settingsForm('vat_rate')).toEqual({ percent: true });
     expect(settingsForm('nest_utilisation')).toEqual({ percent: true });
     expect(settingsForm('weld_gap_mm')).toEqual({ percent: false, unit: 'mm' });

@@ -3,6 +3,7 @@
 // administrator's corrections turn it into.
 import type { TFunction } from 'i18next';
 import type { Json, OrgSuggestion } from '../data/records';
+import { hasText } from '../i18n/outsideText';
 import { FACTORS, isForbiddenKey, sortedJson } from '../quote';
 import { IDENTITY_FIELDS, libraryRowKey, SHEET_RULES, SUGGESTION_ALERT, type OrgPricing, type PricingPreset } from './pricingModel';
 import type { LibraryKind } from './suggestions';
@@ -122,14 +123,9 @@ export function nameConflicts(
     });
 }
 
-/**
- * A label of the string tables, or the fallback while the tables have none. Keys end in names an
- * agent wrote: a name of object internals is never looked up, and only a text counts as a label.
- */
+/** A label of the string tables, or the fallback while the tables have none; keys end in names an agent wrote. */
 function labelOr(t: TFunction, key: string, fallback: string): string {
-  if (key.split('.').some(isForbiddenKey)) return fallback;
-  const label: unknown = t(key, { defaultValue: fallback });
-  return typeof label === 'string' ? label : fallback;
+  return hasText(key) ? t(key) : fallback;
 }
 
 /** The label of a field of an entry. */

@@ -2,6 +2,7 @@ import { useAtomValue } from 'jotai';
 import { useState, type SetStateAction } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { OrgSettings } from '../data/records';
+import { hasText } from '../i18n/outsideText';
 import { sortedJson } from '../quote';
 import { showErrorToast, showNoticeToast, showSuccessToast } from '../ui/toast';
 import type { Label, Problem } from './libraryRules';
@@ -60,7 +61,7 @@ export function usePricingPanel<W>(
   differs: (a: W, b: W) => boolean,
   also: unknown = null,
 ): PricingPanel<W> {
-  const { t, i18n } = useTranslation();
+  const { t } = useTranslation();
   const settings = useAtomValue(orgSettingsAtom).data;
   const pricing = (settings?.pricing ?? {}) as OrgPricing;
   const own = pricing as Record<string, unknown>;
@@ -117,7 +118,7 @@ export function usePricingPanel<W>(
     discard: () => setState((previous) => fresh(previous.generation + 1)),
     busy,
     save,
-    label: (key, fallback) => (i18n.exists(key) ? t(key) : fallback),
+    label: (key, fallback) => (hasText(key) ? t(key) : fallback),
   };
 }
 

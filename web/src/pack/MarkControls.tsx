@@ -27,7 +27,7 @@ export interface PartMarkControlsProps {
   part: PackPart;
   next: PackPart | null;
   marks: PackMarks;
-  onNavigate: (id: string) => void;
+  onNavigate: (part: PackPart) => void;
 }
 
 export function PartMarkControls({ part, next, marks, onNavigate }: PartMarkControlsProps) {
@@ -49,7 +49,7 @@ export function PartMarkControls({ part, next, marks, onNavigate }: PartMarkCont
   const carried = mark?.carried ?? null;
   const checkNext = () => {
     if (!checked) void marks.set(part.id, true);
-    if (next) onNavigate(next.id);
+    if (next) onNavigate(next);
   };
 
   return (

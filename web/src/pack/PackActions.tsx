@@ -7,7 +7,7 @@ import { useTranslation } from 'react-i18next';
 import { bundleFileName } from '../data/jobModel';
 import type { Job, JobArtifact } from '../data/records';
 import { BundleTooLargeError, downloadArtifactAtom, downloadBundleAtom } from '../jobs';
-import type { PackTabProps } from '../jobs/lazyParts';
+import type { PackTabProps } from './PackTab';
 import { notifySaved } from '../ui/savedNotice';
 import { showErrorToast, showNoticeToast } from '../ui/toast';
 import { confirmUncheckedDownload } from './confirmUncheckedDownload';
@@ -20,6 +20,9 @@ import type { PackMarks } from './usePackMarks';
 export interface PackActionsProps {
   job: Job;
   pack: PackDocument;
+  /** Every visible output: the ZIPs take each of them, also a second of the same name. */
+  outputs: readonly JobArtifact[];
+  /** The outputs by name, for the single files the row opens or saves. */
   byName: ReadonlyMap<string, JobArtifact>;
   onOpenFile: (artifact: JobArtifact) => void;
   continueRest?: PackTabProps['continueRest'];
@@ -27,12 +30,12 @@ export interface PackActionsProps {
 }
 
 /** The outputs in the flat patterns' folder; none when the pack names no folder. */
-export function flatOutputs(pack: PackDocument, byName: ReadonlyMap<string, JobArtifact>): JobArtifact[] {
+export function flatOutputs(pack: PackDocument, outputs: readonly JobArtifact[]): JobArtifact[] {
   const folder = flatsFolder(pack);
-  return folder === null ? [] : [...byName.values()].filter((output) => output.name.startsWith(`${folder}/`));
+  return folder === null ? [] : outputs.filter((output) => output.name.startsWith(`${folder}/`));
 }
 
-export function PackActions({ job, pack, byName, onOpenFile, continueRest, marks }: PackActionsProps) {
+export function PackActions({ job, pack, outputs, byName, onOpenFile, continueRest, marks }: PackActionsProps) {
   const { t } = useTranslation();
   const bundle = useAtomValue(downloadBundleAtom);
   const single = useAtomValue(downloadArtifactAtom);
@@ -40,8 +43,8 @@ export function PackActions({ job, pack, byName, onOpenFile, continueRest, marks
     const name = companionName(role, (candidate) => byName.has(candidate));
     return name === null ? undefined : byName.get(name);
   };
-  const everything = [...byName.values()];
-  const flats = flatOutputs(pack, byName);
+  const everything = outputs;
+  const flats = flatOutputs(pack, outputs);
   const cards = companion('processCards');
   const notes = companion('reviewNotes');
   const cutList = companion('cutList');

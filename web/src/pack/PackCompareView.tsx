@@ -6,10 +6,9 @@ import { IxButton, IxMessageBar, IxSpinner } from '../ui/kit';
 import { useCallback, useEffect, useMemo, useRef, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Link, useSearchParams } from 'react-router';
-import { ChangeList, CompareBar, versionLabel } from '../compare';
+import { ChangeList, CompareBar, versionLabel, type VersionCompareProps } from '../compare';
 import { revisionNo } from '../data/jobModel';
 import type { Job } from '../data/records';
-import type { VersionCompareProps } from '../jobs/lazyParts';
 import { compareCandidates } from '../jobs/taskView';
 import { FLASH_MS, flashClass } from '../quote/compare/flash';
 import { ErrorBoundary } from '../ui/ErrorBoundary';
@@ -182,7 +181,7 @@ export default function PackCompareView({ task, versions, first, second, showing
           notes={version.notes.byPart.get(openId) ?? []}
           wide={null}
           onWide={noop}
-          onNavigate={openPart}
+          onNavigate={(next) => openPart(next.id)}
           onBack={() => openPart(null)}
           onOpenFile={noop}
           compare={{

@@ -6,7 +6,7 @@ import type { KeyboardEvent, ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Link } from 'react-router';
 import type { Job, JobArtifact } from '../data/records';
-import type { PackTabProps } from '../jobs/lazyParts';
+import type { PackTabProps } from './PackTab';
 import { countPartComments, partAnchor, type ReviewBinding } from '../review';
 import { MarksReadError } from './MarkControls';
 import { ConstructList, MarkCell, PackStatusPill, PartTitleCell, ReviewCountChips, RowCommentButton } from './PackCells';
@@ -39,6 +39,8 @@ export interface PackOverviewProps {
   pack: PackDocument;
   notes: SplitNotes;
   byName: ReadonlyMap<string, JobArtifact>;
+  /** Every visible output, a name given twice included: what the downloads take. No action row without them. */
+  outputs?: readonly JobArtifact[];
   onOpenPart: (id: string) => void;
   onOpenFile: (artifact: JobArtifact) => void;
   review?: ReviewBinding;
@@ -118,7 +120,7 @@ const rowClass = (state: CompareState | undefined, ...modifiers: string[]) =>
   ['rk-pack-row', ...modifiers, state === 'changed' ? 'rk-pack-row--changed' : state === 'added' ? 'rk-pack-row--added' : undefined].filter(Boolean).join(' ');
 
 export function PackOverview(props: PackOverviewProps) {
-  const { job, pack, notes, byName, onOpenPart, onOpenFile, review, continueRest, marks, compare } = props;
+  const { job, pack, notes, byName, outputs, onOpenPart, onOpenFile, review, continueRest, marks, compare } = props;
   const { t } = useTranslation();
   const columns = packColumns(props);
   const counts = packCounts(pack);
@@ -274,7 +276,7 @@ export function PackOverview(props: PackOverviewProps) {
             </span>
           ))}
         </div>
-        {!compare && <PackActions job={job} pack={pack} byName={byName} onOpenFile={onOpenFile} continueRest={continueRest} marks={marks} />}
+        {!compare && outputs && <PackActions job={job} pack={pack} outputs={outputs} byName={byName} onOpenFile={onOpenFile} continueRest={continueRest} marks={marks} />}
         <div className="rk-table-scroll">
           <table id="pack-table" className={tableClass}>
             <thead>

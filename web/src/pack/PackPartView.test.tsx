@@ -44,7 +44,7 @@ function show(raw: Record<string, any>, { at = 0, files = ['P-1.pdf', 'flats/P-1
           notes={[]}
           wide={null}
           onWide={() => undefined}
-          onNavigate={(id) => navigated.push(id)}
+          onNavigate={(next) => navigated.push(next.id)}
           onBack={() => undefined}
           onOpenFile={() => undefined}
           marks={marks}

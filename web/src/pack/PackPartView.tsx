@@ -28,7 +28,8 @@ export interface PackPartViewProps {
   notes: readonly PackNote[];
   wide: PartViewName | null;
   onWide: (view: PartViewName | null) => void;
-  onNavigate: (id: string) => void;
+  /** Opens another part of `pack.parts`: the object itself, so that of two parts of one id the right one opens. */
+  onNavigate: (part: PackPart) => void;
   onBack: () => void;
   onOpenFile: (artifact: JobArtifact) => void;
   review?: ReviewBinding;
@@ -211,11 +212,11 @@ export function PackPartView({ pack, part, byName, notes, wide, onWide, onNaviga
               {compare?.tags}
             </span>
             <span className="rk-pack-part__nav">
-              <IxButton id="pack-prev" variant="subtle-primary" icon={iconChevronLeft} disabled={!previous} onClick={() => previous && onNavigate(previous.id)}>
+              <IxButton id="pack-prev" variant="subtle-primary" icon={iconChevronLeft} disabled={!previous} onClick={() => previous && onNavigate(previous)}>
                 {t('pack.prev')}
               </IxButton>
               <span className="rk-pack-part__position">{t('pack.position', { index: index + 1, count: pack.parts.length })}</span>
-              <IxButton id="pack-next" variant="subtle-primary" iconRight={iconChevronRight} disabled={!next} onClick={() => next && onNavigate(next.id)}>
+              <IxButton id="pack-next" variant="subtle-primary" iconRight={iconChevronRight} disabled={!next} onClick={() => next && onNavigate(next)}>
                 {t('pack.next')}
               </IxButton>
             </span>

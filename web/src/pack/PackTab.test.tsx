@@ -65,13 +65,12 @@ beforeEach(async () => {
   owner = await signInUser(backend);
 });
 
-function output(job: Row, name: string, bytes = `bytes of ${name}`): JobArtifact {
-  const path = `${job.id}/output/${name}`;
+function output(job: Row, name: string, bytes = `bytes of ${name}`, path = `${job.id}/output/${name}`): JobArtifact {
   standin.storage.put('job-artifacts', path, bytes);
   return standin.seed('job_artifacts', { job_id: job.id, kind: 'output', name, storage_path: path, size_bytes: bytes.length })[0] as unknown as JobArtifact;
 }
 
-async function openTab({ pack = samplePack() as unknown, url = '/jobs/x', fields = {} as Row } = {}) {
+async function openTab({ pack = samplePack() as unknown, url = '/jobs/x', fields = {} as Row, more = [] as [string, string][] } = {}) {
   const task = seedJob(standin, owner, { status: 'succeeded', builtin_agent: 'tobin', title: 'Frame' });
   const job = seedJob(standin, owner, { status: 'succeeded', builtin_agent: 'tobin', title: 'Frame', revision_of: task.id, revision_no: 2, base_job_id: task.id, ...fields });
   const outputs = [
@@ -81,6 +80,7 @@ async function openTab({ pack = samplePack() as unknown, url = '/jobs/x', fields
     output(job, 'P-1.pdf'),
     output(job, 'cut-list.xlsx'),
     output(job, 'revision.json', '{}'),
+    ...more.map(([name, bytes], i) => output(job, name, bytes, `${job.id}/output/more-${i}/${name}`)),
   ];
   const { data } = await backendClient.auth.getSession();
   const { store, wrapper: Wrapper } = storeWrapper();
@@ -113,6 +113,22 @@ describe('the overview', () => {
     expect(saved[0]!.name).toBe('Frame 产出成果-R2.zip');
     const names = Object.keys(unzipSync(new Uint8Array(await saved[0]!.blob.arrayBuffer())));
     expect(names.sort()).toEqual(['P-1.pdf', 'cut-list.xlsx', 'flats/P-1.dxf', 'flats/P-10.dxf', 'pack.json']);
+  });
+
+  it('puts both outputs of one name into either ZIP, the second as " (2)"', async () => {
+    asked.answer = true;
+    await openTab({ more: [['flats/P-1.dxf', 'a second flat P-1']] });
+    const zipped = async (button: string) => {
+      saved.length = 0;
+      await click(button);
+      await waitFor(() => expect(saved).toHaveLength(1));
+      const files = unzipSync(new Uint8Array(await saved[0]!.blob.arrayBuffer()));
+      return Object.fromEntries(Object.entries(files).filter(([name]) => name.startsWith('flats/')).map(([name, bytes]) => [name, new TextDecoder().decode(bytes)]));
+    };
+    const flats = { 'flats/P-1.dxf': 'bytes of flats/P-1.dxf', 'flats/P-10.dxf': 'bytes of flats/P-10.dxf', 'flats/P-1 (2).dxf': 'a second flat P-1' };
+    await waitFor(() => expect(el('pack-download-all')).not.toBeNull());
+    expect(await zipped('pack-download-all')).toEqual(flats);
+    expect(await zipped('pack-download-flats')).toEqual(flats);
   });
 
   it('zips the flats folder alone, and saves the cut list without asking', async () => {
@@ -167,6 +183,25 @@ describe('a part', () => {
     await click('pack-back');
     expect(part()).toBeNull();
     await waitFor(() => expect(el('pack-overview')).not.toBeNull());
+  });
+
+  it('walks a pack that holds an id twice by position: A, B, A, C', async () => {
+    const pack = samplePack();
+    const [a, b] = pack.parts as Record<string, unknown>[];
+    pack.parts = [a, { ...b, name: 'Bracket' }, { ...a, name: 'Side panel again' }, { ...b, id: 'P-20', name: 'Bracket 20' }];
+    const { part } = await openTab({ pack, url: `/jobs/x?part=${String(a!.id)}` });
+    const position = () => document.querySelector('.rk-pack-part__position')?.textContent;
+    const name = () => document.querySelector('.rk-pack-part__name')?.textContent?.trim();
+    await waitFor(() => expect(position()).toBe('1 / 4'));
+    for (const [at, id, shown] of [['2 / 4', b!.id, 'Bracket'], ['3 / 4', a!.id, 'Side panel again'], ['4 / 4', 'P-20', 'Bracket 20']] as const) {
+      await click('pack-next');
+      await waitFor(() => expect(position()).toBe(at));
+      expect([part(), name()]).toEqual([id, shown]);
+    }
+    expect(el('pack-next')?.disabled).toBe(true);
+    await click('pack-prev');
+    await waitFor(() => expect(position()).toBe('3 / 4'));
+    expect(name()).toBe('Side panel again');
   });
 
   it('shows the overview for a key that names an other', async () => {

@@ -5,10 +5,12 @@ import { IxButton, IxMessageBar, IxSpinner } from '../ui/kit';
 import { useCallback, useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useSearchParams } from 'react-router';
-import type { PackTabProps } from '../jobs/lazyParts';
+import type { Job, JobArtifact } from '../data/records';
+import type { RedoPart, ReviewBinding } from '../review';
 import { ErrorBoundary } from '../ui/ErrorBoundary';
 import { setSearchParam } from '../ui/searchParams';
 import { showNoticeToast } from '../ui/toast';
+import type { PackPart } from './packDocument';
 import { PackOverview } from './PackOverview';
 import { PackPartView, type PartViewName } from './PackPartView';
 import { markErrorText } from './packReviews';
@@ -26,6 +28,19 @@ export function PackUnreadable({ onShowResult }: { onShowResult: () => void }) {
       </button>
     </IxMessageBar>
   );
+}
+
+export interface PackTabProps {
+  task: Job;
+  versions: readonly Job[];
+  job: Job;
+  /** The shown version's visible outputs. */
+  outputs: readonly JobArtifact[];
+  loading: boolean;
+  onOpenFile: (artifact: JobArtifact) => void;
+  onShowResult: () => void;
+  review?: ReviewBinding;
+  continueRest?: { blocked: string | null; onStart: (parts: readonly RedoPart[]) => void };
 }
 
 export default function PackTab({ task, versions, job, outputs, loading, onOpenFile, onShowResult, review, continueRest }: PackTabProps) {
@@ -48,7 +63,16 @@ export default function PackTab({ task, versions, job, outputs, loading, onOpenF
   const marks = useMemo(() => ({ ...raw, set }), [raw, set]);
 
   const key = params.get(PART_KEY);
-  const openPart = useCallback((id: string | null) => setParams((current) => setSearchParam(current, PART_KEY, id)), [setParams]);
+  // The URL names a part by its id; a pack may hold an id twice, so the position of the part
+  // opened by Previous and Next is kept too, while the URL still names that part.
+  const [at, setAt] = useState<number | null>(null);
+  const openPart = useCallback(
+    (id: string | null) => {
+      setAt(null);
+      setParams((current) => setSearchParam(current, PART_KEY, id));
+    },
+    [setParams],
+  );
 
   if (loading || state.kind === 'loading') {
     return (
@@ -60,12 +84,16 @@ export default function PackTab({ task, versions, job, outputs, loading, onOpenF
   if (!ready) return <PackUnreadable onShowResult={onShowResult} />;
 
   const { pack, notes, byName } = ready;
-  const index = key === null ? -1 : pack.parts.findIndex((part) => part.id === key);
+  const index = key === null ? -1 : at !== null && pack.parts[at]?.id === key ? at : pack.parts.findIndex((part) => part.id === key);
   const part = index >= 0 ? pack.parts[index]! : null;
+  const navigate = (next: PackPart) => {
+    openPart(next.id);
+    setAt(pack.parts.indexOf(next));
+  };
 
   return (
     <ErrorBoundary
-      key={key ?? ''}
+      key={`${key ?? ''}#${index}`}
       fallback={() => (
         <div className="rk-stack">
           {part && (
@@ -88,7 +116,7 @@ export default function PackTab({ task, versions, job, outputs, loading, onOpenF
           notes={notes.byPart.get(part.id) ?? []}
           wide={wide}
           onWide={setWide}
-          onNavigate={openPart}
+          onNavigate={navigate}
           onBack={() => openPart(null)}
           onOpenFile={onOpenFile}
           review={review}
@@ -100,6 +128,7 @@ export default function PackTab({ task, versions, job, outputs, loading, onOpenF
           pack={pack}
           notes={notes}
           byName={byName}
+          outputs={outputs}
           onOpenPart={openPart}
           onOpenFile={onOpenFile}
           review={review}

@@ -40,3 +40,4 @@ export { redoScope, revisionScope, scopeOfRevisionFile, type RevisionFileScope }
 export { isHiddenOutput, outputsByName, visibleOutputs } from './visibleOutputs';
 export { canonicalKey, otherEntries, packEntries, type PackEntry } from './packEntries';
 // The marks, the tab and its views are reached by their own modules, inside the lazily loaded tab.
+export type { PackTabProps } from './PackTab';

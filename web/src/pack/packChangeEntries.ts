@@ -2,7 +2,7 @@
 // label with the two values where they print, the other fields' labels on one line.
 import type { ChangeEntry, ChangeLine } from '../compare';
 import type { Translate } from '../data/jobModel';
-import { translator } from '../i18n/translator';
+import { outsideText } from '../i18n/outsideText';
 import type { PackVersionRead } from './packChain';
 import type { PackCompareEntry } from './packDiff';
 import { statusLabel } from './packVocabulary';
@@ -27,8 +27,7 @@ export function fieldValueText(t: Translate, version: PackVersionRead, id: strin
 }
 
 export function fieldLabel(t: Translate, field: string): string {
-  const key = `compare.packField.${field}`;
-  return translator.exists(key) ? t(key) : field;
+  return outsideText(t, 'compare.packField', field);
 }
 
 /** One change list entry of a compare entry between the older `a` and the newer `b`. */

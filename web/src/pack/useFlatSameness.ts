@@ -6,6 +6,7 @@ import { queryClientAtom } from 'jotai-tanstack-query';
 import { useCallback, useMemo, useRef, useState, type DependencyList } from 'react';
 import { sameBytes } from '../compare';
 import { artifactBytesQuery } from '../data/storedBytes';
+import { useSameList } from '../ui/useSameList';
 
 export const FLAT_BATCH = 8;
 
@@ -24,8 +25,10 @@ export interface FlatSameness<T> {
   retry: () => void;
 }
 
+/** `dependencies` are compared item by item; their number may change from one render to the next. */
 export function useFlatSameness<T>(compute: (tools: FlatTools) => T, dependencies: DependencyList): FlatSameness<T> {
   const client = useAtomValue(queryClientAtom);
+  const inputs = useSameList(dependencies);
   const memo = useRef(new Map<string, boolean>());
   const [batch, setBatch] = useState<readonly string[]>([]);
   const [failed, setFailed] = useState<ReadonlyMap<string, unknown>>(new Map());
@@ -54,7 +57,7 @@ export function useFlatSameness<T>(compute: (tools: FlatTools) => T, dependencie
     };
     return { value: compute({ sameFlats, lost: (path) => failed.has(path) }), missing };
     // eslint-disable-next-line react-hooks/exhaustive-deps
-  }, [...dependencies, batch, batchState, failed, client]);
+  }, [inputs, batch, batchState, failed, client]);
 
   // Once the batch has settled, its failures join the set and the next batch is chosen.
   if (settled) {

@@ -6,9 +6,10 @@ import { useAtomValue } from 'jotai';
 import { queryClientAtom } from 'jotai-tanstack-query';
 import { useCallback, useMemo } from 'react';
 import type { Job, JobArtifact } from '../data/records';
-import { artifactBytesQuery } from '../data/storedBytes';
+import { optionalArtifactBytesQuery } from '../data/storedBytes';
 import { jobArtifactsQuery } from '../jobs';
 import { errorText } from '../ui/format';
+import { useSameList } from '../ui/useSameList';
 import { comparePath, compareSteps, readPackVersion, stepFlats, type PackVersionRead, type StepFlats } from './packChain';
 import { assignMadeBy, diffPacks, unnamedFlatChanges, type ChainStep, type PackChanges, type PackCompareEntry, type PackScope } from './packDiff';
 import type { PackEntry } from './packEntries';
@@ -57,26 +58,24 @@ export function usePackComparison({ task, versions, older, newer }: { task: Job;
   const steps = useMemo(() => compareSteps(path), [path]);
 
   const lists = useQueries({ queries: path.map((row) => jobArtifactsQuery(row.id)) }, client);
-  const listData = lists.map((list) => list.data);
+  const listData = useSameList(lists.map((list) => list.data));
   const outputs = useMemo(
     () => listData.map((list) => (list ? outputsByName(list.filter((artifact: JobArtifact) => artifact.kind === 'output')) : null)),
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-    listData,
+    [listData],
   );
   const packOf = (i: number) => outputs[i]?.get(PACK_FILE);
   const revisionOf = (i: number) => (path[i]!.id === task.id ? undefined : outputs[i]?.get(REVISION_FILE));
-  // A version without the file keeps a disabled query of a key of its own, so no two queries share one.
-  const fileQuery = (file: JobArtifact | undefined, i: number, role: string) => ({ ...artifactBytesQuery(file?.storage_path ?? `${role}-of:${path[i]!.id}`), enabled: Boolean(file) });
+  const fileQuery = (file: JobArtifact | undefined, i: number, role: string) => optionalArtifactBytesQuery(file?.storage_path, `${role}-of:${path[i]!.id}`);
   const packFiles = useQueries({ queries: path.map((_row, i) => fileQuery(packOf(i), i, PACK_FILE)) }, client);
   const revisionFiles = useQueries({ queries: path.map((_row, i) => fileQuery(revisionOf(i), i, REVISION_FILE)) }, client);
-  const packBytes = packFiles.map((query) => query.data);
-  const revisionBytes = revisionFiles.map((query) => query.data);
-  const readErrors = path.map((_row, i) => {
+  const packBytes = useSameList(packFiles.map((query) => query.data));
+  const revisionBytes = useSameList(revisionFiles.map((query) => query.data));
+  const readErrors = useSameList(path.map((_row, i) => {
     if (lists[i]!.isError) return lists[i]!.error;
     if (packOf(i) && packFiles[i]!.isError) return packFiles[i]!.error;
     if (revisionOf(i) && revisionFiles[i]!.isError) return revisionFiles[i]!.error;
     return null;
-  });
+  }));
 
   const states = useMemo(
     () =>
@@ -99,8 +98,7 @@ export function usePackComparison({ task, versions, older, newer }: { task: Job;
           scope: report ?? scopeOfOptions(job),
         };
       }),
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-    [path, task.id, outputs, ...packBytes, ...revisionBytes, ...readErrors],
+    [path, task.id, outputs, packBytes, revisionBytes, readErrors],
   );
 
   const flats = useFlatSameness<FlatResult>(

@@ -31,13 +31,13 @@ function output(job: Row, name: string, bytes: string) {
 }
 
 /** R1 ← R2 ← R3 of one task, each with the sample pack and its flats. */
-function chain({ r2Mark, r2Flat = 'flat P-1' }: { r2Mark?: boolean; r2Flat?: string } = {}) {
+function chain({ r2Mark, r2Flat = 'flat P-1', r2Pack = samplePack() }: { r2Mark?: boolean; r2Flat?: string; r2Pack?: Record<string, unknown> } = {}) {
   const task = seedJob(standin, owner, { status: 'succeeded', builtin_agent: 'tobin' });
   const versions: Row[] = [];
   let base = task;
   for (const no of [1, 2, 3]) {
     const version = seedJob(standin, owner, { status: 'succeeded', builtin_agent: 'tobin', revision_of: task.id, revision_no: no, base_job_id: base.id });
-    output(version, 'pack.json', packText(samplePack()));
+    output(version, 'pack.json', packText(no === 2 ? r2Pack : samplePack()));
     output(version, 'flats/P-1.dxf', no === 2 ? r2Flat : 'flat P-1');
     output(version, 'flats/P-10.dxf', 'flat P-10');
     versions.push(version);
@@ -68,6 +68,8 @@ describe('usePackMarks', () => {
   it.each([
     ['an explicit false mark in R2', { r2Mark: false }],
     ['a flat that differs by one byte in R2', { r2Flat: 'flat P-1!' }],
+    // Its parts list reads, but the pack reader refuses the document (a version written as text).
+    ['an R2 whose pack cannot be read', { r2Pack: { ...samplePack(), version: '1' } }],
   ])('carries nothing past %s', async (_name, setup) => {
     const { result } = await marksOf(chain(setup));
     await waitFor(() => expect(result.current.pending).toBe(false));
@@ -75,9 +77,13 @@ describe('usePackMarks', () => {
     expect(result.current.failed).toBe(false);
   });
 
-  it('reads no files when no base holds a check', async () => {
+  it.each([
+    ['no base holds a check', () => {}],
+    ['the only check is on an id the shown pack does not hold', (first: string) => void standin.seed('pack_reviews', { job_id: first, part_id: 'X-9', checked: true })],
+  ])('reads no files when %s', async (_name, arrange) => {
     const made = chain();
     standin.db.delete('pack_reviews', standin.db.rows('pack_reviews')[standin.db.rows('pack_reviews').length - 1]!);
+    arrange(String(made.versions[0]!.id));
     const before = standin.calls('rest', 'job_artifacts').length;
     const { result } = await marksOf(made);
     await waitFor(() => expect(result.current.pending).toBe(false));

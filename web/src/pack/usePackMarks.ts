@@ -7,11 +7,13 @@ import { useCallback, useMemo } from 'react';
 import { revisionNo } from '../data/jobModel';
 import { mutationKeys } from '../data/mutationKeys';
 import type { Job, JobArtifact } from '../data/records';
-import { artifactBytesQuery } from '../data/storedBytes';
+import { optionalArtifactBytesQuery } from '../data/storedBytes';
 import { jobArtifactsQuery } from '../jobs';
 import { userIdAtom } from '../state/session';
+import { useSameList } from '../ui/useSameList';
 import { carriedMarks, succeededBaseChain, type CarriedMark, type MarkVersion } from './carriedMarks';
-import { packEntries, type PackEntry } from './packEntries';
+import { readPackVersion } from './packChain';
+import type { PackEntry } from './packEntries';
 import type { PackDocument } from './packDocument';
 import { PACK_FILE, REVISION_FILE } from './packFiles';
 import { packReviewsQuery, setPackMarkAtom, usePackReviews, type PackReviewMark, type SetMarkRequest } from './packReviews';
@@ -46,13 +48,12 @@ type MarkRows = Map<string, { checked: boolean | null; checked_at: string | null
 const rowsByPart = (rows: readonly PackReviewMark[]): MarkRows => new Map(rows.map((row) => [row.part_id, { checked: row.checked, checked_at: row.checked_at }]));
 
 // Parsed once per downloaded buffer: the cache hands out the same bytes to every reader.
-const entriesOfBytes = new WeakMap<Uint8Array, Map<string, PackEntry> | null>();
 const scopeOfBytes = new WeakMap<Uint8Array, Set<string> | null>();
 const decode = (bytes: Uint8Array) => new TextDecoder().decode(bytes);
 
+/** A version's entries, read as the compare reads them: none unless its pack is readable, so nothing is carried through it. */
 function entriesOf(bytes: Uint8Array): Map<string, PackEntry> | null {
-  if (!entriesOfBytes.has(bytes)) entriesOfBytes.set(bytes, packEntries(decode(bytes)));
-  return entriesOfBytes.get(bytes)!;
+  return readPackVersion(bytes)?.entries ?? null;
 }
 
 function revisionScopeOf(bytes: Uint8Array): Set<string> | null {
@@ -60,13 +61,16 @@ function revisionScopeOf(bytes: Uint8Array): Set<string> | null {
   return scopeOfBytes.get(bytes)!;
 }
 
-/** The deepest chain index at which a base has checked a part the current version leaves unmarked, plus one. */
-export function markDepth(own: MarkRows, bases: readonly MarkRows[]): number {
+/**
+ * The deepest chain index at which a base has checked one of the shown pack's parts that the
+ * current version leaves unmarked, plus one. A check on an id the pack does not hold reads nothing.
+ */
+export function markDepth(own: MarkRows, bases: readonly MarkRows[], partIds: readonly string[]): number {
   let depth = 0;
   bases.forEach((marks, index) => {
-    for (const [id, mark] of marks) {
+    for (const id of partIds) {
       const ownChecked = own.get(id)?.checked;
-      if (mark.checked === true && (ownChecked === undefined || ownChecked === null)) depth = Math.max(depth, index + 1);
+      if (marks.get(id)?.checked === true && (ownChecked === undefined || ownChecked === null)) depth = Math.max(depth, index + 1);
     }
   });
   return depth;
@@ -89,26 +93,22 @@ export function usePackMarks({ task, versions, job, pack }: { task: Job; version
   const baseReviews = useQueries({ queries: bases.map((base) => ({ ...packReviewsQuery(base.id), enabled })) }, client);
   const basesRead = baseReviews.every((query) => query.data !== undefined);
   const ownRows = useMemo(() => (own.data ? rowsByPart(own.data) : null), [own.data]);
-  const baseData = baseReviews.map((query) => query.data);
-  const baseRows = useMemo(
-    () => baseData.map((rows) => (rows ? rowsByPart(rows) : new Map())) as MarkRows[],
-    // eslint-disable-next-line react-hooks/exhaustive-deps
-    baseData,
-  );
-  const depth = ownRows && basesRead ? markDepth(ownRows, baseRows) : 0;
+  const baseData = useSameList(baseReviews.map((query) => query.data));
+  const baseRows = useMemo(() => baseData.map((rows) => (rows ? rowsByPart(rows) : new Map())) as MarkRows[], [baseData]);
+  const depth = ownRows && basesRead ? markDepth(ownRows, baseRows, partIds) : 0;
 
   // The versions in play: the current one and the first `depth` bases.
   const inPlay = useMemo(() => (depth > 0 ? [job, ...bases.slice(0, depth)] : []), [depth, job, bases]);
   const lists = useQueries({ queries: inPlay.map((row) => jobArtifactsQuery(row.id)) }, client);
   const outputs = lists.map((list) => (list.data ? outputsByName(list.data.filter((a: JobArtifact) => a.kind === 'output')) : null));
   const fileOf = (index: number, name: string) => outputs[index]?.get(name);
-  const packFiles = useQueries({ queries: inPlay.map((_row, i) => ({ ...artifactBytesQuery(fileOf(i, PACK_FILE)?.storage_path ?? ''), enabled: Boolean(fileOf(i, PACK_FILE)) })) }, client);
+  const packFiles = useQueries({ queries: inPlay.map((row, i) => optionalArtifactBytesQuery(fileOf(i, PACK_FILE)?.storage_path, `${PACK_FILE}-of:${row.id}`)) }, client);
   // The farthest version's scope is never needed: nothing lies below it.
   const revisionFiles = useQueries(
     {
-      queries: inPlay.map((_row, i) => {
+      queries: inPlay.map((row, i) => {
         const file = i < inPlay.length - 1 ? fileOf(i, REVISION_FILE) : undefined;
-        return { ...artifactBytesQuery(file?.storage_path ?? ''), enabled: Boolean(file) };
+        return optionalArtifactBytesQuery(file?.storage_path, `${REVISION_FILE}-of:${row.id}`);
       }),
     },
     client,

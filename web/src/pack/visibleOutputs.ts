@@ -15,8 +15,11 @@ export function visibleOutputs<A extends Pick<JobArtifact, 'name'>>(agent: strin
 }
 
 /**
- * A version's outputs by name. One version may hold a name twice; every pack reader takes the
- * first of them, so the tab, the marks and the compare all mean the same file.
+ * A version's outputs by name. One version may hold a name twice; the one rule of the program is
+ * that a reader takes the first of them (in the order the outputs are read: `created_at`, then
+ * id), so the pack tab and its part views, the marks, the compare, the revision report and the
+ * files handed on to a revision all mean the same file. Only the downloads take every output, the
+ * second of a name under " (2)".
  */
 export function outputsByName<A extends Pick<JobArtifact, 'name'>>(outputs: readonly A[]): Map<string, A> {
   const byName = new Map<string, A>();

@@ -2,7 +2,7 @@
 // reads no comments, a read that fails and is tried again, an agent switched off, and a start
 // that fails with its text.
 import { act, fireEvent, render, waitFor } from '@testing-library/react';
-import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
+import { afterEach, beforeAll, beforeEach, describe, expect, onTestFinished, test, vi } from 'vitest';
 import { jobsBackend, seedFile, seedJob } from '../../tests/jobsBackend';
 import { storeWrapper } from '../../tests/storeWrapper';
 import type { AuthSession } from '../data/records';
@@ -159,4 +159,31 @@ test('a start that fails says why, and the dialog stays', async () => {
   expect(onStarted).not.toHaveBeenCalled();
   expect(onClose).not.toHaveBeenCalled();
   await waitFor(() => expect(startButton().disabled).toBe(false), { timeout: 5000 });
+});
+
+test('the dialog comes and goes with the motion of the kit modals, its backdrop with it', async () => {
+  // jsdom animates nothing: each call is noted with the element's role, and finishes at once.
+  const calls: [string, Keyframe[], KeyframeAnimationOptions][] = [];
+  const role = (element: Element) => (element.id === 'revision-dialog' || element.localName === 'dialog' ? 'dialog' : 'backdrop');
+  Object.defineProperty(Element.prototype, 'animate', {
+    configurable: true,
+    value(this: Element, keyframes: Keyframe[], options: KeyframeAnimationOptions) {
+      const { pseudoElement, ...rest } = options;
+      calls.push([pseudoElement ? 'backdrop' : role(this), keyframes, rest]);
+      return { finished: Promise.resolve(), cancel: () => undefined } as unknown as Animation;
+    },
+  });
+  onTestFinished(() => void delete (Element.prototype as Partial<Element>).animate);
+  const { animateModalClose, animateModalOpen } = await import('../ui/motion');
+  const modal = document.createElement('div');
+  modal.attachShadow({ mode: 'open' }).append(document.createElement('dialog'));
+  await animateModalOpen(modal);
+  await animateModalClose(modal);
+  const kit = calls.splice(0);
+
+  const { onClose } = open();
+  await waitFor(() => expect(calls).toHaveLength(2));
+  await act(async () => void fireEvent.click(el('revision-cancel')!));
+  await waitFor(() => expect(onClose).toHaveBeenCalled());
+  expect(calls).toEqual(kit);
 });

@@ -13,7 +13,7 @@ import { isAdminAtom, userIdAtom } from '../state/session';
 import { builtinAgentsQuery } from '../ui/builtinAgents';
 import { fieldValue } from '../ui/fieldValue';
 import { errorText } from '../ui/format';
-import { EASE_IN, animateElement } from '../ui/motion';
+import { animateDialogClose, animateDialogOpen } from '../ui/motion';
 import { showSuccessToast } from '../ui/toast';
 import { ownWorkers, workersAtom, workerStatusOf } from '../workers';
 import { startAgentRevisionAtom } from './agentRevision';
@@ -140,14 +140,12 @@ export default function RevisionDialog({ task, versions, parts, onClose, onStart
   const ready = preview !== null && workers.data !== undefined && agents.data !== undefined;
 
   const dialogRef = useRef<HTMLDivElement>(null);
+  const backdropRef = useRef<HTMLDivElement>(null);
   useEffect(() => {
-    const dialog = dialogRef.current;
-    if (dialog) animateElement(dialog, [{ opacity: 0, scale: '0.96', translate: '0 10px' }, { opacity: 1, scale: '1', translate: '0 0' }], { duration: 300 });
+    if (dialogRef.current) animateDialogOpen(dialogRef.current, backdropRef.current);
   }, []);
   const close = async () => {
-    const dialog = dialogRef.current;
-    const animation = dialog ? animateElement(dialog, [{ opacity: 1 }, { opacity: 0 }], { duration: 160, easing: EASE_IN, fill: 'forwards' }) : null;
-    if (animation) await animation.finished.catch(() => undefined);
+    if (dialogRef.current) await animateDialogClose(dialogRef.current, backdropRef.current);
     onClose();
   };
   const dismiss = () => {
@@ -195,7 +193,7 @@ export default function RevisionDialog({ task, versions, parts, onClose, onStart
   };
 
   return createPortal(
-    <div className="rk-modal-backdrop" onClick={(event) => event.target === event.currentTarget && dismiss()} onKeyDown={onKey}>
+    <div ref={backdropRef} className="rk-modal-backdrop" onClick={(event) => event.target === event.currentTarget && dismiss()} onKeyDown={onKey}>
       <div ref={dialogRef} id="revision-dialog" className="rk-modal rk-revision" role="dialog" aria-modal="true" aria-labelledby="revision-dialog-title" style={{ width: 600 }}>
         <h2 id="revision-dialog-title" className="rk-panel__title">
           {t('review.dialog.title', { n })}

@@ -108,6 +108,15 @@ test('a draft made before the revision ended is no put-back copy, and a copy sin
   expect(el('revision-put-back-said')).toBeNull();
 });
 
+test('put-back drafts all written on the root are said to be on R0', async () => {
+  const { r2, drafts } = await revised();
+  const copy = { task_id: task.id, job_id: task.id, body: drafts[2]!.body, anchor: drafts[2]!.anchor, files: [] };
+  standin.seed('job_comments', { id: nextId(), ...copy, created_at: new Date(Date.parse(r2.finished_at!) + 1000).toISOString() });
+  await show(r2);
+  await waitFor(() => expect((el('revision-put-back') as HTMLElement).textContent).toBe('Back in drafts'));
+  expect(el('revision-put-back-said')!.textContent).toBe('1 comment(s) are drafts again, on R0: open Review to change and submit them');
+});
+
 describe('a report that cannot be shown', () => {
   const version = (fields: Partial<Job> = {}) =>
     asJob(seedJob(standin, owner, { revision_of: task.id, revision_no: 2, revision_kind: 'agent', status: 'succeeded', ...fields }));

@@ -5,6 +5,7 @@ import { IxButton, IxMessageBar } from '../ui/kit';
 import { useAtomValue } from 'jotai';
 import { useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
+import { revisionNo } from '../data/jobModel';
 import type { Job } from '../data/records';
 import { userIdAtom } from '../state/session';
 import { AnswerView } from './AnswerView';
@@ -126,7 +127,8 @@ function NotReached({ task, versions, shown, comments }: RevisionResultProps & {
   const allBack = found !== null && remaining.length === 0;
   const stillDrafts = allBack ? [...found.values()].filter((draft) => draft !== null && draft.submitted_in === null) : [];
   const on = new Set(stillDrafts.map((draft) => draft!.job_id));
-  const onVersion = on.size === 1 ? versions.find((version) => on.has(version.id)) : undefined;
+  // The drafts may be written on the root too, which the task's version list does not hold.
+  const onVersion = on.size === 1 ? [task, ...versions].find((version) => on.has(version.id)) : undefined;
 
   const putBack = async () => {
     setError(null);
@@ -162,8 +164,8 @@ function NotReached({ task, versions, shown, comments }: RevisionResultProps & {
       )}
       {stillDrafts.length > 0 && (
         <p id="revision-put-back-said">
-          {onVersion?.revision_no != null
-            ? t('review.result.putBackSaid', { count: stillDrafts.length, n: onVersion.revision_no })
+          {onVersion
+            ? t('review.result.putBackSaid', { count: stillDrafts.length, n: revisionNo(onVersion) })
             : t('review.result.putBackSaidAnywhere', { count: stillDrafts.length })}
         </p>
       )}

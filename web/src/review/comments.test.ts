@@ -1,6 +1,6 @@
 // Comment writes against the stand-in: drafts only, the file list guarded by updated_at with
 // three tries, uploads that are taken back when they cannot be listed, and put back.
-import { QueryClient } from '@tanstack/react-query';
+import { QueryClient, QueryObserver } from '@tanstack/react-query';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { jobsBackend, nextId, seedJob, signInUser, testQueryClient } from '../../tests/jobsBackend';
 import type { Row } from '../../standin/db';
@@ -73,6 +73,36 @@ describe('create, update, delete', () => {
     const row = await service.createComment(client, { taskId, jobId: versionId, body: 'Hole too close', anchor: { kind: 'part', view: 'header', target: 'part:A', label: 'A' } });
     expect(row).toMatchObject({ task_id: taskId, job_id: versionId, submitted_in: null, files: [], anchor: { target: 'part:A' } });
     expect(cached()!.map((c) => c.id)).toEqual([before.id, row.id]);
+  });
+
+  it('a read that started before a draft was saved answers after it, and the saved draft stays listed', async () => {
+    const before = seedComment();
+    const observer = new QueryObserver(client, service.taskCommentsQuery(taskId));
+    const stop = observer.subscribe(() => undefined);
+    try {
+      await vi.waitFor(() => expect(cached()?.map((c) => c.id)).toEqual([before.id]));
+      let made: ReviewComment | undefined;
+      standin.faults.before({ area: 'rest', method: 'GET', path: 'job_comments' }, async () => {
+        made = await service.createComment(client, { taskId, jobId: versionId, body: 'Hole too close', anchor: null });
+        // This read answers as it would have before the save; the ones after it see the row again.
+        const row = standin.db.find('job_comments', 'id', made.id)!;
+        standin.db.delete('job_comments', row);
+        standin.faults.before({ area: 'rest', method: 'GET', path: 'job_comments' }, () => void standin.db.insert('job_comments', row));
+      });
+      void observer.refetch();
+      await vi.waitFor(() => expect(made).toBeDefined());
+      await vi.waitFor(() => expect(client.getQueryState(queryKeys.taskComments(taskId))?.fetchStatus).toBe('idle'));
+      expect(cached()!.map((c) => c.id)).toEqual([before.id, made!.id]);
+    } finally {
+      stop();
+    }
+  });
+
+  it('a copy older than the cached one does not replace it', async () => {
+    const row = seedComment({ updated_at: '2026-01-02T00:00:00Z', body: 'newer' });
+    cacheList([row]);
+    service.applyCommentRow(client, { ...row, body: 'older', updated_at: '2026-01-01T00:00:00Z' });
+    expect(cached()![0]!.body).toBe('newer');
   });
 
   it('the backend refuses a comment on an older version with 42501', async () => {

@@ -8,6 +8,8 @@ import { useMemo } from 'react';
 import { useMutationState } from '@tanstack/react-query';
 import { backendClient } from '../data/backendClient';
 import { ERROR_CODES, hasErrorCode, isStorageRefused } from '../data/backendErrors';
+import { refreshIfFetching } from '../data/cacheMerges';
+import { isOlderRow } from '../data/jobModel';
 import { mutationKeys } from '../data/mutationKeys';
 import { queryKeys } from '../data/queryKeys';
 import { ARTIFACTS_BUCKET } from '../data/storage';
@@ -67,17 +69,24 @@ export function useTaskComments(taskId: string | null | undefined, enabled = tru
   return useQuery({ ...taskCommentsQuery(taskId ?? ''), enabled: Boolean(taskId) && enabled }, client);
 }
 
-// Cache upkeep: the task's cached list takes the returned row in place, or at its end.
+// Cache upkeep, by the rules of the jobs cache: the task's cached list takes the returned row in
+// place (unless it holds a newer copy) or at its end, and a read of the list in flight is read
+// again, so that its older answer cannot drop a comment saved meanwhile.
 export function applyCommentRow(client: QueryClient, row: ReviewComment): void {
-  client.setQueryData<ReviewComment[]>(queryKeys.taskComments(row.task_id), (list) => {
+  const key = queryKeys.taskComments(row.task_id);
+  client.setQueryData<ReviewComment[]>(key, (list) => {
     if (list === undefined) return list;
     const at = list.findIndex((item) => item.id === row.id);
+    if (at >= 0 && isOlderRow(row, list[at])) return list;
     return at < 0 ? [...list, row] : list.map((item, index) => (index === at ? row : item));
   });
+  refreshIfFetching(client, key);
 }
 
 export function removeCommentRow(client: QueryClient, { id, task_id }: Pick<ReviewComment, 'id' | 'task_id'>): void {
-  client.setQueryData<ReviewComment[]>(queryKeys.taskComments(task_id), (list) => list?.filter((item) => item.id !== id));
+  const key = queryKeys.taskComments(task_id);
+  client.setQueryData<ReviewComment[]>(key, (list) => list?.filter((item) => item.id !== id));
+  refreshIfFetching(client, key);
 }
 
 const refetchComments = (client: QueryClient, taskId: string) =>

@@ -5,6 +5,8 @@ export * from './revisions';
 export * from './carriedComments';
 export * from './manualRevision';
 export * from './redoRequest';
+export type { RevisionDialogProps } from './RevisionDialog';
+export type { RevisionResultProps } from './RevisionResult';
 export * from './redoCheck';
 export * from './revisionWorkers';
 export * from './revisionErrors';

@@ -126,6 +126,18 @@ describe('outcomes of a fault', () => {
       },
     ],
     [
+      'the finish, and a removal the backend answers with no row while the version is still a draft: failed, leaving the draft',
+      () => {
+        standin.faults.failOn(FINISH, SERVER_DOWN);
+        standin.faults.failOn(DELETE_ROW, { status: 200, body: [] });
+      },
+      (outcome) => {
+        const draft = versions()[0]!;
+        expect(draft.status).toBe('draft');
+        expect(outcome).toEqual({ kind: 'failed', no: 2, error: expect.objectContaining({ message: 'server down' }), left: { id: draft.id, no: 2 } });
+      },
+    ],
+    [
       'a finish whose answer is lost: saved, every file being stored',
       () => {
         standin.faults.before(FINISH, finishInBackend);

@@ -115,7 +115,9 @@ async function recover(client: QueryClient, task: ManualRevisionInput['task'], m
   }
   const read = await backendClient.from('jobs').select('*').eq('id', made.id).maybeSingle();
   const version = read.data as Job | null;
-  if (read.error || !version || version.status !== 'succeeded') return { kind: 'failed', no: made.no, error, left: null };
+  // Still a draft (or not known to be gone): it blocks the task's next version, so the next save removes it first.
+  if (read.error || version?.status === 'draft') return { kind: 'failed', no: made.no, error, left: made };
+  if (!version || version.status !== 'succeeded') return { kind: 'failed', no: made.no, error, left: null };
   makeCurrent(client, version, task);
   const stored = new Set(await listStoredFiles(revisionFolder(made.id)).catch(() => [] as string[]));
   const complete = uploaded !== null && uploaded.length > 0 && uploaded.every((path) => stored.has(path));

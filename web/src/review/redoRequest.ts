@@ -224,7 +224,8 @@ export interface RedoInput {
 
 /**
  * The base's pack outputs handed to a revision of the pack agent (none for another agent), the
- * pack first. Of two outputs of one name the later is taken, in the place of the first.
+ * pack first. Of two outputs of one name the first is taken, as every reader takes it
+ * (`outputsByName` of the pack).
  */
 export function packRedoInputs(agent: string | null | undefined, artifacts: readonly JobArtifact[]): RedoInput[] {
   if (!isPackAgent(agent)) return [];
@@ -232,7 +233,7 @@ export function packRedoInputs(agent: string | null | undefined, artifacts: read
   for (const artifact of artifacts) {
     const rank = artifact.kind === 'output' ? redoRank(artifact.name) : null;
     if (rank === null) continue;
-    // The first of one name, as every pack view reads it: the agent redoes the file the reviewer saw.
+    // The agent redoes the file the reviewer saw.
     if (!byName.has(artifact.name)) byName.set(artifact.name, { from: artifact, rank });
   }
   return [...byName.values()].sort((a, b) => a.rank - b.rank).map(({ from }) => ({ from, name: `${REDO_PREFIX}${from.name}` }));

@@ -1,5 +1,6 @@
 // How times, durations, sizes, efforts, errors, excerpts and initials become text. Each call
 // reads the UI language of the moment, so a language switch changes the next render.
+import { outsideText } from '../i18n/outsideText';
 import { translator } from '../i18n/translator';
 import { uiLanguageOf } from '../i18n/languages';
 import type { LocalizedText } from '../data/records';
@@ -113,9 +114,7 @@ export function localIsoDate(date: Date = new Date()): string {
 
 /** The translated effort; else the engine's own name for it; else the value itself. */
 export function effortLabel(value: string, fallback?: string | null): string {
-  const key = `effort.${value}`;
-  if (translator.exists(key)) return translator.t(key);
-  return fallback || value;
+  return outsideText((key) => translator.t(key), 'effort', value, fallback || value);
 }
 
 /** The one way a thrown value becomes text. */

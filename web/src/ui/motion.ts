@@ -224,43 +224,57 @@ async function dialogOf(modal: KitModal): Promise<HTMLDialogElement | null> {
   return null;
 }
 
-function animateBackdrop(dialog: HTMLDialogElement, from: number, to: number, options: KeyframeAnimationOptions): void {
+const DIALOG_IN: Keyframe[] = [
+  { opacity: 0, scale: '0.96', translate: '0 10px' },
+  { opacity: 1, scale: '1', translate: '0 0' },
+];
+const DIALOG_OUT: Keyframe[] = [
+  { opacity: 1, scale: '1', translate: '0 0' },
+  { opacity: 0, scale: '0.97', translate: '0 6px' },
+];
+const BACKDROP_IN = { duration: 240, easing: 'ease-out' } as const;
+const BACKDROP_OUT: KeyframeAnimationOptions = { duration: CLOSE_MS, easing: 'ease-in', fill: 'forwards' };
+
+function animateBackdrop(dialog: Element, from: number, to: number, options: KeyframeAnimationOptions, pseudoElement?: string): void {
   if (prefersReducedMotion()) return;
   try {
-    dialog.animate([{ opacity: from }, { opacity: to }], { ...options, pseudoElement: '::backdrop' });
+    dialog.animate([{ opacity: from }, { opacity: to }], { ...options, ...(pseudoElement ? { pseudoElement } : {}) });
   } catch {
     // A browser that cannot animate the backdrop shows it without motion.
   }
+}
+
+async function closeDialog(dialog: Element): Promise<void> {
+  const animation = animateElement(dialog, DIALOG_OUT, { duration: CLOSE_MS, easing: EASE_IN, fill: 'forwards' });
+  if (!animation) return;
+  await animation.finished.catch(() => undefined);
 }
 
 /** The entrance of a kit modal: backdrop fades in, the dialog fades, scales and rises in. */
 export async function animateModalOpen(modal: KitModal): Promise<void> {
   const dialog = await dialogOf(modal);
   if (!dialog) return;
-  animateBackdrop(dialog, 0, 1, { duration: 240, easing: 'ease-out' });
-  animateElement(
-    dialog,
-    [
-      { opacity: 0, scale: '0.96', translate: '0 10px' },
-      { opacity: 1, scale: '1', translate: '0 0' },
-    ],
-    { duration: 300, easing: EASE_OUT },
-  );
+  animateDialogOpen(dialog, dialog, '::backdrop');
 }
 
 /** The exit of a kit modal; resolves when the dialog has faded out (at once under reduced motion). */
 export async function animateModalClose(modal: KitModal): Promise<void> {
   const dialog = modal.shadowRoot?.querySelector('dialog');
   if (!dialog) return;
-  animateBackdrop(dialog, 1, 0, { duration: CLOSE_MS, easing: 'ease-in', fill: 'forwards' });
-  const animation = animateElement(
-    dialog,
-    [
-      { opacity: 1, scale: '1', translate: '0 0' },
-      { opacity: 0, scale: '0.97', translate: '0 6px' },
-    ],
-    { duration: CLOSE_MS, easing: EASE_IN, fill: 'forwards' },
-  );
-  if (!animation) return;
-  await animation.finished.catch(() => undefined);
+  await animateDialogClose(dialog, dialog, '::backdrop');
+}
+
+/**
+ * The same entrance for a dialog drawn by the program itself over a backdrop element of its
+ * own (or, with `pseudoElement`, the backdrop of the dialog element).
+ */
+export function animateDialogOpen(dialog: Element, backdrop: Element | null, pseudoElement?: string): void {
+  if (backdrop) animateBackdrop(backdrop, 0, 1, BACKDROP_IN, pseudoElement);
+  animateElement(dialog, DIALOG_IN, { duration: 300, easing: EASE_OUT });
+}
+
+/** The same exit; resolves when the dialog has faded out. */
+export async function animateDialogClose(dialog: Element, backdrop: Element | null, pseudoElement?: string): Promise<void> {
+  if (backdrop) animateBackdrop(backdrop, 1, 0, BACKDROP_OUT, pseudoElement);
+  await closeDialog(dialog);
 }

@@ -1,10 +1,10 @@
 import { IxButton, IxMessageBar, IxSpinner } from '../../ui/kit';
 import { useEffect, useRef, useState, type ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
-import { ChangeList, CompareBar, versionLabel } from '../../compare';
+import { ChangeList, CompareBar, versionLabel, type VersionCompareProps } from '../../compare';
 import { revisionNo, versionPath } from '../../data/jobModel';
 import type { Job } from '../../data/records';
-import type { VersionCompareProps } from '../../jobs/lazyParts';
+import { hasText } from '../../i18n/outsideText';
 import { errorText } from '../../ui/format';
 import { ShadowDocument } from '../../viewers/ShadowDocument';
 import type { SanitizedDocument } from '../../viewers/sanitizeHtml';
@@ -193,7 +193,7 @@ export default function QuotationCompareView({ task, versions, first, second, sh
         {
           t: (key, options) => t(key, options),
           translate: (keys, fallback) => {
-            const found = keys.find((key) => i18n.exists(key));
+            const found = keys.find((key) => hasText(key));
             return found ? t(found) : fallback;
           },
         },

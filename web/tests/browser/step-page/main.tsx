@@ -6,13 +6,12 @@ import '../../../src/styles/app.css';
 import '../../../src/styles/signed-in.css';
 import './page.css';
 import { IxApplicationContext } from '@siemens/ix-react';
-import { useState } from 'react';
+import { lazy, Suspense, useState } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
 import { translator } from '../../../src/i18n/translator';
 import { FileViewer, ImageViewer, type Pin } from '../../../src/viewers';
 import { joinFrames, type DrawingFrame, type DrawingView } from '../../../src/viewers/drawingView';
 import type { CameraView } from '../../../src/viewers/step/stepCamera';
-import { StepViewer } from '../../../src/viewers/step/StepViewer';
 import type { CanvasSize } from '../../../src/viewers/step/stepView';
 import { useViewSync } from '../../../src/viewers/useViewSync';
 
@@ -40,6 +39,9 @@ export interface SnapshotStats {
 const snapshots: Promise<Blob>[] = [];
 const pins: { point: [number, number] }[] = [];
 
+// The model viewer comes in as the application takes it, loaded on first use.
+const StepViewer = lazy(() => import('../../../src/viewers/step/StepViewer').then((module) => ({ default: module.StepViewer })));
+
 const joinCanvases = (a: CanvasSize, b: CanvasSize): CanvasSize => [Math.min(a[0], b[0]), Math.min(a[1], b[1])];
 
 function Pair({ left, right }: { left: Uint8Array; right: Uint8Array }) {
@@ -47,8 +49,10 @@ function Pair({ left, right }: { left: Uint8Array; right: Uint8Array }) {
   const review = { onComment: (snapshot: Promise<Blob>) => void snapshots.push(snapshot) };
   return (
     <div className="pair">
-      <StepViewer id="left" data={left} camera={sync.left} review={review} />
-      <StepViewer id="right" data={right} camera={sync.right} review={review} />
+      <Suspense fallback={null}>
+        <StepViewer id="left" data={left} camera={sync.left} review={review} />
+        <StepViewer id="right" data={right} camera={sync.right} review={review} />
+      </Suspense>
     </div>
   );
 }
