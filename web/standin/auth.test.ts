@@ -102,6 +102,20 @@ describe('sign-up', () => {
     expect((await client.rpc('invitation_valid', { p_code: 'REVOKED001' })).data).toBe(false);
   });
 
+  it.each([
+    ['an object', { toString: 1 }],
+    ['an object with a usable code inside', { code: 'OPENCODE02' }],
+    ['an array holding a usable code', ['OPENCODE02']],
+  ])('answers an invitation code sent as %s as a bad value, on sign-up and when asked', async (_name, code) => {
+    if (!standin.db.find('invitations', 'code', 'OPENCODE02')) standin.seed('invitations', { code: 'OPENCODE02', max_uses: 2 });
+    const signUp = await clientOf(standin).auth.signUp({ email: `odd-${JSON.stringify(code).length}@example.test`, password: 'some-password', options: { data: { invite_code: code } } });
+    expect(signUp.data.user).toBeNull();
+    expect(signUp.error).toMatchObject({ status: 400, code: 'validation_failed' });
+    const asked = await clientOf(standin).rpc('invitation_valid', { p_code: code });
+    expect(asked.status).toBe(400);
+    expect(asked.error).toMatchObject({ code: '22P02', message: expect.stringMatching(/^invalid input syntax for type text/) });
+  });
+
   it('waits for the address to be confirmed when the backend asks for it', async () => {
     const confirming = await startStandin({ confirmEmail: true });
     confirming.seed('invitations', { code: 'CONFIRM001', max_uses: 1 });

@@ -174,7 +174,9 @@ export class AuthService {
     const metadata = data ?? {};
     // The account's database trigger refuses a sign-up without a usable invitation, whatever
     // the page checked before; the auth service reports such a trigger failure this way.
-    const invitation = usableInvitation(this.db, String(metadata.invite_code ?? ''));
+    const code = metadata.invite_code ?? '';
+    if (typeof code !== 'string') throw authError(400, 'validation_failed', 'invite_code must be a text');
+    const invitation = usableInvitation(this.db, code);
     if (!invitation) throw authError(500, 'unexpected_failure', 'Database error saving new user');
     const admin = this.options.firstAccountAdmin && this.users.size === 0;
     const user = this.store({ id: randomUUID(), email, password, app_metadata: admin ? { role: 'admin' } : {}, user_metadata: metadata, confirmed: !this.options.confirmEmail });

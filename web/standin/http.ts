@@ -1,4 +1,5 @@
 // The request and answer shapes the stand-in's services share.
+import type { IncomingMessage } from 'node:http';
 
 export interface Incoming {
   method: string;
@@ -13,6 +14,37 @@ export interface Reply {
   headers?: Record<string, string>;
   /** JSON value, raw bytes, or nothing. */
   body?: unknown;
+}
+
+/** A body that went past its limit; the rest of it was never read. */
+export class BodyTooLarge extends Error {}
+
+/**
+ * The whole body, refused (`BodyTooLarge`) as soon as its declared length or the bytes that
+ * arrived pass `limit`, so that a huge body is never held.
+ */
+export function readBody(stream: IncomingMessage, limit: number): Promise<Buffer> {
+  if (Number(stream.headers['content-length'] ?? 0) > limit) return Promise.reject(new BodyTooLarge());
+  return new Promise((resolve, reject) => {
+    const chunks: Buffer[] = [];
+    let size = 0;
+    const stop = () => {
+      stream.off('data', take).off('end', done).off('error', reject);
+      // Paused, not destroyed: the connection must still carry the refusal.
+      stream.pause();
+    };
+    const take = (chunk: Buffer) => {
+      size += chunk.length;
+      if (size <= limit) return void chunks.push(chunk);
+      stop();
+      reject(new BodyTooLarge());
+    };
+    const done = () => {
+      stop();
+      resolve(Buffer.concat(chunks));
+    };
+    stream.on('data', take).on('end', done).on('error', reject);
+  });
 }
 
 export function jsonBody(req: Incoming): unknown {

@@ -102,3 +102,39 @@ describe('change feeds', () => {
     await expect(new Promise((resolve, reject) => (ws.once('open', resolve), ws.once('error', reject)))).rejects.toThrow(/401/);
   });
 });
+
+describe('after a sign-out', () => {
+  it("brings the client library's channel none of the user's rows", async () => {
+    const { client: leaving, userId: leaver } = await signedIn(standin);
+    const feed = await subscribe(leaving, 'leaving', `owner_id=eq.${leaver}`);
+    await leaving.auth.signOut();
+    await eventually(() => expect(standin.calls('realtime', 'realtime:leaving').some((e) => e.method === 'access_token')).toBe(true));
+    standin.seed('jobs', { owner_id: leaver, title: 'After the sign-out' });
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    expect(feed.seen).toEqual([]);
+    await leaving.removeAllChannels();
+  });
+
+  it("ends a channel that is handed the ended session's token, and sends it no more rows", async () => {
+    const { client: leaving, userId: leaver } = await signedIn(standin);
+    const token = (await leaving.auth.getSession()).data.session!.access_token;
+    const ws = new WebSocket(`${standin.url.replace('http', 'ws')}/realtime/v1/websocket?apikey=${standin.publishableKey}&vsn=2.0.0`);
+    const frames: [string | null, string | null, string, string, Record<string, unknown>][] = [];
+    ws.on('message', (data) => frames.push(JSON.parse(data.toString())));
+    await new Promise((resolve) => ws.once('open', resolve));
+    const config = { postgres_changes: [{ event: '*', schema: 'public', table: 'jobs', filter: `owner_id=eq.${leaver}` }] };
+    ws.send(JSON.stringify(['1', '1', 'realtime:kept', 'phx_join', { config, access_token: token }]));
+    await eventually(() => expect(frames.some((f) => f[3] === 'system')).toBe(true));
+    await leaving.auth.signOut();
+    // A client that keeps the channel and hands it the old token again, as a page that missed
+    // the sign-out would.
+    ws.send(JSON.stringify(['1', '2', 'realtime:kept', 'access_token', { access_token: token }]));
+    await eventually(() => expect(frames.at(-1)?.[3]).toBe('phx_close'));
+    standin.seed('jobs', { owner_id: leaver, title: 'After the sign-out' });
+    await new Promise((resolve) => setTimeout(resolve, 200));
+    ws.close();
+    expect(frames.filter((f) => f[3] === 'postgres_changes')).toEqual([]);
+    expect(frames.at(-2)).toEqual(['1', null, 'realtime:kept', 'system', expect.objectContaining({ status: 'error', message: 'Received an invalid access token from client' })]);
+    expect(standin.realtime.joinedTopics()).not.toContain('realtime:kept');
+  });
+});

@@ -116,8 +116,16 @@ export class RealtimeService {
     }
     if (event === 'access_token') {
       const caller = this.hooks.callerOf(payload.access_token as string | undefined);
-      if (caller) channel.caller = caller;
-      return reply('ok', {});
+      if (caller) {
+        channel.caller = caller;
+        return reply('ok', {});
+      }
+      // A token that no longer holds (its session ended with a sign-out) ends the channel, as the
+      // service does with any invalid token: the rows of the identity it carried stop here.
+      channels.delete(topic);
+      this.send(ws, [channel.joinRef, null, topic, 'system', { message: 'Received an invalid access token from client', status: 'error', extension: 'system', channel: topic.replace(/^realtime:/, '') }]);
+      this.send(ws, [channel.joinRef, channel.joinRef, topic, 'phx_close', {}]);
+      return;
     }
     reply('ok', {});
   }

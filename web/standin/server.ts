@@ -7,12 +7,12 @@ import { AuthService, bearer, type AuthState, type NewUser } from './auth';
 import { Database, type DatabaseState, type Row } from './db';
 import { HttpError, Misuse } from './errors';
 import { Faults, type Area } from './faults';
-import type { Incoming, Reply } from './http';
+import { BodyTooLarge, readBody, type Incoming, type Reply } from './http';
 import { PROCEDURES } from './procedures';
 import type { Procedure } from './procedures/procedure';
 import { RealtimeService } from './realtime';
 import { handleRest } from './rest';
-import { StorageService, type StorageState } from './storage';
+import { isPublicRead, MAX_OBJECT_BYTES, StorageService, storageError, type StorageState } from './storage';
 
 export interface StandinOptions {
   /** 0 picks a free port (tests); the command line uses 54421. */
@@ -81,6 +81,27 @@ const CORS = {
   'access-control-allow-headers': '*',
   'access-control-expose-headers': 'content-range, x-supabase-api-version, content-type',
 };
+
+/** Bodies of storage uploads: the bucket's object limit and room for a form's framing. */
+const MAX_UPLOAD_BODY = MAX_OBJECT_BYTES + 64 * 1024;
+/** Bodies of every other call (rows, procedure arguments, sign-in): the gateway's own limit. */
+export const MAX_CALL_BODY = 4 * 1024 * 1024;
+
+/** How long the rest of a refused body is taken and dropped before the connection is cut. */
+const LINGER_MS = 2000;
+
+function bodyLimit(area: Area, method: string, path: string): number {
+  const upload = area === 'storage' && (method === 'POST' || method === 'PUT') && /^object\/(?!list\/|copy$)[^/]+\/./.test(path);
+  return upload ? MAX_UPLOAD_BODY : MAX_CALL_BODY;
+}
+
+function tooLargeReply(area: Area): Reply {
+  if (area === 'storage') {
+    const { status, body } = storageError('413', 'Payload too large', 'The object exceeded the maximum allowed size');
+    return { status, body };
+  }
+  return { status: 413, body: { message: 'Request Entity Too Large' } };
+}
 
 export class Standin {
   readonly db = new Database();
@@ -169,24 +190,26 @@ export class Standin {
   }
 
   private async serve(req: IncomingMessage, res: ServerResponse): Promise<void> {
-    const chunks: Buffer[] = [];
-    for await (const chunk of req) chunks.push(chunk as Buffer);
     const incoming: Incoming = {
       method: req.method ?? 'GET',
       url: new URL(req.url ?? '/', 'http://127.0.0.1'),
       headers: Object.fromEntries(Object.entries(req.headers).map(([k, v]) => [k, Array.isArray(v) ? v.join(', ') : v])),
-      body: Buffer.concat(chunks),
+      body: Buffer.alloc(0),
     };
-    if (incoming.method === 'OPTIONS') return this.write(res, { status: 204 });
+    // Nothing of a body is read before its request is known to be routed and keyed.
+    if (incoming.method === 'OPTIONS') return this.write(res, { status: 204 }, req);
     const route = /^\/(rest|auth|storage)\/v1\/(.*)$/.exec(incoming.url.pathname);
-    if (!route) return this.write(res, { status: 404, body: { message: `stand-in: no route ${incoming.url.pathname}` } });
+    if (!route) return this.write(res, { status: 404, body: { message: `stand-in: no route ${incoming.url.pathname}` } }, req);
     const area = route[1] as Area;
     const path = route[2]!;
     const headers = { ...incoming.headers, ...(incoming.headers.authorization ? { authorization: 'Bearer [masked]' } : {}) };
-    const entry: LogEntry = { area, method: incoming.method, path, query: incoming.url.searchParams, headers, userId: null, body: logBody(incoming), status: 0 };
+    const entry: LogEntry = { area, method: incoming.method, path, query: incoming.url.searchParams, headers, userId: null, body: undefined, status: 0 };
     this.log.push(entry);
     let reply: Reply;
     try {
+      if (!(area === 'storage' && isPublicRead(incoming.method, path))) this.checkKey(incoming);
+      incoming.body = await readBody(req, bodyLimit(area, incoming.method, path));
+      entry.body = logBody(incoming);
       const failure = await this.faults.due({ area, method: incoming.method, path });
       reply = failure ?? (await this.dispatch(area, path, incoming, entry));
     } catch (error) {
@@ -194,7 +217,8 @@ export class Standin {
         this.misuses.push(error.what);
         console.error(`[stand-in] ${error.what}`);
       }
-      if (error instanceof HttpError) reply = { status: error.status, headers: error.headers, body: error.body };
+      if (error instanceof BodyTooLarge) reply = tooLargeReply(area);
+      else if (error instanceof HttpError) reply = { status: error.status, headers: error.headers, body: error.body };
       else {
         const message = error instanceof Error ? error.message : String(error);
         reply = { status: 500, body: { code: 'XX000', details: null, hint: null, message } };
@@ -202,16 +226,19 @@ export class Standin {
       }
     }
     entry.status = reply.status;
-    this.write(res, reply);
+    this.write(res, reply, req);
     if (incoming.method !== 'GET' && incoming.method !== 'HEAD') for (const listener of this.writeListeners) listener();
+  }
+
+  private checkKey(req: Incoming): void {
+    const key = req.headers.apikey ?? req.url.searchParams.get('apikey') ?? undefined;
+    if (!key) throw new HttpError(401, { message: 'No API key found in request', hint: 'No `apikey` request header or url param was found.' });
+    if (key !== this.publishableKey) throw new HttpError(401, { message: 'Invalid API key', hint: 'Double check your Supabase `anon` or `service_role` API key.' });
   }
 
   private async dispatch(area: Area, path: string, req: Incoming, entry: LogEntry): Promise<Reply> {
     const open = area === 'storage' ? this.storage.publicRead(req, path) : undefined;
     if (open) return open;
-    const key = req.headers.apikey ?? req.url.searchParams.get('apikey') ?? undefined;
-    if (!key) throw new HttpError(401, { message: 'No API key found in request', hint: 'No `apikey` request header or url param was found.' });
-    if (key !== this.publishableKey) throw new HttpError(401, { message: 'Invalid API key', hint: 'Double check your Supabase `anon` or `service_role` API key.' });
     if (area === 'auth') return this.auth.handle(req, path);
     const caller = this.auth.callerOf(bearer(req), this.publishableKey);
     if (!caller) {
@@ -223,7 +250,8 @@ export class Standin {
     return handleRest(req, path, { db: this.db, caller, procedures: this.procedures });
   }
 
-  private write(res: ServerResponse, reply: Reply): void {
+  /** Answers; a request whose body is still arriving loses its connection soon after. */
+  private write(res: ServerResponse, reply: Reply, req: IncomingMessage): void {
     const headers: Record<string, string> = { ...CORS, ...reply.headers };
     let payload: Buffer | string | undefined;
     if (Buffer.isBuffer(reply.body)) payload = reply.body;
@@ -233,6 +261,12 @@ export class Standin {
     }
     res.writeHead(reply.status, headers);
     res.end(payload);
+    // What still arrives of a refused body is taken and dropped (none of it kept), so that the
+    // client reads the answer rather than a reset; one that goes on sending is cut off.
+    if (!req.complete) {
+      const cut = setTimeout(() => req.socket.destroy(), LINGER_MS).unref();
+      req.once('end', () => clearTimeout(cut));
+    }
   }
 }
 

@@ -94,6 +94,23 @@ describe('storage', () => {
     expect(error?.message).toMatch(/row-level security/i);
   });
 
+  // Names travel in the address for uploads and downloads (where a URL would resolve a plain
+  // ".." before it is sent, so it comes as "..%2F") and in the body for copies.
+  it.each([
+    ['a NUL character', `${job}/input/a\u0000.txt`, `${job}/input/a\u0000.txt`],
+    ['a ".." part', `${job}/input/..%2F..%2F${foreign}/input/secret.txt`, `${job}/input/../../${foreign}/input/secret.txt`],
+    ['10,000 characters', `${job}/input/${'n'.repeat(10_000)}`, `${job}/input/${'n'.repeat(10_000)}`],
+  ])('refuses an object name with %s on upload, download and copy, as the storage does', async (_name, inAddress, inBody) => {
+    await bucket().upload(`${job}/input/plain.txt`, new Blob(['plain']), { upsert: true });
+    const answers = [
+      (await bucket().upload(inAddress, new Blob(['x']))).error,
+      (await bucket().download(inAddress)).error,
+      (await bucket().copy(`${job}/input/plain.txt`, inBody)).error,
+    ];
+    for (const error of answers) expect(error).toMatchObject({ statusCode: '400', message: expect.stringMatching(/^Invalid key: /) });
+    expect(standin.storage.paths('job-artifacts').filter((path) => path.length > 5000 || path.includes('\u0000') || path.includes('..'))).toEqual([]);
+  });
+
   it("refuses another owner's files", async () => {
     const { error } = await bucket().download(`${foreign}/input/secret.txt`);
     expect(error?.message).toMatch(/row-level security/);

@@ -9,6 +9,15 @@ import type { Caller } from './schema';
 
 export const MAX_LIST_LIMIT = 1000;
 export const MAX_REMOVE_PATHS = 100;
+/** The bucket's limit on one object's size. */
+export const MAX_OBJECT_BYTES = 50 * 1024 * 1024;
+
+const PUBLIC_READ = /^object\/public\/([^/]+)\/(.+)$/;
+
+/** A GET or HEAD of object/public/<bucket>/<path>: the one kind of call that needs no key. */
+export function isPublicRead(method: string, path: string): boolean {
+  return (method === 'GET' || method === 'HEAD') && PUBLIC_READ.test(path);
+}
 
 export interface StoredObject {
   id: string;
@@ -34,9 +43,19 @@ type BucketRule = (path: string, caller: Caller, db: Database) => boolean;
 const jobFolderRule: BucketRule = (path, caller, db) =>
   caller.userId !== null && db.find('jobs', 'id', path.split('/')[0])?.owner_id === caller.userId;
 
-function storageError(statusCode: string, error: string, message: string): HttpError {
+export function storageError(statusCode: string, error: string, message: string): HttpError {
   // The storage service answers 400 and carries the meaningful status as text.
   return new HttpError(400, { statusCode, error, message });
+}
+
+/** The longest object name the storage takes, in UTF-8 bytes (its object store's own limit). */
+export const MAX_KEY_BYTES = 1024;
+
+/** Refuses, as the storage does, a name with a control character (NUL among them), a ".." part or past the length limit. */
+function checkKey(key: string): string {
+  const bad = /[\u0000-\u001f\u007f]/.test(key) || key.split('/').includes('..') || Buffer.byteLength(key, 'utf8') > MAX_KEY_BYTES;
+  if (bad) throw storageError('400', 'InvalidKey', `Invalid key: ${key.slice(0, 200)}`);
+  return key;
 }
 
 const notFound = () => storageError('404', 'not_found', 'Object not found');
@@ -61,8 +80,8 @@ export class StorageService {
    * for every other request.
    */
   publicRead(req: Incoming, path: string): Reply | undefined {
-    const m = /^object\/public\/([^/]+)\/(.+)$/.exec(path);
-    if (!m || (req.method !== 'GET' && req.method !== 'HEAD')) return undefined;
+    const m = PUBLIC_READ.exec(path);
+    if (!m || !isPublicRead(req.method, path)) return undefined;
     const bucket = m[1]!;
     if (!this.publicBuckets.has(bucket)) throw storageError('404', 'Bucket not found', 'Bucket not found');
     const object = this.bucket(bucket).objects.get(m[2]!.split('/').map(decodeURIComponent).join('/'));
@@ -118,7 +137,7 @@ export class StorageService {
     if (req.method === 'DELETE' && (m = /^object\/([^/]+)$/.exec(path))) return this.remove(req, m[1]!, caller);
     if ((m = /^object\/(?:authenticated\/)?([^/]+)\/(.+)$/.exec(path))) {
       const bucket = m[1]!;
-      const key = m[2]!.split('/').map(decodeURIComponent).join('/');
+      const key = checkKey(m[2]!.split('/').map(decodeURIComponent).join('/'));
       if (req.method === 'GET') return this.download(bucket, key, caller);
       if (req.method === 'POST' || req.method === 'PUT') return this.upload(req, bucket, key, caller);
     }
@@ -200,6 +219,8 @@ export class StorageService {
 
   private copy(req: Incoming, caller: Caller): Reply {
     const { bucketId, sourceKey, destinationKey, destinationBucket } = (jsonBody(req) ?? {}) as Record<string, string | undefined>;
+    checkKey(String(sourceKey));
+    checkKey(String(destinationKey));
     const from = this.bucket(String(bucketId));
     const toName = destinationBucket ?? String(bucketId);
     const to = this.bucket(toName);

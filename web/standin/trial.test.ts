@@ -1,7 +1,7 @@
 // The local trial's data file: what a restart brings back, what the file never holds in the
 // clear, a damaged file that is refused and left alone, and --reset on the command line.
 import { spawn } from 'node:child_process';
-import { mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, writeFileSync } from 'node:fs';
+import { chmodSync, chownSync, lstatSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 import { fileURLToPath } from 'node:url';
@@ -9,7 +9,7 @@ import { afterAll, describe, expect, it } from 'vitest';
 import { parseState } from './keptState';
 import { startTrial } from './trial';
 import { clientOf, eventually } from './testing';
-import { trialDataFile } from './trialData';
+import { trialDataFile, writeTrialData } from './trialData';
 
 const folder = mkdtempSync(join(tmpdir(), 'corvane-trial-'));
 afterAll(() => rmSync(folder, { recursive: true, force: true }));
@@ -96,6 +96,46 @@ describe('a damaged data file', () => {
     const started = await startTrial({ port: 0, file });
     expect(started).toEqual({ ok: false, reason: expect.stringMatching(reason) });
     expect(readFileSync(file, 'utf8')).toBe(damaged);
+  });
+});
+
+describe('files planted beside the data', () => {
+  it.each([
+    ['a link to another file', (temporary: string, target: string) => symlinkSync(target, temporary)],
+    ['a world-writable leftover', (temporary: string) => {
+      writeFileSync(temporary, 'left over');
+      chmodSync(temporary, 0o666);
+    }],
+  ])('a save is never written through %s under the temporary name', async (_name, plant) => {
+    const file = newFile();
+    const run = await trial(file);
+    await run.stop();
+    const target = join(dirname(file), 'elsewhere');
+    writeFileSync(target, 'not the trial');
+    chmodSync(target, 0o644);
+    plant(`${file}.tmp`, target);
+
+    writeTrialData(file, run.standin.state());
+    expect(readFileSync(target, 'utf8')).toBe('not the trial');
+    expect(statSync(target).mode & 0o777).toBe(0o644);
+    expect(lstatSync(file).isSymbolicLink()).toBe(false);
+    expect(statSync(file).mode & 0o777).toBe(0o600);
+    expect(parseState(readFileSync(file, 'utf8')).auth.signingKey.length).toBeGreaterThan(0);
+  });
+
+  it('refuses a kept file that belongs to another user, and leaves it alone', async () => {
+    const file = newFile();
+    await (await trial(file)).stop();
+    const kept = readFileSync(file, 'utf8');
+    if (process.getuid!() === 0) chownSync(file, 65534, 65534);
+    else {
+      // Without the right to give a file away, a link to one of root's files stands in.
+      rmSync(file);
+      symlinkSync('/etc/passwd', file);
+    }
+    const started = await startTrial({ port: 0, file });
+    expect(started).toEqual({ ok: false, reason: expect.stringMatching(/^the file belongs to another user/) });
+    if (process.getuid!() === 0) expect(readFileSync(file, 'utf8')).toBe(kept);
   });
 });
 

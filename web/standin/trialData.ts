@@ -1,7 +1,7 @@
 // The local trial's data file under the user's data folder: read once at start, written again
 // soon after changes and at exit. A write goes to a temporary file that is synced and then
 // renamed over the old one, so a crash leaves the old data or the new, never a mix.
-import { closeSync, fsyncSync, mkdirSync, openSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
+import { closeSync, constants, fstatSync, fsyncSync, mkdirSync, openSync, readFileSync, renameSync, rmSync, writeFileSync } from 'node:fs';
 import { homedir } from 'node:os';
 import { dirname, isAbsolute, join } from 'node:path';
 import { DamagedState, parseState, stateText } from './keptState';
@@ -19,7 +19,15 @@ export type TrialData = { kind: 'none' } | { kind: 'kept'; state: StandinState }
 export function readTrialData(file: string): TrialData {
   let text: string;
   try {
-    text = readFileSync(file, 'utf8');
+    const fd = openSync(file, 'r');
+    try {
+      // Another user's file holds no account of this trial, and this trial would write to it.
+      const owner = fstatSync(fd).uid;
+      if (owner !== process.getuid?.()) return { kind: 'unreadable', reason: `the file belongs to another user (uid ${owner})` };
+      text = readFileSync(fd, 'utf8');
+    } finally {
+      closeSync(fd);
+    }
   } catch (error) {
     if ((error as NodeJS.ErrnoException).code === 'ENOENT') return { kind: 'none' };
     return { kind: 'unreadable', reason: (error as Error).message };
@@ -37,7 +45,10 @@ export function writeTrialData(file: string, state: StandinState): void {
   const folder = dirname(file);
   mkdirSync(folder, { recursive: true, mode: 0o700 });
   const temporary = `${file}.tmp`;
-  const fd = openSync(temporary, 'w', 0o600);
+  // Made new each time: whatever a crash or someone else left under the name (a file of any
+  // mode, a link to elsewhere) is removed, never written through or kept.
+  rmSync(temporary, { force: true });
+  const fd = openSync(temporary, constants.O_WRONLY | constants.O_CREAT | constants.O_EXCL | constants.O_NOFOLLOW, 0o600);
   try {
     writeFileSync(fd, stateText(state));
     fsyncSync(fd);

@@ -23,6 +23,12 @@ function invalid(type: string, value: unknown): never {
   throw gatewayError(400, '22P02', `invalid input syntax for type ${type}: "${typeof value === 'string' ? value : JSON.stringify(value)}"`);
 }
 
+/** A text argument or column value as the database takes it: a JSON object or array is refused. */
+export function textValue(value: unknown): string {
+  if (typeof value === 'object' && value !== null) invalid('text', value);
+  return String(value);
+}
+
 /** The value a column stores for what a write sent; throws the database's error for a bad one. */
 export function storedValue(table: string, column: string, spec: ColumnSpec, value: unknown): unknown {
   if (value === null || value === undefined) return null;
@@ -49,7 +55,7 @@ export function storedValue(table: string, column: string, spec: ColumnSpec, val
     case 'jsonb':
       return structuredClone(value);
     case 'text':
-      if (typeof value === 'object') invalid('text', value);
+      textValue(value);
       if (spec.values && !spec.values.includes(String(value))) {
         throw gatewayError(400, '22P02', `invalid input value for enum ${table}_${column}: "${String(value)}"`);
       }

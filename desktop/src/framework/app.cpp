@@ -65,6 +65,9 @@ void App::wire(platform::Window& window) {
   window.on_page_load([this, &window](const platform::PageLoadEvent& load) {
     for (auto& handler : page_load_handlers_) handler(*this, window, load);
   });
+  window.on_page_gone([this, &window](platform::PageGone why) {
+    for (auto& handler : page_gone_handlers_) handler(*this, window, why);
+  });
 }
 
 Result<int> App::run() {
@@ -125,6 +128,11 @@ AppBuilder& AppBuilder::invoke_handler(InvokeHandler handler) {
 
 AppBuilder& AppBuilder::on_page_load(PageLoadHandler handler) {
   app_->page_load_handlers_.push_back(std::move(handler));
+  return *this;
+}
+
+AppBuilder& AppBuilder::on_page_gone(PageGoneHandler handler) {
+  app_->page_gone_handlers_.push_back(std::move(handler));
   return *this;
 }
 

@@ -34,6 +34,7 @@ class App;
 using SetupHook = std::function<Result<void>(App&)>;
 using WindowEventHandler = std::function<void(App&, platform::Window&, WindowEvent&)>;
 using PageLoadHandler = std::function<void(App&, platform::Window&, const platform::PageLoadEvent&)>;
+using PageGoneHandler = std::function<void(App&, platform::Window&, platform::PageGone)>;
 
 // Where a window's web view keeps its website data; absent: the application's default folders.
 struct WebViewData {
@@ -83,6 +84,7 @@ class App {
   SetupHook setup_;
   std::vector<WindowEventHandler> window_event_handlers_;
   std::vector<PageLoadHandler> page_load_handlers_;
+  std::vector<PageGoneHandler> page_gone_handlers_;
   std::vector<std::string> init_scripts_;
   std::shared_ptr<SchemeRouter> router_;
   std::unique_ptr<IpcBridge> ipc_;
@@ -101,6 +103,8 @@ class AppBuilder {
   }
   AppBuilder& on_window_event(WindowEventHandler handler);
   AppBuilder& on_page_load(PageLoadHandler handler);
+  // The process behind a window's page went away (a crash, a memory-limit kill).
+  AppBuilder& on_page_gone(PageGoneHandler handler);
   // The dispatcher of the program's own commands, asked before the plugins' commands.
   AppBuilder& invoke_handler(InvokeHandler handler);
 

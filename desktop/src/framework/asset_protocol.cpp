@@ -74,6 +74,9 @@ AssetResponse AssetProtocol::serve(std::string_view path) const {
       response.content_security_policy = std::move(page.policy);
       response.body.assign(page.html.begin(), page.html.end());
     } else {
+      // A worker runs under the policy its own script arrives with, not the page's: every file
+      // (any of them may be started as a worker's script) carries the configured policy.
+      if (!policy_.empty()) response.content_security_policy = policy_header(policy_);
       response.body = std::move(*bytes);
     }
     return response;

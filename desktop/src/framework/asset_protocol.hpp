@@ -14,7 +14,8 @@ namespace corvane::framework {
 struct AssetResponse {
   int status = 200;
   std::string content_type;
-  // Only HTML pages carry a policy of their own.
+  // Pages carry the policy with their fresh nonces and hashes; every other file the configured
+  // policy as it stands, which is what a worker started from it runs under.
   std::optional<std::string> content_security_policy;
   AssetBytes body;
 };

@@ -7,6 +7,7 @@
 #include "framework/plugins.hpp"
 #include "lib/automation.hpp"
 #include "lib/main_window.hpp"
+#include "lib/page_recovery.hpp"
 #include "lib/preamble.hpp"
 #include "platform/gtk/gtk_platform.hpp"
 #include "lib/commands.hpp"
@@ -55,7 +56,11 @@ void assemble(framework::AppBuilder& builder, const Folders& folders, std::share
       std::make_unique<WebUpdateCommands>(web_updates, config.version, config.updater.pubkey, std::move(app_updates)));
   builder.on_window_event(handle_window_event)
       .invoke_handler([shell](framework::App& app, IpcCall& call) { return shell->handle(app, call); })
-      .on_page_load(handle_page_load);
+      .on_page_load(handle_page_load)
+      .on_page_gone([recovery = std::make_shared<PageRecovery>()](framework::App& app, platform::Window& window,
+                                                                  platform::PageGone why) {
+        handle_page_gone(app, window, why, *recovery);
+      });
 }
 
 int run_startup(const Startup& startup) {

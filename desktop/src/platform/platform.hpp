@@ -157,6 +157,10 @@ struct WindowState {
   bool focused = false;
 };
 
+// Why the process that ran a web view's page went away; the view shows nothing until it loads
+// a page again.
+enum class PageGone { crashed, memory_limit, ended };
+
 struct PageLoadEvent {
   enum class Phase { Started, Finished };
   Phase phase = Phase::Started;
@@ -205,6 +209,7 @@ class Window {
   virtual void on_close_requested(std::function<bool()> handler) = 0;
   virtual void on_state_changed(std::function<void(const WindowState&)> handler) = 0;
   virtual void on_page_load(std::function<void(const PageLoadEvent&)> handler) = 0;
+  virtual void on_page_gone(std::function<void(PageGone)> handler) = 0;
   // The window is gone; the Window object is deleted right after the handler returns.
   virtual void on_destroyed(std::function<void()> handler) = 0;
 };

@@ -14,22 +14,22 @@ std::optional<framework::AssetBytes> BundleAssets::get(std::string_view key) con
   // The lock is held only to copy the path; the file is read after.
   const std::optional<fs::path> dir = active_dir_->get();
   if (!dir) return inner_->get(key);
-  auto file = bundle_file_for_key(*dir, key);
-  if (!file) return std::nullopt;
-  return read_regular_file(*file);
+  auto parts = bundle_parts_of_key(key);
+  if (!parts) return std::nullopt;
+  return read_regular_file_beneath(*dir, *parts);
 }
 
-std::optional<fs::path> bundle_file_for_key(const fs::path& dir, std::string_view key) {
+std::optional<std::vector<std::string>> bundle_parts_of_key(std::string_view key) {
   while (key.starts_with('/')) key.remove_prefix(1);
   const WindowsPath path = split_windows_path(key);
   if (path.prefixed || path.rooted || path.has_nul) return std::nullopt;
   if (!path.parts.empty() && path.parts.front() == ".") return std::nullopt;
-  fs::path file = dir;
+  std::vector<std::string> parts;
   for (std::string_view part : path.parts) {
     if (part == "..") return std::nullopt;
-    file /= fs::path(std::string(part));
+    parts.emplace_back(part);
   }
-  return file;
+  return parts;
 }
 
 }  // namespace corvane

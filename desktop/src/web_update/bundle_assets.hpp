@@ -4,6 +4,9 @@
 
 #include <filesystem>
 #include <memory>
+#include <optional>
+#include <string>
+#include <vector>
 
 #include "framework/asset_provider.hpp"
 #include "web_update/web_updates.hpp"
@@ -16,7 +19,8 @@ class BundleAssets final : public framework::AssetProvider {
 
   void setup() override { inner_->setup(); }
   // With a bundle active: the file under its folder named by the key, read anew each time, or
-  // nothing (also for keys that could leave the folder); the embedded file otherwise.
+  // nothing (also for keys that could leave the folder, and for a link anywhere below the
+  // folder, which could lead out of it); the embedded file otherwise.
   std::optional<framework::AssetBytes> get(std::string_view key) const override;
   // Always the embedded files and their hashes, also while a bundle is served.
   std::vector<framework::StoredAsset> iter() const override { return inner_->iter(); }
@@ -27,8 +31,8 @@ class BundleAssets final : public framework::AssetProvider {
   std::unique_ptr<framework::AssetProvider> inner_;
 };
 
-// The file a key names under a bundle folder; nothing when the key has a prefix, starts at a
-// root or with ".", or holds ".." anywhere.
-std::optional<std::filesystem::path> bundle_file_for_key(const std::filesystem::path& dir, std::string_view key);
+// The names of the path a key gives below a bundle folder; nothing when the key has a prefix,
+// starts at a root or with ".", or holds ".." anywhere.
+std::optional<std::vector<std::string>> bundle_parts_of_key(std::string_view key);
 
 }  // namespace corvane

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <system_error>
 
+#include "framework/unique_fd.hpp"
+
 namespace corvane {
 
 namespace fs = std::filesystem;
@@ -17,9 +19,17 @@ bool regular_file_exists(const fs::path& path) {
   return fs::is_regular_file(path, ec);
 }
 
-std::optional<std::vector<std::uint8_t>> read_regular_file(const fs::path& file) {
-  const int fd = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+namespace {
+
+int open_retrying(int at, const char* name, int flags) {
+  int fd;
+  do fd = ::openat(at, name, flags);
+  while (fd < 0 && errno == EINTR);
+  return fd;
+}
+
+// Reads what `fd` (which it closes) holds when it is a regular file.
+std::optional<std::vector<std::uint8_t>> read_open_file(int fd) {
   struct stat info {};
   std::optional<std::vector<std::uint8_t>> bytes;
   if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode)) {
@@ -38,6 +48,27 @@ std::optional<std::vector<std::uint8_t>> read_regular_file(const fs::path& file)
   }
   ::close(fd);
   return bytes;
+}
+
+}  // namespace
+
+std::optional<std::vector<std::uint8_t>> read_regular_file(const fs::path& file) {
+  const int fd = open_retrying(AT_FDCWD, file.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  return read_open_file(fd);
+}
+
+std::optional<std::vector<std::uint8_t>> read_regular_file_beneath(const fs::path& folder,
+                                                                   const std::vector<std::string>& parts) {
+  if (parts.empty()) return std::nullopt;
+  UniqueFd at(open_retrying(AT_FDCWD, folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC));
+  for (std::size_t i = 0; at && i + 1 < parts.size(); ++i)
+    at = UniqueFd(open_retrying(at.get(), parts[i].c_str(), O_PATH | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC));
+  if (!at) return std::nullopt;
+  // Without waiting: opening a FIFO for reading would wait for a writer.
+  const int fd = open_retrying(at.get(), parts.back().c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  return read_open_file(fd);
 }
 
 void remove_tree_quietly(const fs::path& path) {

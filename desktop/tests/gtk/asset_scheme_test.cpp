@@ -3,16 +3,12 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
-#include <chrono>
-#include <filesystem>
-#include <unistd.h>
 #include <vector>
 
 #include "fixture_assets.hpp"
-#include "config/content_security_policy.hpp"
 #include "framework/app.hpp"
 #include "framework/embedded_assets.hpp"
-#include "platform/gtk/gtk_platform.hpp"
+#include "policy_window.hpp"
 
 namespace corvane {
 namespace {
@@ -47,31 +43,11 @@ bool violated(const json& report, const std::string& directive, const std::strin
 }
 
 TEST(AssetScheme, ServesTheWebAppUnderItsPolicy) {
-  const std::filesystem::path data_dir =
-      std::filesystem::temp_directory_path() / ("corvane-asset-scheme-" + std::to_string(::getpid()));
-  std::unique_ptr<platform::Platform> platform = platform::gtk::make_platform({});
-
-  config::Context context;
-  context.config.csp = config::content_security_policy("backend.example", framework::kOrigin);
-  context.assets = std::make_unique<framework::EmbeddedAssets>(testing::fixture_assets);
-
   std::vector<json> reports;
-  framework::AppBuilder builder(std::move(context), *platform);
-  builder.setup([&](framework::App& app) -> Result<void> {
-    app.scheme().route("/__probe", std::make_shared<ProbeSink>(app.event_loop(), reports));
-    platform::WindowConfig window;
-    window.label = "main";
-    window.url = "index.html";
-    auto created = app.create_window(window, {data_dir});
-    if (!created) return fail(created.error());
-    return {};
-  });
-  auto app = builder.build();
-  ASSERT_TRUE(app) << app.error();
-  // Code 2 should the page never report.
-  platform->event_loop->post_after(std::chrono::seconds(60), [&loop = *platform->event_loop] { loop.exit(2); });
-  Result<int> code = (*app)->run();
-  std::filesystem::remove_all(data_dir);
+  Result<int> code = testing::run_under_policy("asset-scheme", std::make_unique<framework::EmbeddedAssets>(testing::fixture_assets),
+                                               [&](framework::App& app) {
+                                                 app.scheme().route("/__probe", std::make_shared<ProbeSink>(app.event_loop(), reports));
+                                               });
   ASSERT_TRUE(code) << code.error();
   ASSERT_EQ(*code, 0) << "the page reported " << reports.size() << " of " << kLoads << " times";
 

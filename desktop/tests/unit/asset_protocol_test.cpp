@@ -47,7 +47,8 @@ TEST_F(AssetProtocolTest, FindsTheFileThroughTheFallBacks) {
     EXPECT_EQ(response.status, 200) << c.path;
     EXPECT_EQ(response.content_type, c.type) << c.path;
     const bool html = std::string_view(c.served).ends_with(".html");
-    EXPECT_EQ(response.content_security_policy.has_value(), html) << c.path;
+    ASSERT_TRUE(response.content_security_policy) << c.path;
+    if (!html) EXPECT_EQ(*response.content_security_policy, policy_header(kPolicy)) << c.path;
     if (html) {
       const bool index = std::string_view(c.served) == "/index.html";
       EXPECT_EQ(text_of(response.body).find(index_marker) != std::string::npos, index) << c.path;

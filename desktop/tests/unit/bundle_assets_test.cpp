@@ -1,6 +1,7 @@
 #include "web_update/bundle_assets.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include "framework/asset_protocol.hpp"
 #include "tests/fixtures/bundle_fixture.hpp"
@@ -86,6 +87,36 @@ TEST(BundleAssets, ServesTheActiveBundleByKey) {
 
   active->set(std::nullopt);
   EXPECT_EQ(text_of(assets.get("/index.html")), "embedded /index.html");
+}
+
+// Links and special files planted in the active bundle's folder: the installer refuses links in
+// bundles, and the overlay follows none below the folder either, so none can serve what lies
+// outside it (nor wait for a FIFO's writer).
+TEST(BundleAssets, FollowsNoLinkBelowTheBundleFolder) {
+  ScratchDir scratch;
+  const fs::path dir = scratch.path() / "0.14.0";
+  write_file(dir / "index.html", "bundle index");
+  write_file(dir / "sub" / "app.js", "bundle app");
+  write_file(scratch.path() / "outside" / "secret", "outside secret");
+  fs::create_symlink(scratch.path() / "outside" / "secret", dir / "sub" / "passwd-link");
+  fs::create_symlink("/etc/passwd", dir / "passwd");
+  fs::create_directory_symlink(scratch.path() / "outside", dir / "linked-folder");
+  fs::create_symlink("index.html", dir / "inner-link");  // even one that stays inside
+  ASSERT_EQ(::mkfifo((dir / "fifo").c_str(), 0600), 0);
+
+  auto active = std::make_shared<corvane::ActiveDir>();
+  corvane::BundleAssets assets(active, std::make_unique<EmbeddedStandIn>());
+  active->set(dir);
+  for (const char* key : {"/sub/passwd-link", "/passwd", "/linked-folder/secret", "/inner-link", "/fifo"}) {
+    SCOPED_TRACE(key);
+    EXPECT_EQ(text_of(assets.get(key)), std::nullopt);
+  }
+  EXPECT_EQ(text_of(assets.get("/sub/app.js")), "bundle app");
+
+  // The folder itself may be reached through a link (the store may live under one).
+  fs::create_directory_symlink(dir, scratch.path() / "via-link");
+  active->set(scratch.path() / "via-link");
+  EXPECT_EQ(text_of(assets.get("/index.html")), "bundle index");
 }
 
 TEST(BundleAssets, TheRequestRightAfterApplyOrResetComesFromTheNewPlace) {

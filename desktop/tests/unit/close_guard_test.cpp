@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "fake_platform.hpp"
 #include "unsaved/close_guard.hpp"
 
 using namespace corvane;
@@ -7,11 +8,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-struct FakeClock : platform::Clock {
-  Unsaved::TimePoint t{};
-  std::chrono::system_clock::time_point now() const override { return {}; }
-  Unsaved::TimePoint steady_now() const override { return t; }
-};
+using corvane::testing::FakeClock;
 
 struct RecordingEvents : EventSink {
   std::vector<std::string> sent;

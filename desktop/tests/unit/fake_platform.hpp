@@ -1,6 +1,7 @@
 #pragma once
 // A platform without a display: records the windows asked for and runs posted tasks in run().
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <string>
@@ -9,6 +10,13 @@
 #include "platform/platform.hpp"
 
 namespace corvane::testing {
+
+// A clock that stands where the test puts it.
+struct FakeClock : platform::Clock {
+  std::chrono::steady_clock::time_point t{};
+  std::chrono::system_clock::time_point now() const override { return {}; }
+  std::chrono::steady_clock::time_point steady_now() const override { return t; }
+};
 
 class FakeWebView final : public platform::WebView {
  public:
@@ -49,6 +57,7 @@ class FakeWindow final : public platform::Window {
   void on_close_requested(std::function<bool()> handler) override { close_requested = std::move(handler); }
   void on_state_changed(std::function<void(const platform::WindowState&)>) override {}
   void on_page_load(std::function<void(const platform::PageLoadEvent&)>) override {}
+  void on_page_gone(std::function<void(platform::PageGone)>) override {}
   void on_destroyed(std::function<void()>) override {}
 
   platform::WindowConfig config;

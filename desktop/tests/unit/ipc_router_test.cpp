@@ -43,6 +43,7 @@ struct RecordingWindow final : platform::Window {
   void on_close_requested(std::function<bool()>) override {}
   void on_state_changed(std::function<void(const platform::WindowState&)>) override {}
   void on_page_load(std::function<void(const platform::PageLoadEvent&)>) override {}
+  void on_page_gone(std::function<void(platform::PageGone)>) override {}
   void on_destroyed(std::function<void()>) override {}
 };
 

@@ -1,3 +1,4 @@
+import { RestartNotice } from './RestartNotice';
 import { SessionGate } from './SessionGate';
 import { WindowControls } from './WindowControls';
 import { UpdateNotifier } from '../updates/UpdateNotifier';
@@ -8,6 +9,7 @@ export function AppRoot() {
       <SessionGate />
       <WindowControls />
       <UpdateNotifier />
+      <RestartNotice />
     </>
   );
 }

@@ -329,7 +329,7 @@ describe('the library panels for an administrator', () => {
       expect(el('org-gross_margin').value).toBe(31);
       // Discard takes the stored values.
       await click('org-rates-discard');
-      expect(el('org-vat_rate').value).toBe(9);
+      await waitFor(() => expect(el('org-vat_rate').value).toBe(9));
       expect(el('org-gross_margin').value).toBeUndefined();
       expect(byId('org-rates-changed')).toBeNull();
 

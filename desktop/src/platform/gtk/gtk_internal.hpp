@@ -64,6 +64,7 @@ class GtkAppWindow final : public Window {
   void on_page_load(std::function<void(const PageLoadEvent&)> handler) override {
     page_load_ = std::move(handler);
   }
+  void on_page_gone(std::function<void(PageGone)> handler) override { page_gone_ = std::move(handler); }
   void on_destroyed(std::function<void()> handler) override { destroyed_ = std::move(handler); }
 
   GtkWindow* native() const { return window_; }
@@ -79,6 +80,7 @@ class GtkAppWindow final : public Window {
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
   static void on_title_changed(GObject*, GParamSpec*, gpointer self);
   static gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer self);
+  static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
   void report_state(std::optional<bool> focused = std::nullopt);
 
   GtkEventLoop& loop_;
@@ -89,6 +91,7 @@ class GtkAppWindow final : public Window {
   std::function<bool()> close_requested_;
   std::function<void(const WindowState&)> state_changed_;
   std::function<void(const PageLoadEvent&)> page_load_;
+  std::function<void(PageGone)> page_gone_;
   std::function<void()> destroyed_;
 };
 

@@ -54,6 +54,7 @@ GtkAppWindow::GtkAppWindow(GtkEventLoop& loop, std::string label, GtkWindow* win
   g_signal_connect(view, "load-changed", G_CALLBACK(&GtkAppWindow::on_load_changed), this);
   g_signal_connect(view, "notify::title", G_CALLBACK(&GtkAppWindow::on_title_changed), this);
   g_signal_connect(view, "print", G_CALLBACK(&GtkAppWindow::on_print), this);
+  g_signal_connect(view, "web-process-terminated", G_CALLBACK(&GtkAppWindow::on_web_process_terminated), this);
 }
 
 gboolean GtkAppWindow::on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer self) {
@@ -226,6 +227,16 @@ void GtkAppWindow::on_title_changed(GObject* view, GParamSpec*, gpointer self) {
   auto* me = static_cast<GtkAppWindow*>(self);
   const char* title = webkit_web_view_get_title(WEBKIT_WEB_VIEW(view));
   if (me->window_ && title && *title) gtk_window_set_title(me->window_, title);
+}
+
+void GtkAppWindow::on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self) {
+  auto* me = static_cast<GtkAppWindow*>(self);
+  if (!me->page_gone_) return;
+  switch (reason) {
+    case WEBKIT_WEB_PROCESS_CRASHED: me->page_gone_(PageGone::crashed); return;
+    case WEBKIT_WEB_PROCESS_EXCEEDED_MEMORY_LIMIT: me->page_gone_(PageGone::memory_limit); return;
+    default: me->page_gone_(PageGone::ended); return;
+  }
 }
 
 }  // namespace corvane::platform::gtk

@@ -1513,6 +1513,9 @@ export const STRINGS_EN: StringTable = {
     problemSheetSizes: '{{grade}}: 1–10 sizes, width and length 100–20000 mm',
     problemSheetRule: '{{name}}: must be {{min}}–{{max}} {{unit}}',
   },
+  restart: {
+    notice: 'The window stopped unexpectedly and was started again; unsaved changes in it were lost.',
+  },
   window: {
     controls: 'Window controls',
     minimize: 'Minimize',

@@ -1511,6 +1511,9 @@ export const STRINGS_ZH_CN = {
     problemSheetSizes: '{{grade}} 要有 1–10 个尺寸，宽和长都在 100–20000 mm 之间',
     problemSheetRule: '{{name}}：须在 {{min}}–{{max}} {{unit}} 之间',
   },
+  restart: {
+    notice: '窗口意外停止，已重新启动；其中未保存的更改已丢失。',
+  },
   window: {
     controls: '窗口控制',
     minimize: '最小化',
