@@ -29,7 +29,7 @@ fi
 if ! hosted_backend && ! standin_answers; then
   code=$(od -An -N5 -tx1 /dev/urandom | tr -d ' \n' | tr 'a-f' 'A-F')
   # One node process (not npm and tsx above it), so that the exit trap ends it for sure.
-  (cd "$root/web" && exec node --import tsx standin/main.ts --trial "${reset[@]}" --invite "$code") &
+  (cd "$root/web" && exec node --import tsx standin/main.ts --trial "${reset[@]}" --first-invite "$code") &
   standin=$!
   trap 'kill "$standin" 2>/dev/null || true' EXIT
   trap 'exit 130' INT TERM
@@ -40,7 +40,6 @@ if ! hosted_backend && ! standin_answers; then
     sleep 0.2
   done
   echo "Local trial: no hosted backend is configured, so the backend stand-in runs on 127.0.0.1:54421."
-  echo "Sign up with any e-mail and password and the invitation code $code; the first account is the administrator."
   echo "The trial's own worker, local-trial, runs the jobs you submit with simulated results."
 fi
 "$root/build/desktop/corvane"

@@ -85,6 +85,11 @@ export class AuthService {
   ) {}
 
   /** Creates a confirmed user with its profile row, as an administrator would. */
+  /** How many accounts there are. */
+  get accountCount(): number {
+    return this.users.size;
+  }
+
   createUser(input: NewUser): { id: string; email: string } {
     const user = this.store({
       id: input.id ?? randomUUID(),

@@ -1,10 +1,11 @@
 // Runs the stand-in for a local trial of the program:
-//   npm run standin -- [--port 54421] [--admin email:password] [--invite CODE] [--trial [--reset]]
+//   npm run standin -- [--port 54421] [--admin email:password] [--invite CODE] [--trial [--reset] [--first-invite CODE]]
 // The administrator and the invitation are made only when asked for: the stand-in has no
 // built-in account. --trial keeps the data in a file under the user's data folder (--reset
 // discards it first), makes the first account to sign up an administrator, lists the built-in
 // agents a hosted backend would and runs a worker of its own; without it, everything lives in
-// memory.
+// memory. --first-invite makes an invitation only while the trial has no account yet, and says
+// how to sign up; once there are accounts it says to sign in.
 import { parseArgs } from 'node:util';
 import { HttpError } from './errors';
 import { startStandin, type Standin } from './server';
@@ -19,6 +20,7 @@ const { values } = parseArgs({
     invite: { type: 'string', multiple: true, default: [] },
     trial: { type: 'boolean', default: false },
     reset: { type: 'boolean', default: false },
+    'first-invite': { type: 'string' },
   },
 });
 
@@ -28,6 +30,7 @@ function refuse(line: string): never {
 }
 
 if (values.reset && !values.trial) refuse('--reset goes with --trial, whose data it discards');
+if (values['first-invite'] && !values.trial) refuse('--first-invite goes with --trial');
 const port = Number(values.port);
 let standin: Standin;
 let stop: () => Promise<void>;
@@ -65,6 +68,13 @@ if (values.admin) {
     if (!(error instanceof HttpError) || error.status !== 422) throw error;
     console.log(`account ${email} kept as it was`);
   }
+}
+const firstInvite = values['first-invite']?.toUpperCase();
+if (firstInvite && standin.auth.accountCount === 0) {
+  if (!standin.db.find('invitations', 'code', firstInvite)) standin.seed('invitations', { code: firstInvite, max_uses: 100, note: 'stand-in' });
+  console.log(`Sign up with any e-mail and password and the invitation code ${firstInvite}; the first account is the administrator.`);
+} else if (firstInvite) {
+  console.log("Sign in with an account of the trial; its administrator makes invitations for more on the Settings page.");
 }
 for (const code of values.invite.map((invite) => invite.toUpperCase())) {
   if (!standin.db.find('invitations', 'code', code)) standin.seed('invitations', { code, max_uses: 100, note: 'stand-in' });

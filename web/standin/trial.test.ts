@@ -178,6 +178,28 @@ describe('the command line', () => {
     expect(kept.db.rows.invitations).toEqual([expect.objectContaining({ code: 'FRESH00001' })]);
   });
 
+  it('offers the first invitation and the administrator line only while the trial has no account', async () => {
+    const dataHome = join(folder, 'first-invite-home');
+    const first = await standin(['--trial', '--first-invite', 'first00001'], dataHome);
+    expect(first.code).toBe(0);
+    expect(first.stdout).toContain('invitation code FIRST00001; the first account is the administrator.');
+
+    // Once an account exists, a start with a new code makes no invitation and says to sign in.
+    const file = trialDataFile({ XDG_DATA_HOME: dataHome });
+    const kept = parseState(readFileSync(file, 'utf8'));
+    const trial = await startTrial({ port: 0, file, saveDelayMs: 0 });
+    if (!trial.ok) throw new Error(trial.reason);
+    trial.standin.createUser({ email: 'owner@example.test', password: 'owner-password', admin: true });
+    await trial.stop();
+    expect(kept.db.rows.invitations).toEqual([expect.objectContaining({ code: 'FIRST00001' })]);
+
+    const again = await standin(['--trial', '--first-invite', 'second0001'], dataHome);
+    expect(again.code).toBe(0);
+    expect(again.stdout).not.toContain('the first account is the administrator');
+    expect(again.stdout).toContain('Sign in with an account of the trial');
+    expect(parseState(readFileSync(file, 'utf8')).db.rows.invitations.map((row) => row.code)).toEqual(['FIRST00001']);
+  });
+
   it('keeps its data in memory only without --trial, and takes --reset only with it', async () => {
     const dataHome = join(folder, 'untouched-home');
     expect((await standin([], dataHome)).code).toBe(0);

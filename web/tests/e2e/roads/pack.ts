@@ -35,6 +35,21 @@ export async function packRoad(world: World): Promise<void> {
   // Into the first part; checked and on to the next, back with previous, then the rest.
   await openPart(world, 'P-1');
   await position(1);
+  // Its process card, the agent's own document, reads dark on paper in the dark theme: the
+  // program's default, and the picture shows it.
+  expect(await window.run<string | null>('return document.documentElement.getAttribute("data-ix-color-schema");')).toBe('dark');
+  const card = await window.until('the process card drawn', () =>
+    window.run<{ ink: string; paper: string } | null>(`
+      const host = [...document.querySelectorAll('#pack-card .rk-pack-card__doc div')].find((element) => element.shadowRoot);
+      const text = host?.shadowRoot.querySelector('.tb-card p');
+      if (!text) return null;
+      text.scrollIntoView({ block: 'center' });
+      let box = text;
+      while (box && getComputedStyle(box).backgroundColor === 'rgba(0, 0, 0, 0)') box = box.parentElement ?? (box.getRootNode() instanceof ShadowRoot ? box.getRootNode().host : null);
+      return { ink: getComputedStyle(text).color, paper: box ? getComputedStyle(box).backgroundColor : 'none' };`),
+  );
+  expect(card).toEqual({ ink: 'rgb(26, 26, 26)', paper: 'rgb(255, 255, 255)' });
+  await world.picture('process-card');
   await window.click('#pack-check-next:not([disabled])');
   await position(2);
   await window.click('#pack-prev:not([disabled])');
