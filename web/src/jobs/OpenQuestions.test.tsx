@@ -137,6 +137,23 @@ describe('answering rounds of questions', () => {
     await waitFor(() => expect(history()).toEqual(['Q235', 'per drawing']));
   });
 
+  test('Enter in a one-line answer sends the round as the submit button does', async () => {
+    const { id } = await openJob();
+    const run = new SimulatedJobWorker(standin, { script: [{ kind: 'ask', questions: [grade, notes] }, { kind: 'succeed' }] }).runNext();
+    await waitFor(() => expect(el('job-question-q2-text')).not.toBeNull());
+    click('job-question-q1-option-1');
+    type('job-question-q2-text', 'deburr all edges');
+    // A key being composed by an input method is no Enter of the user's yet.
+    act(() => void fireEvent.keyDown(el('job-question-q2-text')!, { key: 'Enter', isComposing: true }));
+    expect(storedRound(id, 1)!.status).toBe('open');
+    act(() => void fireEvent.keyDown(el('job-question-q2-text')!, { key: 'Enter' }));
+    await run;
+    expect(storedRound(id, 1)!.answers).toEqual([
+      { id: 'q1', choice: 1, text: null },
+      { id: 'q2', choice: null, text: 'deburr all edges' },
+    ]);
+  });
+
   test('a failed send shows the error and keeps the choices; sending again goes through', async () => {
     const { id } = await openJob();
     const run = new SimulatedJobWorker(standin, { script: [{ kind: 'ask', questions: [grade] }, { kind: 'succeed' }] }).runNext();

@@ -84,6 +84,7 @@ export function QuestionsForm({ round }: { round: JobQuestion }) {
             typed={typed[index] ?? ''}
             onChoose={(choice) => choose(index, choice)}
             onType={(text) => type(index, text)}
+            onSubmit={() => void send(choices)}
           />
         ))}
       </ol>
@@ -105,9 +106,11 @@ interface QuestionItemProps {
   typed: string;
   onChoose: (choice: AnswerChoice) => void;
   onType: (text: string) => void;
+  /** Enter in the one-line answer field: the round's answers go as the submit button sends them. */
+  onSubmit: () => void;
 }
 
-function QuestionItem({ question, choice, typed, onChoose, onType }: QuestionItemProps) {
+function QuestionItem({ question, choice, typed, onChoose, onType, onSubmit }: QuestionItemProps) {
   const { t } = useTranslation();
   const id = `job-question-${question.key}`;
   const hasOptions = question.options.length > 0;
@@ -118,6 +121,11 @@ function QuestionItem({ question, choice, typed, onChoose, onType }: QuestionIte
       placeholder={t('questions.otherPlaceholder')}
       value={typed}
       onValueChange={(event) => onType(fieldValue(event))}
+      onKeyDown={(event) => {
+        if (event.key !== 'Enter' || event.nativeEvent.isComposing) return;
+        event.preventDefault();
+        onSubmit();
+      }}
     />
   );
   return (
