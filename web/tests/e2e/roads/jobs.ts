@@ -25,8 +25,8 @@ const AGENT_JOBS: AgentJob[] = [
     agent: 'tavelo',
     files: ['drawing', 'model'],
     asks: 'material',
-    notes: { 'zh-CN': '每项 10 件', en: '10 pcs of each' },
-    // The second material (carbon steel Q235, 2 mm), 10 of each item.
+    notes: { 'zh-CN': '板厚 2 mm，每项 10 件', en: '2 mm sheet, 10 pcs of each' },
+    // The notes' thickness and quantity; the answer's material (the second, carbon steel Q235 2 mm).
     holds: (world, id) => {
       const quote = jsonOutput(world, id, 'quotation.json') as { draft: { items: { quantity: number; sheet_parts: { material: string; thickness_mm: number }[] }[] } };
       for (const item of quote.draft.items) expect([item.quantity, item.sheet_parts[0]!.material, item.sheet_parts[0]!.thickness_mm]).toEqual([10, 'Q235', 2]);
