@@ -2,7 +2,6 @@
 // dpkg would put in place), its libraries resolved by this system, its program started from there
 // under the display the tests run on. scripts/test-package.sh makes the package and names it in
 // CORVANE_TEST_PACKAGE.
-#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <spawn.h>
 #include <stdlib.h>
