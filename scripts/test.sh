@@ -12,7 +12,7 @@ mkdir -p "$results"
 export CORVANE_TEST_RESULTS="$results"
 
 status=0
-for half in quote web desktop e2e; do
+for half in quote web desktop e2e package; do
   script="$root/scripts/test-$half.sh"
   if [ -x "$script" ]; then
     echo "== test $half"

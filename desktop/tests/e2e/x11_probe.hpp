@@ -26,6 +26,7 @@ struct SeenWindow {
   int x = 0, y = 0, width = 0, height = 0;
   std::optional<std::pair<int, int>> min_size;
   std::optional<bool> decorated;  // from _MOTIF_WM_HINTS, when set
+  std::string wm_instance, wm_class;  // WM_CLASS, which desktops match with StartupWMClass
 };
 
 class X11Probe {
@@ -114,6 +115,14 @@ class X11Probe {
     if (data) XFree(data);
     data = nullptr;
 
+    XClassHint class_hint{};
+    if (XGetClassHint(display_, window, &class_hint)) {
+      if (class_hint.res_name) seen.wm_instance = class_hint.res_name;
+      if (class_hint.res_class) seen.wm_class = class_hint.res_class;
+      XFree(class_hint.res_name);
+      XFree(class_hint.res_class);
+    }
+
     XSizeHints hints{};
     long supplied = 0;
     if (XGetWMNormalHints(display_, window, &hints, &supplied) && (hints.flags & PMinSize)) {
@@ -135,10 +144,11 @@ class X11Probe {
   Display* display_;
 };
 
-// Starts `program` with the current environment, changed by `env` (NAME=value entries).
-// Its standard error goes to `stderr_file` when one is given.
+// Starts `program` with `args` and the current environment, changed by `env` (NAME=value
+// entries). Its standard error goes to `stderr_file` when one is given.
 inline pid_t start(const std::filesystem::path& program, const std::map<std::string, std::string>& env,
-                   const std::optional<std::filesystem::path>& stderr_file = std::nullopt) {
+                   const std::optional<std::filesystem::path>& stderr_file = std::nullopt,
+                   std::vector<std::string> args = {}) {
   std::map<std::string, std::string> all;
   for (char** e = environ; *e; ++e) {
     std::string entry = *e;
@@ -152,13 +162,15 @@ inline pid_t start(const std::filesystem::path& program, const std::map<std::str
   for (auto& entry : entries) envp.push_back(entry.data());
   envp.push_back(nullptr);
   std::string path = program.string();
-  char* argv[] = {path.data(), nullptr};
+  std::vector<char*> argv{path.data()};
+  for (auto& arg : args) argv.push_back(arg.data());
+  argv.push_back(nullptr);
   pid_t pid = 0;
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   if (stderr_file)
     posix_spawn_file_actions_addopen(&actions, 2, stderr_file->c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv, envp.data());
+  const int spawned = posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), envp.data());
   posix_spawn_file_actions_destroy(&actions);
   return spawned == 0 ? pid : -1;
 }
