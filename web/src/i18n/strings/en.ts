@@ -981,6 +981,7 @@ export const STRINGS_EN: StringTable = {
     cancelled: 'Job ended before an answer',
   },
   quoteEditor: {
+    tooLarge: 'This quotation has {{rows}} rows in all (items and their lines, notes and price list entries); at most {{limit}} can be priced here',
     failed: 'Cannot edit the quotation: {{message}}',
     loading: 'Loading the pricing engine…',
     tabClient: 'Quotation',

@@ -979,6 +979,7 @@ export const STRINGS_ZH_CN = {
     cancelled: '任务结束，未回答',
   },
   quoteEditor: {
+    tooLarge: '这份报价单共有 {{rows}} 行（项目及其明细、备注和价目表条目），这里最多只能计价 {{limit}} 行',
     failed: '无法编辑报价：{{message}}',
     loading: '正在加载报价引擎…',
     tabClient: '报价单',
