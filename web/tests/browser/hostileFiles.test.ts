@@ -5,6 +5,7 @@ import type { Page } from 'playwright-core';
 import { expect, test } from 'vitest';
 import type { Standin } from '../../standin/server';
 import { dxfText, line } from '../dxfWriter';
+import { polygonPrism, stepFile } from '../stepWriter';
 import { appWithStandin, openSignedIn } from './standinRoute';
 
 const lines = (...values: (string | number)[]) => values.join('\n') + '\n';
@@ -22,6 +23,9 @@ const DRAWINGS: Record<string, string> = {
 const CABINET = { name: 'Cabinet', spec: '600×400', quantity: 1, sheet_parts: [{ name: 'Body', material: 'Q235', thickness_mm: 1.5, length_mm: 900, width_mm: 600, qty: 1 }], processes: [{ process: 'Welding', hours: 1 }] };
 const HUGE_QUOTATION = JSON.stringify({ number: 'QT-1', locale: 'en', draft: { items: Array.from({ length: 10_000 }, () => CABINET) }, pricing: {} });
 
+// A prism of 4,000 faces: minutes of the STEP reader.
+const PRISM = stepFile({ name: 'prism', solids: [polygonPrism(4_000, 100, 10)] });
+
 /** A succeeded job of the user's with the given outputs. */
 function seedOutputs(standin: Standin, owner: string, job: Record<string, unknown>, outputs: Record<string, string>): string {
   const id = standin.seed('jobs', { owner_id: owner, status: 'succeeded', ...job })[0]!.id as string;
@@ -35,11 +39,13 @@ function seedOutputs(standin: Standin, owner: string, job: Record<string, unknow
 
 let jobId = '';
 let quotationId = '';
+let modelId = '';
 const app = appWithStandin((standin) => {
   const userId = standin.createUser({ email: 'ada@example.test', password: 'ada-password' }).id;
   standin.seed('builtin_agents', { id: 'fennick', name: { 'zh-CN': '建模', en: 'Models' }, efforts: ['high'], default_effort: 'high', input_extensions: ['.dxf'] });
   standin.seed('builtin_agents', { id: 'tavelo', name: { 'zh-CN': '报价', en: 'Quotations' }, efforts: ['high'], default_effort: 'high', input_extensions: ['.pdf'] });
   jobId = seedOutputs(standin, userId, { title: 'Brackets', builtin_agent: 'fennick' }, DRAWINGS);
+  modelId = seedOutputs(standin, userId, { title: 'Prism', builtin_agent: 'fennick' }, { 'prism.step': PRISM });
   quotationId = seedOutputs(standin, userId, { title: 'Cabinets', builtin_agent: 'tavelo', last_revision_no: 0 }, { 'quotation.json': HUGE_QUOTATION });
 }, { webgl: true });
 
@@ -90,6 +96,27 @@ test('a quotation too large to price here is refused with its size and the limit
     const longestStall = await watchStalls(page);
     await page.locator('#quotation-edit:not([disabled])').click();
     await page.locator('#quote-editor', { hasText: 'This quotation has 30,000 rows in all (items and their lines, notes and price list entries); at most 10,000 can be priced here' }).waitFor({ timeout: 10_000 });
+    expect(await longestStall()).toBeLessThan(1_500);
+    expect(problems).toEqual([]);
+  } finally {
+    await context.close();
+  }
+}, 90_000);
+
+test('a model read for long shows the time it has taken, and Stop ends its worker', async () => {
+  const { context, page, problems } = await openSignedIn(app);
+  try {
+    await page.goto(`${app.url}#/jobs/${modelId}`);
+    const longestStall = await watchStalls(page);
+    const id = artifactId('prism.step');
+    const stepWorker = page.waitForEvent('worker', { predicate: (worker) => /step\.worker/.test(worker.url()) });
+    await page.locator(`#view-${id}`).click();
+    const ended = (await stepWorker).waitForEvent('close');
+    const elapsed = page.locator(`#viewer-${id}-elapsed`);
+    await expect.poll(() => elapsed.innerText(), { timeout: 20_000 }).toMatch(/^[1-9]\d* s, at most 120 s$/);
+    await page.locator(`#viewer-${id}-stop`).click();
+    await page.locator(`#viewer-${id} .rk-viewer__overlay`, { hasText: 'This file cannot be shown: Reading was stopped.' }).waitFor({ timeout: 5_000 });
+    await ended;
     expect(await longestStall()).toBeLessThan(1_500);
     expect(problems).toEqual([]);
   } finally {
