@@ -23,7 +23,7 @@ const DRAWINGS: Record<string, string> = {
 const CABINET = { name: 'Cabinet', spec: '600×400', quantity: 1, sheet_parts: [{ name: 'Body', material: 'Q235', thickness_mm: 1.5, length_mm: 900, width_mm: 600, qty: 1 }], processes: [{ process: 'Welding', hours: 1 }] };
 const HUGE_QUOTATION = JSON.stringify({ number: 'QT-1', locale: 'en', draft: { items: Array.from({ length: 10_000 }, () => CABINET) }, pricing: {} });
 
-// A prism of 4,000 faces: minutes of the STEP reader.
+// A prism of 4,000 faces: well over a minute of the STEP reader.
 const PRISM = stepFile({ name: 'prism', solids: [polygonPrism(4_000, 100, 10)] });
 
 /** A succeeded job of the user's with the given outputs. */
@@ -37,14 +37,14 @@ function seedOutputs(standin: Standin, owner: string, job: Record<string, unknow
   return id;
 }
 
-let jobId = '';
+let drawingsId = '';
 let quotationId = '';
 let modelId = '';
 const app = appWithStandin((standin) => {
   const userId = standin.createUser({ email: 'ada@example.test', password: 'ada-password' }).id;
   standin.seed('builtin_agents', { id: 'fennick', name: { 'zh-CN': '建模', en: 'Models' }, efforts: ['high'], default_effort: 'high', input_extensions: ['.dxf'] });
   standin.seed('builtin_agents', { id: 'tavelo', name: { 'zh-CN': '报价', en: 'Quotations' }, efforts: ['high'], default_effort: 'high', input_extensions: ['.pdf'] });
-  jobId = seedOutputs(standin, userId, { title: 'Brackets', builtin_agent: 'fennick' }, DRAWINGS);
+  drawingsId = seedOutputs(standin, userId, { title: 'Brackets', builtin_agent: 'fennick' }, DRAWINGS);
   modelId = seedOutputs(standin, userId, { title: 'Prism', builtin_agent: 'fennick' }, { 'prism.step': PRISM });
   quotationId = seedOutputs(standin, userId, { title: 'Cabinets', builtin_agent: 'tavelo', last_revision_no: 0 }, { 'quotation.json': HUGE_QUOTATION });
 }, { webgl: true });
@@ -68,46 +68,46 @@ async function watchStalls(page: Page): Promise<() => Promise<number>> {
   return () => page.evaluate(() => (window as unknown as { stallWatch: { longest: number } }).stallWatch.longest);
 }
 
-test('each hostile drawing ends with the viewer failure within seconds, the page answering', async () => {
+/**
+ * Opens the job's page signed in and walks `road` on it; the page must then have gone no longer
+ * than 1.5 s without answering, and have raised no error.
+ */
+async function onJobPage(id: string, road: (page: Page) => Promise<void>): Promise<void> {
   const { context, page, problems } = await openSignedIn(app);
   try {
-    await page.goto(`${app.url}#/jobs/${jobId}`);
+    await page.goto(`${app.url}#/jobs/${id}`);
     const longestStall = await watchStalls(page);
+    await road(page);
+    expect(await longestStall()).toBeLessThan(1_500);
+    expect(problems).toEqual([]);
+  } finally {
+    await context.close();
+  }
+}
+
+test('each hostile drawing ends with the viewer failure within seconds, the page answering', async () => {
+  await onJobPage(drawingsId, async (page) => {
     for (const name of ['arc.dxf', 'ellipse.dxf', 'polyline.dxf']) {
       const id = artifactId(name);
       await page.locator(`#view-${id}`).click();
       const failure = page.locator(`#viewer-${id} .rk-viewer__overlay`, { hasText: 'This file cannot be shown: The drawing could not be read' });
       await failure.waitFor({ timeout: 5_000 });
     }
-    expect(await longestStall()).toBeLessThan(1_500);
     const plan = artifactId('plan.dxf');
     await page.locator(`#view-${plan}`).click();
     await page.locator(`#viewer-${plan}-layers`, { hasText: 'Layers (1)' }).waitFor();
-    expect(problems).toEqual([]);
-  } finally {
-    await context.close();
-  }
+  });
 }, 90_000);
 
 test('a quotation too large to price here is refused with its size and the limit, the page answering', async () => {
-  const { context, page, problems } = await openSignedIn(app);
-  try {
-    await page.goto(`${app.url}#/jobs/${quotationId}`);
-    const longestStall = await watchStalls(page);
+  await onJobPage(quotationId, async (page) => {
     await page.locator('#quotation-edit:not([disabled])').click();
     await page.locator('#quote-editor', { hasText: 'This quotation has 30,000 rows in all (items and their lines, notes and price list entries); at most 10,000 can be priced here' }).waitFor({ timeout: 10_000 });
-    expect(await longestStall()).toBeLessThan(1_500);
-    expect(problems).toEqual([]);
-  } finally {
-    await context.close();
-  }
+  });
 }, 90_000);
 
 test('a model read for long shows the time it has taken, and Stop ends its worker', async () => {
-  const { context, page, problems } = await openSignedIn(app);
-  try {
-    await page.goto(`${app.url}#/jobs/${modelId}`);
-    const longestStall = await watchStalls(page);
+  await onJobPage(modelId, async (page) => {
     const id = artifactId('prism.step');
     const stepWorker = page.waitForEvent('worker', { predicate: (worker) => /step\.worker/.test(worker.url()) });
     await page.locator(`#view-${id}`).click();
@@ -117,9 +117,5 @@ test('a model read for long shows the time it has taken, and Stop ends its worke
     await page.locator(`#viewer-${id}-stop`).click();
     await page.locator(`#viewer-${id} .rk-viewer__overlay`, { hasText: 'This file cannot be shown: Reading was stopped.' }).waitFor({ timeout: 5_000 });
     await ended;
-    expect(await longestStall()).toBeLessThan(1_500);
-    expect(problems).toEqual([]);
-  } finally {
-    await context.close();
-  }
+  });
 }, 90_000);
