@@ -43,16 +43,21 @@ export function ArchiveBrowser({ artifact, id, onView }: ArchiveBrowserProps) {
       <ul className="rk-artifacts">
         {list.map((entry, index) => {
           const slash = entry.path.lastIndexOf('/');
-          const folder = slash > 0 ? `${entry.path.slice(0, slash)} · ` : '';
+          const folder = slash > 0 ? entry.path.slice(0, slash) : null;
           return (
             // An archive may hold several entries of one name: the place in the list is the key.
             <li key={index} className="rk-artifact">
               <div className="rk-artifact__text">
                 <div className="rk-artifact__name" title={entry.path}>
-                  {lastSegment(entry.path)}
+                  <bdi>{lastSegment(entry.path)}</bdi>
                 </div>
                 <div className="rk-artifact__meta">
-                  {folder}
+                  {folder !== null && (
+                    <>
+                      <bdi>{folder}</bdi>
+                      {' · '}
+                    </>
+                  )}
                   {entry.size === null ? t('archive.sizeUnknown') : formatBytes(entry.size)}
                 </div>
               </div>

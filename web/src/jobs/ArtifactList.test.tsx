@@ -59,7 +59,7 @@ describe('ArtifactList', () => {
     expect(document.getElementById('view-a3')!.getAttribute('aria-label')).toBe('View Flat.dxf');
     expect(document.getElementById('browse-a1')!.getAttribute('aria-label')).toBe('Open bundle parts.ZIP');
     expect(screen.getByText('Flat pattern of part 3').title).toBe('Flat pattern of part 3');
-    expect(screen.getByText('report.PDF').title).toBe('report.PDF');
+    expect(screen.getByText('report.PDF').closest<HTMLElement>('.rk-artifact__name')!.title).toBe('report.PDF');
   });
 
   test('without callbacks only downloads are offered; no files shows the empty text', () => {
@@ -94,6 +94,11 @@ describe('ArtifactList', () => {
   });
 });
 
+test('a stored file name is shown isolated from the text around it', () => {
+  render(<ArtifactList artifacts={[artifact('r1', 'report\u202Efdp.exe')]} emptyText="None" />, { wrapper: storeWrapper().wrapper });
+  expect(document.querySelector('.rk-artifact__name > bdi')!.textContent).toBe('report\u202Efdp.exe');
+});
+
 describe('ArchiveBrowser', () => {
   const bundle = artifact('b1', 'bundle.zip');
 
@@ -117,11 +122,20 @@ describe('ArchiveBrowser', () => {
     expect(screen.getByText('4 file(s), 3 viewable')).toBeTruthy();
     expect(buttonIds()).toEqual(['arc-view-0', 'arc-view-2']);
     expect(document.getElementById('arc-view-0')!.getAttribute('aria-label')).toBe('View a/b/c.dxf');
-    expect(screen.getByText('c.dxf').title).toBe('a/b/c.dxf');
+    expect(screen.getByText('c.dxf').closest<HTMLElement>('.rk-artifact__name')!.title).toBe('a/b/c.dxf');
     expect(rowOf('c.dxf').querySelector('.rk-artifact__meta')!.textContent).toBe('a/b · 1.2 KB');
     expect(rowOf('notes.txt').querySelector('.rk-artifact__meta')!.textContent).toBe('20 B');
     fireEvent.click(document.getElementById('arc-view-0')!);
     expect(onView).toHaveBeenCalledWith({ index: 0, path: 'a/b/c.dxf', size: 1200 }, 0);
+  });
+
+  test('a name with a right-to-left override is isolated, so that it reorders nothing beside it', () => {
+    const folder = 'cut\u202Efdp.exe';
+    browse([{ index: 0, path: `${folder}/flat\u202Egpj.dxf`, size: 20 }]);
+    const meta = document.querySelector('.rk-artifact__meta')!;
+    expect([...meta.querySelectorAll('bdi')].map((bdi) => bdi.textContent)).toEqual([folder]);
+    expect(meta.textContent).toBe(`${folder} · 20 B`);
+    expect(document.querySelector('.rk-artifact__name > bdi')!.textContent).toBe('flat\u202Egpj.dxf');
   });
 
   test('an entry whose size cannot be read says why in place of its size, and has no view button', () => {

@@ -49,7 +49,7 @@ export function ArtifactList({ artifacts, notes, emptyText, onView, onBrowse }: 
             <IxIcon className="rk-artifact__icon" name={iconDocument} size="16" />
             <div className="rk-artifact__text">
               <div className="rk-artifact__name" title={artifact.name}>
-                {artifact.name}
+                <bdi>{artifact.name}</bdi>
               </div>
               {note && (
                 <div className="rk-artifact__note" title={note}>

@@ -27,7 +27,7 @@ function FileRow({ id, name, size, note, removeId, disabled, onRemove }: {
   return (
     <li id={id} className="rk-file">
       <span className="rk-file__name" title={name}>
-        {name}
+        <bdi>{name}</bdi>
       </span>
       <span className="rk-file__meta">{note ? `${note} · ${formatBytes(size)}` : formatBytes(size)}</span>
       <IxIconButton id={removeId} icon={iconTrashcan} variant="subtle-tertiary" size="24" aria-label={t('newJob.remove')} title={t('newJob.remove')} disabled={disabled} onClick={onRemove} />

@@ -180,7 +180,7 @@ export function VersionContent(props: VersionContentProps) {
               <span key={tab.key} className="rk-view-tab rk-view-tab--file">
                 <button type="button" role="tab" id={`job-tab-${tab.key}`} title={title} aria-selected={active === fileTabId(tab.key)} onClick={() => setSelected(fileTabId(tab.key))}>
                   {tab.key.startsWith('browse-') && <IxIcon name={iconFolderOpen} size="16" />}
-                  {label}
+                  <bdi>{label}</bdi>
                 </button>
                 <IxIconButton
                   id={`job-tab-close-${tab.key}`}

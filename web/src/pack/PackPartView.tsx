@@ -200,7 +200,12 @@ export function PackPartView({ pack, part, byName, notes, wide, onWide, onNaviga
             </IxButton>
             <h2 className="rk-pack-part__title">
               {part.id}
-              {part.name && <span className="rk-pack-part__name"> {part.name}</span>}
+              {part.name && (
+                <span className="rk-pack-part__name">
+                  {' '}
+                  <bdi>{part.name}</bdi>
+                </span>
+              )}
             </h2>
             <span className="rk-pack-status">
               <PackStatusPill status={part.status} />

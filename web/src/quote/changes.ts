@@ -162,6 +162,9 @@ const hasNotes = (draft: Draft | undefined) => (draft?.terms?.notes?.length ?? 0
 
 /** The leaf paths where the current document differs from the saved one; empty when nothing does. */
 export function changedPaths(saved: Doc, current: Doc, fallback: Pricing): Set<string> {
+  // Documents are never changed once made, so the saved one itself has no changes; its rows are
+  // not paired against themselves, which for a document of many rows takes seconds.
+  if (saved === current) return new Set();
   const pricing: Pricing = { ...saved.pricing };
   for (const key of Object.keys(current.pricing ?? {})) {
     if (!Object.prototype.hasOwnProperty.call(saved.pricing ?? {}, key)) pricing[key] = fallback[key];

@@ -18,6 +18,7 @@ import {
   type QuoteEngine,
 } from './engine';
 import type { Doc } from './records';
+import { MAX_QUOTATION_ROWS, quotationRows } from './sizeLimit';
 
 const ROOT = join(import.meta.dirname, '../../..');
 const QUOTE_CLI = join(ROOT, 'build/quote/quote_cli');
@@ -92,6 +93,34 @@ describe('the entry points', () => {
     expect(result.errors).toHaveLength(1);
     expect(result.errors[0]!.en).toMatch(/^The quotation data can't be read/);
     expect([result.complete, result.client_html, result.internal_html, result.quote]).toEqual([false, null, null, null]);
+  });
+
+  test('a quotation beyond the rows the page prices in about a second is refused with its size and the limit', () => {
+    // 10,000 items of two sheet parts and two processes: seconds of the page's thread, unrefused.
+    const item = { name: 'Cabinet', quantity: 1, sheet_parts: [{}, {}], processes: [{}, {}] };
+    const huge = { draft: { items: Array.from({ length: 10_000 }, () => item) }, pricing: {} } as unknown as Doc;
+    const result = previewQuotation(engine, huge, 'QT-1', '2025-03-01', 'en', true);
+    expect(result).toEqual({
+      errors: [{
+        'zh-CN': '这份报价单共有 50,000 行（项目及其明细、备注和价目表条目），这里最多只能计价 10,000 行',
+        en: 'This quotation has 50,000 rows in all (items and their lines, notes and price list entries); at most 10,000 can be priced here',
+        item: null,
+        path: null,
+      }],
+      warnings: [],
+      complete: false,
+      client_html: null,
+      internal_html: null,
+      quote: null,
+    });
+    expect(() => quotationWorkbook(engine, huge, 'QT-1', '2025-03-01', 'en')).toThrow(result.errors[0]!.en);
+
+    // Up to the limit, the rest in client notes (a list the engine renders slowest), it is priced.
+    const notes = fixtureDoc('cabinet.json');
+    notes.draft.client_notes = [];
+    notes.draft.client_notes = Array.from({ length: MAX_QUOTATION_ROWS - quotationRows(notes) }, (_, i) => `note ${i}`);
+    expect(quotationRows(notes)).toBe(MAX_QUOTATION_ROWS);
+    expect(previewQuotation(engine, notes, 'QT-1', '2025-03-01', 'en', false).quote).not.toBeNull();
   });
 
   test('defaultPricing is the built-in pricing, parsed once', () => {

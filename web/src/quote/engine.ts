@@ -2,6 +2,7 @@
 // entry points with JSON texts turned into values.
 import type { InitOutput } from 'corvane_quote';
 import type { Doc, JsonObject, Pricing, PreviewResult } from './records';
+import { refuseTooLarge } from './sizeLimit';
 
 export type QuoteEngine = InitOutput;
 
@@ -27,7 +28,7 @@ async function startLoad(): Promise<QuoteEngine> {
   return glue.default({ module_or_path: wasm.default });
 }
 
-/** Prices and renders a document; a bad document is answered with an error, never thrown. */
+/** Prices and renders a document; a bad or too large document is answered with an error, never thrown. */
 export function previewQuotation(
   engine: QuoteEngine,
   doc: Doc,
@@ -36,6 +37,8 @@ export function previewQuotation(
   locale: string,
   interactive: boolean,
 ): PreviewResult {
+  const refused = refuseTooLarge(doc);
+  if (refused) return refused;
   // The answer as a value, its documents decoded apart from its JSON.
   return engine.preview_result(JSON.stringify(doc), number, date, locale, interactive) as PreviewResult;
 }
@@ -55,7 +58,7 @@ export function effectivePricing(engine: QuoteEngine, pricing: Pricing | JsonObj
   return effective;
 }
 
-/** The XLSX workbook's bytes; the engine's refusal is thrown as it stands. */
+/** The XLSX workbook's bytes; the engine's refusal, or that of a too large document, is thrown as it stands. */
 export function quotationWorkbook(
   engine: QuoteEngine,
   doc: Doc,
@@ -63,5 +66,7 @@ export function quotationWorkbook(
   date: string,
   locale: string,
 ): Uint8Array {
+  const refused = refuseTooLarge(doc);
+  if (refused) throw new Error(refused.errors[0]!.en);
   return engine.workbook(JSON.stringify(doc), number, date, locale);
 }

@@ -139,7 +139,7 @@ export function CommentItem({ comment, n, current, versionOf, onDirty, saving = 
           {comment.files.map((file) => (
             <li key={file.path} className="rk-review-file">
               <IxButton className="rk-review-file__name" variant="subtle-primary" title={t('review.download', { name: file.name })} disabled={busy !== null} onClick={() => fetchFile(file)}>
-                {file.name}
+                <bdi>{file.name}</bdi>
               </IxButton>
               {draft && (
                 <IxButton

@@ -834,6 +834,10 @@ export const STRINGS_EN: StringTable = {
     edges: 'Show edges',
     stepInfo: 'Size {{size}} · {{parts}} part(s) · {{triangles}} triangles',
     loadingStep: 'Reading the 3D model…',
+    stepElapsed: '{{seconds}} s, at most {{limit}} s',
+    stop: 'Stop',
+    stepStopped: 'Reading was stopped.',
+    stepTooLong: 'The model took longer than {{limit}} s to read.',
     view: 'View',
     close: 'Close {{name}}',
   },
@@ -994,6 +998,7 @@ export const STRINGS_EN: StringTable = {
     cancelled: 'Job ended before an answer',
   },
   quoteEditor: {
+    tooLarge: 'This quotation has {{rows}} rows in all (items and their lines, notes and price list entries); at most {{limit}} can be priced here',
     failed: 'Cannot edit the quotation: {{message}}',
     loading: 'Loading the pricing engine…',
     tabClient: 'Quotation',

@@ -832,6 +832,10 @@ export const STRINGS_ZH_CN = {
     edges: '显示边线',
     stepInfo: '尺寸 {{size}} · {{parts}} 个零件 · {{triangles}} 个三角面',
     loadingStep: '正在解析三维模型…',
+    stepElapsed: '已用 {{seconds}} 秒，最多 {{limit}} 秒',
+    stop: '停止',
+    stepStopped: '已停止解析。',
+    stepTooLong: '模型解析超过 {{limit}} 秒，已停止。',
     view: '查看',
     close: '关闭 {{name}}',
   },
@@ -992,6 +996,7 @@ export const STRINGS_ZH_CN = {
     cancelled: '任务结束，未回答',
   },
   quoteEditor: {
+    tooLarge: '这份报价单共有 {{rows}} 行（项目及其明细、备注和价目表条目），这里最多只能计价 {{limit}} 行',
     failed: '无法编辑报价：{{message}}',
     loading: '正在加载报价引擎…',
     tabClient: '报价单',

@@ -1,5 +1,6 @@
 import { DxfViewer, type LayerInfo } from 'dxf-viewer';
 import { Color } from 'three';
+import { DrawingRefused } from '../../../web-workers/dxfGuard';
 import { dxfFontText, sniffDxfEncoding } from './dxfEncoding';
 import { dxfFontSubsets } from './dxfFonts';
 
@@ -29,6 +30,13 @@ function fontsOf(data: Uint8Array, encoding: string): string[] {
 
 const startWorker = () => new Worker(new URL('../../../web-workers/dxf.worker.ts', import.meta.url), { type: 'module', name: 'dxf' });
 
+/**
+ * The longest one drawing may take to read and draw. The worker holds what a drawing asks for to
+ * a budget; a drawing whose work is slow rather than large (a curve of a great many control
+ * points, blocks nested without end) is stopped here, its worker ended.
+ */
+export const DXF_WORK_LIMIT_MS = 30_000;
+
 export type DxfLoad = { ok: true; layers: LayerInfo[] } | { ok: false; message: string };
 
 /** One drawing in the library's viewer, inside `container`; `close` gives its GL context back. */
@@ -50,15 +58,25 @@ export function openDxf(container: HTMLElement, data: Uint8Array): DxfSession {
     fileEncoding: encoding,
   });
   const url = URL.createObjectURL(new Blob([data as Uint8Array<ArrayBuffer>]));
-  const loaded = viewer
-    .Load({ url, fonts: fontsOf(data, encoding), workerFactory: startWorker })
-    .then(
-      (): DxfLoad => ({ ok: true, layers: [...viewer.GetLayers()] }),
-      (error: unknown): DxfLoad => ({ ok: false, message: error instanceof Error ? error.message : String(error) }),
-    )
-    .finally(() => URL.revokeObjectURL(url));
+  let worker: Worker | undefined;
+  let timer: ReturnType<typeof setTimeout> | undefined;
+  const tooLong = new Promise<DxfLoad>((resolve) => {
+    timer = setTimeout(() => {
+      worker?.terminate();
+      resolve({ ok: false, message: new DrawingRefused(`drawing it takes longer than ${DXF_WORK_LIMIT_MS / 1000} s`).message });
+    }, DXF_WORK_LIMIT_MS);
+  });
+  const read = viewer.Load({ url, fonts: fontsOf(data, encoding), workerFactory: () => (worker = startWorker()) }).then(
+    (): DxfLoad => ({ ok: true, layers: [...viewer.GetLayers()] }),
+    (error: unknown): DxfLoad => ({ ok: false, message: error instanceof Error ? error.message : String(error) }),
+  );
+  const loaded = Promise.race([read, tooLong]).finally(() => {
+    clearTimeout(timer);
+    URL.revokeObjectURL(url);
+  });
 
   const close = () => {
+    clearTimeout(timer);
     const renderer = viewer.GetRenderer();
     const canvas = viewer.GetCanvas();
     renderer?.setPixelRatio(1);

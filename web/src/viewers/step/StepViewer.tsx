@@ -1,4 +1,4 @@
-import { IxButton, IxMessageBar, IxSpinner, IxToggle } from '../../ui/kit';
+import { IxButton, IxMessageBar, IxToggle } from '../../ui/kit';
 import { iconFitToScreen } from '@siemens/ix-icons/icons';
 import { useEffect, useLayoutEffect, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -8,6 +8,7 @@ import { WithTooltip } from '../../ui/WithTooltip';
 import type { ViewerReview } from '../viewerReview';
 import type { Box3Like, FixedView, Vec3 } from './stepCamera';
 import type { FaceKey } from './stepPaint';
+import { StepReading, stepFailureText } from './StepReading';
 import { StepView, type CameraLink, type ModelInfo } from './stepView';
 import { runStepWorker } from './stepWorker';
 
@@ -24,7 +25,8 @@ export type StepViewerProps = {
   frame?: Box3Like;
 } & ({ data: Uint8Array; meshes?: undefined } | { meshes: StepMesh[]; data?: Uint8Array });
 
-type ViewerState = { status: 'loading' } | { status: 'ready'; info: ModelInfo } | { status: 'failed'; message: string };
+/** While loading, `since` is when the worker took the model up (null before, or for given meshes). */
+type ViewerState = { status: 'loading'; since: number | null } | { status: 'ready'; info: ModelInfo } | { status: 'failed'; message: string };
 
 const SIDE_VIEWS: readonly (readonly [FixedView, 'viewer.front' | 'viewer.top' | 'viewer.right'])[] = [
   ['front', 'viewer.front'],
@@ -38,7 +40,8 @@ export function StepViewer({ data, meshes, id, hint, review, faceColors, camera,
   const rootRef = useRef<HTMLDivElement>(null);
   const canvasRef = useRef<HTMLDivElement>(null);
   const viewRef = useRef<StepView | null>(null);
-  const [state, setState] = useState<ViewerState>({ status: 'loading' });
+  const [state, setState] = useState<ViewerState>({ status: 'loading', since: null });
+  const stopRef = useRef<() => void>(() => undefined);
   const [edges, setEdges] = useState(true);
   // What a model takes when it arrives; later changes go to the view directly.
   const latest = useRef({ faceColors, edges, frame });
@@ -47,7 +50,7 @@ export function StepViewer({ data, meshes, id, hint, review, faceColors, camera,
   });
 
   useEffect(() => {
-    setState({ status: 'loading' });
+    setState({ status: 'loading', since: null });
     let view: StepView;
     try {
       view = new StepView(canvasRef.current!, rootRef.current!);
@@ -58,7 +61,14 @@ export function StepViewer({ data, meshes, id, hint, review, faceColors, camera,
     view.frame = latest.current.frame;
     viewRef.current = view;
     const controller = new AbortController();
-    (meshes ? Promise.resolve(meshes) : runStepWorker(data!, controller.signal)).then(
+    // The user's Stop ends the reading as leaving the view does, but the view stays to say so.
+    const stop = new AbortController();
+    stopRef.current = () => stop.abort();
+    const reading = AbortSignal.any([controller.signal, stop.signal]);
+    const started = () => {
+      if (!reading.aborted) setState({ status: 'loading', since: performance.now() });
+    };
+    (meshes ? Promise.resolve(meshes) : runStepWorker(data!, reading, undefined, started)).then(
       (arrived) => {
         if (controller.signal.aborted) return;
         try {
@@ -69,7 +79,8 @@ export function StepViewer({ data, meshes, id, hint, review, faceColors, camera,
       },
       (error: unknown) => {
         // An aborted request belongs to a view that is gone: nothing to say.
-        if (!controller.signal.aborted) setState({ status: 'failed', message: errorText(error) });
+        if (controller.signal.aborted) return;
+        setState({ status: 'failed', message: stop.signal.aborted ? t('viewer.stepStopped') : stepFailureText(error, errorText, t) });
       },
     );
     return () => {
@@ -121,12 +132,7 @@ export function StepViewer({ data, meshes, id, hint, review, faceColors, camera,
       </div>
       <div className="rk-viewer__body">
         <div ref={canvasRef} className="rk-viewer__canvas">
-          {state.status === 'loading' && (
-            <div className="rk-viewer__overlay">
-              <IxSpinner size="small" />
-              <span>{t('viewer.loadingStep')}</span>
-            </div>
-          )}
+          {state.status === 'loading' && <StepReading id={id} since={state.since} onStop={() => stopRef.current()} />}
           {state.status === 'failed' && (
             <div className="rk-viewer__overlay">
               <IxMessageBar type="alarm" persistent>

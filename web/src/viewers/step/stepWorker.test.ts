@@ -142,3 +142,34 @@ describe('the idle worker', () => {
     expect(FakeWorker.started).toHaveLength(1);
   });
 });
+
+describe('the time limit', () => {
+  it('counts from when the worker takes a request up, and ends a read still running at it', async () => {
+    vi.useFakeTimers();
+    const started: string[] = [];
+    const first = steps.runStepWorker(new Uint8Array([1]), signal(), undefined, () => started.push('first'));
+    const second = steps.runStepWorker(new Uint8Array([2]), signal(), undefined, () => started.push('second'));
+    const failed = expect(second).rejects.toBeInstanceOf(steps.StepReadTooLong);
+    await vi.advanceTimersByTimeAsync(steps.STEP_READ_LIMIT_MS - 1);
+    expect(started).toEqual(['first']);
+    const worker = latest();
+    worker.reply({ ok: true, meshes: [] });
+    await first;
+
+    // The queued request's time starts only now: waiting behind the first is not reading.
+    await vi.advanceTimersByTimeAsync(steps.STEP_READ_LIMIT_MS - 1);
+    expect(started).toEqual(['first', 'second']);
+    expect(worker.terminated).toBe(false);
+    await vi.advanceTimersByTimeAsync(1);
+    await failed;
+    await expect(second).rejects.toThrow('The STEP file took longer than 120 s to read.');
+    expect(worker.terminated).toBe(true);
+
+    // The next request gets a new worker.
+    const next = steps.runStepWorker(new Uint8Array([3]), signal());
+    await vi.advanceTimersByTimeAsync(0);
+    expect(latest()).not.toBe(worker);
+    latest().reply({ ok: true, meshes: [MESH] });
+    await expect(next).resolves.toEqual([MESH]);
+  });
+});

@@ -1,6 +1,7 @@
 // Road 3: outputs. A task run by a worker of its own that leaves one output of each kind the
 // viewers show (HTML, Markdown, picture, archive, STEP model, DXF drawing); each opens in its
-// viewer; one file and then "Download all" land in the Downloads folder as they were sent.
+// viewer, and a hostile drawing ends with the viewer's failure while the window goes on; one
+// file and then "Download all" land in the Downloads folder as they were sent.
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { unzipSync, zipSync } from 'fflate';
@@ -24,12 +25,14 @@ const OUTPUTS: Record<string, Uint8Array> = {
   'flats.zip': zipSync({ 'p1.md': encode('# Flat one\n'), 'p2.md': encode('# Flat two\n') }),
   'box.step': stepBytes(BOX),
   'outline.dxf': dxfBytes({ entities: [line('0', [0, 0], [80, 0]), line('0', [80, 0], [80, 40]), circle('0', [20, 20], 6)] }),
+  // 71 bytes that once took the window's web process to 17.9 GB: an arc ending at 1e308 degrees.
+  'hostile.dxf': encode(['0', 'SECTION', '2', 'ENTITIES', '0', 'ARC', '10', '0', '20', '0', '40', '1', '50', '0', '51', '1e308', '0', 'ENDSEC', '0', 'EOF', ''].join('\n')),
 };
 
 const SCRIPT: JobScriptStep[] = [
   { kind: 'event', event: 'progress', message: 'Writing the files' },
   ...Object.entries(OUTPUTS).map(([name, bytes]): JobScriptStep => ({ kind: 'output', name, bytes })),
-  { kind: 'succeed', summary: 'Six files written.' },
+  { kind: 'succeed', summary: 'Seven files written.' },
 ];
 
 /** A worker of the user's own beside the trial's, which runs only the jobs sent to it. */
@@ -76,6 +79,8 @@ export async function outputsRoad(world: World): Promise<void> {
     await window.click(`#view-${ids['outline.dxf']}`);
     await window.find(`#viewer-${ids['outline.dxf']} .rk-dxf__canvas canvas`, 60_000);
     await window.gone(`#viewer-${ids['outline.dxf']} .rk-viewer__overlay`, 60_000);
+    await window.click(`#view-${ids['hostile.dxf']}`);
+    await window.until('the hostile drawing refused', async () => (await window.deepText(`#viewer-${ids['hostile.dxf']}`)).includes('The drawing could not be read'), 10_000);
 
     // One file, then all of them in one archive, into the Downloads folder.
     await window.click(`#download-${ids['notes.md']}`);
