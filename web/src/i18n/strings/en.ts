@@ -96,6 +96,7 @@ export const STRINGS_EN: StringTable = {
     noMatchesSub: 'Try another search or filter.',
     clearSearch: 'Clear search',
     selected: '{{count}} selected',
+    lastRead: 'Showing the list as last read {{when}}.',
     clearSelection: 'Clear selection',
     bulkActions: 'Bulk actions',
     bulk: {
@@ -1514,6 +1515,10 @@ export const STRINGS_EN: StringTable = {
     slow: 'The network is slow. Connecting to the server…',
     stuck: 'Still can’t reach the server. Check your network, then reload.',
     reload: 'Reload',
+  },
+  network: {
+    unreachable: 'Cannot reach the server',
+    unreachableHint: 'Check the network connection, or whether the server is running, then try again.',
   },
   common: {
     selectOption: 'Select an option',
