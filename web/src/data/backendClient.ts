@@ -20,4 +20,7 @@ export const backendClient: SupabaseClient = createClient(BACKEND_URL, BACKEND_P
   },
   // A session whose token the backend refuses is refreshed, or ended here when it cannot be.
   global: { fetch: endingRefusedSessions(() => backendClient.auth) },
+  // The query cache retries a failed read once; the library's own three tries on top (1, 2 and
+  // 4 s apart) kept a backend that cannot be reached from being told for some 15 s.
+  db: { retry: false },
 });

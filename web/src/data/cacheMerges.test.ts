@@ -148,6 +148,26 @@ describe('cache merges', () => {
     expect(isInvalid(client, queryKeys.suggestions)).toBe(refreshed);
   });
 
+  it('a merge into entries marked stale (changes may have been missed) leaves them stale, so the next screen reads them', () => {
+    const client = cacheWith([
+      [queryKeys.job('root'), root],
+      [listKey, [listItem(root)]],
+      [taskKey, { task: root, versions: [] }],
+      [queryKeys.jobEvents('root'), [event(1)]],
+    ]);
+    const keys = [queryKeys.job('root'), listKey, taskKey, queryKeys.jobEvents('root')];
+    for (const key of keys) void client.invalidateQueries({ queryKey: key, exact: true });
+    applyJobRow(client, job('root', { title: 'merged', updated_at: T3 }));
+    applyJobRow(client, r1, { inserted: true });
+    applyJobEvent(client, event(2));
+    expect(client.getQueryData<JobListItem[]>(listKey)![0]!.title).toBe('merged');
+    expect(keys.map((key) => isInvalid(client, key))).toEqual([true, true, true, true]);
+    // A fresh entry stays fresh.
+    const fresh = cacheWith([[listKey, [listItem(root)]]]);
+    applyJobRow(fresh, job('root', { title: 'merged', updated_at: T3 }));
+    expect(isInvalid(fresh, listKey)).toBe(false);
+  });
+
   it('a delete change without the old row id changes nothing', () => {
     const list = [listItem(root)];
     const client = cacheWith([[listKey, list]]);

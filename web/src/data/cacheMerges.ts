@@ -7,12 +7,27 @@ import type { Job, JobArtifact, JobEvent, JobListItem, JobQuestion, Task } from 
 import { queryKeys } from './queryKeys';
 
 /**
- * When a fetch of exactly this key is in flight, cancels it and then invalidates the key, so
- * that it is read again after the change instead of answering what it read before.
+ * When a fetch of exactly this key is in flight, cancels it and then reads the key again, so
+ * that it answers after the change instead of what it read before. The read is restarted also
+ * when no screen shows the key now: it was wanted, and the cancelled read put back the older
+ * answer.
  */
 export function refreshIfFetching(client: QueryClient, key: QueryKey): void {
   if (client.getQueryState(key)?.fetchStatus !== 'fetching') return;
-  void client.cancelQueries({ queryKey: key, exact: true }).then(() => client.invalidateQueries({ queryKey: key, exact: true }));
+  void client
+    .cancelQueries({ queryKey: key, exact: true })
+    .then(() => client.invalidateQueries({ queryKey: key, exact: true, refetchType: 'all' }));
+}
+
+/**
+ * Puts a merged copy into the cache. An entry marked stale stays stale: it may lack changes
+ * that were missed (a feed that was down), and a merge of one row does not bring them back, so
+ * the next screen that shows it must still read it.
+ */
+function putMerged(client: QueryClient, key: QueryKey, data: unknown): void {
+  const stale = client.getQueryState(key)?.isInvalidated ?? false;
+  client.setQueryData(key, data);
+  if (stale) void client.invalidateQueries({ queryKey: key, exact: true, refetchType: 'none' });
 }
 
 /** Puts a new list into the cache when the merge changed it, then restarts a read in flight. */
@@ -20,7 +35,7 @@ function replaceList<T>(client: QueryClient, key: QueryKey, merge: (list: T) => 
   const list = client.getQueryData<T>(key);
   if (list !== undefined) {
     const next = merge(list);
-    if (next !== list) client.setQueryData(key, next);
+    if (next !== list) putMerged(client, key, next);
   }
   refreshIfFetching(client, key);
 }
@@ -28,7 +43,7 @@ function replaceList<T>(client: QueryClient, key: QueryKey, merge: (list: T) => 
 export function applyJobRow(client: QueryClient, row: Job, { inserted = false }: { inserted?: boolean } = {}): void {
   const jobKey = queryKeys.job(row.id);
   const cached = client.getQueryData<Job | null>(jobKey);
-  if (!isOlderRow(row, cached)) client.setQueryData(jobKey, cached ? { ...cached, ...row } : row);
+  if (!isOlderRow(row, cached)) putMerged(client, jobKey, cached ? { ...cached, ...row } : row);
   refreshIfFetching(client, jobKey);
 
   const listKey = queryKeys.jobs(row.owner_id);
@@ -37,7 +52,7 @@ export function applyJobRow(client: QueryClient, row: Job, { inserted = false }:
     const merged = mergeJobIntoList(list, row, { inserted });
     // The list cannot place a root it does not hold: read it again.
     if (merged === null) void client.invalidateQueries({ queryKey: listKey, exact: true });
-    else if (merged !== list) client.setQueryData(listKey, merged);
+    else if (merged !== list) putMerged(client, listKey, merged);
   }
   refreshIfFetching(client, listKey);
 

@@ -41,7 +41,7 @@ const placeholders = (text: string) => [...new Set([...text.matchAll(/\{\{\s*([^
 const NAMESPACE_ORDER = [
   'app', 'nav', 'auth', 'status', 'workerStatus', 'dashboard', 'jobs', 'versions', 'compare', 'review',
   'newJob', 'job', 'event', 'workers', 'viewer', 'pack', 'questions', 'quoteEditor', 'archive', 'updates',
-  'invites', 'settings', 'org', 'restart', 'window', 'effort', 'splash', 'kit', 'common',
+  'invites', 'settings', 'org', 'restart', 'window', 'effort', 'splash', 'kit', 'network', 'common',
 ];
 
 describe('string tables', () => {

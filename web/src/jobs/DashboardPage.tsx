@@ -98,7 +98,7 @@ export function DashboardPage() {
           )}
         </div>
         {!jobList.data ? (
-          <JobListPending error={jobList.error} />
+          <JobListPending error={jobList.error} onRetry={() => void jobList.refetch()} />
         ) : jobs.length > 0 ? (
           <JobTable jobs={jobs.slice(0, RECENT_JOBS)} />
         ) : (

@@ -1,11 +1,12 @@
 import { IxEmptyState } from '../ui/kit';
 import { useTranslation } from 'react-i18next';
-import { errorText } from '../ui/format';
+import { ReadFailed } from '../ui/ReadFailed';
 
-/** In place of a job table while the list loads, or when it could not be read. */
-export function JobListPending({ error }: { error: unknown }) {
+/** In place of a job table while the list loads, or when it could not be read (with a retry). */
+export function JobListPending({ error, onRetry }: { error: unknown; onRetry: () => void }) {
   const { t } = useTranslation();
-  return <p className="rk-empty">{error ? `${t('common.error')}: ${errorText(error)}` : t('common.loading')}</p>;
+  if (error) return <ReadFailed id="jobs-read-failed" error={error} onRetry={onRetry} />;
+  return <p className="rk-empty">{t('common.loading')}</p>;
 }
 
 /** The user has no jobs at all: an invitation to make the first. */

@@ -1,11 +1,12 @@
 // The page of one task (`/jobs/:id`): a version's id leads to its root's page with the version
-// shown; a task that cannot be read shows that it is not there.
+// shown; a task that cannot be read shows that it is not there, or that the backend could not
+// be reached.
 import { IxButton, IxSpinner } from '../ui/kit';
 import { useTranslation } from 'react-i18next';
 import { Navigate, useLocation, useNavigate } from 'react-router';
 import { revisionNo } from '../data/jobModel';
 import type { Job } from '../data/records';
-import { errorText } from '../ui/format';
+import { errorText, isUnreachable } from '../ui/format';
 import { jobLink } from '../ui/jobLink';
 import { PageHeader } from '../ui/PageHeader';
 import { setSearchParam } from '../ui/searchParams';
@@ -37,20 +38,37 @@ export function JobPage({ id }: { id: string }) {
       </div>
     );
   }
-  return <JobNotFound error={job.error ?? task.error} />;
+  const retry = () => {
+    if (job.error) void job.refetch();
+    if (task.error) void task.refetch();
+  };
+  return <JobNotFound error={job.error ?? task.error} retrying={job.isFetching || task.isFetching} onRetry={retry} />;
 }
 
-/** A task that is gone, not the user's, or could not be read (then with the reason). */
-function JobNotFound({ error }: { error?: unknown }) {
+/**
+ * A task that is gone, not the user's, or could not be read (then with the reason). A read
+ * that never reached the backend says that instead, with a retry: the task may well be there.
+ */
+function JobNotFound({ error, retrying = false, onRetry }: { error?: unknown; retrying?: boolean; onRetry?: () => void }) {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const back = () => void navigate('/jobs');
+  const unreachable = isUnreachable(error);
+  const title = unreachable ? t('network.unreachable') : t('job.notFound');
+  const subtitle = unreachable ? t('network.unreachableHint') : error ? errorText(error) : undefined;
   return (
     <div className="rk-page">
-      <PageHeader title={t('job.notFound')} subtitle={error ? errorText(error) : undefined} hasBackButton onBackButtonClick={back} />
-      <IxButton id="job-not-found-back" variant="secondary" onClick={back}>
-        {t('job.back')}
-      </IxButton>
+      <PageHeader title={title} subtitle={subtitle} hasBackButton onBackButtonClick={back} />
+      <div className="rk-row">
+        {unreachable && onRetry && (
+          <IxButton id="job-read-retry" variant="primary" loading={retrying} onClick={onRetry}>
+            {t('common.retry')}
+          </IxButton>
+        )}
+        <IxButton id="job-not-found-back" variant="secondary" onClick={back}>
+          {t('job.back')}
+        </IxButton>
+      </div>
     </div>
   );
 }

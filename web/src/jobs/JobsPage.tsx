@@ -1,10 +1,11 @@
-import { IxButton, IxEmptyState, IxInput } from '../ui/kit';
+import { IxButton, IxEmptyState, IxInput, IxMessageBar } from '../ui/kit';
 import { iconAdd, iconCancel, iconRedo, iconRefresh, iconRocket, iconTrashcan } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate, useSearchParams } from 'react-router';
 import { fieldValue } from '../ui/fieldValue';
+import { failureText, formatRelativeTime } from '../ui/format';
 import type { JobListItem } from '../data/records';
 import { isAdminAtom } from '../state/session';
 import { JobTable, type JobSelection } from '../ui/JobTable';
@@ -122,6 +123,17 @@ export function JobsPage() {
           onValueChange={(event) => typeSearch(fieldValue(event))}
         />
       </div>
+      {jobList.data && jobList.isError && (
+        // A read after the first failed: the list is what was read last, not the backend's now.
+        <IxMessageBar id="jobs-last-read" type="warning" persistent>
+          <div className="rk-row">
+            <span>{`${failureText(jobList.error)}. ${t('jobs.lastRead', { when: formatRelativeTime(jobList.dataUpdatedAt) })}`}</span>
+            <IxButton id="jobs-last-read-retry" variant="tertiary" loading={refreshing} onClick={() => void refresh()}>
+              {t('common.retry')}
+            </IxButton>
+          </div>
+        </IxMessageBar>
+      )}
       <section className="rk-panel rk-panel--flush">
         {selectedShown.length === 0 ? (
           <div className="rk-panel__head">
@@ -151,7 +163,16 @@ export function JobsPage() {
             </IxButton>
           </div>
         )}
-        <JobListBody jobs={jobs} shown={shown} selection={selection} pending={!jobList.data} error={jobList.error} onNewJob={newJob} onClearSearch={clearSearch} />
+        <JobListBody
+          jobs={jobs}
+          shown={shown}
+          selection={selection}
+          pending={!jobList.data}
+          error={jobList.error}
+          onRetry={() => void jobList.refetch()}
+          onNewJob={newJob}
+          onClearSearch={clearSearch}
+        />
       </section>
     </div>
   );
@@ -163,13 +184,14 @@ interface JobListBodyProps {
   selection: JobSelection;
   pending: boolean;
   error: unknown;
+  onRetry: () => void;
   onNewJob: () => void;
   onClearSearch: () => void;
 }
 
-function JobListBody({ jobs, shown, selection, pending, error, onNewJob, onClearSearch }: JobListBodyProps) {
+function JobListBody({ jobs, shown, selection, pending, error, onRetry, onNewJob, onClearSearch }: JobListBodyProps) {
   const { t } = useTranslation();
-  if (pending) return <JobListPending error={error} />;
+  if (pending) return <JobListPending error={error} onRetry={onRetry} />;
   if (jobs.length === 0) {
     return <NoJobsYet onNewJob={onNewJob} />;
   }

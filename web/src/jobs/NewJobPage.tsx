@@ -12,7 +12,7 @@ import { uiLanguageOf } from '../i18n/languages';
 import { isAdminAtom, userIdAtom } from '../state/session';
 import { builtinAgentsAtom } from '../ui/builtinAgents';
 import { confirmDialog } from '../ui/confirmDialog';
-import { errorText, localIsoDate, localizedText } from '../ui/format';
+import { failureText, localIsoDate, localizedText } from '../ui/format';
 import { PageHeader } from '../ui/PageHeader';
 import { workersAtom } from '../workers';
 import { AgentTiles } from './AgentTiles';
@@ -63,7 +63,7 @@ export function NewJobPage() {
   if (agents.isError) {
     return (
       <IxMessageBar type="alarm" persistent>
-        {errorText(agents.error)}
+        {failureText(agents.error)}
       </IxMessageBar>
     );
   }
@@ -206,7 +206,7 @@ function NewJobForm({ agents }: { agents: BuiltinAgent[] }) {
       if (mounted.current) navigate(`/jobs/${job.id}`);
     } catch (failure) {
       setUploading(null);
-      setError(errorText(failure));
+      setError(failureText(failure));
     } finally {
       running.current = false;
       setCreating(false);

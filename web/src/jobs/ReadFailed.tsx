@@ -1,10 +1,11 @@
-// In place of what a read would have shown when it failed: the job list's error text and a retry,
-// never an empty state that says there is nothing.
+// In place of what a version's files or events would have shown when their read failed: the
+// failure as every read says it (a backend that could not be reached says so) and a retry, never
+// an empty state that says there is nothing.
 import { IxButton } from '../ui/kit';
 import type { UseQueryResult } from '@tanstack/react-query';
 import { useTranslation } from 'react-i18next';
+import { failureText } from '../ui/format';
 import { useRefresh } from '../ui/useRefresh';
-import { JobListPending } from './JobListStates';
 
 export interface FailedRead {
   error: unknown;
@@ -23,7 +24,7 @@ export function ReadFailed({ id, read }: { id: string; read: FailedRead }) {
   const { refreshing, refresh } = useRefresh(read.retry);
   return (
     <div id={id} className="rk-read-failed">
-      <JobListPending error={read.error} />
+      <p className="rk-empty">{`${t('common.error')}: ${failureText(read.error)}`}</p>
       <IxButton id={`${id}-retry`} variant="subtle-primary" loading={refreshing} onClick={() => void refresh()}>
         {t('common.retry')}
       </IxButton>

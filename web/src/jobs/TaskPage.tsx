@@ -30,6 +30,7 @@ import { PartLoading } from './PartLoading';
 import { cancelTarget, deleteOffer, rerunOffered, rerunPath, versionActions } from './taskActions';
 import { deleteVersionAtom, setCurrentVersionAtom, taskQuery, VersionNotDeletableError } from './taskService';
 import { canCompare, compareCandidates, comparedPair, pickForSide, readRevisionParam, shownVersionOf, startCompare, type CompareSide } from './taskView';
+import { useTopOnFinish } from './useTopOnFinish';
 import { VersionContent } from './VersionContent';
 
 export interface TaskPageProps {
@@ -63,6 +64,8 @@ export function TaskPage({ task, versions }: TaskPageProps) {
   const [busy, setBusy] = useState(false);
 
   const shown = shownVersionOf(task, versions, params, editing);
+  const pageRef = useRef<HTMLDivElement>(null);
+  useTopOnFinish(shown, pageRef);
   const current = currentVersionOf(task, versions);
   const owner = userId !== undefined && userId === task.owner_id;
   const n = revisionNo(shown);
@@ -313,7 +316,7 @@ export function TaskPage({ task, versions }: TaskPageProps) {
   const swap = () => pair && setSwapped((old) => (old === pair.key ? null : pair.key));
 
   return (
-    <div className="rk-page">
+    <div ref={pageRef} className="rk-page">
       <PageHeader
         title={task.title}
         headerSlot={<JobStatusPill status={shown.status} waiting={shown.waiting_until !== null} />}

@@ -27,11 +27,13 @@ interface Feed {
 const closing = new Map<string, Promise<unknown>>();
 
 /**
- * Opens a channel with its feeds and returns the function that closes it. When the channel
- * reports it is subscribed, the lists it feeds are read again once: rows written between the
- * first read and the subscription would otherwise be missing until the next refetch.
+ * Opens a channel with its feeds and returns the function that closes it. Each time the channel
+ * reports it is subscribed (first, and again after every reconnect) every cached read it keeps
+ * (`keeps`) is read again, also those no screen shows now: rows written before the subscription,
+ * or while the connection was down, never come through the feed, and a later merge into such
+ * an entry would otherwise pass it off as current.
  */
-function openChannel(name: string, feeds: Feed[], client: QueryClient, lists: QueryKey[]): () => void {
+function openChannel(name: string, feeds: Feed[], client: QueryClient, keeps: (key: QueryKey) => boolean): () => void {
   let channel: RealtimeChannel | null = null;
   let closed = false;
   void (closing.get(name) ?? Promise.resolve()).then(() => {
@@ -46,7 +48,7 @@ function openChannel(name: string, feeds: Feed[], client: QueryClient, lists: Qu
     }
     channel = opened.subscribe((status) => {
       if (status !== 'SUBSCRIBED') return;
-      for (const key of lists) void client.invalidateQueries({ queryKey: key, exact: true });
+      void client.invalidateQueries({ predicate: (query) => keeps(query.queryKey), refetchType: 'all' });
     });
   });
   return () => {
@@ -58,6 +60,11 @@ function openChannel(name: string, feeds: Feed[], client: QueryClient, lists: Qu
     closing.set(name, done);
   };
 }
+
+const sameKey = (key: QueryKey, other: QueryKey) => key.length === other.length && key.every((part, at) => part === other[at]);
+
+/** A cached job row or task: the user's job feed merges into both (`applyJobRow`). */
+const isJobOrTaskKey = (key: QueryKey) => key.length === 2 && (key[0] === queryKeys.job('')[0] || key[0] === queryKeys.task('')[0]);
 
 /** The signed-in user's channel: open while a user is signed in. */
 export function useUserChannel(): void {
@@ -72,7 +79,7 @@ export function useUserChannel(): void {
         { table: 'workers', event: '*', handle: (change) => onWorkerChange(client, change) },
       ],
       client,
-      [queryKeys.jobs(userId), queryKeys.workers],
+      (key) => sameKey(key, queryKeys.jobs(userId)) || sameKey(key, queryKeys.workers) || isJobOrTaskKey(key),
     );
   }, [userId, client]);
 }
@@ -91,7 +98,7 @@ export function useJobChannel(jobId: string | null | undefined): void {
         { table: 'job_questions', event: '*', filter, handle: (change) => onJobQuestion(client, change) },
       ],
       client,
-      [queryKeys.jobEvents(jobId), queryKeys.jobArtifacts(jobId), queryKeys.jobQuestions(jobId)],
+      (key) => [queryKeys.jobEvents(jobId), queryKeys.jobArtifacts(jobId), queryKeys.jobQuestions(jobId)].some((kept) => sameKey(key, kept)),
     );
   }, [jobId, client]);
 }

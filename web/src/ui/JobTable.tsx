@@ -1,6 +1,6 @@
 import { IxCheckbox } from './kit';
 import { useAtomValue } from 'jotai';
-import type { KeyboardEvent, MouseEvent } from 'react';
+import { useEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
 import { currentVersionOf, openVersion, revisionNo } from '../data/jobModel';
@@ -21,10 +21,44 @@ export interface JobTableProps {
   selection?: JobSelection;
 }
 
+/** Rows drawn when the table opens (more than a tall window shows), and how many more follow. */
+const FIRST_ROWS = 40;
+const MORE_ROWS = 80;
+/** A row of two lines, until a drawn row has been measured. */
+const ROW_HEIGHT_GUESS = 60;
+
+/**
+ * How many of `total` rows to draw: the first screenful, and more each time the space held for
+ * the rest comes near the view. A list of hundreds opens as fast as a short one; the rows below
+ * cost nothing until they are scrolled to. Where nothing can tell (no intersection observer)
+ * every row is drawn.
+ */
+function useRowsInView(total: number) {
+  const [drawn, setDrawn] = useState(() => (typeof IntersectionObserver === 'undefined' ? Infinity : FIRST_ROWS));
+  const [rowHeight, setRowHeight] = useState(ROW_HEIGHT_GUESS);
+  const body = useRef<HTMLTableSectionElement>(null);
+  const rest = useRef<HTMLTableRowElement>(null);
+  const more = drawn < total;
+  useEffect(() => {
+    const measured = body.current?.firstElementChild?.getBoundingClientRect().height;
+    if (measured) setRowHeight(measured);
+    const held = rest.current;
+    if (!more || !held) return;
+    // A new observer for each count: it reports at once whether the held space is still near.
+    const observer = new IntersectionObserver((entries) => {
+      if (entries.some((entry) => entry.isIntersecting)) setDrawn((count) => count + MORE_ROWS);
+    }, { rootMargin: '800px 0px' });
+    observer.observe(held);
+    return () => observer.disconnect();
+  }, [drawn, more]);
+  return { drawn, body, rest: more ? { ref: rest, height: (total - drawn) * rowHeight } : null };
+}
+
 export function JobTable({ jobs, selection }: JobTableProps) {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const agentsById = useAtomValue(builtinAgentsByIdAtom);
+  const rows = useRowsInView(jobs.length);
 
   const selectedCount = selection ? jobs.filter((job) => selection.selected.has(job.id)).length : 0;
   const allSelected = jobs.length > 0 && selectedCount === jobs.length;
@@ -74,8 +108,8 @@ export function JobTable({ jobs, selection }: JobTableProps) {
             <th className="rk-col-duration">{t('jobs.colDuration')}</th>
           </tr>
         </thead>
-        <tbody>
-          {jobs.map((job) => {
+        <tbody ref={rows.body}>
+          {jobs.slice(0, rows.drawn).map((job) => {
             const selected = !!selection?.selected.has(job.id);
             const current = currentVersionOf(job, job.versions);
             const shownRevision = revisionNo(current);
@@ -126,6 +160,11 @@ export function JobTable({ jobs, selection }: JobTableProps) {
               </tr>
             );
           })}
+          {rows.rest && (
+            <tr ref={rows.rest.ref} className="rk-table__rest" aria-hidden="true" style={{ height: rows.rest.height }}>
+              <td colSpan={selection ? 6 : 5} />
+            </tr>
+          )}
         </tbody>
       </table>
     </div>

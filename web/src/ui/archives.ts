@@ -10,7 +10,7 @@ import {
   type ArchiveWorkerReply,
   type ArchiveWorkerRequest,
 } from '../../web-workers/archiveProtocol';
-import { errorText } from './format';
+import { failureText } from './format';
 
 export { MAX_ARCHIVE_ENTRIES, MAX_ARCHIVE_ENTRY_BYTES, type ArchiveEntry, type ArchiveErrorCode };
 
@@ -122,5 +122,5 @@ export async function extractArchiveEntry(bytes: Uint8Array, entry: ArchiveEntry
 
 /** The text users see for an archive failure. */
 export function archiveErrorText(translate: Translate, error: unknown): string {
-  return error instanceof ArchiveError ? translate(`archive.${error.code}`) : errorText(error);
+  return error instanceof ArchiveError ? translate(`archive.${error.code}`) : failureText(error);
 }

@@ -5,10 +5,12 @@ import {
   effortLabel,
   eventTimes,
   errorText,
+  failureText,
   formatBytes,
   formatDuration,
   formatRelativeTime,
   localIsoDate,
+  isUnreachable,
   localizedText,
   markdownExcerpt,
 } from './format';
@@ -121,6 +123,27 @@ describe('texts of values', () => {
     ['undefined', undefined, 'undefined'],
     ['a number', 42, '42'],
   ])('errorText of %s', (_name, value, text) => expect(errorText(value)).toBe(text));
+
+  // The forms a failed call takes once the client library has handed it on.
+  test.each([
+    ['a failed fetch in Chromium', new TypeError('Failed to fetch'), true],
+    ['a failed fetch in WebKit, as a table read answers it', { message: 'TypeError: Load failed', details: '', hint: '', code: '' }, true],
+    ['a failed fetch in Node', { message: 'TypeError: fetch failed', details: 'ECONNREFUSED', hint: '', code: '' }, true],
+    ['a storage call that got no answer', { name: 'StorageUnknownError', message: 'Failed to fetch', originalError: new TypeError('Failed to fetch') }, true],
+    ['a sign-in call that got no answer', { name: 'AuthRetryableFetchError', message: 'Load failed', status: 0 }, true],
+    ['a gateway that answered 503', { name: 'AuthRetryableFetchError', message: 'Service Unavailable', status: 503 }, false],
+    ['a missing row', { message: 'JSON object requested, multiple (or no) rows returned', code: 'PGRST116' }, false],
+    ['a refusal whose message happens to name a fetch', { message: 'fetch failed for policy', code: '42501' }, false],
+    ['a fault of the page itself', new TypeError("Cannot read properties of undefined (reading 'id')"), false],
+    ['a text', 'Failed to fetch', false],
+    ['nothing', null, false],
+  ])('isUnreachable of %s: %s', (_name, value, unreachable) => expect(isUnreachable(value)).toBe(unreachable));
+
+  test('failureText says the server cannot be reached, else gives the error text', async () => {
+    await translator.changeLanguage('en');
+    expect(failureText(new TypeError('Load failed'))).toBe('Cannot reach the server');
+    expect(failureText({ message: 'row refused', code: '42501' })).toBe('row refused');
+  });
 
   test('eventTimes names the year only for another year', async () => {
     await translator.changeLanguage('en');

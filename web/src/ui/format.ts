@@ -124,6 +124,30 @@ export function errorText(value: unknown): string {
   return String(value);
 }
 
+// What the browsers and runtimes the page meets say when a request got no answer at all (no
+// connection, the server down): Chromium, WebKit, Firefox, Node.
+const NO_ANSWER = /\b(Failed to fetch|Load failed|NetworkError when attempting to fetch|fetch failed|Could not connect to the server|The network connection was lost)\b/i;
+
+/**
+ * True when a failed call never reached the backend, as opposed to an answer that refused it (a
+ * missing row, a rule, a server error). The client library hands the fetch's own error on, as a
+ * value of its own kind (an error object whose message is the fetch error's, with an empty
+ * code; a storage error holding it as `originalError`; an auth error of status 0).
+ */
+export function isUnreachable(value: unknown): boolean {
+  if (value === null || typeof value !== 'object') return false;
+  const failure = value as { name?: unknown; status?: unknown; code?: unknown; originalError?: unknown };
+  if (failure.name === 'AuthRetryableFetchError') return failure.status === 0;
+  if (failure.originalError !== undefined) return isUnreachable(failure.originalError);
+  if (failure.code !== undefined && failure.code !== null && failure.code !== '') return false;
+  return NO_ANSWER.test(errorText(value));
+}
+
+/** The text of a failed call for the screen: "cannot reach the server" when it got no answer, else `errorText`. */
+export function failureText(value: unknown): string {
+  return isUnreachable(value) ? translator.t('network.unreachable') : errorText(value);
+}
+
 /** One line of plain text from Markdown, at most `max` code points before the ellipsis. */
 export function markdownExcerpt(markdown: string, max = 120): string {
   const text = markdown

@@ -1,5 +1,5 @@
 import { showToast } from './kit';
-import { errorText } from './format';
+import { failureText } from './format';
 
 export type ToastType = 'success' | 'info' | 'warning' | 'error';
 
@@ -8,9 +8,9 @@ export function showNoticeToast(type: ToastType, title: string, message?: string
   void showToast({ type, title, message });
 }
 
-/** The error toast of a failed action: a title and the error's text. */
+/** The error toast of a failed action: a title and the error's text (`failureText`). */
 export function showErrorToast(title: string, error: unknown): void {
-  showNoticeToast('error', title, errorText(error));
+  showNoticeToast('error', title, failureText(error));
 }
 
 /** The success toast of an action that went through. */

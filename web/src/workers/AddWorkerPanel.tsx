@@ -9,7 +9,7 @@ import { openExternal } from '../platform/desktop';
 import { queryKeys } from '../data/queryKeys';
 import type { WorkerRegistration } from '../data/records';
 import { userIdAtom } from '../state/session';
-import { errorText, formatDateTime } from '../ui/format';
+import { failureText, formatDateTime } from '../ui/format';
 import { CommandLine } from './CommandLine';
 import { createWorkerRegistration } from './workerCalls';
 import { fetchWorkers, workersAtom } from './workersAtoms';
@@ -50,7 +50,7 @@ export function AddWorkerPanel({ onClose }: { onClose: () => void }) {
       setKnown(new Set(current.filter((worker) => worker.owner_id === userId).map((worker) => worker.id)));
       setRegistration(await createWorkerRegistration(name.trim()));
     } catch (failure) {
-      setError(errorText(failure));
+      setError(failureText(failure));
     } finally {
       setCreating(false);
     }

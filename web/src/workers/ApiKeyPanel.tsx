@@ -4,7 +4,7 @@ import { useTranslation } from 'react-i18next';
 import { fieldValue } from '../ui/fieldValue';
 import { engineName } from '../data/jobModel';
 import type { EngineAuthAction, Worker, WorkerAuthRequest } from '../data/records';
-import { errorText } from '../ui/format';
+import { failureText } from '../ui/format';
 import { WithTooltip } from '../ui/WithTooltip';
 import { checkApiKey, sealApiKey, workerFingerprint, type SealedKey } from './keySealing';
 import { useSlowHint } from './useSlowHint';
@@ -66,7 +66,7 @@ export function ApiKeyPanel({ worker, engine, onClose }: { worker: Worker; engin
       if (open.current) setRequestId(id);
       else cancelEngineAuthRequest(id).catch(() => undefined);
     } catch (failure) {
-      setError(errorText(failure));
+      setError(failureText(failure));
     } finally {
       setSending(false);
     }
@@ -89,7 +89,7 @@ export function ApiKeyPanel({ worker, engine, onClose }: { worker: Worker; engin
   const busy = sending || request.pending;
   const status = request.row?.status;
   const name = engineName(engine);
-  const readError = request.readError ? errorText(request.readError) : null;
+  const readError = request.readError ? failureText(request.readError) : null;
   const useButton = (use: 'subscription' | 'api_key', id: string, label: string, disabled: boolean) => (
     <IxButton
       id={id}

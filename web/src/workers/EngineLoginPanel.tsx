@@ -5,7 +5,7 @@ import { fieldValue } from '../ui/fieldValue';
 import { openExternal } from '../platform/desktop';
 import { engineName } from '../data/jobModel';
 import type { Worker, WorkerLogin } from '../data/records';
-import { errorText } from '../ui/format';
+import { failureText } from '../ui/format';
 import { CommandLine } from './CommandLine';
 import { useSlowHint } from './useSlowHint';
 import { useWorkerRequest } from './useWorkerRequest';
@@ -44,7 +44,7 @@ export function EngineLoginPanel({ worker, engine, onClose }: { worker: Worker; 
         else cancelWorkerLogin(id).catch(() => undefined);
       },
       (failure: unknown) => {
-        if (attempt.current === mine) setError(errorText(failure));
+        if (attempt.current === mine) setError(failureText(failure));
       },
     );
   }, [worker.id, engine, restartSlowHint]);
@@ -62,7 +62,7 @@ export function EngineLoginPanel({ worker, engine, onClose }: { worker: Worker; 
       setCode('');
       setSent(true);
     } catch (failure) {
-      setError(errorText(failure));
+      setError(failureText(failure));
     } finally {
       setSending(false);
     }
@@ -74,7 +74,7 @@ export function EngineLoginPanel({ worker, engine, onClose }: { worker: Worker; 
   const waiting = loginId ? login.pending : !error;
   const links = findLoginLinks(output);
   const codes = findDeviceCodes(output);
-  const readError = login.readError ? errorText(login.readError) : null;
+  const readError = login.readError ? failureText(login.readError) : null;
 
   return (
     <div id="engine-login-panel" ref={panel} className="rk-panel rk-engine-login">

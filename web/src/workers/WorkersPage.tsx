@@ -6,7 +6,7 @@ import { useTranslation } from 'react-i18next';
 import type { Worker } from '../data/records';
 import { isAdminAtom, userIdAtom } from '../state/session';
 import { confirmDialog } from '../ui/confirmDialog';
-import { errorText } from '../ui/format';
+import { failureText } from '../ui/format';
 import { PageHeader } from '../ui/PageHeader';
 import { useRefresh } from '../ui/useRefresh';
 import { AddWorkerPanel } from './AddWorkerPanel';
@@ -49,7 +49,7 @@ export function WorkersPage() {
     try {
       await removeWorker(worker.id);
     } catch (failure) {
-      setError(errorText(failure));
+      setError(failureText(failure));
     } finally {
       void workersQuery.refetch();
     }

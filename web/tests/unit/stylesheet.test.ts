@@ -237,6 +237,19 @@ const LIGHT: Scheme = { 'data-ix-color-schema': 'light', 'data-corvane-scheme': 
 const PROGRAM_LIGHT: Scheme = { 'data-ix-color-schema': 'dark', 'data-corvane-scheme': 'light' };
 const KIT_LIGHT: Scheme = { 'data-ix-color-schema': 'light', 'data-corvane-scheme': 'dark' };
 
+describe('motion at rest', () => {
+  // A window drawn in software spends a core on any endless animation, whatever it moves.
+  test('only the sign-in orb (a few steps a turn) and loading bars run for ever', () => {
+    const endless: string[] = [];
+    for (const { file, root } of sheets) {
+      root.walkDecls(/^animation(-iteration-count)?$/, (decl) => {
+        if (/\binfinite\b/.test(decl.value)) endless.push(`${file}: ${(decl.parent as Rule).selector}`);
+      });
+    }
+    expect(endless).toEqual(['base.css: .rk-skeleton', 'auth.css: .rk-auth__orb']);
+  });
+});
+
 describe('tokens', () => {
   const dark = rootTokens(DARK);
 

@@ -96,6 +96,7 @@ export const STRINGS_EN: StringTable = {
     noMatchesSub: 'Try another search or filter.',
     clearSearch: 'Clear search',
     selected: '{{count}} selected',
+    lastRead: 'Showing the list as last read {{when}}.',
     clearSelection: 'Clear selection',
     bulkActions: 'Bulk actions',
     bulk: {
@@ -1561,6 +1562,10 @@ export const STRINGS_EN: StringTable = {
     toggleTheme: 'Toggle theme',
     expand: 'Expand',
     collapse: 'Collapse',
+  },
+  network: {
+    unreachable: 'Cannot reach the server',
+    unreachableHint: 'Check the network connection, or whether the server is running, then try again.',
   },
   common: {
     selectOption: 'Select an option',

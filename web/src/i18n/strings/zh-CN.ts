@@ -95,6 +95,7 @@ export const STRINGS_ZH_CN = {
     noMatchesSub: '换个关键词或筛选条件试试。',
     clearSearch: '清除搜索',
     selected: '已选 {{count}} 项',
+    lastRead: '显示的是{{when}}读取的列表。',
     clearSelection: '取消选择',
     bulkActions: '批量操作',
     bulk: {
@@ -1559,6 +1560,10 @@ export const STRINGS_ZH_CN = {
     toggleTheme: '切换主题',
     expand: '展开',
     collapse: '收起',
+  },
+  network: {
+    unreachable: '无法连接服务器',
+    unreachableHint: '请检查网络连接或服务器是否在运行，然后重试。',
   },
   common: {
     selectOption: '请选择',

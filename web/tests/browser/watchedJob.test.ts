@@ -1,0 +1,46 @@
+// Watching a job run to its end in the built application: the timeline follows the run down
+// the page, and when the job finishes the result takes the timeline's place with the page's
+// header (back arrow, title, status) in view.
+import { expect, test } from 'vitest';
+import { SimulatedJobWorker, type JobScriptStep } from '../../standin/simulatedJobWorker';
+import { appWithStandin, openSignedIn } from './standinRoute';
+
+let userId = '';
+const app = appWithStandin((standin) => {
+  userId = standin.createUser({ email: 'ada@example.test', password: 'ada-password' }).id;
+});
+
+// Enough messages to run the timeline well below the window's bottom, then a long result.
+const RUN: JobScriptStep[] = [
+  ...Array.from({ length: 30 }, (_, n): JobScriptStep => ({ kind: 'event', event: 'agent_message', message: `Step ${n + 1} of the run.` })),
+  { kind: 'output', name: 'report.md', bytes: `# Report\n\n${Array.from({ length: 80 }, (_, n) => `- line ${n}`).join('\n')}\n` },
+  { kind: 'event', event: 'progress', message: 'Uploaded 1 output file(s)', payload: { code: 'outputs_uploaded', count: 1 } },
+  { kind: 'succeed', summary: Array.from({ length: 150 }, (_, n) => `Finding ${n}.`).join('\n\n') },
+];
+
+test('a watched job that finishes shows its result with the page header in view', async () => {
+  const { context, page, problems } = await openSignedIn(app, { context: { viewport: { width: 1280, height: 720 } } });
+  const worker = new SimulatedJobWorker(app.standin, { stepMs: 120, script: RUN });
+  try {
+    const [job] = app.standin.seed('jobs', { owner_id: userId, title: 'Watched to the end', status: 'queued', instructions: 'Run.' });
+    // A side column of many inputs keeps the page taller than the window whatever its tab shows.
+    app.standin.seed(
+      'job_artifacts',
+      Array.from({ length: 60 }, (_, n) => ({ job_id: job!.id, kind: 'input', name: `part-${n}.dxf`, storage_path: `${job!.id}/input/part-${n}.dxf`, size_bytes: 10 })),
+    );
+    await page.goto(`${app.url}#/jobs/${job!.id}`);
+    await page.locator('#job-tab-timeline[aria-selected="true"]').waitFor();
+    const run = worker.runNext();
+    // The timeline has followed the run past the header.
+    await page.getByText('Step 30 of the run.').waitFor();
+    const header = page.locator('ix-content-header').first();
+    expect(await page.locator('main.rk-content').evaluate((main) => main.scrollTop)).toBeGreaterThan(0);
+
+    await run;
+    await page.locator('#job-tab-result[aria-selected="true"]').waitFor({ timeout: 20_000 });
+    await expect.poll(async () => (await header.boundingBox())!.y, { timeout: 5_000 }).toBeGreaterThanOrEqual(0);
+    expect(problems).toEqual([]);
+  } finally {
+    await context.close();
+  }
+}, 60_000);
