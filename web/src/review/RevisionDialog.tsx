@@ -12,7 +12,7 @@ import type { BuiltinAgent, Job, Worker } from '../data/records';
 import { isAdminAtom, userIdAtom } from '../state/session';
 import { builtinAgentsQuery } from '../ui/builtinAgents';
 import { fieldValue } from '../ui/fieldValue';
-import { errorText } from '../ui/format';
+import { failureText } from '../ui/format';
 import { animateDialogClose, animateDialogOpen } from '../ui/motion';
 import { showSuccessToast } from '../ui/toast';
 import { ownWorkers, workersAtom, workerStatusOf } from '../workers';
@@ -90,7 +90,7 @@ export default function RevisionDialog({ task, versions, parts, onClose, onStart
 
   const failedReads = [commentsMode ? drafts.error : undefined, agents.error, workers.error].filter((error) => error !== undefined);
   const readFailed = failedReads.length > 0;
-  const failedText = failedReads.map(errorText).join('; ');
+  const failedText = failedReads.map(failureText).join('; ');
   useEffect(() => {
     if (failedText !== '') console.warn(`A read the revision needs failed: ${failedText}`);
   }, [failedText]);

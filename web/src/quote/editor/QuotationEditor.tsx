@@ -13,7 +13,7 @@ import { useUnsavedGuard } from '../../platform/useUnsavedGuard';
 import { saveManualRevision } from '../../review';
 import { isAdminAtom } from '../../state/session';
 import { confirmDialog } from '../../ui/confirmDialog';
-import { errorText } from '../../ui/format';
+import { errorText, failureText } from '../../ui/format';
 import { WithTooltip } from '../../ui/WithTooltip';
 import { applyCompany } from '../company';
 import { docFromQuote } from '../documents';
@@ -114,7 +114,7 @@ export default function QuotationEditor({ job, task, versions, data, onDone }: Q
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [session, engine, saved, settingsSettled]);
 
-  const failure = (engine && 'error' in engine ? engine.error : null) ?? (bytes.error ? errorText(bytes.error) : null) ?? (saved && 'error' in saved ? saved.error : null);
+  const failure = (engine && 'error' in engine ? engine.error : null) ?? (bytes.error ? failureText(bytes.error) : null) ?? (saved && 'error' in saved ? saved.error : null);
   if (failure) {
     return (
       <div id="quote-editor" className="rk-qe">
