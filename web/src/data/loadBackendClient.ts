@@ -1,0 +1,13 @@
+import type { SupabaseClient } from '@supabase/supabase-js';
+
+let loading: Promise<SupabaseClient> | undefined;
+
+/**
+ * The page's one backend client, made with its library the first time it is asked for. Code of
+ * the first screen goes through here instead of importing `backendClient`, which would bring the
+ * library into the first screen's JavaScript.
+ */
+export function loadBackendClient(): Promise<SupabaseClient> {
+  loading ??= import('./backendClient').then((module) => module.backendClient);
+  return loading;
+}
