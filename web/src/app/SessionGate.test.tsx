@@ -1,18 +1,24 @@
 import { act, configure, render, screen, waitFor } from '@testing-library/react';
 import { createStore, Provider } from 'jotai';
-import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { afterAll, afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { standinBackend } from '../../tests/standinBackend';
 import type { AuthSession } from '../data/records';
 
 // Each page is a module of its own, loaded when its route first shows: in a busy run that can
 // take longer than the default second.
 configure({ asyncUtilTimeout: 5000 });
 
+// The signed-in routes talk to a stand-in of their own, never to whatever answers on the
+// default address.
+vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
 // The backend stays silent: the session is what is stored, or what a test sets.
 vi.mock('../state/session', async (importOriginal) => ({
   ...(await importOriginal<typeof import('../state/session')>()),
   useSessionBootstrap: () => undefined,
 }));
 
+const { standin } = await standinBackend();
+afterAll(() => standin.close());
 const { sessionAtom } = await import('../state/session');
 const { SessionGate } = await import('./SessionGate');
 const { SplashScreen, SPLASH_SLOW_MS, SPLASH_STUCK_MS } = await import('./SplashScreen');

@@ -2,7 +2,6 @@ import { useAtomValue } from 'jotai';
 import { lazy, Suspense, useEffect } from 'react';
 import { loadEveryLanguage } from '../i18n/translator';
 import { readStoredSession, sessionAtom, useSessionBootstrap } from '../state/session';
-import { afterNextPaint } from '../ui/afterNextPaint';
 import { AuthPage } from './AuthPage';
 import { DragStrip } from './DragStrip';
 import { SplashScreen } from './SplashScreen';
@@ -14,12 +13,16 @@ const SignedInRoutes = lazy(() => loadSignedInRoutes().then((m) => ({ default: m
 // A stored session opens the signed-in routes: fetch them while the entry is still starting.
 if (readStoredSession()) void loadSignedInRoutes();
 
+/** Fetches the font faces the first screen does not draw, after the frame that shows it. */
+function loadLaterFaces(): void {
+  requestAnimationFrame(() => setTimeout(() => void import('../styles/laterFaces'), 0));
+}
+
 /** Chooses between the sign-in page and the signed-in routes, from the session at hand. */
 export function SessionGate() {
   useSessionBootstrap();
   const session = useAtomValue(sessionAtom);
-  // The font faces the first screen does not draw follow once it is up.
-  useEffect(() => afterNextPaint(() => void import('../styles/laterFaces')), []);
+  useEffect(loadLaterFaces, []);
   if (!session) {
     return (
       <>

@@ -1,6 +1,10 @@
 import type { SupabaseClient } from '@supabase/supabase-js';
 
 let loading: Promise<SupabaseClient> | undefined;
+let made: (client: SupabaseClient) => void = () => undefined;
+
+/** Settles with the backend client once something has asked for it. */
+export const backendClientMade = new Promise<SupabaseClient>((resolve) => (made = resolve));
 
 /**
  * The page's one backend client, made with its library the first time it is asked for. Code of
@@ -8,6 +12,9 @@ let loading: Promise<SupabaseClient> | undefined;
  * library into the first screen's JavaScript.
  */
 export function loadBackendClient(): Promise<SupabaseClient> {
-  loading ??= import('./backendClient').then((module) => module.backendClient);
+  loading ??= import('./backendClient').then(({ backendClient }) => {
+    made(backendClient);
+    return backendClient;
+  });
   return loading;
 }

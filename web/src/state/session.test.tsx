@@ -74,21 +74,6 @@ describe('useSessionBootstrap', () => {
     expect(store.get(sessionAtom)).toBeNull();
   });
 
-  it('with no session stored, starts signed out and follows the backend once the first screen is painted', async () => {
-    const events = silentBackend();
-    const frames: FrameRequestCallback[] = [];
-    vi.spyOn(window, 'requestAnimationFrame').mockImplementation((frame) => frames.push(frame));
-    const { store, wrapper } = setup();
-    renderHook(() => useSessionBootstrap(), { wrapper });
-    expect(store.get(sessionAtom)).toBeNull();
-    await act(async () => void (await new Promise((done) => setTimeout(done, 20))));
-    expect(backendClient.auth.onAuthStateChange).not.toHaveBeenCalled();
-    act(() => frames.shift()!(0));
-    await waitFor(() => expect(backendClient.auth.onAuthStateChange).toHaveBeenCalledTimes(1));
-    act(() => events.emit('SIGNED_IN', session('u1')));
-    expect(store.get(userIdAtom)).toBe('u1');
-  });
-
   it('follows session events: a sign-out clears the cache, a session hands its token to the feeds', async () => {
     const events = silentBackend();
     const { store, queryClient, wrapper } = setup();

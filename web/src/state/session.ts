@@ -6,10 +6,10 @@ import { atomWithLazy } from 'jotai/utils';
 import { atomWithQuery, queryClientAtom } from 'jotai-tanstack-query';
 import { useEffect } from 'react';
 import { AUTH_STORAGE_KEY } from '../data/backendSettings';
-import { loadBackendClient } from '../data/loadBackendClient';
+import { backendClientMade, loadBackendClient } from '../data/loadBackendClient';
 import { queryKeys } from '../data/queryKeys';
 import type { AuthSession, AuthUser, Profile } from '../data/records';
-import { afterNextPaint } from '../ui/afterNextPaint';
+import type { SupabaseClient } from '@supabase/supabase-js';
 
 /** The current sign-in session, or null; at start, the session stored on this device. */
 export const sessionAtom = atomWithLazy<AuthSession | null>(() => readStoredSession());
@@ -53,8 +53,8 @@ export function readStoredSession(storage?: Pick<Storage, 'getItem'>): AuthSessi
 /**
  * Follows the session through the backend client: its answer replaces the stored session the
  * page started with (null when the backend ended it), and every later change follows. A stored
- * session needs the client at once; without one, the client is made once the sign-in page is
- * on screen.
+ * session needs the client at once; without one, the sign-in page makes it when it signs in or
+ * up, and there is nothing to follow before that.
  */
 export function useSessionBootstrap(): void {
   const setSession = useSetAtom(sessionAtom);
@@ -65,13 +65,17 @@ export function useSessionBootstrap(): void {
     const settle = (session: AuthSession | null) => {
       if (live) setSession(session);
     };
-    const follow = async () => {
-      const client = await loadBackendClient();
+    const stored = readStoredSession() !== null;
+    const follow = (client: SupabaseClient) => {
       if (!live) return;
-      client.auth.getSession().then(
-        ({ data }) => settle(data.session as AuthSession | null),
-        () => settle(null),
-      );
+      // Without a stored session there is nothing to restore; an answer asked for while the
+      // page signs in could only arrive after the sign-in's own event and undo it.
+      if (stored) {
+        client.auth.getSession().then(
+          ({ data }) => settle(data.session as AuthSession | null),
+          () => settle(null),
+        );
+      }
       const { data } = client.auth.onAuthStateChange((event, session) => {
         if (!live) return;
         settle(session as AuthSession | null);
@@ -81,13 +85,11 @@ export function useSessionBootstrap(): void {
       });
       stopListening = () => data.subscription.unsubscribe();
     };
-    const start = () => void follow().catch((error: unknown) => console.error('The backend client did not load', error));
-    let cancel = () => {};
-    if (readStoredSession()) start();
-    else cancel = afterNextPaint(start);
+    (stored ? loadBackendClient() : backendClientMade).then(follow, (error: unknown) =>
+      console.error('The backend client did not load', error),
+    );
     return () => {
       live = false;
-      cancel();
       stopListening();
     };
   }, [setSession, queryClient]);

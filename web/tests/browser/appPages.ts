@@ -23,6 +23,8 @@ export interface OpenOptions {
   context?: Parameters<Browser['newContext']>[0];
   /** Runs the page as on the desktop, over the fake host. */
   desktop?: FakeHostOptions | true;
+  /** A script run in the page before any of its own. */
+  initScript?: string;
 }
 
 export interface OpenPage {
@@ -37,7 +39,7 @@ export async function startApp() {
   const site = await serveDist();
   const browser = await launchChromium();
 
-  async function open({ storage = {}, hash = '', context: contextOptions = {}, desktop }: OpenOptions = {}): Promise<OpenPage> {
+  async function open({ storage = {}, hash = '', context: contextOptions = {}, desktop, initScript }: OpenOptions = {}): Promise<OpenPage> {
     const context: BrowserContext = await browser.newContext(contextOptions);
     await context.addInitScript((entries) => {
       if (sessionStorage.getItem('seeded')) return;
@@ -48,6 +50,7 @@ export async function startApp() {
       const options = desktop === true ? {} : desktop;
       await context.addInitScript(`(${installFakeHost.toString()})(window, ${JSON.stringify(options)});`);
     }
+    if (initScript) await context.addInitScript(initScript);
     const page = await context.newPage();
     const errors: string[] = [];
     page.on('pageerror', (error) => errors.push(error.message));
