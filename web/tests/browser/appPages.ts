@@ -1,4 +1,5 @@
 import type { Browser, BrowserContext, Page } from 'playwright-core';
+import { STANDIN_URL } from '../../build-settings';
 import { installFakeHost, type FakeHostOptions } from '../fakeHost';
 import { launchChromium } from './chromium';
 import { serveDist } from './serveDist';
@@ -41,6 +42,10 @@ export async function startApp() {
 
   async function open({ storage = {}, hash = '', context: contextOptions = {}, desktop, initScript }: OpenOptions = {}): Promise<OpenPage> {
     const context: BrowserContext = await browser.newContext(contextOptions);
+    // No backend runs for these pages: on a shared machine something else may answer on the
+    // built-in backend address, and its refusals would sign the stored sessions out.
+    await context.route(`${STANDIN_URL}/**`, (route) => route.abort('connectionrefused'));
+    await context.routeWebSocket(`${STANDIN_URL.replace(/^http/, 'ws')}/**`, (socket) => socket.close());
     await context.addInitScript((entries) => {
       if (sessionStorage.getItem('seeded')) return;
       sessionStorage.setItem('seeded', '1');

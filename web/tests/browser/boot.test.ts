@@ -36,16 +36,16 @@ describe('the built application in chromium', () => {
     await close();
   });
 
-  test('the sign-in page comes without the backend library, the English table or the signed-in pages', async () => {
+  test('the sign-in page comes without the backend client, the English table or the signed-in pages', async () => {
     const { page, errors, close } = await openPage({});
     await page.getByText('欢迎回来').waitFor();
     const entry = await page.evaluate(() => document.querySelector<HTMLScriptElement>('script[type=module]')!.src);
     const entrySource = await (await page.request.get(entry)).text();
     expect(entrySource).not.toContain('GoTrueClient');
     expect(entrySource).not.toContain('Welcome back');
-    // The backend client follows once the page is on screen.
-    await expect.poll(() => scriptsOf(page)).toContainEqual(expect.stringMatching(/^backendClient-/));
-    expect((await scriptsOf(page)).filter((name) => /^(en|SignedInRoutes|keySealing)-/.test(name))).toEqual([]);
+    // The backend client comes when the page signs in or up, the signed-in pages after that.
+    await new Promise((done) => setTimeout(done, 500));
+    expect((await scriptsOf(page)).filter((name) => /^(backendClient|en|SignedInRoutes|keySealing)-/.test(name))).toEqual([]);
 
     await page.locator('#auth-lang-btn').click();
     await page.getByText('Welcome back').waitFor();
