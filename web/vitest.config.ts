@@ -24,7 +24,7 @@ export default defineConfig({
           // components under jsdom take the browser build, as they do in the page.
           server: { deps: { inline: ['@siemens/ix-react', '@stencil/react-output-target', '@lit/react'] } },
           include: ['src/**/*.test.tsx', 'src/**/*.dom.test.ts'],
-          setupFiles: ['tests/setup-dom.ts'],
+          setupFiles: ['tests/setup-languages.ts', 'tests/setup-dom.ts'],
         },
       },
       {
@@ -34,6 +34,7 @@ export default defineConfig({
           environment: 'node',
           include: ['src/**/*.test.ts', 'web-workers/**/*.test.ts', 'standin/**/*.test.ts', 'tests/unit/**/*.test.ts', '*.test.ts'],
           exclude: ['src/**/*.dom.test.ts', '**/node_modules/**'],
+          setupFiles: ['tests/setup-languages.ts'],
         },
       },
       {

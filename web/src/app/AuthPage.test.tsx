@@ -153,9 +153,10 @@ describe('sign-in page against the stand-in', () => {
   test('the language button offers the other language and switches the page', async () => {
     renderPage();
     expect(field('auth-lang-btn').textContent).toBe('English');
+    // The English table is loaded first; the page switches once it is there.
     await act(async () => field('auth-lang-btn').click());
+    await waitFor(() => expect(screen.getByText('Welcome back')).toBeTruthy());
     expect(translator.language).toBe('en');
-    expect(screen.getByText('Welcome back')).toBeTruthy();
     expect(field('auth-lang-btn').textContent).toBe('简体中文');
     expect(document.title).toBe('VORN Corvane');
   });
@@ -211,7 +212,7 @@ describe('messages shown before the language is switched', () => {
     run();
     await waitFor(() => expect(messageBar(kind)).toBe(zh));
     await act(async () => field('auth-lang-btn').click());
+    await waitFor(() => expect(messageBar(kind)).toBe(en));
     expect(translator.language).toBe('en');
-    expect(messageBar(kind)).toBe(en);
   });
 });

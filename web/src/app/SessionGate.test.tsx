@@ -1,21 +1,27 @@
 import { act, configure, render, screen, waitFor } from '@testing-library/react';
 import { createStore, Provider } from 'jotai';
-import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { afterAll, afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { standinBackend } from '../../tests/standinBackend';
 import type { AuthSession } from '../data/records';
 
 // Each page is a module of its own, loaded when its route first shows: in a busy run that can
 // take longer than the default second.
 configure({ asyncUtilTimeout: 5000 });
 
-// The backend stays silent: readiness comes only when a test sets it.
+// The signed-in routes talk to a stand-in of their own, never to whatever answers on the
+// default address.
+vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
+// The backend stays silent: the session is what is stored, or what a test sets.
 vi.mock('../state/session', async (importOriginal) => ({
   ...(await importOriginal<typeof import('../state/session')>()),
   useSessionBootstrap: () => undefined,
 }));
 
-const { sessionAtom, sessionReadyAtom } = await import('../state/session');
+const { standin } = await standinBackend();
+afterAll(() => standin.close());
+const { sessionAtom } = await import('../state/session');
 const { SessionGate } = await import('./SessionGate');
-const { SPLASH_SLOW_MS, SPLASH_STUCK_MS } = await import('./SplashScreen');
+const { SplashScreen, SPLASH_SLOW_MS, SPLASH_STUCK_MS } = await import('./SplashScreen');
 
 const note = () => document.querySelector('.cv-splash__note')?.textContent;
 const reloadButton = () => screen.queryByRole('button', { name: '重新加载' });
@@ -33,9 +39,11 @@ function renderGate() {
 beforeEach(() => vi.useFakeTimers());
 afterEach(() => vi.useRealTimers());
 
-describe('session gate and splash', () => {
+const storedSession = { access_token: 'a', refresh_token: 'r', user: { id: 'u1', app_metadata: {}, user_metadata: {} } } as AuthSession;
+
+describe('splash', () => {
   test('no note before 4 s, slow from 4 s, stuck with Reload from 15 s', () => {
-    renderGate();
+    render(<SplashScreen />);
     expect(screen.getByRole('progressbar', { name: '加载中…' })).toBeTruthy();
     act(() => vi.advanceTimersByTime(SPLASH_SLOW_MS - 1));
     expect(note()).toBe('');
@@ -47,27 +55,20 @@ describe('session gate and splash', () => {
     expect(note()).toBe('仍未连上服务器，请检查网络后重新加载。');
     expect(reloadButton()).toBeTruthy();
   });
+});
 
-  test('readiness before 15 s ends the splash and no stuck note follows', () => {
-    const store = renderGate();
-    act(() => vi.advanceTimersByTime(8_000));
-    act(() => store.set(sessionReadyAtom, true));
-    act(() => vi.advanceTimersByTime(10_000));
+describe('session gate', () => {
+  test('without a stored session the first render is the sign-in page, with no splash before it', () => {
+    renderGate();
     expect(document.querySelector('.cv-splash')).toBeNull();
-    expect(reloadButton()).toBeNull();
     expect(screen.getByText('欢迎回来')).toBeTruthy();
   });
 
-  test('with a session the routes show, and signing out returns to the sign-in page', async () => {
-    const store = createStore();
-    store.set(sessionReadyAtom, true);
-    store.set(sessionAtom, { access_token: 'a', refresh_token: 'r', user: { id: 'u1', app_metadata: {}, user_metadata: {} } } as AuthSession);
+  test('a stored session opens the routes without the sign-in page, and signing out returns to it', async () => {
+    localStorage.setItem('corvane-auth', JSON.stringify(storedSession));
     vi.useRealTimers();
-    render(
-      <Provider store={store}>
-        <SessionGate />
-      </Provider>,
-    );
+    const store = renderGate();
+    expect(screen.queryByText('欢迎回来')).toBeNull();
     // The overview, the page at "/".
     await waitFor(() => expect(document.getElementById('dash-new-job-btn')).not.toBeNull());
     act(() => store.set(sessionAtom, null));

@@ -1,13 +1,16 @@
 import { useAtomValue } from 'jotai';
 import { lazy, Suspense, useEffect } from 'react';
-import { readStoredSession, sessionAtom, sessionReadyAtom, useSessionBootstrap } from '../state/session';
+import { loadEveryLanguage } from '../i18n/translator';
+import { readStoredSession, sessionAtom, useSessionBootstrap } from '../state/session';
 import { AuthPage } from './AuthPage';
 import { DragStrip } from './DragStrip';
 import { SplashScreen } from './SplashScreen';
 
-const loadSignedInRoutes = () => import('./SignedInRoutes');
+// The signed-in pages write texts in a job's report language, whatever the page's language: the
+// routes show once every string table is there.
+const loadSignedInRoutes = () => Promise.all([import('./SignedInRoutes'), loadEveryLanguage()]).then(([module]) => module);
 const SignedInRoutes = lazy(() => loadSignedInRoutes().then((m) => ({ default: m.SignedInRoutes })));
-// A stored session will most likely open the signed-in routes: fetch them while it is restored.
+// A stored session opens the signed-in routes: fetch them while the entry is still starting.
 if (readStoredSession()) void loadSignedInRoutes();
 
 /** Fetches the font faces the first screen does not draw, after the frame that shows it. */
@@ -15,15 +18,11 @@ function loadLaterFaces(): void {
   requestAnimationFrame(() => setTimeout(() => void import('../styles/laterFaces'), 0));
 }
 
-/** Chooses between the splash, the sign-in page and the signed-in routes. */
+/** Chooses between the sign-in page and the signed-in routes, from the session at hand. */
 export function SessionGate() {
   useSessionBootstrap();
-  const ready = useAtomValue(sessionReadyAtom);
   const session = useAtomValue(sessionAtom);
-  useEffect(() => {
-    if (ready) loadLaterFaces();
-  }, [ready]);
-  if (!ready) return <SplashScreen />;
+  useEffect(loadLaterFaces, []);
   if (!session) {
     return (
       <>

@@ -6,8 +6,7 @@ import '@fontsource-variable/noto-sans-sc/wght.css';
 import '@fontsource-variable/jetbrains-mono/wght.css';
 import '../styles/app.css';
 import { createRoot } from 'react-dom/client';
-import { followLanguage } from '../i18n/translator';
-import '../data/backendClient';
+import { followLanguage, translatorReady } from '../i18n/translator';
 import { applyWindowChrome, isDesktop } from '../platform/desktop';
 import { installDropdownMotion } from '../ui/motion';
 import { applyTheme, followSystemScheme, readStoredTheme } from '../platform/theme';
@@ -17,9 +16,14 @@ import { AppRoot } from './AppRoot';
 import { confirmAfterGoodStart } from './startHealth';
 import { confirmWebUpdate } from '../updates/webUpdates';
 
-/** Prepares the page in its fixed order and renders the application. */
-export function boot(): void {
-  // The translator and the backend client are made when their modules load (imports above).
+/**
+ * Prepares the page in its fixed order and renders the application. The backend client is not
+ * among the steps: it is made when the session first needs it (state/session.ts).
+ */
+export async function boot(): Promise<void> {
+  // The translator is made when its module loads; a stored language other than the default
+  // has its table loaded first.
+  await translatorReady;
   followLanguage();
   applyWindowChrome();
   installDropdownMotion();

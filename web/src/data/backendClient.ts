@@ -1,15 +1,15 @@
 import { createClient, type SupabaseClient } from '@supabase/supabase-js';
-import { BACKEND_PUBLISHABLE_KEY, BACKEND_URL, CONFIG_MISSING_WARNING, backendConfigured } from './backendSettings';
+import { AUTH_STORAGE_KEY, BACKEND_PUBLISHABLE_KEY, BACKEND_URL, CONFIG_MISSING_WARNING, backendConfigured } from './backendSettings';
 import { endingRefusedSessions } from './refusedSession';
-
-/** Local-storage key of the persisted sign-in session. */
-export const AUTH_STORAGE_KEY = 'corvane-auth';
 
 if (!backendConfigured) console.warn(CONFIG_MISSING_WARNING);
 
 /**
- * The page's one backend client. The library refuses an empty key, so a missing key is
- * replaced by a stand-in text: nothing is blocked here, the calls fail at the backend instead.
+ * The page's one backend client, made when this module first loads. The first screen reaches it
+ * through `loadBackendClient`, so that the library is not part of that screen's JavaScript; the
+ * signed-in pages, which come later, import it directly. The library refuses an empty key, so a
+ * missing key is replaced by a stand-in text: nothing is blocked here, the calls fail at the
+ * backend instead.
  */
 export const backendClient: SupabaseClient = createClient(BACKEND_URL, BACKEND_PUBLISHABLE_KEY || 'missing-publishable-key', {
   auth: {

@@ -15,10 +15,27 @@ describe('translator', () => {
     ['English', 'en', 'en'],
   ])('starts with %s → %s', async (_name, stored, language) => {
     if (stored !== null) localStorage.setItem('corvane-locale', stored);
-    const { translator, followLanguage } = await freshTranslator();
+    const { translator, translatorReady, followLanguage } = await freshTranslator();
+    await translatorReady;
     followLanguage();
     expect(translator.language).toBe(language);
     expect(document.documentElement.lang).toBe(language);
+    expect(translator.t('common.error')).toBe(language === 'en' ? 'Something went wrong' : '出错了');
+  });
+
+  test('the English table is loaded on switching, and the switch shows only once it is there', async () => {
+    const { translator, loadEveryLanguage } = await freshTranslator();
+    expect(translator.hasResourceBundle('en', 'translation')).toBe(false);
+    const shown: string[] = [];
+    translator.on('languageChanged', () => shown.push(translator.t('common.error')));
+    const switching = translator.changeLanguage('en');
+    expect(translator.language).toBe('zh-CN');
+    await switching;
+    expect(shown).toEqual(['Something went wrong']);
+    // Both tables for the signed-in pages, whatever the page's language.
+    await translator.changeLanguage('zh-CN');
+    await loadEveryLanguage();
+    expect(translator.getFixedT('en')('common.error')).toBe('Something went wrong');
   });
 
   test('switching to English stores it and sets the window title', async () => {

@@ -1,18 +1,37 @@
-import i18next from 'i18next';
+import i18next, { type BackendModule } from 'i18next';
 import { initReactI18next } from 'react-i18next';
-import { STRINGS_ZH_CN } from './strings/zh-CN';
-import { STRINGS_EN } from './strings/en';
+import { STRINGS_ZH_CN, type StringTable } from './strings/zh-CN';
 import { DEFAULT_LANGUAGE, LOCALE_STORAGE_KEY, SUPPORTED_LANGUAGES, storedLanguage } from './languages';
+
+// The default language's table is every key's fallback and comes with the page. The others are
+// modules of their own, loaded the first time they are asked for: at start when one is the
+// stored language, on switching (the switch shows once the table is there), and with the
+// signed-in routes.
+const LATER_TABLES = new Map<string, () => Promise<StringTable>>([
+  ['en', () => import('./strings/en').then((module) => module.STRINGS_EN)],
+]);
+
+const laterTables: BackendModule = {
+  type: 'backend',
+  init: () => undefined,
+  read: (language, _namespace, callback) => {
+    const load = LATER_TABLES.get(language);
+    if (!load) return callback(null, {});
+    load().then(
+      (table) => callback(null, table),
+      (error: unknown) => callback(error as Error, null),
+    );
+  },
+};
 
 /** The one translation instance of the page; React screens reach it through the binding. */
 export const translator = i18next.createInstance();
 
-translator.use(initReactI18next).init({
+/** Settles once the starting language's table is there; the boot renders after it. */
+export const translatorReady: Promise<unknown> = translator.use(laterTables).use(initReactI18next).init({
   initAsync: false,
-  resources: {
-    'zh-CN': { translation: STRINGS_ZH_CN },
-    en: { translation: STRINGS_EN },
-  },
+  resources: { 'zh-CN': { translation: STRINGS_ZH_CN } },
+  partialBundledLanguages: true,
   lng: storedLanguage(),
   fallbackLng: DEFAULT_LANGUAGE,
   supportedLngs: [...SUPPORTED_LANGUAGES],
@@ -22,6 +41,11 @@ translator.use(initReactI18next).init({
   returnEmptyString: true,
   showSupportNotice: false,
 });
+
+/** Loads every language's table, for screens that write texts in a language other than the page's. */
+export function loadEveryLanguage(): Promise<void> {
+  return translator.loadLanguages([...SUPPORTED_LANGUAGES]);
+}
 
 /** Sets the document's language and the window title (which follows document.title). */
 export function applyDocumentLanguage(language: string): void {

@@ -1,7 +1,8 @@
 // Sign-in, sign-up, sign-out and the profile update, as mutations of the shared cache. The
-// auth mutations carry a password: they get no cache time, so it does not stay behind.
+// auth mutations carry a password: they get no cache time, so it does not stay behind. The
+// sign-in page draws them, so they load the backend client when they run.
 import { atomWithMutation, queryClientAtom } from 'jotai-tanstack-query';
-import { backendClient } from '../data/backendClient';
+import { loadBackendClient } from '../data/loadBackendClient';
 import { mutationKeys } from '../data/mutationKeys';
 import { queryKeys } from '../data/queryKeys';
 import type { Profile } from '../data/records';
@@ -40,7 +41,8 @@ export const signInAtom = atomWithMutation(() => ({
   mutationKey: mutationKeys.auth.signIn,
   gcTime: 0,
   mutationFn: async ({ email, password }: SignInInput) => {
-    const { data, error } = await backendClient.auth.signInWithPassword({ email, password });
+    const client = await loadBackendClient();
+    const { data, error } = await client.auth.signInWithPassword({ email, password });
     if (error) throw error;
     return data;
   },
@@ -50,10 +52,11 @@ export const signUpAtom = atomWithMutation(() => ({
   mutationKey: mutationKeys.auth.signUp,
   gcTime: 0,
   mutationFn: async ({ email, password, displayName, inviteCode }: SignUpInput) => {
-    const check = await backendClient.rpc('invitation_valid', { p_code: inviteCode });
+    const client = await loadBackendClient();
+    const check = await client.rpc('invitation_valid', { p_code: inviteCode });
     if (check.error) throw check.error;
     if (check.data !== true) throw new InvalidInviteError();
-    const { data, error } = await backendClient.auth.signUp({
+    const { data, error } = await client.auth.signUp({
       email,
       password,
       options: { data: { ...(displayName ? { display_name: displayName } : {}), invite_code: inviteCode } },
@@ -67,7 +70,8 @@ export const signOutAtom = atomWithMutation((get) => ({
   mutationKey: mutationKeys.auth.signOut,
   gcTime: 0,
   mutationFn: async () => {
-    const { error } = await backendClient.auth.signOut();
+    const client = await loadBackendClient();
+    const { error } = await client.auth.signOut();
     if (error) throw error;
   },
   onSuccess: () => get(queryClientAtom).clear(),
@@ -78,7 +82,8 @@ export const updateProfileAtom = atomWithMutation((get) => ({
   mutationFn: async (patch: ProfilePatch) => {
     const userId = get(userIdAtom);
     if (!userId) throw new Error('not signed in');
-    const { data, error } = await backendClient.from('profiles').update(patch).eq('id', userId).select(PROFILE_COLUMNS).maybeSingle();
+    const client = await loadBackendClient();
+    const { data, error } = await client.from('profiles').update(patch).eq('id', userId).select(PROFILE_COLUMNS).maybeSingle();
     if (error) throw error;
     if (!data) throw new ProfileNotUpdatedError();
     return data as Profile;

@@ -9,7 +9,7 @@ vi.mock('../data/backendClient', async () => (await import('../../tests/standinB
 
 const backend = await standinBackend();
 const { backendClient, standin } = backend;
-const { SESSION_FALLBACK_MS, isAdminAtom, profileAtom, readStoredSession, sessionAtom, sessionReadyAtom, useSessionBootstrap, userIdAtom } = await import('./session');
+const { isAdminAtom, profileAtom, readStoredSession, sessionAtom, useSessionBootstrap, userIdAtom } = await import('./session');
 const { InvalidInviteError, ProfileNotUpdatedError, signInAtom, signOutAtom, signUpAtom, updateProfileAtom } = await import('./auth');
 
 const setup = storeWrapper;
@@ -39,6 +39,11 @@ describe('readStoredSession', () => {
     if (stored !== null) localStorage.setItem('corvane-auth', stored);
     expect(readStoredSession()?.user.id ?? null).toBe(userId);
   });
+
+  it('storage that refuses to be read holds none', () => {
+    const refusing = { getItem: () => { throw new DOMException('storage is off', 'SecurityError'); } };
+    expect(readStoredSession(refusing)).toBeNull();
+  });
 });
 
 describe('useSessionBootstrap', () => {
@@ -56,33 +61,25 @@ describe('useSessionBootstrap', () => {
     return { answer: (s: AuthSession | null) => answer(s), emit: (e: string, s: AuthSession | null) => emit(e, s), setAuth };
   }
 
-  it('shows the stored session after 8 s of silence, and the late answer replaces it', async () => {
-    vi.useFakeTimers({ toFake: ['setTimeout', 'clearTimeout'] });
+  it('starts with the stored session before the backend answers, and the answer replaces it', async () => {
     localStorage.setItem('corvane-auth', JSON.stringify(session('stored')));
     const backendSilence = silentBackend();
     const { store, wrapper } = setup();
-    renderHook(() => useSessionBootstrap(), { wrapper });
-    act(() => vi.advanceTimersByTime(SESSION_FALLBACK_MS - 1));
-    expect(store.get(sessionReadyAtom)).toBe(false);
-    act(() => vi.advanceTimersByTime(1));
-    expect(store.get(sessionReadyAtom)).toBe(true);
     expect(store.get(userIdAtom)).toBe('stored');
+    renderHook(() => useSessionBootstrap(), { wrapper });
     await act(async () => backendSilence.answer(session('answered')));
     expect(store.get(userIdAtom)).toBe('answered');
-  });
-
-  it('with no session stored, is ready at once and signed out, without waiting for the backend', () => {
-    silentBackend();
-    const { store, wrapper } = setup();
-    renderHook(() => useSessionBootstrap(), { wrapper });
-    expect(store.get(sessionReadyAtom)).toBe(true);
+    // A stored session the backend has ended (its refresh refused) brings back the sign-in page.
+    await act(async () => backendSilence.emit('SIGNED_OUT', null));
     expect(store.get(sessionAtom)).toBeNull();
   });
 
   it('follows session events: a sign-out clears the cache, a session hands its token to the feeds', async () => {
     const events = silentBackend();
     const { store, queryClient, wrapper } = setup();
+    localStorage.setItem('corvane-auth', JSON.stringify(session('stored')));
     renderHook(() => useSessionBootstrap(), { wrapper });
+    await waitFor(() => expect(backendClient.auth.onAuthStateChange).toHaveBeenCalled());
     act(() => events.emit('SIGNED_IN', session('u1', { access_token: 'fresh-token' })));
     expect(store.get(userIdAtom)).toBe('u1');
     expect(events.setAuth).toHaveBeenCalledWith('fresh-token');
@@ -96,8 +93,7 @@ describe('useSessionBootstrap', () => {
     await backendClient.auth.signInWithPassword({ email: 'root@example.test', password: 'root-password' });
     const { store, wrapper } = setup();
     renderHook(() => useSessionBootstrap(), { wrapper });
-    await waitFor(() => expect(store.get(sessionReadyAtom)).toBe(true));
-    expect(store.get(isAdminAtom)).toBe(true);
+    await waitFor(() => expect(store.get(isAdminAtom)).toBe(true));
   });
 });
 

@@ -1,15 +1,19 @@
-// Where the maker publishes updates: the backend's public bucket `app-updates`, addressed
-// through the one backend client.
-import { backendClient } from '../data/backendClient';
+// Where the maker publishes updates: the backend's public bucket `app-updates`, read with plain
+// web requests. Its address is built as the backend client builds it, without loading the
+// client for it.
+import { BACKEND_URL } from '../data/backendSettings';
 
 export const UPDATES_BUCKET = 'app-updates';
 
-function publicUrl(path: string): string {
-  return backendClient.storage.from(UPDATES_BUCKET).getPublicUrl(path).data.publicUrl;
+/** A public bucket's address under the backend's storage, without a trailing "/". */
+export function publicBucketUrl(backendUrl: string, bucket: string): string {
+  const base = backendUrl.trim();
+  const storage = new URL('storage/v1', base.endsWith('/') ? base : `${base}/`).href.replace(/\/$/, '');
+  return encodeURI(`${storage}/object/public/${bucket}`);
 }
 
 /** The bucket's public address, without a trailing "/". */
-export const UPDATES_BASE_URL = publicUrl('').replace(/\/+$/, '');
+export const UPDATES_BASE_URL = publicBucketUrl(BACKEND_URL, UPDATES_BUCKET);
 export const DESKTOP_MANIFEST_URL = `${UPDATES_BASE_URL}/desktop/latest.json`;
 export const WEB_MANIFEST_URL = `${UPDATES_BASE_URL}/web/latest.json`;
 

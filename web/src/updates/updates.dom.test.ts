@@ -9,6 +9,11 @@ import { installFakeHost } from '../../tests/fakeHost';
 import { standinBackend } from '../../tests/standinBackend';
 
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
+// The updates bucket's address is built from the backend's address, here the stand-in's.
+vi.mock('../data/backendSettings', async (importOriginal) => ({
+  ...(await importOriginal<typeof import('../data/backendSettings')>()),
+  BACKEND_URL: (await (await import('../../tests/standinBackend')).standinBackend()).standin.url,
+}));
 
 const answers: Record<string, unknown> = {};
 const host = installFakeHost(window, { answers });

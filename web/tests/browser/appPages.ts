@@ -1,4 +1,5 @@
 import type { Browser, BrowserContext, Page } from 'playwright-core';
+import { STANDIN_URL } from '../../build-settings';
 import { installFakeHost, type FakeHostOptions } from '../fakeHost';
 import { launchChromium } from './chromium';
 import { serveDist } from './serveDist';
@@ -23,6 +24,8 @@ export interface OpenOptions {
   context?: Parameters<Browser['newContext']>[0];
   /** Runs the page as on the desktop, over the fake host. */
   desktop?: FakeHostOptions | true;
+  /** A script run in the page before any of its own. */
+  initScript?: string;
 }
 
 export interface OpenPage {
@@ -37,8 +40,12 @@ export async function startApp() {
   const site = await serveDist();
   const browser = await launchChromium();
 
-  async function open({ storage = {}, hash = '', context: contextOptions = {}, desktop }: OpenOptions = {}): Promise<OpenPage> {
+  async function open({ storage = {}, hash = '', context: contextOptions = {}, desktop, initScript }: OpenOptions = {}): Promise<OpenPage> {
     const context: BrowserContext = await browser.newContext(contextOptions);
+    // No backend runs for these pages: on a shared machine something else may answer on the
+    // built-in backend address, and its refusals would sign the stored sessions out.
+    await context.route(`${STANDIN_URL}/**`, (route) => route.abort('connectionrefused'));
+    await context.routeWebSocket(`${STANDIN_URL.replace(/^http/, 'ws')}/**`, (socket) => socket.close());
     await context.addInitScript((entries) => {
       if (sessionStorage.getItem('seeded')) return;
       sessionStorage.setItem('seeded', '1');
@@ -48,6 +55,7 @@ export async function startApp() {
       const options = desktop === true ? {} : desktop;
       await context.addInitScript(`(${installFakeHost.toString()})(window, ${JSON.stringify(options)});`);
     }
+    if (initScript) await context.addInitScript(initScript);
     const page = await context.newPage();
     const errors: string[] = [];
     page.on('pageerror', (error) => errors.push(error.message));

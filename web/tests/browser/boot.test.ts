@@ -1,4 +1,5 @@
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
+import type { Page } from 'playwright-core';
 import { rootAttribute, startApp, storedSession, type OpenOptions } from './appPages';
 
 let app: Awaited<ReturnType<typeof startApp>>;
@@ -9,6 +10,16 @@ beforeAll(async () => {
 afterAll(() => app?.close());
 
 const openPage = (storage: Record<string, string>, hash = '', context: OpenOptions['context'] = {}) => app.open({ storage, hash, context });
+
+/** The scripts the page has fetched so far, by file name. */
+const scriptsOf = (page: Page) =>
+  page.evaluate(() =>
+    performance
+      .getEntriesByType('resource')
+      .map((entry) => new URL(entry.name).pathname)
+      .filter((path) => path.endsWith('.js'))
+      .map((path) => path.slice(path.lastIndexOf('/') + 1)),
+  );
 
 describe('the built application in chromium', () => {
   test('boots to the sign-in page in Chinese, dark, with the browser chrome', async () => {
@@ -22,6 +33,34 @@ describe('the built application in chromium', () => {
     // The inline style of the page applies under the policy only through its nonce.
     expect(await page.evaluate(() => getComputedStyle(document.body).margin)).toBe('0px');
     expect(errors).toEqual([]);
+    await close();
+  });
+
+  test('the sign-in page comes without the backend client, the English table or the signed-in pages', async () => {
+    const { page, errors, close } = await openPage({});
+    await page.getByText('欢迎回来').waitFor();
+    const entry = await page.evaluate(() => document.querySelector<HTMLScriptElement>('script[type=module]')!.src);
+    const entrySource = await (await page.request.get(entry)).text();
+    expect(entrySource).not.toContain('GoTrueClient');
+    expect(entrySource).not.toContain('Welcome back');
+    // The backend client comes when the page signs in or up, the signed-in pages after that.
+    await new Promise((done) => setTimeout(done, 500));
+    expect((await scriptsOf(page)).filter((name) => /^(backendClient|en|SignedInRoutes|keySealing)-/.test(name))).toEqual([]);
+
+    await page.locator('#auth-lang-btn').click();
+    await page.getByText('Welcome back').waitFor();
+    expect(await scriptsOf(page)).toContainEqual(expect.stringMatching(/^en-/));
+    expect(errors).toEqual([]);
+    await close();
+  });
+
+  test('a stored session opens the signed-in routes without showing the sign-in page first', async () => {
+    // Notes every text the page shows, from before its first render.
+    const initScript = `new MutationObserver(() => { if (document.body?.innerText.includes('欢迎回来')) window.sawSignIn = true; })
+      .observe(document, { childList: true, subtree: true, characterData: true });`;
+    const { page, close } = await app.open({ storage: { 'corvane-auth': storedSession() }, initScript });
+    await page.locator('#dash-new-job-btn').waitFor();
+    expect(await page.evaluate(() => (window as { sawSignIn?: boolean }).sawSignIn ?? false)).toBe(false);
     await close();
   });
 

@@ -8,10 +8,13 @@ import '../../../src/styles/signed-in.css';
 import { IxApplicationContext } from '@siemens/ix-react';
 import { useState, type ReactNode } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
-import { translator } from '../../../src/i18n/translator';
+import { loadEveryLanguage, translator } from '../../../src/i18n/translator';
 import type { Pin } from '../../../src/viewers';
 import { DrawingCompareView } from '../../../src/viewers/dxf/DrawingCompareView';
 import { DxfDrawingViewer } from '../../../src/viewers/dxf/DxfDrawingViewer';
+
+// The screens shown here are signed-in screens, which start with every string table loaded.
+await loadEveryLanguage();
 
 let root: Root | undefined;
 const pins: [number, number][] = [];

@@ -13,7 +13,7 @@ import { createRoot, type Root } from 'react-dom/client';
 import { createHashRouter, RouterProvider } from 'react-router';
 import { queryKeys } from '../../../src/data/queryKeys';
 import type { Job, JobArtifact } from '../../../src/data/records';
-import { translator } from '../../../src/i18n/translator';
+import { loadEveryLanguage, translator } from '../../../src/i18n/translator';
 import { loadQuotationEditor } from '../../../src/quote';
 import { loadQuoteEngine, previewQuotation } from '../../../src/quote/engine';
 import type { Doc } from '../../../src/quote/records';
@@ -41,6 +41,8 @@ let router: ReturnType<typeof createHashRouter> | null = null;
 
 /** Prices the document as the agent's version would have, and opens the editor on it. */
 async function open(docText: string, options: { language?: string; locale?: string; number?: string } = {}): Promise<void> {
+  // A signed-in screen: every string table is there before it shows.
+  await loadEveryLanguage();
   await translator.changeLanguage(options.language ?? 'en');
   const engine = await loadQuoteEngine();
   const doc = JSON.parse(docText) as Doc;

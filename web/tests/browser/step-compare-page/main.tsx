@@ -7,8 +7,11 @@ import '../../../src/styles/signed-in.css';
 import './page.css';
 import { IxApplicationContext } from '@siemens/ix-react';
 import { createRoot, type Root } from 'react-dom/client';
-import { translator } from '../../../src/i18n/translator';
+import { loadEveryLanguage, translator } from '../../../src/i18n/translator';
 import { StepCompareView } from '../../../src/viewers/step/StepCompareView';
+
+// The screens shown here are signed-in screens, which start with every string table loaded.
+await loadEveryLanguage();
 
 export interface WorkerNote {
   name: string;

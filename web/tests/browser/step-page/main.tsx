@@ -8,12 +8,15 @@ import './page.css';
 import { IxApplicationContext } from '@siemens/ix-react';
 import { lazy, Suspense, useState } from 'react';
 import { createRoot, type Root } from 'react-dom/client';
-import { translator } from '../../../src/i18n/translator';
+import { loadEveryLanguage, translator } from '../../../src/i18n/translator';
 import { FileViewer, ImageViewer, type Pin } from '../../../src/viewers';
 import { joinFrames, type DrawingFrame, type DrawingView } from '../../../src/viewers/drawingView';
 import type { CameraView } from '../../../src/viewers/step/stepCamera';
 import type { CanvasSize } from '../../../src/viewers/step/stepView';
 import { useViewSync } from '../../../src/viewers/useViewSync';
+
+// The screens shown here are signed-in screens, which start with every string table loaded.
+await loadEveryLanguage();
 
 export type Scenario =
   | { kind: 'file'; name: string; bytes: number[]; narrow?: boolean }

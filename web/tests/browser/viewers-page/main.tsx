@@ -12,10 +12,13 @@ import { useState } from 'react';
 import { createRoot } from 'react-dom/client';
 import { queryKeys } from '../../../src/data/queryKeys';
 import type { JobArtifact } from '../../../src/data/records';
-import { translator } from '../../../src/i18n/translator';
+import { loadEveryLanguage, translator } from '../../../src/i18n/translator';
 import { ArchiveBrowser } from '../../../src/jobs/ArchiveBrowser';
 import type { ArchiveEntry } from '../../../src/ui/archives';
 import { ArchiveEntryViewer } from '../../../src/viewers';
+
+// The screens shown here are signed-in screens, which start with every string table loaded.
+await loadEveryLanguage();
 
 const ARCHIVE: JobArtifact = {
   id: 'bundle',

@@ -8,10 +8,13 @@ import '../../../src/styles/app.css';
 import '../../../src/styles/signed-in.css';
 import { IxApplicationContext } from '@siemens/ix-react';
 import { createRoot } from 'react-dom/client';
-import { translator } from '../../../src/i18n/translator';
+import { loadEveryLanguage, translator } from '../../../src/i18n/translator';
 import { StepViewer } from '../../../src/viewers/step/StepViewer';
 import { runStepWorker } from '../../../src/viewers/step/stepWorker';
 import { BOX, perforatedPlate, stepBytes } from '../../stepFixtures';
+
+// The screens shown here are signed-in screens, which start with every string table loaded.
+await loadEveryLanguage();
 
 const report = (text: string) => {
   if (!document.title.startsWith('model ') && !document.title.startsWith('bench')) document.title = text;
