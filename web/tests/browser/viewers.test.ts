@@ -36,8 +36,12 @@ test('a stored archive is listed and its entries open in their viewers, with not
   await page.locator('body[data-ready="true"]').waitFor({ state: 'attached' });
   await page.evaluate((bytes) => (window as unknown as { corvaneViewers: { show(b: number[]): void } }).corvaneViewers.show(bytes), [...ARCHIVE]);
 
-  await page.getByText('5 file(s), 4 viewable').waitFor();
-  expect(await page.locator('#arc ix-button').evaluateAll((buttons) => buttons.map((button) => button.id))).toEqual(['arc-view-0', 'arc-view-1', 'arc-view-2', 'arc-view-3']);
+  await page.getByText('5 file(s), 5 viewable').waitFor();
+  expect(await page.locator('#arc ix-button').evaluateAll((buttons) => buttons.map((button) => button.id))).toEqual(['arc-view-0', 'arc-view-1', 'arc-view-2', 'arc-view-3', 'arc-view-4']);
+
+  // Plain text shows as written.
+  await view(page, 4);
+  await expect.poll(() => page.locator('#entry pre.rk-text-doc').textContent()).toBe('hello');
 
   // The picture is decoded, shown at 1:1 and centred in its canvas; the wheel zooms it.
   await view(page, 3);
