@@ -48,7 +48,8 @@ async function timeEdit(page: Page, sheet: Sheet, quantity: number): Promise<num
       }
     });
   }, sheet);
-  await input.press('Enter');
+  // At a thousand lines a commit of the whole document can hold the page for many seconds.
+  await input.press('Enter', { timeout: 300_000 });
   return page.evaluate(() => (window as unknown as { qeBench: Promise<number> }).qeBench);
 }
 
@@ -85,9 +86,13 @@ try {
     await page.evaluate((text) => (window as unknown as { qeHarness: { open(text: string): Promise<void> } }).qeHarness.open(text), JSON.stringify(doc));
     await page.locator('#qe-doc-client [data-f="draft.items.0.quantity"]').waitFor({ timeout: 120_000 });
     const edits: Record<Sheet, number[]> = { client: [], internal: [] };
+    // Every edit commits a quantity the document does not hold yet (the bench quotation's first
+    // line has 1), on both sheets alike: an edit that commits the value already there prices nothing.
+    let quantity = 30;
     for (const sheet of ['client', 'internal'] as const) {
       for (let run = 0; run < RUNS; run += 1) {
-        edits[sheet].push(await timeEdit(page, sheet, 30 + run));
+        edits[sheet].push(await timeEdit(page, sheet, quantity));
+        quantity += 1;
         // The hidden sheet catches up after the frame; the next edit starts from a settled page.
         await page.waitForTimeout(lines * 8 + 200);
       }
