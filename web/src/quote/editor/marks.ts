@@ -17,9 +17,12 @@ export function issueElements(root: Root, path: string): Element[] {
   return [];
 }
 
-/** The changed and error marks of one mounted document, with the titles they replaced. */
+/**
+ * The changed and error marks of one mounted document, with the titles they replaced. A patch
+ * may since have given an element the title of a new document: that one stays.
+ */
 export class DocumentMarks {
-  private replaced = new Map<Element, string | null>();
+  private replaced = new Map<Element, { title: string | null; set: string }>();
 
   /** The titles belong to a document that is gone. */
   forget(): void {
@@ -28,7 +31,8 @@ export class DocumentMarks {
 
   clear(root: Root): void {
     for (const el of root.querySelectorAll('.rk-qe-changed, .rk-qe-error')) el.classList.remove('rk-qe-changed', 'rk-qe-error');
-    for (const [el, title] of this.replaced) {
+    for (const [el, { title, set }] of this.replaced) {
+      if (el.getAttribute('title') !== set) continue;
       if (title === null) el.removeAttribute('title');
       else el.setAttribute('title', title);
     }
@@ -57,8 +61,9 @@ export class DocumentMarks {
       titles.set(titled, [...(titles.get(titled) ?? []), ...list]);
     }
     for (const [el, list] of titles) {
-      this.replaced.set(el, el.getAttribute('title'));
-      el.setAttribute('title', list.join('\n'));
+      const set = list.join('\n');
+      this.replaced.set(el, { title: el.getAttribute('title'), set });
+      el.setAttribute('title', set);
     }
   }
 }
@@ -102,11 +107,13 @@ function firstRowSpan(body: Element): number {
 
 /**
  * Puts one "+" button per kind into a new last child of every list that takes rows: a row
- * spanning the table for a table body, an entry for a list, else a block.
+ * spanning the table for a table body, an entry for a list, else a block. A list that kept its
+ * buttons through a patch keeps them.
  */
 export function addListButtons(root: Root, adds: (list: string) => readonly AddKind[], onAdd: (list: string, kind: string) => void): void {
   const page = root.ownerDocument ?? document;
   for (const list of Array.from(root.querySelectorAll('[data-list]'))) {
+    if (list.lastElementChild?.classList.contains('rk-qe-adds')) continue;
     const path = list.getAttribute('data-list') ?? '';
     const kinds = adds(path);
     if (kinds.length === 0) continue;
