@@ -136,30 +136,34 @@ export function EditableDocument(props: EditableDocumentProps) {
     setMounted(next);
   }, [html, i18n.language]);
 
+  // A patched document keeps its desk, its root and its layer: what hangs on them stays.
+  const desk = mounted?.desk ?? null;
+  const layer = mounted?.layer ?? null;
+
   // Zoom: the A4 sheet shrinks to the host's width, never grows.
   useLayoutEffect(() => {
-    if (!isCurrent(mounted)) return;
+    if (!desk) return;
     const host = hostRef.current!;
     const apply = () => {
       const width = host.clientWidth;
       // A hidden sheet has no width; it keeps its zoom until it is shown again.
-      if (width > 0) mounted.desk.style.setProperty('zoom', String(fitZoom(width)));
+      if (width > 0) desk.style.setProperty('zoom', String(fitZoom(width)));
       setHasWidth(width > 0);
     };
     apply();
     const observer = new ResizeObserver(apply);
     observer.observe(host);
     return () => observer.disconnect();
-  }, [mounted]);
+  }, [desk]);
 
   useLayoutEffect(() => {
-    mounted?.desk.classList.toggle('rk-qe-locked', locked);
-  }, [mounted, locked]);
+    desk?.classList.toggle('rk-qe-locked', locked);
+  }, [desk, locked]);
 
   // Picks: a press on a value keeps the focus where it is (an open inline editor stays), the click picks.
   useEffect(() => {
-    if (!isCurrent(mounted)) return;
-    const { root, layer } = mounted;
+    if (!desk || !layer) return;
+    const root = desk.getRootNode() as ShadowRoot;
     const valueOf = (event: Event): Element | null => {
       const start = event.composedPath()[0];
       if (!(start instanceof Element) || layer.contains(start)) return null;
@@ -203,7 +207,7 @@ export function EditableDocument(props: EditableDocumentProps) {
       root.removeEventListener('click', click);
       root.removeEventListener('pointermove', move);
     };
-  }, [mounted]);
+  }, [desk, layer]);
 
   useEffect(() => {
     const host = hostRef.current!;
