@@ -279,6 +279,19 @@ describe('keys of the inline editors', () => {
     expect(await text(page, 'client', '[data-f="draft.customer.company"]')).toBe('ACME');
   });
 
+  test('on a 200-line quotation, keys typed straight after a commit land in the next value', async () => {
+    const { page, problems } = await openEditor({ ...benchQuotation(200), pricing: {} });
+    const input = await editValue(page, 'client', '[data-f="draft.items.0.quantity"]');
+    await input.fill('7');
+    // No wait for the re-price: the keys follow one another as fast as the driver sends them.
+    await page.keyboard.press('Tab');
+    await page.keyboard.type('box');
+    await page.keyboard.press('Enter');
+    await expect.poll(() => text(page, 'client', '[data-f="draft.items.0.unit"]'), { timeout: 20_000 }).toBe('box');
+    expect(await text(page, 'client', '[data-f="draft.items.0.quantity"]')).toBe('7');
+    expect(problems).toEqual([]);
+  }, 120_000);
+
   test('keys while an input method composes belong to it', async () => {
     const { page } = await openEditor(cabinet());
     const input = await editValue(page, 'client', '[data-f="draft.project"]');
