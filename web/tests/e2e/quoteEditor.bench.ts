@@ -8,8 +8,9 @@
 //   cd web && xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
 //     npx tsx tests/e2e/quoteEditor.bench.ts [--runs N]
 import { loadBuiltQuoteEngine } from '../../standin/builtQuoteEngine';
-import { previewQuotation } from '../../src/quote/engine';
+import type { QuoteEngine } from '../../src/quote/engine';
 import type { Doc } from '../../src/quote/records';
+import { storeQuotationOutputs } from '../quotationJob';
 import { armEditClock, documentOf, median, quantities, runsOf, SIZES, type Sheet } from '../editBench';
 import { signUp, USER } from './roads/account';
 import { startWorld, type World } from './world';
@@ -19,23 +20,12 @@ const ENTER = '\uE007';
 const SELECT_ALL = ['\uE009', 'a', '\uE009']; // Control down, a, Control up
 
 /** A finished quotation job of the user's whose data file is the bench quotation of `lines` lines. */
-function seedQuotation(world: World, engine: NonNullable<Awaited<ReturnType<typeof loadBuiltQuoteEngine>>>, lines: number): string {
+function seedQuotation(world: World, engine: QuoteEngine, lines: number): string {
   const { standin } = world;
   const owner = standin.db.find('profiles', 'display_name', USER.name)!.id as string;
   const job = standin.seed('jobs', { owner_id: owner, title: `Bench ${lines}`, builtin_agent: 'tavelo', status: 'succeeded', last_revision_no: 0 })[0]!;
   const id = job.id as string;
-  const priced = previewQuotation(engine, documentOf(lines) as unknown as Doc, 'QT-20250301-001', '2025-03-01', 'en', false);
-  if (!priced.quote) throw new Error(`the bench quotation did not price: ${JSON.stringify(priced.errors)}`);
-  const files: Record<string, string> = {
-    'quotation.html': priced.client_html!,
-    'cost-breakdown.html': priced.internal_html!,
-    'quotation.json': JSON.stringify(priced.quote),
-  };
-  for (const [name, text] of Object.entries(files)) {
-    const path = `${id}/output/${name}`;
-    standin.storage.put('job-artifacts', path, text);
-    standin.seed('job_artifacts', { job_id: id, kind: 'output', name, storage_path: path, size_bytes: Buffer.byteLength(text) });
-  }
+  storeQuotationOutputs(standin, engine, id, documentOf(lines) as unknown as Doc);
   return id;
 }
 
