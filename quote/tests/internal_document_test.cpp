@@ -18,6 +18,7 @@ namespace corvane::quote {
 namespace {
 
 using testing::elements_with;
+using testing::Scan;
 using testing::scan_html;
 using testing::text_of;
 
@@ -216,6 +217,29 @@ TEST(InternalDocument, FormulaTextsOnlyInInteractiveDocuments) {
   EXPECT_FALSE(explain("quote.number").has_value());
   EXPECT_FALSE(explain("line.7.hours").has_value());
   EXPECT_FALSE(explain("line.x.hours").has_value());
+}
+
+TEST(InternalDocument, AFigureShownAgainCarriesItsFormulaOnce) {
+  Quote q = priced(doc(item("Box", R"(, "processes": [{"process": "装配调试", "hours": 1}, {"process": "焊接", "hours": 2}])")));
+  ASSERT_TRUE(q.complete);
+  Scan scan = scan_html(render_internal(q, true));
+  ASSERT_TRUE(scan.errors.empty());
+  // The summary row, the parts table's foot and the roll-up all show the material cost.
+  for (std::string derived : {"line.0.material_cost", "line.0.labor_cost", "totals.incl_tax"}) {
+    SCOPED_TRACE(derived);
+    auto shown = elements_with(scan, "data-d", derived);
+    ASSERT_GE(shown.size(), 2u);
+    EXPECT_TRUE(shown[0].has("data-formula"));
+    EXPECT_TRUE(shown[0].has("data-inputs"));
+    for (std::size_t k = 1; k < shown.size(); ++k) {
+      EXPECT_FALSE(shown[k].has("data-formula"));
+      EXPECT_FALSE(shown[k].has("data-inputs"));
+    }
+  }
+  // Every process line is costed at the labour rate, which the inputs name once.
+  EXPECT_EQ(elements_with(scan, "data-d", "line.0.labor_cost")[0].value("data-inputs"),
+            "line.0.processes.0.hours pricing.labor_redundancy pricing.labor_rate "
+            "line.0.processes.1.hours line.0.processes.2.hours");
 }
 
 TEST(InternalDocument, HandSetHoursAndPriceCarryTheComputedValue) {

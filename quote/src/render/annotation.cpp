@@ -175,7 +175,8 @@ void write_value(html::Builder& out, const RenderContext& context, Annotation a,
   if (!a.hand && !a.derived.empty() && !context.available.shows(a.derived)) text = kMissing;
   trim(a, context);
   std::optional<Explanation> formula;
-  if (context.interactive && !a.derived.empty() && context.explain)
+  if (context.interactive && !a.derived.empty() && context.explain &&
+      context.explained->insert(a.derived).second)
     formula = context.explain(a.derived);
   const Explanation* f = formula ? &*formula : nullptr;
 

@@ -6,9 +6,11 @@
 #include <cstddef>
 #include <functional>
 #include <initializer_list>
+#include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_set>
 #include <vector>
 
 #include "html.hpp"
@@ -63,6 +65,11 @@ struct RenderContext {
   bool interactive = false;
   Availability available;
   Explainer explain;  // empty: no formula texts
+  // The derived figures whose formula the document carries already. A figure shown more than
+  // once (a line's costs in the summary, its card's tables and its roll-up) carries its formula
+  // on its first element only; the editor finds it there from the others.
+  std::shared_ptr<std::unordered_set<std::string>> explained =
+      std::make_shared<std::unordered_set<std::string>>();
 };
 
 inline constexpr std::string_view kMissing = "—";

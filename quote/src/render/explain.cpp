@@ -35,7 +35,7 @@ class Expr {
       text_ += ' ';
     }
     text_ += value;
-    if (!path.empty()) {
+    if (!path.empty() && !repeats(path)) {
       if (!inputs_.empty()) inputs_ += ' ';
       inputs_ += path;
     }
@@ -60,6 +60,18 @@ class Expr {
   }
 
  private:
+  // A rate or library value listed already (a line's direct labour uses the labour rate once
+  // per process). Other operands come once each.
+  bool repeats(std::string_view path) const {
+    if (path.substr(0, 8) != "pricing.") return false;
+    std::string_view all = inputs_.view();
+    for (std::size_t at = all.find(path); at != std::string_view::npos; at = all.find(path, at + 1)) {
+      std::size_t end = at + path.size();
+      if ((at == 0 || all[at - 1] == ' ') && (end == all.size() || all[end] == ' ')) return true;
+    }
+    return false;
+  }
+
   // An expression runs to some hundred bytes and a few operands: room is made at once.
   void make_room() {
     if (!text_.empty()) return;

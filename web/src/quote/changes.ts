@@ -34,6 +34,11 @@ export function matchRows<T>(
   const m = newer.length;
   const oldKeys = older.map(keyOf);
   const newKeys = newer.map(keyOf);
+  // Every row keeps its key in its place (an edit of a value that names no row): a key's score
+  // outweighs all the exact matches together, so the only best match pairs each row with itself.
+  if (n === m && oldKeys.every((key, i) => key === newKeys[i])) {
+    return { pairs: oldKeys.map((_, i) => [i, i] as [number, number]), removed: [], added: [] };
+  }
   const oldJson = older.map(sortedJson);
   const newJson = newer.map(sortedJson);
   const d = Math.min(n, m) + 1;

@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { mountShadowDocument } from './mountShadowDocument';
-import { ANNOTATION_ATTRIBUTES, cleanCss, sanitizeHtml } from './sanitizeHtml';
+import { ANNOTATION_ATTRIBUTES, cleanCss, sanitizeFragment, sanitizeHtml } from './sanitizeHtml';
 
 /** The cleaned body as markup. */
 function cleaned(html: string): string {
@@ -70,6 +70,22 @@ describe('sanitizeHtml keeps only the allowed elements and attributes', () => {
     expect(style('<div style="background-image: url(https://example.test/t.png)">x</div>')).toBe('background-image: none;');
     expect(style(`<div style="background-image: url(${PNG})">x</div>`)).toContain(PNG);
     expect(style('<div style="width: 20%">x</div>')).toBe('width: 20%;');
+  });
+});
+
+describe('sanitizeFragment cleans a piece of a body under the same rules', () => {
+  const markup = (html: string) => {
+    const holder = document.createElement('div');
+    holder.appendChild(sanitizeFragment(html));
+    return holder.innerHTML;
+  };
+
+  test.each([
+    ['table rows without a table', '<tr data-row="draft.items.0" onclick="x()"><td class="pq-r">1</td></tr><tr><td>2</td></tr>', '<tr data-row="draft.items.0"><td class="pq-r">1</td></tr><tr><td>2</td></tr>'],
+    ['a section with a script, a link and a style', '<section class="pq-card"><script>x()</script><a href="http://x">t</a><style>p{}</style></section>', '<section class="pq-card">t</section>'],
+    ['a template end inside the piece', '<p>a</p></template><img src="http://x" onerror="x()"><p>b</p>', '<p>a</p>'],
+  ])('%s', (_name, html, expected) => {
+    expect(markup(html)).toBe(expected);
   });
 });
 

@@ -106,6 +106,19 @@ export function cleanCss(css: string): string {
  * finds something; otherwise the sheet stays as written.
  */
 function cleanSheet(css: string): string {
+  if (lastSheet?.css === css) return lastSheet.cleaned;
+  const cleaned = readCleanSheet(css);
+  lastSheet = { css, cleaned };
+  return cleaned;
+}
+
+/**
+ * The last sheet cleaned: a document shown again after an edit carries the same style text, and
+ * the browser's reading of it is the dearest part of cleaning it.
+ */
+let lastSheet: { css: string; cleaned: string } | null = null;
+
+function readCleanSheet(css: string): string {
   const cleaned = cleanCss(css);
   if (typeof CSSStyleSheet !== 'function' || !('replaceSync' in CSSStyleSheet.prototype)) return cleaned;
   const sheet = new CSSStyleSheet();
@@ -166,4 +179,19 @@ export function sanitizeHtml(html: string, page: Document = document): Sanitized
   const body = page.createDocumentFragment();
   if (parsed.body) copyChildren(parsed.body, body, page);
   return { css, body, title: parsed.title };
+}
+
+/**
+ * A piece of a document's body (elements and text, such as table rows or sections) cleaned
+ * under the same rules, as if it stood in its place in the document: a template holds it
+ * while it is parsed, which takes any content (table rows too) without a parent around it.
+ * Style elements in the piece are dropped like every other one: their text belongs to a
+ * whole document's `css`.
+ */
+export function sanitizeFragment(html: string, page: Document = document): DocumentFragment {
+  const parsed = new DOMParser().parseFromString(`<!doctype html><body><template>${html}</template>`, 'text/html');
+  const holder = parsed.body?.firstElementChild;
+  const body = page.createDocumentFragment();
+  if (holder instanceof HTMLTemplateElement) copyChildren(holder.content, body, page);
+  return body;
 }

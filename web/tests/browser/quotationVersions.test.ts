@@ -6,8 +6,8 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { expect, test } from 'vitest';
-import { previewQuotation } from '../../src/quote/engine';
 import type { Doc } from '../../src/quote/records';
+import { storeQuotationOutputs } from '../quotationJob';
 import { quoteEngine } from '../quoteEngine';
 import { appWithStandin, openSignedIn } from './standinRoute';
 
@@ -26,17 +26,7 @@ const app = appWithStandin((standin) => {
   standin.seed('builtin_agents', { id: 'tavelo', name: { 'zh-CN': '报价', en: 'Quotations' }, efforts: ['high'], default_effort: 'high', input_extensions: ['.pdf'] });
   const root = standin.seed('jobs', { owner_id: userId, title: 'Cabinet', builtin_agent: 'tavelo', status: 'succeeded', last_revision_no: 0 })[0]!;
   rootId = root.id as string;
-  const priced = previewQuotation(quoteEngine, cabinet(), 'QT-20250301-001', '2025-03-01', 'en', false);
-  const files: Record<string, string> = {
-    'quotation.html': priced.client_html!,
-    'cost-breakdown.html': priced.internal_html!,
-    'quotation.json': JSON.stringify(priced.quote),
-  };
-  for (const [name, text] of Object.entries(files)) {
-    const path = `${rootId}/output/${name}`;
-    standin.storage.put('job-artifacts', path, text);
-    standin.seed('job_artifacts', { job_id: rootId, kind: 'output', name, storage_path: path, size_bytes: Buffer.byteLength(text) });
-  }
+  storeQuotationOutputs(standin, quoteEngine, rootId, cabinet());
 });
 
 type Sheet = 'client' | 'internal';

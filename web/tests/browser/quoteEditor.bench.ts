@@ -5,19 +5,15 @@
 // documents, and their sizes. Reports only:
 //
 //   cd web && npx tsx tests/browser/quoteEditor.bench.ts [--runs N]
+//
+// tests/e2e/quoteEditor.bench.ts times the same edits in the real window.
 import type { Page } from 'playwright-core';
-import { benchQuotation } from '../../../quote/tools/benchQuotation.mjs';
+import { armEditClock, documentOf, median, quantities, runsOf, SIZES, type Sheet } from '../editBench';
 import { buildHarness } from './buildKitHarness';
 import { launchChromium } from './chromium';
 import { serveDist } from './serveDist';
 
-const SIZES = [10, 200, 1000];
-const runsAt = process.argv.indexOf('--runs');
-const RUNS = runsAt > 0 ? Math.max(1, Number(process.argv[runsAt + 1]) || 1) : 5;
-
-const documentOf = (lines: number) => ({ ...benchQuotation(lines), pricing: {} });
-
-type Sheet = 'client' | 'internal';
+const RUNS = runsOf(process.argv);
 
 /** Milliseconds from the Enter that commits a new quantity on a sheet to the frame after that sheet changed. */
 async function timeEdit(page: Page, sheet: Sheet, quantity: number): Promise<number> {
@@ -27,28 +23,9 @@ async function timeEdit(page: Page, sheet: Sheet, quantity: number): Promise<num
   const input = page.locator(`#qe-doc-${sheet} #qe-inline`);
   await input.waitFor();
   await input.fill(String(quantity));
-  await page.evaluate((shown) => {
-    const hosts = [document.querySelector(`#qe-doc-${shown} .rk-shadow-doc > div`)!.shadowRoot!];
-    const w = window as unknown as { qeBench: Promise<number> };
-    w.qeBench = new Promise((resolve) => {
-      let start = 0;
-      const left = new Set(hosts);
-      window.addEventListener('keydown', (event) => {
-        if (event.key === 'Enter') start = performance.now();
-      }, { capture: true, once: true });
-      for (const host of hosts) {
-        const observer = new MutationObserver(() => {
-          observer.disconnect();
-          left.delete(host);
-          // The frame that paints the new documents, then a task after its paint.
-          if (left.size === 0) requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0));
-        });
-        // A new document is patched into the mounted one: any change inside counts.
-        observer.observe(host, { childList: true, subtree: true, characterData: true, attributes: true });
-      }
-    });
-  }, sheet);
-  await input.press('Enter');
+  await page.evaluate(armEditClock, sheet);
+  // At a thousand lines a commit of the whole document can hold the page for many seconds.
+  await input.press('Enter', { timeout: 300_000 });
   return page.evaluate(() => (window as unknown as { qeBench: Promise<number> }).qeBench);
 }
 
@@ -68,8 +45,6 @@ function enginePreview(page: Page, doc: object): Promise<PreviewTimes> {
   );
 }
 
-const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
-
 const harness = await buildHarness('quote-editor-page');
 const site = await serveDist(harness.dir);
 const browser = await launchChromium();
@@ -85,9 +60,10 @@ try {
     await page.evaluate((text) => (window as unknown as { qeHarness: { open(text: string): Promise<void> } }).qeHarness.open(text), JSON.stringify(doc));
     await page.locator('#qe-doc-client [data-f="draft.items.0.quantity"]').waitFor({ timeout: 120_000 });
     const edits: Record<Sheet, number[]> = { client: [], internal: [] };
+    const quantity = quantities();
     for (const sheet of ['client', 'internal'] as const) {
       for (let run = 0; run < RUNS; run += 1) {
-        edits[sheet].push(await timeEdit(page, sheet, 30 + run));
+        edits[sheet].push(await timeEdit(page, sheet, quantity.next().value));
         // The hidden sheet catches up after the frame; the next edit starts from a settled page.
         await page.waitForTimeout(lines * 8 + 200);
       }

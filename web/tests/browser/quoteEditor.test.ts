@@ -4,6 +4,7 @@ import { readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterEach, describe, expect, test } from 'vitest';
+import { benchQuotation } from '../../../quote/tools/benchQuotation.mjs';
 import { servedHarness } from './buildKitHarness';
 
 const FIXTURES = join(import.meta.dirname, '../../../quote/tests/fixtures');
@@ -69,6 +70,45 @@ describe('editing in place', () => {
     expect(await inSheet(page, 'client', '[data-f="draft.items.0.quantity"]').getAttribute('class')).toContain('rk-qe-changed');
     expect(problems).toEqual([]);
   });
+
+  test('a one-cell edit of a 200-line quotation puts anew only nodes of the edited item and of the whole order\'s figures', async () => {
+    const { page, problems } = await openEditor({ ...benchQuotation(200), pricing: {} });
+    await page.locator('#qe-tab-internal').click();
+    const input = await editValue(page, 'internal', '[data-f="draft.items.0.quantity"]');
+    await input.fill('7');
+    // Counts, on both sheets, the nodes put in anew (with what they hold) and the nodes of other
+    // items changed in any way, until both sheets show the new quantity.
+    await page.evaluate(() => {
+      const w = window as any;
+      w.qeCount = { replaced: 0, others: 0, total: 0 };
+      for (const sheet of ['client', 'internal']) {
+        const root = document.querySelector(`#qe-doc-${sheet} .rk-shadow-doc > div`)!.shadowRoot!;
+        w.qeCount.total += root.querySelectorAll('*').length;
+        const item = (node: Node) => (node instanceof Element ? node : node.parentElement)?.closest('[data-row^="draft.items."][data-item]');
+        new MutationObserver((records) => {
+          for (const record of records) {
+            // The editor's own marks and buttons are not the document's.
+            if (record.target instanceof Element && record.target.closest('.rk-qe-layer, .rk-qe-adds')) continue;
+            if (record.type === 'attributes' && record.attributeName === 'class') continue;
+            const row = item(record.target);
+            if (row && row.getAttribute('data-item') !== '0') w.qeCount.others += 1;
+            for (const node of record.addedNodes) {
+              if (node instanceof Element && node.matches('.rk-qe-adds, .rk-qe-layer *')) continue;
+              w.qeCount.replaced += 1 + (node instanceof Element ? node.querySelectorAll('*').length : 0);
+            }
+          }
+        }).observe(root, { subtree: true, childList: true, attributes: true, characterData: true });
+      }
+    });
+    await input.press('Enter');
+    for (const sheet of ['client', 'internal'] as const) await expect.poll(() => text(page, sheet, '[data-f="draft.items.0.quantity"]'), { timeout: 20_000 }).toBe('7');
+    const count = await page.evaluate(() => (window as any).qeCount as { replaced: number; others: number; total: number });
+    expect(count.others).toBe(0);
+    // One item's card is some 300 nodes of the 60,000 and more of the two sheets.
+    expect(count.total).toBeGreaterThan(60_000);
+    expect(count.replaced).toBeLessThan(1_000);
+    expect(problems).toEqual([]);
+  }, 120_000);
 
   test('a price including VAT is typed on the cost sheet through its popover; a currency sign is not a number', async () => {
     const { page } = await openEditor(cabinet());
@@ -238,6 +278,19 @@ describe('keys of the inline editors', () => {
     await expect.poll(() => inSheet(page, 'client', '#qe-inline').count()).toBe(0);
     expect(await text(page, 'client', '[data-f="draft.customer.company"]')).toBe('ACME');
   });
+
+  test('on a 200-line quotation, keys typed straight after a commit land in the next value', async () => {
+    const { page, problems } = await openEditor({ ...benchQuotation(200), pricing: {} });
+    const input = await editValue(page, 'client', '[data-f="draft.items.0.quantity"]');
+    await input.fill('7');
+    // No wait for the re-price: the keys follow one another as fast as the driver sends them.
+    await page.keyboard.press('Tab');
+    await page.keyboard.type('box');
+    await page.keyboard.press('Enter');
+    await expect.poll(() => text(page, 'client', '[data-f="draft.items.0.unit"]'), { timeout: 20_000 }).toBe('box');
+    expect(await text(page, 'client', '[data-f="draft.items.0.quantity"]')).toBe('7');
+    expect(problems).toEqual([]);
+  }, 120_000);
 
   test('keys while an input method composes belong to it', async () => {
     const { page } = await openEditor(cabinet());

@@ -57,9 +57,11 @@ export function ChoiceEditor({ anchor, layer, kind, value, options, error, onCom
     return () => observer.disconnect();
   }, [anchor, layer, typing]);
 
+  // Focused once placed: until then the list is hidden, and a hidden element takes no focus.
+  const placed = place !== null;
   useLayoutEffect(() => {
-    if (!typing) boxRef.current?.focus({ preventScroll: true });
-  }, [typing]);
+    if (!typing && placed) boxRef.current?.focus({ preventScroll: true });
+  }, [typing, placed]);
 
   // The highlighted choice stays in view within the list; the page itself never scrolls for it.
   useLayoutEffect(() => {

@@ -8,7 +8,8 @@ import type { PreviewIssue } from '../records';
 import { EDITOR_CSS } from './editorCss';
 import { LAYER_CLASS } from './layer';
 import { addListButtons, cssString, DocumentMarks, markFocus, type AddKind } from './marks';
-import { patchChildren } from './patchDocument';
+import { splitBlocks, type SplitDocument } from './documentBlocks';
+import { blockBody, patchBlocks, patchChildren, type MountedBlocks } from './patchDocument';
 import type { RowOffer } from './editorModel';
 import { RowTools, type RowAction, type RowAt } from './RowTools';
 import { keyElement, pathsOf, rowUnder, targetOf, type EditTarget, type FocusKey } from './targets';
@@ -39,6 +40,35 @@ interface Mounted {
   layer: HTMLElement;
   /** The document's own style text, which a patch keeps. */
   css: string;
+  /** The item blocks on screen, when the document came apart into them. */
+  blocks: MountedBlocks | null;
+  language: string;
+}
+
+/** Mounts a document afresh, block by block when it comes apart into its blocks. */
+function mountWhole(shadowHost: HTMLElement, html: string, split: SplitDocument | null, language: string, page: Document): Mounted {
+  const made = split ? blockBody(split, page) : null;
+  const clean = made ? { css: made.css, body: page.createDocumentFragment(), title: '' } : sanitizeHtml(html, page);
+  const desk = mountShadowDocument(shadowHost, clean, EDITOR_CSS);
+  // The blocks' elements are the ones mounted, not copies: they are found again by the next patch.
+  if (made) desk.appendChild(made.body);
+  const layer = page.createElement('div');
+  layer.className = LAYER_CLASS;
+  desk.appendChild(layer);
+  return { root: desk.getRootNode() as ShadowRoot, desk, layer, css: clean.css, blocks: made?.mounted ?? null, language };
+}
+
+/** Patches a new document into the mounted one; null when it has to be mounted afresh. The layer stays, so what is open in it keeps its focus. */
+function patchMounted(shown: Mounted, html: string, split: SplitDocument | null, language: string, page: Document): Mounted | null {
+  if (split && shown.blocks) {
+    const blocks = patchBlocks(shown.desk, shown.layer, shown.blocks, split, shown.css, page);
+    return blocks ? { ...shown, blocks, language } : null;
+  }
+  if (split) return null;
+  const clean = sanitizeHtml(html, page);
+  if (clean.css !== shown.css) return null;
+  patchChildren(shown.desk, clean.body.cloneNode(true), shown.layer);
+  return { ...shown, blocks: null, language };
 }
 
 const VALUE = '[data-f], [data-d]';
@@ -75,62 +105,65 @@ export function EditableDocument(props: EditableDocumentProps) {
   }, []);
 
   // Rendering: a new document on every text or language change, at the same scroll position.
-  // A document with the same styles is patched into the mounted one, which keeps what did not change.
+  // A document with the same styles is patched into the mounted one block by block, which
+  // leaves the items that did not change as they are.
   useLayoutEffect(() => {
     const host = hostRef.current!;
     const { scrollTop, scrollLeft } = host;
-    const clean = sanitizeHtml(html);
+    const page = host.ownerDocument;
+    const language = i18n.language;
     const shown = current.current;
-    let desk: HTMLElement;
-    let layer: HTMLElement;
-    if (shown && shown.css === clean.css && shown.desk.isConnected) {
-      // The layer stays where it is: what is open in it keeps its focus.
-      ({ desk, layer } = shown);
-      for (const added of desk.querySelectorAll('.rk-qe-adds')) added.remove();
-      patchChildren(desk, clean.body.cloneNode(true), layer);
-    } else {
-      desk = mountShadowDocument(shadowHostRef.current!, clean, EDITOR_CSS);
-      layer = desk.ownerDocument.createElement('div');
-      layer.className = LAYER_CLASS;
-      desk.appendChild(layer);
+    rowAtRef.current?.el.classList.remove('rk-qe-row-on');
+    const split = splitBlocks(html);
+    let next: Mounted | null = null;
+    if (shown && shown.desk.isConnected) {
+      // The "+" buttons carry the language's labels.
+      if (shown.language !== language) for (const added of shown.desk.querySelectorAll('.rk-qe-adds')) added.remove();
+      next = patchMounted(shown, html, split, language, page);
     }
-    const root = desk.getRootNode() as ShadowRoot;
+    if (!next) {
+      marks.current.forget();
+      next = mountWhole(shadowHostRef.current!, html, split, language, page);
+    }
     const adds = latest.current.adds;
-    if (adds) addListButtons(desk, adds, (list, kind) => latest.current.onAdd(list, kind));
+    if (adds) addListButtons(next.desk, adds, (list, kind) => latest.current.onAdd(list, kind));
     host.scrollTop = scrollTop;
     host.scrollLeft = scrollLeft;
-    marks.current.forget();
     rowAtRef.current = null;
     setRowAt(null);
     setMenuOpen(false);
-    current.current = { root, desk, layer, css: clean.css };
-    setMounted(current.current);
+    current.current = next;
+    setMounted(next);
   }, [html, i18n.language]);
+
+  // A patched document keeps its desk, its root and its layer: what hangs on them stays.
+  const desk = mounted?.desk ?? null;
+  const layer = mounted?.layer ?? null;
 
   // Zoom: the A4 sheet shrinks to the host's width, never grows.
   useLayoutEffect(() => {
-    if (!isCurrent(mounted)) return;
+    if (!desk) return;
     const host = hostRef.current!;
     const apply = () => {
       const width = host.clientWidth;
       // A hidden sheet has no width; it keeps its zoom until it is shown again.
-      if (width > 0) mounted.desk.style.setProperty('zoom', String(fitZoom(width)));
+      if (width > 0) desk.style.setProperty('zoom', String(fitZoom(width)));
       setHasWidth(width > 0);
     };
     apply();
     const observer = new ResizeObserver(apply);
     observer.observe(host);
     return () => observer.disconnect();
-  }, [mounted]);
+  }, [desk]);
 
   useLayoutEffect(() => {
-    mounted?.desk.classList.toggle('rk-qe-locked', locked);
-  }, [mounted, locked]);
+    desk?.classList.toggle('rk-qe-locked', locked);
+  }, [desk, locked]);
 
   // Picks: a press on a value keeps the focus where it is (an open inline editor stays), the click picks.
   useEffect(() => {
-    if (!isCurrent(mounted)) return;
-    const { root, layer } = mounted;
+    if (!desk || !layer) return;
+    const root = desk.getRootNode() as ShadowRoot;
     const valueOf = (event: Event): Element | null => {
       const start = event.composedPath()[0];
       if (!(start instanceof Element) || layer.contains(start)) return null;
@@ -174,7 +207,7 @@ export function EditableDocument(props: EditableDocumentProps) {
       root.removeEventListener('click', click);
       root.removeEventListener('pointermove', move);
     };
-  }, [mounted]);
+  }, [desk, layer]);
 
   useEffect(() => {
     const host = hostRef.current!;

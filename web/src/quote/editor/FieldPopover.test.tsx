@@ -89,6 +89,14 @@ describe('what the popover says', () => {
     expect(box!.querySelector('[role="status"]')!.textContent).toBe('Nearest: 0.99');
   });
 
+  test("a figure shown again (the card's roll-up) takes the formula and inputs its first element carries", () => {
+    const { box, layer } = popover('internal', '.pq-roll [data-d="line.0.labor_cost"]');
+    expect(box!.querySelector('.rk-qe-pop__formula')!.textContent).toMatch(/^Direct labour = /);
+    const again = (layer.getRootNode() as ShadowRoot).querySelector('.pq-roll [data-d="line.0.labor_cost"]')!;
+    expect(again.hasAttribute('data-formula')).toBe(false);
+    expect(targetOf(again).inputs).toContain('pricing.labor_rate');
+  });
+
   test('a price raised to the minimum says so', () => {
     const doc = cabinet();
     doc.pricing.min_unit_price = 5000;

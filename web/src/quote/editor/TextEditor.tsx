@@ -46,12 +46,16 @@ export function TextEditor({ anchor, layer, kind, value, error, placeholder, typ
     return () => observer.disconnect();
   }, [anchor, layer, kind]);
 
+  // The focus once the box is placed: until then it is hidden, and a hidden input takes no focus
+  // (keys typed straight after the Tab that opened it would be lost).
+  const focused = useRef(false);
   useLayoutEffect(() => {
     const input = inputRef.current;
-    if (!input) return;
+    if (!input || !box || focused.current) return;
+    focused.current = true;
     input.focus({ preventScroll: true });
     input.select();
-  }, []);
+  }, [box]);
 
   const commit = (key: CommitKey, left: boolean) => {
     if (!typed.current) {

@@ -35,9 +35,11 @@ export function ToggleEditor({ anchor, layer, value, error, onCommit, onCancel }
     return () => observer.disconnect();
   }, [anchor, layer]);
 
+  // Focused once placed: until then the box is hidden, and a hidden input takes no focus.
+  const placed = place !== null;
   useLayoutEffect(() => {
-    inputRef.current?.focus({ preventScroll: true });
-  }, []);
+    if (placed) inputRef.current?.focus({ preventScroll: true });
+  }, [placed]);
 
   const keyDown = (event: KeyboardEvent) => {
     if (composing(event)) return;

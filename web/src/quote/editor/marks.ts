@@ -8,27 +8,54 @@ type Root = ParentNode & Node;
 
 const holds = (el: Element, attribute: string, path: string) => (pathsOf(el.getAttribute(attribute)) ?? []).includes(path);
 
+const PATH_TEXT = /^[\w.]+$/;
+/** Above this many paths one walk over the document's elements beats a selector of them all. */
+const MANY_PATHS = 200;
+
+/**
+ * The elements whose space-separated `attribute` holds one of the paths (or, `exact`, equals
+ * one), in document order. The browser's own selector matching finds them without reading
+ * every element's paths in script; a path that is not plain path text is looked for by reading.
+ */
+function elementsWith(root: Root, attribute: string, paths: readonly string[], exact = false): Element[] {
+  if (paths.length === 0) return [];
+  if (paths.length <= MANY_PATHS && paths.every((path) => PATH_TEXT.test(path))) {
+    return Array.from(root.querySelectorAll(paths.map((path) => `[${attribute}${exact ? '' : '~'}="${path}"]`).join(', ')));
+  }
+  const wanted = new Set(paths);
+  return Array.from(root.querySelectorAll(`[${attribute}]`)).filter((el) =>
+    exact ? wanted.has(el.getAttribute(attribute)!) : (pathsOf(el.getAttribute(attribute)) ?? []).some((path) => wanted.has(path)),
+  );
+}
+
 /** The elements showing an issue's path: those of the first attribute that has any. */
 export function issueElements(root: Root, path: string): Element[] {
   for (const attribute of ['data-f', 'data-row', 'data-list']) {
-    const found = Array.from(root.querySelectorAll(`[${attribute}]`)).filter((el) => holds(el, attribute, path));
+    const found = elementsWith(root, attribute, [path]).filter((el) => holds(el, attribute, path));
     if (found.length > 0) return found;
   }
   return [];
 }
 
-/** The changed and error marks of one mounted document, with the titles they replaced. */
+/**
+ * The changed and error marks of one mounted document, with the titles they replaced. A patch
+ * may since have given an element the title of a new document: that one stays.
+ */
 export class DocumentMarks {
-  private replaced = new Map<Element, string | null>();
+  private replaced = new Map<Element, { title: string | null; set: string }>();
+  private marked = new Set<Element>();
 
   /** The titles belong to a document that is gone. */
   forget(): void {
     this.replaced.clear();
+    this.marked.clear();
   }
 
-  clear(root: Root): void {
-    for (const el of root.querySelectorAll('.rk-qe-changed, .rk-qe-error')) el.classList.remove('rk-qe-changed', 'rk-qe-error');
-    for (const [el, title] of this.replaced) {
+  clear(): void {
+    for (const el of this.marked) el.classList.remove('rk-qe-changed', 'rk-qe-error');
+    this.marked.clear();
+    for (const [el, { title, set }] of this.replaced) {
+      if (el.getAttribute('title') !== set) continue;
       if (title === null) el.removeAttribute('title');
       else el.setAttribute('title', title);
     }
@@ -36,9 +63,10 @@ export class DocumentMarks {
   }
 
   apply(root: Root, changed: ReadonlySet<string>, issues: readonly PreviewIssue[], textOf: (issue: PreviewIssue) => string): void {
-    this.clear(root);
-    for (const el of root.querySelectorAll('[data-f]')) {
-      if ((pathsOf(el.getAttribute('data-f')) ?? []).some((path) => changed.has(path))) el.classList.add('rk-qe-changed');
+    this.clear();
+    for (const el of elementsWith(root, 'data-f', [...changed])) {
+      el.classList.add('rk-qe-changed');
+      this.marked.add(el);
     }
     const texts = new Map<Element, string[]>();
     for (const issue of issues) {
@@ -52,31 +80,38 @@ export class DocumentMarks {
     const titles = new Map<Element, string[]>();
     for (const [el, list] of texts) {
       el.classList.add('rk-qe-error');
+      this.marked.add(el);
       // An empty placeholder has the field's label as its title; the issue goes on its parent.
       const titled = el.classList.contains('pq-empty') && el.parentElement ? el.parentElement : el;
       titles.set(titled, [...(titles.get(titled) ?? []), ...list]);
     }
     for (const [el, list] of titles) {
-      this.replaced.set(el, el.getAttribute('title'));
-      el.setAttribute('title', list.join('\n'));
+      const set = list.join('\n');
+      this.replaced.set(el, { title: el.getAttribute('title'), set });
+      el.setAttribute('title', set);
     }
   }
 }
 
+/** The elements each document's focus marks are on. */
+const focusMarked = new WeakMap<Root, Element[]>();
+
 /** Marks the value in focus and the values its formula uses. */
 export function markFocus(root: Root, active: Element | null, uses: readonly string[] | null): void {
-  for (const el of root.querySelectorAll('.rk-qe-focus, .rk-qe-used')) el.classList.remove('rk-qe-focus', 'rk-qe-used');
+  for (const el of focusMarked.get(root) ?? []) el.classList.remove('rk-qe-focus', 'rk-qe-used');
+  const marked: Element[] = [];
+  focusMarked.set(root, marked);
   if (!active || !root.contains(active)) return;
   active.classList.add('rk-qe-focus');
+  marked.push(active);
   if (!uses || uses.length === 0) return;
-  const used = new Set(uses);
   const activeD = active.getAttribute('data-d');
   const activeF = active.getAttribute('data-f');
-  for (const el of root.querySelectorAll('[data-d], [data-f]')) {
-    const d = el.getAttribute('data-d');
-    const f = el.getAttribute('data-f');
-    if (d === activeD && f === activeF) continue;
-    if ((d !== null && used.has(d)) || (pathsOf(f) ?? []).some((path) => used.has(path))) el.classList.add('rk-qe-used');
+  const used = new Set([...elementsWith(root, 'data-d', uses, true), ...elementsWith(root, 'data-f', uses)]);
+  for (const el of used) {
+    if (el.getAttribute('data-d') === activeD && el.getAttribute('data-f') === activeF) continue;
+    el.classList.add('rk-qe-used');
+    marked.push(el);
   }
 }
 
@@ -102,11 +137,13 @@ function firstRowSpan(body: Element): number {
 
 /**
  * Puts one "+" button per kind into a new last child of every list that takes rows: a row
- * spanning the table for a table body, an entry for a list, else a block.
+ * spanning the table for a table body, an entry for a list, else a block. A list that kept its
+ * buttons through a patch keeps them.
  */
 export function addListButtons(root: Root, adds: (list: string) => readonly AddKind[], onAdd: (list: string, kind: string) => void): void {
   const page = root.ownerDocument ?? document;
   for (const list of Array.from(root.querySelectorAll('[data-list]'))) {
+    if (list.lastElementChild?.classList.contains('rk-qe-adds')) continue;
     const path = list.getAttribute('data-list') ?? '';
     const kinds = adds(path);
     if (kinds.length === 0) continue;

@@ -1,12 +1,16 @@
 import { describe, expect, test } from 'vitest';
+import { benchQuotation } from '../../../../quote/tools/benchQuotation.mjs';
 import { fixtureDoc, quoteEngine } from '../../../tests/quoteEngine';
 import { sanitizeHtml } from '../../viewers/sanitizeHtml';
 import { previewQuotation } from '../engine';
 import { setPath } from '../paths';
 import type { Doc } from '../records';
-import { patchChildren } from './patchDocument';
+import { splitBlocks } from './documentBlocks';
+import { blockBody, patchBlocks, patchChildren, type MountedBlocks } from './patchDocument';
 
-const internal = (doc: Doc) => sanitizeHtml(previewQuotation(quoteEngine, doc, 'QT-1', '2025-03-01', 'en', true).internal_html!).body;
+type Sheet = 'client_html' | 'internal_html';
+
+const html = (doc: Doc, sheet: Sheet) => previewQuotation(quoteEngine, doc, 'QT-1', '2025-03-01', 'en', true)[sheet]!;
 
 function fresh(body: DocumentFragment): HTMLElement {
   const box = document.createElement('div');
@@ -14,21 +18,72 @@ function fresh(body: DocumentFragment): HTMLElement {
   return box;
 }
 
-describe('patching a mounted document', () => {
+/** A box holding the document mounted block by block. */
+function mountBlocks(text: string): { box: HTMLElement; mounted: MountedBlocks; css: string } {
+  const made = blockBody(splitBlocks(text)!)!;
+  const box = document.createElement('div');
+  box.appendChild(made.body);
+  return { box, mounted: made.mounted, css: made.css };
+}
+
+const items = (doc: Doc) => doc.draft.items!;
+
+describe('patching a mounted document block by block', () => {
   test.each([
-    ['a repriced quantity', (doc: Doc) => setPath(doc, 'draft.items.0.quantity', 7)],
-    ['an item more', (doc: Doc) => doc.draft.items!.unshift({ name: 'First', quantity: 1, sheet_parts: [{ name: 'p', material: 'SUS304', thickness_mm: 1, length_mm: 100, width_mm: 100, qty: 1 }] })],
-    ['an item less', (doc: Doc) => doc.draft.items!.splice(0, 1)],
-  ])('after %s it equals a fresh mount of the new document', (_name, change) => {
+    ['client', 'client_html', 'a repriced quantity', (doc: Doc) => setPath(doc, 'draft.items.0.quantity', 7)],
+    ['cost', 'internal_html', 'a repriced quantity', (doc: Doc) => setPath(doc, 'draft.items.0.quantity', 7)],
+    ['cost', 'internal_html', 'a rate of every item', (doc: Doc) => setPath(doc, 'pricing.labor_rate', 61)],
+    ['cost', 'internal_html', 'an item more', (doc: Doc) => items(doc).unshift({ name: 'First', quantity: 1, sheet_parts: [{ name: 'p', material: 'SUS304', thickness_mm: 1, length_mm: 100, width_mm: 100, qty: 1 }] })],
+    ['client', 'client_html', 'an item less', (doc: Doc) => items(doc).splice(0, 1)],
+    ['cost', 'internal_html', 'an item less', (doc: Doc) => items(doc).splice(0, 1)],
+    ['cost', 'internal_html', 'a risk that reorders the risk table', (doc: Doc) => setPath(doc, 'draft.items.1.risks', [{ level: 'high', note: 'x' }])],
+  ] as const)('%s sheet (%s), after %s: equal to a fresh mount of the new document', (_sheet, sheet, _name, change) => {
     const doc = fixtureDoc('cabinet.json');
-    const mounted = fresh(internal(doc));
+    const { box, mounted, css } = mountBlocks(html(doc, sheet));
+    expect(box.isEqualNode(fresh(sanitizeHtml(html(doc, sheet)).body))).toBe(true);
     change(doc);
-    const next = internal(doc);
-    patchChildren(mounted, next.cloneNode(true));
-    // The same nodes, texts and attributes (in whatever order the attributes were set).
-    expect(mounted.isEqualNode(fresh(next))).toBe(true);
+    const next = html(doc, sheet);
+    const patched = patchBlocks(box, null, mounted, splitBlocks(next)!, css);
+    expect(patched).not.toBeNull();
+    // The same nodes, texts and attributes as the whole document sanitised (in whatever order the attributes were set).
+    expect(box.isEqualNode(fresh(sanitizeHtml(next).body))).toBe(true);
+    // What is mounted is what is on screen: every block's element is in the box, in order.
+    const shown = patched!.blocks.map((block) => block.el);
+    expect(shown.every((el) => box.contains(el))).toBe(true);
   });
 
+  test('a one-cell edit touches only the edited item and the figures of the whole order', async () => {
+    const doc = { ...benchQuotation(20), pricing: {} } as unknown as Doc;
+    const { box, mounted, css } = mountBlocks(html(doc, 'internal_html'));
+    const total = box.querySelectorAll('*').length;
+    const touched = new Set<Node>();
+    let replaced = 0;
+    const observer = new MutationObserver((records) => {
+      for (const record of records) {
+        touched.add(record.target);
+        for (const node of record.addedNodes) replaced += 1 + (node instanceof Element ? node.querySelectorAll('*').length : 0);
+      }
+    });
+    observer.observe(box, { subtree: true, childList: true, attributes: true, characterData: true });
+    setPath(doc, 'draft.items.0.quantity', 7);
+    const patched = patchBlocks(box, null, mounted, splitBlocks(html(doc, 'internal_html'))!, css);
+    await Promise.resolve();
+    observer.disconnect();
+    expect(patched).not.toBeNull();
+    // Every block of the other 199 items is the element it was, with nothing inside it changed.
+    const before = new Map(mounted.blocks.map((block) => [block.key, block.el]));
+    const others = patched!.blocks.filter((block) => !block.key.includes(' draft.items.0 '));
+    expect(others.length).toBeGreaterThan(40);
+    for (const block of others) {
+      expect(block.el).toBe(before.get(block.key));
+      expect([...touched].some((node) => block.el.contains(node))).toBe(false);
+    }
+    // The nodes put in anew are a sliver of the document's.
+    expect(replaced).toBeLessThan(total / 100);
+  });
+});
+
+describe('patching a mounted document node by node', () => {
   test('what did not change stays the same element; a style goes through the style object', () => {
     const box = document.createElement('div');
     box.innerHTML = '<p class="a"><span>1</span><b>x</b></p>';
@@ -42,9 +97,9 @@ describe('patching a mounted document', () => {
     expect(box.querySelector('span')).toBe(span);
   });
 
-  test('a kept child stays last, untouched', () => {
+  test("a kept child stays last, untouched; the editor's own buttons go", () => {
     const box = document.createElement('div');
-    box.innerHTML = '<p>a</p><div id="layer"><input></div>';
+    box.innerHTML = '<p>a</p><div class="rk-qe-adds"><button>+</button></div><div id="layer"><input></div>';
     const layer = box.querySelector('#layer')!;
     const next = document.createElement('div');
     next.innerHTML = '<p>b</p><p>c</p>';

@@ -1,22 +1,58 @@
-// Brings a mounted document to a newly sanitised one by changing only what differs: an edit
-// reprices figures all over the cost sheet, but its tens of thousands of elements mostly stay as
-// they are, and the browser lays out again only what changed.
+// Brings a mounted document to a new one by changing only what differs. The editor's documents
+// are mounted block by block (documentBlocks.ts): after an edit only the blocks whose text
+// changed are sanitised and patched in, the rest of the document (totals, parameters, the
+// purchasing list) is patched node by node, and an unchanged item's elements are left alone, so
+// the browser lays out again only what changed.
+import { sanitizeBlocks, sanitizeSkeleton, SLOT_CLASS, type Block, type SplitDocument } from './documentBlocks';
+
+/** The editor's own elements inside a document (the "+" buttons under lists): never part of the engine's text. */
+const OWN_CLASS = 'rk-qe-adds';
+
+const isOwn = (node: Node) => node.nodeType === Node.ELEMENT_NODE && (node as Element).classList.contains(OWN_CLASS);
+
+/** What is mounted of a document cut into blocks: its skeleton's text and each block, in order, with the element showing it. */
+export interface MountedBlocks {
+  skeleton: string;
+  blocks: { key: string; text: string; el: Element }[];
+}
+
+/** While a skeleton is patched: the block a new node's slot stands for, and the node that then shows it. */
+interface Slots {
+  blockOf(next: Node): Block | undefined;
+  /** With `old`, shows the block in its place and answers nothing; without, answers the element to insert. */
+  show(block: Block, old: Node | null): Node;
+}
 
 /**
  * Makes the children of `into` equal to those of `from`, which gives up the nodes it hands over.
- * A child given as `kept` (and whatever follows it) stays as it is, after the patched ones.
+ * A child given as `kept` (and whatever follows it) stays as it is, after the patched ones; the
+ * editor's own elements among the old children are removed first.
  */
-export function patchChildren(into: Node, from: Node, kept: Node | null = null): void {
+export function patchChildren(into: Node, from: Node, kept: Node | null = null, slots?: Slots): void {
   const olds: Node[] = [];
-  for (let child = into.firstChild; child && child !== kept; child = child.nextSibling) olds.push(child);
+  for (let child = into.firstChild; child && child !== kept; ) {
+    const next = child.nextSibling;
+    if (isOwn(child)) into.removeChild(child);
+    else olds.push(child);
+    child = next;
+  }
   const news = Array.from(from.childNodes);
   const shared = Math.min(olds.length, news.length);
-  for (let i = 0; i < shared; i += 1) patchNode(olds[i]!, news[i]!);
+  for (let i = 0; i < shared; i += 1) patchNode(olds[i]!, news[i]!, slots);
   for (let i = shared; i < olds.length; i += 1) into.removeChild(olds[i]!);
-  for (let i = shared; i < news.length; i += 1) into.insertBefore(news[i]!, kept);
+  for (let i = shared; i < news.length; i += 1) {
+    const next = news[i]!;
+    const block = slots?.blockOf(next);
+    into.insertBefore(block ? slots!.show(block, null) : next, kept);
+  }
 }
 
-function patchNode(old: Node, next: Node): void {
+function patchNode(old: Node, next: Node, slots?: Slots): void {
+  const block = slots?.blockOf(next);
+  if (block) {
+    slots!.show(block, old);
+    return;
+  }
   if (old.nodeType !== next.nodeType || (old.nodeType === Node.ELEMENT_NODE && (old as Element).localName !== (next as Element).localName)) {
     old.parentNode!.replaceChild(next, old);
     return;
@@ -26,7 +62,7 @@ function patchNode(old: Node, next: Node): void {
     return;
   }
   patchAttributes(old as HTMLElement, next as HTMLElement);
-  patchChildren(old, next);
+  patchChildren(old, next, null, slots);
 }
 
 function patchAttributes(old: HTMLElement, next: HTMLElement): void {
@@ -41,4 +77,65 @@ function patchAttributes(old: HTMLElement, next: HTMLElement): void {
     if (name === 'style') old.style.cssText = next.style.cssText;
     else old.setAttribute(name, value);
   }
+}
+
+/**
+ * The body to mount a document with for the first time, every block in its place, and what it
+ * holds. Null when the document does not come apart into its blocks.
+ */
+export function blockBody(split: SplitDocument, page: Document = document): { css: string; body: DocumentFragment; mounted: MountedBlocks } | null {
+  const skeleton = sanitizeSkeleton(split, page);
+  const made = skeleton && sanitizeBlocks(split.blocks, page);
+  if (!skeleton || !made) return null;
+  const blocks: MountedBlocks['blocks'] = [];
+  for (const [slot, block] of skeleton.slots) {
+    const el = made.get(block.key)!;
+    slot.replaceWith(el);
+    blocks.push({ key: block.key, text: block.text, el });
+  }
+  return { css: skeleton.doc.css, body: skeleton.doc.body, mounted: { skeleton: split.skeleton, blocks } };
+}
+
+class Unsplittable extends Error {}
+
+/**
+ * Brings the children of `into` (up to `kept`), mounted as `mounted`, to a new document with the
+ * style text `css`; answers what is mounted then. A block whose text is on screen under its key
+ * is neither sanitised again nor touched. Null when the new document does not come apart into
+ * its blocks or brings other styles: the caller mounts it whole.
+ */
+export function patchBlocks(into: Node, kept: Node | null, mounted: MountedBlocks, split: SplitDocument, css: string, page: Document = document): MountedBlocks | null {
+  const shownByKey = new Map(mounted.blocks.map((shown) => [shown.key, shown]));
+  const made = sanitizeBlocks(split.blocks.filter((block) => shownByKey.get(block.key)?.text !== block.text), page);
+  if (!made) return null;
+  const blocks: MountedBlocks['blocks'] = [];
+  const show = (block: Block, old: Node | null): Node => {
+    const shown = shownByKey.get(block.key);
+    if (old && shown && shown.el === old && shown.text === block.text) {
+      blocks.push(shown);
+      return old;
+    }
+    // A block that moved into another's place is made from its text here.
+    const el = made.get(block.key) ?? sanitizeBlocks([block], page)?.get(block.key);
+    if (!el) throw new Unsplittable();
+    if (old) patchNode(old, el);
+    // Patched into the old element of the same tag, or in its place.
+    const now = old && !el.parentNode ? (old as Element) : el;
+    blocks.push({ key: block.key, text: block.text, el: now });
+    return now;
+  };
+  try {
+    if (split.skeleton === mounted.skeleton) {
+      split.blocks.forEach((block, k) => show(block, mounted.blocks[k]!.el));
+    } else {
+      const skeleton = sanitizeSkeleton(split, page);
+      if (!skeleton || skeleton.doc.css !== css) return null;
+      const blockOf = (node: Node) => (node instanceof Element && node.classList.contains(SLOT_CLASS) ? skeleton.slots.get(node) : undefined);
+      patchChildren(into, skeleton.doc.body, kept, { blockOf, show });
+    }
+  } catch (error) {
+    if (error instanceof Unsplittable) return null;
+    throw error;
+  }
+  return { skeleton: split.skeleton, blocks };
 }

@@ -29,13 +29,26 @@ export interface EditTarget {
   inputs: string[] | null;
 }
 
+const PATH_TEXT = /^[\w.]+$/;
+
+/**
+ * The element that carries a figure's formula: the figure itself, or, for a figure the document
+ * shows more than once, its first element, which alone carries it.
+ */
+function explainedBy(el: Element): Element {
+  const d = el.getAttribute('data-d');
+  if (el.hasAttribute('data-formula') || !d || !PATH_TEXT.test(d)) return el;
+  return (el.getRootNode() as ParentNode).querySelector(`[data-d="${d}"][data-formula]`) ?? el;
+}
+
 export function targetOf(el: Element): EditTarget {
+  const explained = explainedBy(el);
   return {
     el,
     f: pathsOf(el.getAttribute('data-f')),
     d: el.getAttribute('data-d') || null,
     set: el.getAttribute('data-set') || null,
-    formula: el.getAttribute('data-formula') || null,
+    formula: explained.getAttribute('data-formula') || null,
     computed: el.hasAttribute('data-computed') ? el.getAttribute('data-computed') : null,
     incl: el.hasAttribute('data-incl'),
     hand: el.hasAttribute('data-hand'),
@@ -43,7 +56,7 @@ export function targetOf(el: Element): EditTarget {
     params: el.closest('.pq-params') !== null,
     ignored: el.closest('.pq-ignored') !== null,
     row: pathsOf(el.closest('[data-row]')?.getAttribute('data-row')),
-    inputs: pathsOf(el.getAttribute('data-inputs')),
+    inputs: pathsOf(explained.getAttribute('data-inputs')),
   };
 }
 

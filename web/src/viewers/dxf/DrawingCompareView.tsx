@@ -31,9 +31,13 @@ export function DrawingCompareView({ kind, left, right, id, hint }: DrawingCompa
   const light = isLightTheme(useThemeKey());
   const drawings = useViewSync<DrawingView, DrawingFrame>(joinFrames);
   const images = useViewSync<DrawingView, DrawingFrame>(joinFrames);
+  // Keyed on the bytes, not on the sides: a page may give new side objects on every render, and
+  // a new diff would make both viewers build their drawings again (a new context and worker).
+  const leftData = left?.data;
+  const rightData = right?.data;
   const diff = useMemo<DxfFlatDiff | null>(
-    () => (kind === 'flat' && left && right ? diffFlatDxf(left.data, right.data, DXF_DIFF_PALETTES[light ? 'light' : 'dark']) : null),
-    [kind, left, right, light],
+    () => (kind === 'flat' && leftData && rightData ? diffFlatDxf(leftData, rightData, DXF_DIFF_PALETTES[light ? 'light' : 'dark']) : null),
+    [kind, leftData, rightData, light],
   );
   if (!left && !right) return null;
 

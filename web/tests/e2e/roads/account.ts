@@ -28,7 +28,8 @@ export async function signOut(world: World): Promise<void> {
   }, 40_000);
 }
 
-export async function accountRoad(world: World): Promise<void> {
+/** Signs the user up with the world's invitation code, which signs them in. */
+export async function signUp(world: World): Promise<void> {
   const { window } = world;
   await window.click('#auth-to-sign-up');
   await window.type('auth-invite-code', world.invite);
@@ -37,6 +38,11 @@ export async function accountRoad(world: World): Promise<void> {
   await window.type('auth-password', USER.password);
   await window.click('#auth-submit-btn');
   await window.find('main.rk-content');
+}
+
+export async function accountRoad(world: World): Promise<void> {
+  const { window } = world;
+  await signUp(world);
   expect(world.standin.db.find('profiles', 'display_name', USER.name)).toBeTruthy();
 
   await signOut(world);

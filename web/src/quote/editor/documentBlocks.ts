@@ -1,0 +1,96 @@
+// The engine writes its documents item by item: the client sheet's row of an item, and on the
+// cost sheet its risk row, its summary row and its card. Each is an element marked as the item's
+// row (`data-row="draft.items.<i>"`). An edit of one item changes only its own blocks and the
+// few figures around them (totals, the purchasing list), so the editor cuts the document's text
+// at those blocks and sanitises and patches only the blocks whose text changed.
+import { sanitizeFragment, sanitizeHtml, type SanitizedDocument } from '../../viewers/sanitizeHtml';
+
+/** One item block: its text, the tag of its element, and a key that stays with the item. */
+export interface Block {
+  /** The tag, the item's row path and which of that item's blocks of the tag it is: "tr draft.items.3 1". */
+  key: string;
+  tag: string;
+  text: string;
+}
+
+/** A document cut at its item blocks: the rest of it, with an empty slot element where each block stood. */
+export interface SplitDocument {
+  skeleton: string;
+  blocks: Block[];
+}
+
+/** The class of a block's slot in the skeleton; the engine's own classes all begin with "pq". */
+export const SLOT_CLASS = 'rk-qe-slot';
+
+// The engine escapes every "<" and ">" of a text and of an attribute value, so a tag can be
+// found by its "<" and ends at the next ">".
+const BLOCK_START = /<(tr|section)\s[^>]*?\bdata-row="(draft\.items\.(?:0|[1-9]\d*))"[^>]*>/g;
+const TAG_OF: Record<string, RegExp> = { tr: /<(\/?)tr[\s>]/g, section: /<(\/?)section[\s>]/g };
+
+/** The index just past the end tag that closes the element whose start tag ends at `from`; -1 when none does. */
+function elementEnd(html: string, tag: string, from: number): number {
+  const tags = TAG_OF[tag]!;
+  tags.lastIndex = from;
+  let depth = 1;
+  for (let match = tags.exec(html); match; match = tags.exec(html)) {
+    depth += match[1] ? -1 : 1;
+    if (depth === 0) return match.index + tag.length + 3;
+  }
+  return -1;
+}
+
+/** The document cut at its item blocks; null when it has none or a block is not closed. */
+export function splitBlocks(html: string): SplitDocument | null {
+  const pieces: string[] = [];
+  const blocks: Block[] = [];
+  const seen = new Map<string, number>();
+  let at = 0;
+  BLOCK_START.lastIndex = 0;
+  for (let match = BLOCK_START.exec(html); match; match = BLOCK_START.exec(html)) {
+    const [start, tag, row] = match as unknown as [string, string, string];
+    const end = elementEnd(html, tag, match.index + start.length);
+    if (end < 0) return null;
+    const name = `${tag} ${row}`;
+    const n = seen.get(name) ?? 0;
+    seen.set(name, n + 1);
+    pieces.push(html.slice(at, match.index), `<${tag} class="${SLOT_CLASS}"></${tag}>`);
+    blocks.push({ key: `${name} ${n}`, tag, text: html.slice(match.index, end) });
+    at = end;
+    BLOCK_START.lastIndex = end;
+  }
+  if (blocks.length === 0) return null;
+  pieces.push(html.slice(at));
+  return { skeleton: pieces.join(''), blocks };
+}
+
+/**
+ * The blocks sanitised, each one element (in no parent), by key; those of one tag are parsed together. Null
+ * when a block does not come out as the one element of its tag it went in as.
+ */
+export function sanitizeBlocks(blocks: readonly Block[], page: Document = document): Map<string, Element> | null {
+  const out = new Map<string, Element>();
+  const byTag = new Map<string, Block[]>();
+  for (const block of blocks) byTag.set(block.tag, [...(byTag.get(block.tag) ?? []), block]);
+  for (const [tag, group] of byTag) {
+    const body = sanitizeFragment(group.map((block) => block.text).join(''), page);
+    const made = Array.from(body.childNodes);
+    if (made.length !== group.length) return null;
+    for (let k = 0; k < group.length; k += 1) {
+      const el = made[k]!;
+      if (!(el instanceof Element) || el.localName !== tag) return null;
+      out.set(group[k]!.key, el);
+    }
+    body.replaceChildren();
+  }
+  return out;
+}
+
+/** The skeleton sanitised, with each block's slot element, in the order of the blocks; null when a slot went missing. */
+export function sanitizeSkeleton(split: SplitDocument, page: Document = document): { doc: SanitizedDocument; slots: Map<Element, Block> } | null {
+  const doc = sanitizeHtml(split.skeleton, page);
+  const found = doc.body.querySelectorAll(`.${SLOT_CLASS}`);
+  if (found.length !== split.blocks.length) return null;
+  const slots = new Map<Element, Block>();
+  found.forEach((slot, k) => slots.set(slot, split.blocks[k]!));
+  return { doc, slots };
+}
