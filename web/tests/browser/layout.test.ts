@@ -7,8 +7,17 @@ import { installFakeHost } from '../fakeHost';
 import { appWithStandin, signIn } from './standinRoute';
 
 const USER = { email: 'root@example.test', password: 'root-password' };
+/** A finished job with more outputs than the side column shows at once. */
+let manyOutputsJob = '';
 const app = appWithStandin((standin) => {
-  standin.createUser({ ...USER, admin: true });
+  const userId = standin.createUser({ ...USER, admin: true }).id;
+  manyOutputsJob = standin.seed('jobs', { owner_id: userId, title: 'Plates', instructions: 'Cut the plates', status: 'succeeded' })[0]!.id as string;
+  for (let n = 1; n <= 14; n++) {
+    const name = `plate-${String(n).padStart(2, '0')}.md`;
+    const path = `${manyOutputsJob}/output/${name}`;
+    standin.storage.put('job-artifacts', path, `# Plate ${n}`);
+    standin.seed('job_artifacts', { job_id: manyOutputsJob, kind: 'output', name, storage_path: path, size_bytes: 9 });
+  }
   standin.seed('builtin_agents', [
     { id: 'tobin', name: { 'zh-CN': '钣金包', en: 'Pack' }, efforts: ['high'], default_effort: 'high', input_extensions: ['.dxf'] },
     { id: 'data-import', name: { 'zh-CN': '资料导入', en: 'Import' }, efforts: ['high'], default_effort: 'high', input_extensions: ['.xlsx'] },
@@ -133,5 +142,19 @@ describe('signed-in pages', () => {
       }),
     );
     expect(rows).toEqual(Array(3).fill({ besideValue: true, sameLine: true }));
+  });
+
+  test('a file opened with View far down the side column shows its viewer in sight', async () => {
+    await visit(`/jobs/${manyOutputsJob}`, '#job-outputs');
+    const last = app.standin.db.rows('job_artifacts').find((row) => row.name === 'plate-14.md')!;
+    const view = page.locator(`#view-${last.id as string}`);
+    await view.scrollIntoViewIfNeeded();
+    expect(await page.locator('main.rk-content').evaluate((main) => main.scrollTop)).toBeGreaterThan(0);
+    await view.click();
+    const viewer = page.locator('.rk-view-panel:not([hidden])', { hasText: 'Plate 14' });
+    await viewer.waitFor();
+    const [content, shown] = [await boxOf(page, 'main.rk-content'), await viewer.boundingBox()];
+    expect(shown!.y).toBeGreaterThanOrEqual(content.y);
+    expect(shown!.y).toBeLessThan(content.y + content.height / 2);
   });
 });
