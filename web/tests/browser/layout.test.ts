@@ -157,4 +157,26 @@ describe('signed-in pages', () => {
     expect(shown!.y).toBeGreaterThanOrEqual(content.y);
     expect(shown!.y).toBeLessThan(content.y + content.height / 2);
   });
+
+  test('a click on a side-menu item closes its flyout under the pointer, so the next click reaches the page', async () => {
+    await visit('/jobs', '#jobs-refresh-btn');
+    const expanded = () => page.locator('#side-menu').evaluate((menu) => (menu as HTMLElement & { expand: boolean }).expand);
+    await page.locator('#menu-workers').hover();
+    await expect.poll(expanded).toBe(true);
+    // A point of the open flyout that lies over the page, beside the collapsed menu's icons.
+    const item = await boxOf(page, '#menu-workers');
+    const over = { x: 200, y: item.y + item.height / 2 };
+    const inMenu = () => page.evaluate(({ x, y }) => !!document.elementFromPoint(x, y)?.closest('#side-menu'), over);
+    expect(await inMenu()).toBe(true);
+    await page.mouse.click(item.x + 20, over.y);
+    await page.waitForURL(/#\/workers$/);
+    await expect.poll(expanded).toBe(false);
+    await page.waitForTimeout(400);
+    expect(await inMenu()).toBe(false);
+    // Leaving and coming back opens it again.
+    await page.mouse.move(900, 500);
+    await page.locator('#menu-jobs').hover();
+    await expect.poll(expanded).toBe(true);
+    await page.mouse.move(900, 500);
+  });
 });
