@@ -6,7 +6,7 @@ import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { installFakeHost } from '../fakeHost';
 import { TRIAL_AGENTS } from '../../standin/trialAgents';
 import { appWithStandin, fillKitInput, signIn } from './standinRoute';
-import { sidewaysSpills } from './spills';
+import { lineCounts, sidewaysSpills } from './spills';
 
 const USER = { email: 'root@example.test', password: 'root-password' };
 /** A finished job with more outputs than the side column shows at once. */
@@ -129,14 +129,7 @@ describe('in English', () => {
     await page.getByText('Models and drawing checks').waitFor();
     const columns = '.rk-table :is(th, td):is(.rk-col-agent, .rk-col-time, .rk-col-duration)';
     expect(await sidewaysSpills(page, columns)).toEqual([]);
-    const lines = await page.locator(columns).evaluateAll((cells) =>
-      cells.map((cell) => {
-        const range = document.createRange();
-        range.selectNodeContents(cell);
-        return new Set([...range.getClientRects()].filter((rect) => rect.width > 0).map((rect) => Math.round(rect.top))).size;
-      }),
-    );
-    expect(lines).toEqual(lines.map(() => 1));
+    expect((await lineCounts(page.locator(columns))).filter((cell) => cell.lines !== 1)).toEqual([]);
     const search = await page.locator('#jobs-search-input input').evaluate((input: HTMLInputElement) => {
       const style = getComputedStyle(input);
       const context = document.createElement('canvas').getContext('2d')!;

@@ -5,6 +5,7 @@ import { join } from 'node:path';
 import type { Page } from 'playwright-core';
 import { afterEach, describe, expect, test } from 'vitest';
 import { servedHarness } from './buildKitHarness';
+import { lineCounts } from './spills';
 
 const FIXTURES = join(import.meta.dirname, '../../../quote/tests/fixtures');
 const served = servedHarness('quote-editor-page');
@@ -87,15 +88,9 @@ describe('what a first edit meets', () => {
     const { page } = await openEditor(doc, { language: 'zh-CN', locale: 'zh-CN' });
     for (const sheet of ['client', 'internal'] as const) {
       await page.locator(`#qe-tab-${sheet}`).click();
-      const lines = await inSheet(page, sheet, '.pq-table thead th').evaluateAll((cells) =>
-        cells.map((cell) => {
-          const range = document.createRange();
-          range.selectNodeContents(cell);
-          return [cell.textContent, new Set([...range.getClientRects()].filter((rect) => rect.width > 0).map((rect) => Math.round(rect.top))).size];
-        }),
-      );
-      expect(lines.length).toBeGreaterThan(0);
-      expect(lines.filter(([, count]) => count !== 1)).toEqual([]);
+      const heads = await lineCounts(inSheet(page, sheet, '.pq-table thead th'));
+      expect(heads.length).toBeGreaterThan(0);
+      expect(heads.filter((head) => head.lines !== 1)).toEqual([]);
     }
     expect(await totals(page)).toMatch(/不含税合计\s*¥ [\d,]+\.\d\d\s*含税合计\s*¥ [\d,]+\.\d\d/);
   });

@@ -1,7 +1,7 @@
-// What a reader would see cut: content of a box that reaches past the box's content edges, drawn
-// over a neighbour or clipped. An element that ellipsises (`rk-ellipsis`) counts by its own box,
-// since cutting its text is what it is for.
-import type { Page } from 'playwright-core';
+// What a reader would see cut or broken: content of a box that reaches past the box's content
+// edges, drawn over a neighbour or clipped, and text drawn on more lines than one. An element
+// that ellipsises (`rk-ellipsis`) counts by its own box, since cutting its text is what it is for.
+import type { Locator, Page } from 'playwright-core';
 
 export interface Spill {
   /** The box's text, as the reader finds it. */
@@ -46,3 +46,14 @@ export function sidewaysSpills(page: Page, selector: string): Promise<Spill[]> {
 /** Whether the element scrolls sideways: its content is wider than its box. */
 export const scrollsSideways = (page: Page, selector: string) =>
   page.locator(selector).evaluate((element) => element.scrollWidth > element.clientWidth);
+
+/** Each element's text with the number of lines it is drawn on. */
+export const lineCounts = (locator: Locator): Promise<{ text: string; lines: number }[]> =>
+  locator.evaluateAll((elements) =>
+    elements.map((element) => {
+      const range = document.createRange();
+      range.selectNodeContents(element);
+      const tops = new Set([...range.getClientRects()].filter((rect) => rect.width > 0).map((rect) => Math.round(rect.top)));
+      return { text: element.textContent?.trim() ?? '', lines: tops.size };
+    }),
+  );
