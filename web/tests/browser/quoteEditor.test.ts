@@ -69,6 +69,18 @@ describe('what a first edit meets', () => {
     await expect.poll(() => disabled(page, 'qe-undo')).toBe(false);
   });
 
+  test('choosing Other for a grade is no change either; the grade typed is', async () => {
+    const { page } = await openEditor(cabinet());
+    await page.locator('#qe-tab-internal').click();
+    await inSheet(page, 'internal', '[data-f="draft.items.0.sheet_parts.0.material"]').first().click();
+    await inSheet(page, 'internal', '.rk-qe-choice--other').click();
+    const input = inSheet(page, 'internal', '#qe-inline');
+    await input.waitFor();
+    expect(await disabled(page, 'qe-undo')).toBe(true);
+    await input.press('X');
+    await expect.poll(() => disabled(page, 'qe-undo')).toBe(false);
+  });
+
   test.each([
     ['the quantity', '[data-f="draft.items.0.quantity"]'],
     ['the unit', '[data-f="draft.items.0.unit"]'],

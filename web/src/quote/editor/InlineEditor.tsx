@@ -28,7 +28,7 @@ export function InlineEditor({ anchor, kind, value, options, error, onCommit, on
     kind === 'toggle' ? (
       <ToggleEditor {...common} />
     ) : kind === 'grade' || kind === 'level' || kind === 'confidence' ? (
-      <ChoiceEditor {...common} kind={kind} options={options} />
+      <ChoiceEditor {...common} kind={kind} options={options} onTyped={onTyped} />
     ) : (
       <TextEditor {...common} kind={kind} onTyped={onTyped} />
     );

@@ -16,7 +16,7 @@ export interface TextEditorProps {
   typed?: boolean;
   onCommit: (value: unknown, key: CommitKey, left: boolean) => void;
   onCancel: (key: CommitKey) => void;
-  /** Told at the first key that changes the text: opening the box is no change yet. */
+  /** Told at every key that changes the text: opening the box is no change yet. */
   onTyped?: () => void;
 }
 
@@ -85,7 +85,7 @@ export function TextEditor({ anchor, layer, kind, value, error, placeholder, typ
   };
 
   const change = (next: string) => {
-    if (!typed.current) onTyped?.();
+    onTyped?.();
     typed.current = true;
     setNotNumber(false);
     setText(next);
