@@ -42,7 +42,11 @@ const ITEMS: Item[] = [
   { id: 'menu-organization', label: 'nav.organization', icon: iconBuilding1, to: '/organization', active: (p) => p === '/organization' },
 ];
 
-/** Expanded while pinned or hovered; leaving collapses it a moment later. */
+/**
+ * Expanded while pinned or hovered; leaving collapses it a moment later. A click on an item
+ * collapses it at once, although the pointer is still over it: open over the page, it would
+ * take the next click meant for the page. The pointer entering again expands it again.
+ */
 function useHoverExpand(pinned: boolean) {
   const [hovered, setHovered] = useState(false);
   const timer = useRef<ReturnType<typeof setTimeout> | undefined>(undefined);
@@ -57,6 +61,10 @@ function useHoverExpand(pinned: boolean) {
       clearTimeout(timer.current);
       timer.current = setTimeout(() => setHovered(false), MENU_COLLAPSE_DELAY_MS);
     },
+    collapse: () => {
+      clearTimeout(timer.current);
+      setHovered(false);
+    },
   };
 }
 
@@ -65,7 +73,7 @@ export function SideMenu() {
   const navigate = useNavigate();
   const { pathname } = useLocation();
   const [pinned, setPinned] = useAtom(menuPinnedAtom);
-  const { expanded, enter, leave } = useHoverExpand(pinned);
+  const { expanded, enter, leave, collapse } = useHoverExpand(pinned);
   const expandedRef = useRef(expanded);
   expandedRef.current = expanded;
   const isAdmin = useAtomValue(isAdminAtom);
@@ -79,7 +87,10 @@ export function SideMenu() {
     void customElements.whenDefined('ix-menu').then(() => menu.componentOnReady?.()).then(() => hideBuiltInButtons(menu));
   }, []);
 
-  const go = (to: string) => () => void navigate(to);
+  const go = (to: string) => () => {
+    collapse();
+    void navigate(to);
+  };
 
   return (
     <IxMenu
@@ -113,7 +124,10 @@ export function SideMenu() {
         slot="bottom"
         label={pinned ? t('nav.unpinMenu') : t('nav.pinMenu')}
         icon={pinned ? iconPinFilled : iconPin}
-        onClick={() => setPinned(!pinned)}
+        onClick={() => {
+          collapse();
+          setPinned(!pinned);
+        }}
       />
     </IxMenu>
   );

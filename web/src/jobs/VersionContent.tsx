@@ -121,9 +121,17 @@ export function VersionContent(props: VersionContentProps) {
   const fallback = defaultTab(facts, fixed);
   const active = activeTab(selected, fixed, fileTabs, fallback);
 
+  // A file is opened from the side column or an archive's list, often scrolled far below the
+  // tabs: each opening brings the tabs, with the viewer under them, back into sight.
+  const tabsRef = useRef<HTMLDivElement>(null);
+  const [opened, setOpened] = useState(0);
+  useEffect(() => {
+    if (opened > 0) tabsRef.current?.scrollIntoView?.({ block: 'nearest' });
+  }, [opened]);
   const open = (tab: FileTab) => {
     setOpenTabs((tabs) => openFileTab(tabs, tab));
     setSelected(fileTabId(tab.key));
+    setOpened((n) => n + 1);
   };
   const close = (key: string) => {
     setOpenTabs((tabs) => tabs.filter((tab) => tab.key !== key));
@@ -168,7 +176,7 @@ export function VersionContent(props: VersionContentProps) {
     <div className={['rk-detail-grid', wide ? 'rk-detail-grid--full' : '', reviewing ? 'rk-detail-grid--review' : ''].filter(Boolean).join(' ')}>
       <div className="rk-detail-main">
         <OpenQuestions job={shown} />
-        <div className="rk-tabs" role="tablist">
+        <div ref={tabsRef} className="rk-tabs" role="tablist">
           {fixed.map((tab) => (
             <button key={tab} type="button" role="tab" id={`job-tab-${tab}`} className="rk-view-tab" aria-selected={active === tab} onClick={() => setSelected(tab)}>
               {t(FIXED_LABELS[tab])}

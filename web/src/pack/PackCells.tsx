@@ -100,6 +100,20 @@ export function PartTitleCell({ id, name }: { id: string; name?: string }) {
   );
 }
 
+/**
+ * The non-empty texts joined by " · ", each unbroken with its separator, so that a narrow cell
+ * breaks between them ("Q235 ·" over "1.5 mm") and never inside one.
+ */
+export function Segments({ texts }: { texts: readonly string[] }) {
+  const shown = texts.filter((text) => text !== '');
+  return shown.map((text, i) => [
+    i > 0 && ' ',
+    <span key={i} className="rk-pack-segment">
+      {i < shown.length - 1 ? `${text} ·` : text}
+    </span>,
+  ]);
+}
+
 export function ConstructList({ codes }: { codes: readonly string[] }) {
   const { t } = useTranslation();
   const labelId = useId();

@@ -9,7 +9,7 @@ import type { Job, JobArtifact } from '../data/records';
 import type { PackTabProps } from './PackTab';
 import { countPartComments, partAnchor, type ReviewBinding } from '../review';
 import { MarksReadError } from './MarkControls';
-import { ConstructList, MarkCell, PackStatusPill, PartTitleCell, ReviewCountChips, RowCommentButton } from './PackCells';
+import { ConstructList, MarkCell, PackStatusPill, PartTitleCell, ReviewCountChips, RowCommentButton, Segments } from './PackCells';
 import { PackActions } from './PackActions';
 import type { PackDocument, PackNote, PackOther, PackPart, PackStock } from './packDocument';
 import { fixedText, pairText, packNumber } from './packNumbers';
@@ -169,7 +169,11 @@ export function PackOverview(props: PackOverviewProps) {
           </th>
         );
       case 'material':
-        return <td key={column}>{[part.material, `${packNumber(part.thickness, 'a thickness')} mm`, part.finish].filter((text) => text !== '').join(' · ')}</td>;
+        return (
+          <td key={column}>
+            <Segments texts={[part.material, `${packNumber(part.thickness, 'a thickness')} mm`, part.finish]} />
+          </td>
+        );
       case 'quantity':
         return (
           <td key={column} className="rk-num">

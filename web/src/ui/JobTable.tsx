@@ -116,6 +116,7 @@ export function JobTable({ jobs, selection }: JobTableProps) {
             const pending = openVersion(job.versions);
             const agent = job.builtin_agent ? agentsById.get(job.builtin_agent) : undefined;
             const summary = job.builtin_agent ? localizedText(agent?.summary) : markdownExcerpt(job.instructions ?? '');
+            const agentName = jobAgentName(job, agentsById, t('newJob.customAgent'));
             return (
               <tr
                 key={job.id}
@@ -152,11 +153,13 @@ export function JobTable({ jobs, selection }: JobTableProps) {
                   <JobStatusPill status={job.status} waiting={!!job.waiting_until} />
                   {pending && <OpenVersionNote revision={pending} />}
                 </td>
-                <td className="rk-col-agent">{jobAgentName(job, agentsById, t('newJob.customAgent'))}</td>
-                <td>
+                <td className="rk-col-agent" title={agentName}>
+                  {agentName}
+                </td>
+                <td className="rk-col-time">
                   <WithTooltip text={formatDateTime(job.created_at)}>{formatRelativeTime(job.created_at)}</WithTooltip>
                 </td>
-                <td className="rk-weak">{formatDuration(job.started_at, job.finished_at)}</td>
+                <td className="rk-col-duration rk-weak">{formatDuration(job.started_at, job.finished_at)}</td>
               </tr>
             );
           })}

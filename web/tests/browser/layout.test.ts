@@ -1,17 +1,35 @@
 // Type and layout of the built application in chromium, as the kit's components really draw:
-// the typeface of the kit's own text, the page frame of every screen, and what a long word or
-// two header buttons do to it.
+// the typeface of the kit's own text, the page frame of every screen, what a long word or two
+// header buttons do to it, and the longer English texts.
 import type { BrowserContext, Page } from 'playwright-core';
 import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import { installFakeHost } from '../fakeHost';
-import { appWithStandin, signIn } from './standinRoute';
+import { TRIAL_AGENTS } from '../../standin/trialAgents';
+import { appWithStandin, fillKitInput, signIn } from './standinRoute';
+import { lineCounts, sidewaysSpills } from './spills';
 
 const USER = { email: 'root@example.test', password: 'root-password' };
+/** A finished job with more outputs than the side column shows at once. */
+let manyOutputsJob = '';
 const app = appWithStandin((standin) => {
-  standin.createUser({ ...USER, admin: true });
+  const userId = standin.createUser({ ...USER, admin: true }).id;
+  manyOutputsJob = standin.seed('jobs', { owner_id: userId, title: 'Plates', instructions: 'Cut the plates', status: 'succeeded' })[0]!.id as string;
+  for (let n = 1; n <= 14; n++) {
+    const name = `plate-${String(n).padStart(2, '0')}.md`;
+    const path = `${manyOutputsJob}/output/${name}`;
+    standin.storage.put('job-artifacts', path, `# Plate ${n}`);
+    standin.seed('job_artifacts', { job_id: manyOutputsJob, kind: 'output', name, storage_path: path, size_bytes: 9 });
+  }
   standin.seed('builtin_agents', [
     { id: 'tobin', name: { 'zh-CN': '钣金包', en: 'Pack' }, efforts: ['high'], default_effort: 'high', input_extensions: ['.dxf'] },
     { id: 'data-import', name: { 'zh-CN': '资料导入', en: 'Import' }, efforts: ['high'], default_effort: 'high', input_extensions: ['.xlsx'] },
+    // The longest English name of the built-in agents.
+    TRIAL_AGENTS.find((agent) => agent.id === 'fennick')!,
+  ]);
+  const ago = (minutes: number, seconds = 0) => new Date(Date.now() - minutes * 60_000 - seconds * 1000).toISOString();
+  standin.seed('jobs', [
+    { owner_id: userId, title: 'Brackets', builtin_agent: 'fennick', status: 'succeeded', created_at: ago(65), started_at: ago(64), finished_at: ago(19, 45) },
+    { owner_id: userId, title: 'Side panels', builtin_agent: 'tobin', status: 'running', created_at: ago(45), started_at: ago(44) },
   ]);
 });
 
@@ -66,6 +84,59 @@ describe('the kit’s own text', () => {
     await page.waitForFunction(() => [...document.fonts].filter((face) => face.family.includes('Noto Sans SC')).length > 90);
     expect(await page.evaluate(async () => (await document.fonts.load('16px "Noto Sans SC"', '姓')).length)).toBe(1);
     await context.close();
+  });
+});
+
+describe('in English', () => {
+  let context: BrowserContext;
+  let page: Page;
+  beforeAll(async () => {
+    context = await app.context({ reducedMotion: 'reduce', viewport: { width: 1280, height: 800 } });
+    page = await context.newPage();
+    await page.goto(app.url);
+    await page.evaluate(() => localStorage.setItem('corvane-locale', 'en'));
+    await page.reload();
+  });
+  afterAll(() => context?.close());
+
+  test('the sign-in and sign-up fields and the button take the card’s whole width', async () => {
+    await page.getByText('Welcome back').waitFor();
+    const widths = async () => {
+      const content = await page.locator('.rk-auth__card ix-card-content').evaluate((element) => {
+        const style = getComputedStyle(element);
+        return element.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+      });
+      const fields = await page.locator('.rk-auth__card form > *').evaluateAll((elements) => elements.map((element) => Math.round(element.getBoundingClientRect().width)));
+      return { content: Math.round(content), fields };
+    };
+    const signIn = await widths();
+    expect(signIn.fields).toEqual([signIn.content, signIn.content, signIn.content]);
+    await page.locator('#auth-to-sign-up').click();
+    await page.locator('#auth-invite-code').waitFor();
+    const signUp = await widths();
+    expect(signUp.fields).toEqual(Array(5).fill(signUp.content));
+    await page.locator('#auth-to-sign-in').click();
+  });
+
+  test.each([1280, 1000])('at %i px the job list reads its agents, times and durations on one line, and the search its placeholder', async (width) => {
+    await page.setViewportSize({ width, height: 800 });
+    if (await page.locator('#auth-email').isVisible()) {
+      await fillKitInput(page, 'auth-email', USER.email);
+      await fillKitInput(page, 'auth-password', USER.password);
+      await page.locator('#auth-submit-btn').click();
+    }
+    await page.goto(`${app.url}#/jobs`);
+    await page.getByText('Models and drawing checks').waitFor();
+    const columns = '.rk-table :is(th, td):is(.rk-col-agent, .rk-col-time, .rk-col-duration)';
+    expect(await sidewaysSpills(page, columns)).toEqual([]);
+    expect((await lineCounts(page.locator(columns))).filter((cell) => cell.lines !== 1)).toEqual([]);
+    const search = await page.locator('#jobs-search-input input').evaluate((input: HTMLInputElement) => {
+      const style = getComputedStyle(input);
+      const context = document.createElement('canvas').getContext('2d')!;
+      context.font = `${style.fontWeight} ${style.fontSize} ${style.fontFamily}`;
+      return { text: context.measureText(input.placeholder).width, room: input.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight) };
+    });
+    expect(search.text).toBeLessThanOrEqual(search.room);
   });
 });
 
@@ -133,5 +204,41 @@ describe('signed-in pages', () => {
       }),
     );
     expect(rows).toEqual(Array(3).fill({ besideValue: true, sameLine: true }));
+  });
+
+  test('a file opened with View far down the side column shows its viewer in sight', async () => {
+    await visit(`/jobs/${manyOutputsJob}`, '#job-outputs');
+    const last = app.standin.db.rows('job_artifacts').find((row) => row.name === 'plate-14.md')!;
+    const view = page.locator(`#view-${last.id as string}`);
+    await view.scrollIntoViewIfNeeded();
+    expect(await page.locator('main.rk-content').evaluate((main) => main.scrollTop)).toBeGreaterThan(0);
+    await view.click();
+    const viewer = page.locator('.rk-view-panel:not([hidden])', { hasText: 'Plate 14' });
+    await viewer.waitFor();
+    const [content, shown] = [await boxOf(page, 'main.rk-content'), await viewer.boundingBox()];
+    expect(shown!.y).toBeGreaterThanOrEqual(content.y);
+    expect(shown!.y).toBeLessThan(content.y + content.height / 2);
+  });
+
+  test('a click on a side-menu item closes its flyout under the pointer, so the next click reaches the page', async () => {
+    await visit('/jobs', '#jobs-refresh-btn');
+    const expanded = () => page.locator('#side-menu').evaluate((menu) => (menu as HTMLElement & { expand: boolean }).expand);
+    await page.locator('#menu-workers').hover();
+    await expect.poll(expanded).toBe(true);
+    // A point of the open flyout that lies over the page, beside the collapsed menu's icons.
+    const item = await boxOf(page, '#menu-workers');
+    const over = { x: 200, y: item.y + item.height / 2 };
+    const inMenu = () => page.evaluate(({ x, y }) => !!document.elementFromPoint(x, y)?.closest('#side-menu'), over);
+    await expect.poll(inMenu).toBe(true);
+    await page.mouse.click(item.x + 20, over.y);
+    await page.waitForURL(/#\/workers$/);
+    await expect.poll(expanded).toBe(false);
+    await page.waitForTimeout(400);
+    expect(await inMenu()).toBe(false);
+    // Leaving and coming back opens it again.
+    await page.mouse.move(900, 500);
+    await page.locator('#menu-jobs').hover();
+    await expect.poll(expanded).toBe(true);
+    await page.mouse.move(900, 500);
   });
 });

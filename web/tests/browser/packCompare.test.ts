@@ -6,6 +6,7 @@ import type { Standin } from '../../standin/server';
 import { packVersions } from '../packFixture';
 import { BOX, BOX_MOVED, stepBytes } from '../stepFixtures';
 import { appWithStandin, openSignedIn } from './standinRoute';
+import { sidewaysSpills } from './spills';
 
 let rootId = '';
 function outputs(standin: Standin, jobId: string, files: Record<string, string | Buffer>) {
@@ -41,6 +42,8 @@ test('a reviewer compares the revision with its original and looks at the change
     await page.locator('#compare #pack-table').waitFor();
     await page.locator('#compare-bar .rk-cmp-bar__summary', { hasText: 'Changes: 5' }).waitFor();
     expect(await page.locator('tr[data-part="P-2"] .rk-cmp-tag').allInnerTexts()).toEqual(['Changed', 'Redone this time']);
+    // Beside the change list, every tag and cell reads whole.
+    expect(await sidewaysSpills(page, '#compare #pack-table :is(th, td)')).toEqual([]);
     expect(await page.locator('#compare-unnamed a').allInnerTexts()).toEqual(['P-1']);
 
     // Changes only, then a landing from the change list.

@@ -117,3 +117,38 @@ test('an edited quotation is saved as a new version and compared with the agentâ
     await context.close();
   }
 }, 120_000);
+
+test('in the editor a click alone leaves Save off, and the toolbar with the totals stays in sight down the cost sheet', async () => {
+  const { context, page, problems } = await openSignedIn(app, {
+    context: { viewport: { width: 1280, height: 800 } },
+    consoleError: (text) => !/Content Security Policy/.test(text),
+  });
+  try {
+    await page.goto(`${app.url}#/jobs/${rootId}`);
+    await page.locator('#quotation-edit:not([disabled])').click();
+    await inEditor(page, 'client', '.rk-qe-layer').waitFor({ state: 'attached' });
+    const save = page.locator('#quote-editor-save');
+    const saveOff = () => save.evaluate((button) => (button as HTMLElement & { disabled: boolean }).disabled);
+    await inEditor(page, 'client', '[data-f="draft.items.0.quantity"]').click();
+    const input = inEditor(page, 'client', '#qe-inline');
+    await input.waitFor();
+    expect(await saveOff()).toBe(true);
+    await input.press('7');
+    await expect.poll(saveOff).toBe(false);
+    await input.press('Escape');
+    await expect.poll(saveOff).toBe(true);
+
+    await page.locator('#qe-tab-internal').click();
+    await inEditor(page, 'internal', '.rk-qe-layer').waitFor({ state: 'attached' });
+    // Down to the cost sheet's own frame, where a toolbar that scrolled with the page is gone.
+    const main = page.locator('main.rk-content');
+    await page.locator('#qe-doc-internal').evaluate((doc) => doc.scrollIntoView({ block: 'start' }));
+    expect(await main.evaluate((element) => element.scrollTop)).toBeGreaterThan(100);
+    const [content, bar] = [(await main.boundingBox())!, (await page.locator('.rk-qe__bar').boundingBox())!];
+    expect(bar.y).toBeGreaterThanOrEqual(content.y - 1);
+    expect(bar.y + bar.height).toBeLessThan(content.y + content.height / 2);
+    expect(problems).toEqual([]);
+  } finally {
+    await context.close();
+  }
+});

@@ -6,6 +6,7 @@ import type { Page } from 'playwright-core';
 import { afterEach, describe, expect, test } from 'vitest';
 import { benchQuotation } from '../../../quote/tools/benchQuotation.mjs';
 import { servedHarness } from './buildKitHarness';
+import { lineCounts } from './spills';
 
 const FIXTURES = join(import.meta.dirname, '../../../quote/tests/fixtures');
 const served = servedHarness('quote-editor-page');
@@ -57,6 +58,56 @@ async function editValue(page: Page, sheet: 'client' | 'internal', selector: str
 }
 
 const text = (page: Page, sheet: 'client' | 'internal', selector: string) => inSheet(page, sheet, selector).first().innerText();
+
+describe('what a first edit meets', () => {
+  const disabled = (page: Page, id: string) => page.locator(`#${id}`).evaluate((element) => (element as HTMLElement & { disabled: boolean }).disabled);
+
+  test('a click alone changes nothing: Undo follows the first key typed', async () => {
+    const { page } = await openEditor(cabinet());
+    const input = await editValue(page, 'client', '[data-f="draft.items.0.quantity"]');
+    expect(await disabled(page, 'qe-undo')).toBe(true);
+    await input.press('5');
+    await expect.poll(() => disabled(page, 'qe-undo')).toBe(false);
+  });
+
+  test('choosing Other for a grade is no change either; the grade typed is', async () => {
+    const { page } = await openEditor(cabinet());
+    await page.locator('#qe-tab-internal').click();
+    await inSheet(page, 'internal', '[data-f="draft.items.0.sheet_parts.0.material"]').first().click();
+    await inSheet(page, 'internal', '.rk-qe-choice--other').click();
+    const input = inSheet(page, 'internal', '#qe-inline');
+    await input.waitFor();
+    expect(await disabled(page, 'qe-undo')).toBe(true);
+    await input.press('X');
+    await expect.poll(() => disabled(page, 'qe-undo')).toBe(false);
+  });
+
+  test.each([
+    ['the quantity', '[data-f="draft.items.0.quantity"]'],
+    ['the unit', '[data-f="draft.items.0.unit"]'],
+  ])('the box of %s stays inside its cell, off the values beside it', async (_, selector) => {
+    const { page } = await openEditor(cabinet());
+    const input = await editValue(page, 'client', selector);
+    const [box, cell] = [await input.boundingBox(), await inSheet(page, 'client', selector).first().evaluate((element) => element.closest('td')!.getBoundingClientRect().toJSON())];
+    expect(box!.x).toBeGreaterThanOrEqual(cell.left - 0.5);
+    expect(box!.x + box!.width).toBeLessThanOrEqual(cell.right + 0.5);
+  });
+
+  test('in Chinese every column heading reads on one line, and both totals carry the currency sign', async () => {
+    const doc = cabinet();
+    // Long texts squeeze the price columns to their figures.
+    doc.draft.items[0].name = '控制柜外壳，左右侧板带散热孔与加强筋，顶板可拆卸';
+    doc.draft.items[0].drawing_no = 'CAB-100-A-REV-C-2025-0301-LONG';
+    const { page } = await openEditor(doc, { language: 'zh-CN', locale: 'zh-CN' });
+    for (const sheet of ['client', 'internal'] as const) {
+      await page.locator(`#qe-tab-${sheet}`).click();
+      const heads = await lineCounts(inSheet(page, sheet, '.pq-table thead th'));
+      expect(heads.length).toBeGreaterThan(0);
+      expect(heads.filter((head) => head.lines !== 1)).toEqual([]);
+    }
+    expect(await totals(page)).toMatch(/不含税合计\s*¥ [\d,]+\.\d\d\s*含税合计\s*¥ [\d,]+\.\d\d/);
+  });
+});
 
 describe('editing in place', () => {
   test('a quantity typed on the client sheet is priced again at once, marked as changed', async () => {

@@ -9,7 +9,7 @@ import { errorText } from '../../ui/format';
 import { ShadowDocument } from '../../viewers/ShadowDocument';
 import type { SanitizedDocument } from '../../viewers/sanitizeHtml';
 import { useQuoteEngine } from '../useQuoteEngine';
-import { changeEntries } from './changeEntries';
+import { changeCount, changeEntries } from './changeEntries';
 import { COMPARE_CSS } from './compareCss';
 import { compareState, type CompareState } from './compareState';
 import { FLASH_MS, flashClass } from './flash';
@@ -212,7 +212,7 @@ export default function QuotationCompareView({ task, versions, first, second, sh
         only={only}
         onOnly={setOnly}
         onlyBlocked={reason}
-        summary={ready ? t('compare.count', { count: ready.forward.entries.length }) : undefined}
+        summary={ready ? t('compare.count', { count: changeCount(entries) }) : undefined}
       />
       <div className="rk-cmp__grid">
         <div className="rk-cmp__main">

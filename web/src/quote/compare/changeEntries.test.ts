@@ -6,7 +6,7 @@ import { translator } from '../../i18n/translator';
 import { defaultPricing, previewQuotation } from '../engine';
 import { compareQuotations, toQuotationSide } from '../quoteChanges';
 import type { Doc } from '../records';
-import { changeEntries, type EntrySides } from './changeEntries';
+import { changeCount, changeEntries, type EntrySides } from './changeEntries';
 
 function side(label: string, edit: (doc: Doc) => void = () => undefined) {
   const doc = fixtureDoc('cabinet.json');
@@ -46,6 +46,21 @@ describe('the change list', () => {
     const item = entries.find((entry) => entry.title === 'Item 1 · 控制柜')!;
     expect(item.lines).toContainEqual({ kind: 'value', label: 'Confidence', before: 'High', after: 'Low', words: undefined });
     expect(entries.every((entry) => entry.madeBy === undefined)).toBe(true);
+  });
+
+  test('the count is what the list tells: each line, the changes behind "n more", a removed item as one', () => {
+    const entries = entriesOf((doc) => {
+      doc.draft.items![0]!.confidence = 'low';
+      doc.draft.items!.pop();
+    });
+    // Three entries: the item's confidence, the removed box, and the totals, whose figures all
+    // changed with it: the total including VAT and "12 more".
+    expect(entries.map((entry) => [entry.title, entry.lines.map((line) => (line.kind === 'more' ? line.count : line.kind))])).toEqual([
+      ['Item 1 · 控制柜', ['value']],
+      ['Box', []],
+      ['Totals', ['value', 12]],
+    ]);
+    expect(changeCount(entries)).toBe(1 + 1 + 13);
   });
 
   test('a value printed as an image is listed as changed, without its address', () => {

@@ -67,3 +67,13 @@ export function changeEntries(sides: EntrySides, texts: EntryTexts): ChangeEntry
     lines: changeLines(entry, sides.forward).map((line) => lineOf(line, sides, texts)),
   }));
 }
+
+/**
+ * How many changes the list tells, as its reader counts them: every line of an entry, the
+ * changes behind its "n more" line, and an added or removed item (an entry without lines) as one.
+ */
+export function changeCount(entries: readonly ChangeEntry[]): number {
+  let count = 0;
+  for (const { lines } of entries) count += Math.max(1, lines.reduce((sum, line) => sum + (line.kind === 'more' ? line.count : 1), 0));
+  return count;
+}

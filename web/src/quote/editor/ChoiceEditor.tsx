@@ -14,6 +14,8 @@ export interface ChoiceEditorProps {
   error: string | null;
   onCommit: (value: unknown, key: CommitKey, left: boolean) => void;
   onCancel: (key: CommitKey) => void;
+  /** Told when a grade is typed after choosing Other. */
+  onTyped?: () => void;
 }
 
 interface Choice {
@@ -25,7 +27,7 @@ interface Choice {
 const keepFocus = (event: { preventDefault: () => void }) => event.preventDefault();
 
 /** A list to choose a level, a confidence or a grade from; Other lets a grade be typed. */
-export function ChoiceEditor({ anchor, layer, kind, value, options, error, onCommit, onCancel }: ChoiceEditorProps) {
+export function ChoiceEditor({ anchor, layer, kind, value, options, error, onCommit, onCancel, onTyped }: ChoiceEditorProps) {
   const { t } = useTranslation();
   const choices: Choice[] =
     kind === 'level'
@@ -84,6 +86,7 @@ export function ChoiceEditor({ anchor, layer, kind, value, options, error, onCom
         typed
         onCommit={onCommit}
         onCancel={onCancel}
+        onTyped={onTyped}
       />
     );
   }

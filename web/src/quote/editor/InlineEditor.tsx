@@ -15,10 +15,12 @@ export interface InlineEditorProps {
   error: string | null;
   onCommit: (value: unknown, key: CommitKey, left: boolean) => void;
   onCancel: (key: CommitKey) => void;
+  /** Told when the user first types into a text box. */
+  onTyped: () => void;
 }
 
 /** Typing or choosing a value in place, drawn over it in its document's layer. */
-export function InlineEditor({ anchor, kind, value, options, error, onCommit, onCancel }: InlineEditorProps) {
+export function InlineEditor({ anchor, kind, value, options, error, onCommit, onCancel, onTyped }: InlineEditorProps) {
   const layer = layerOf(anchor);
   if (!layer || !anchor.isConnected) return null;
   const common = { anchor, layer, value, error, onCommit, onCancel };
@@ -26,9 +28,9 @@ export function InlineEditor({ anchor, kind, value, options, error, onCommit, on
     kind === 'toggle' ? (
       <ToggleEditor {...common} />
     ) : kind === 'grade' || kind === 'level' || kind === 'confidence' ? (
-      <ChoiceEditor {...common} kind={kind} options={options} />
+      <ChoiceEditor {...common} kind={kind} options={options} onTyped={onTyped} />
     ) : (
-      <TextEditor {...common} kind={kind} />
+      <TextEditor {...common} kind={kind} onTyped={onTyped} />
     );
   return createPortal(editor, layer);
 }

@@ -164,7 +164,7 @@ function EditorScreen({ session, save, at, onDone }: EditorScreenProps) {
   const totals = complete ? quote.totals : null;
   const margin = totals ? (totals.excl_tax > 0 ? ((totals.gross_profit / totals.excl_tax) * 100).toFixed(1) : '0.0') + '%' : '—';
   const { sheet, popover, inlineEdit, saving } = session;
-  useUnsavedGuard(guard, changes.size > 0 || inlineEdit !== null);
+  useUnsavedGuard(guard, changes.size > 0 || session.typing);
   const targetButton = (
     <IxButton id="qe-target" className="rk-qe-target" variant="subtle-primary" disabled={!complete || saving} onClick={() => session.openTarget()}>
       {t('quoteEditor.target')}
@@ -192,7 +192,7 @@ function EditorScreen({ session, save, at, onDone }: EditorScreenProps) {
         <IxIconButton id="qe-redo" icon={iconRedo} variant="subtle-primary" aria-label={t('quoteEditor.redo')} title={t('quoteEditor.redo')} disabled={!session.canRedo} onClick={() => session.redo()} />
         <dl id="quote-editor-totals" className="rk-qe__totals">
           <dt>{t('quoteEditor.totalExcl')}</dt>
-          <dd>{totals ? formatMoney(totals.excl_tax) : '—'}</dd>
+          <dd>{totals ? `¥ ${formatMoney(totals.excl_tax)}` : '—'}</dd>
           <dt>{t('quoteEditor.totalIncl')}</dt>
           <dd>{totals ? `¥ ${formatMoney(totals.incl_tax)}` : '—'}</dd>
           <dt>{t('quoteEditor.margin')}</dt>
@@ -208,7 +208,7 @@ function EditorScreen({ session, save, at, onDone }: EditorScreenProps) {
           at={at}
           number={session.number}
           complete={complete}
-          dirty={changes.size > 0 || inlineEdit !== null}
+          dirty={changes.size > 0 || session.typing}
           onSave={() => void save.save(at, onDone)}
           onDiscard={() => void save.discard(() => onDone())}
         />

@@ -98,6 +98,7 @@ export function SheetDocument({ session, sheet, html: latestHtml, changes: lates
             error={session.inlineError}
             onCommit={(value, key, left) => session.commit(inlineEdit.id, value, key, left)}
             onCancel={(key) => session.cancel(inlineEdit.id, key)}
+            onTyped={() => session.typedInto(inlineEdit.id)}
           />
         )}
       </EditableDocument>

@@ -16,6 +16,8 @@ export interface TextEditorProps {
   typed?: boolean;
   onCommit: (value: unknown, key: CommitKey, left: boolean) => void;
   onCancel: (key: CommitKey) => void;
+  /** Told at every key that changes the text: opening the box is no change yet. */
+  onTyped?: () => void;
 }
 
 /** While an input method composes, keys belong to it. */
@@ -29,7 +31,7 @@ function fontOf(anchor: Element): { size: number; family: string; weight: string
 }
 
 /** A box typed into over the value: numbers, percentages, one line of text, or several. */
-export function TextEditor({ anchor, layer, kind, value, error, placeholder, typed: typedAtStart = false, onCommit, onCancel }: TextEditorProps) {
+export function TextEditor({ anchor, layer, kind, value, error, placeholder, typed: typedAtStart = false, onCommit, onCancel, onTyped }: TextEditorProps) {
   const { t } = useTranslation();
   const inputRef = useRef<HTMLInputElement & HTMLTextAreaElement>(null);
   const typed = useRef(typedAtStart);
@@ -39,7 +41,9 @@ export function TextEditor({ anchor, layer, kind, value, error, placeholder, typ
   const font = useRef(fontOf(anchor));
 
   useLayoutEffect(() => {
-    const place = () => setBox(textBox(kind, toLayer(anchor.getBoundingClientRect(), layer), font.current.size));
+    const cell = anchor.closest('td, th');
+    const place = () =>
+      setBox(textBox(kind, toLayer(anchor.getBoundingClientRect(), layer), font.current.size, cell ? toLayer(cell.getBoundingClientRect(), layer) : undefined));
     place();
     const observer = new ResizeObserver(place);
     if (layer.parentElement) observer.observe(layer.parentElement);
@@ -85,6 +89,7 @@ export function TextEditor({ anchor, layer, kind, value, error, placeholder, typ
   };
 
   const change = (next: string) => {
+    onTyped?.();
     typed.current = true;
     setNotNumber(false);
     setText(next);

@@ -13,6 +13,8 @@ const OWNED = [
 
 export const EDITOR_CSS = `
 .rk-desk { position: relative; }
+/* A column's heading reads on one line ("不含税单价"); its values wrap beneath it instead. */
+.pq-table thead th { white-space: nowrap; }
 .rk-qe-layer { position: absolute; left: 0; top: 0; width: 100px; height: 0; z-index: 10; }
 
 [data-f] { cursor: text; text-decoration: underline dashed rgba(0, 120, 143, .6) 1px; text-underline-offset: 2px; }

@@ -192,6 +192,18 @@ describe('the value an editor starts from', () => {
     expect(textBox('number', { left: 100, top: 50, width: 20, height: 14 }, 12)).toEqual({ left: 70, top: 46.8, width: 54, height: 20.4 });
     expect(textBox('lines', { left: 100, top: 50, width: 20, height: 14 }, 10)).toMatchObject({ left: 96, width: 160, height: 45 });
   });
+
+  // A quantity "2" in a cell 40 wide beside the material, a unit "pcs" in a cell 36 wide before the price.
+  test.each([
+    ['number', { left: 120, top: 50, width: 8, height: 14 }, { left: 100, top: 44, width: 40, height: 26 }, { left: 100, width: 32 }],
+    ['text', { left: 204, top: 50, width: 20, height: 14 }, { left: 200, top: 44, width: 36, height: 26 }, { left: 200, width: 36 }],
+    // Never narrower than the value, though it spills out of its cell.
+    ['text', { left: 204, top: 50, width: 60, height: 14 }, { left: 200, top: 44, width: 36, height: 26 }, { left: 200, width: 64 }],
+    // Several lines keep their room.
+    ['lines', { left: 204, top: 50, width: 20, height: 14 }, { left: 200, top: 44, width: 36, height: 26 }, { left: 200, width: 192 }],
+  ] as const)('a %s box stays inside its table cell', (kind, anchor, cell, box) => {
+    expect(textBox(kind, anchor, 12, cell)).toMatchObject(box);
+  });
 });
 
 describe('placing a popover', () => {

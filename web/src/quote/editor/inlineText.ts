@@ -24,12 +24,19 @@ export function readTyped(kind: FieldKind, text: string): TypedValue {
   return { value: text.trim() };
 }
 
-/** The text editor's box over an anchor of font size s (layer coordinates). */
-export function textBox(kind: FieldKind, anchor: Box, s: number): Box {
+/**
+ * The text editor's box over an anchor of font size s (layer coordinates). A one-line box of a
+ * value in a table cell stays inside that cell (`cell`), so that it never covers the values
+ * beside it; it is never narrower than the value itself.
+ */
+export function textBox(kind: FieldKind, anchor: Box, s: number, cell?: Box): Box {
   const numeric = kind === 'number' || kind === 'percent';
   const width = Math.max(anchor.width + 8, s * (numeric ? 4.5 : kind === 'lines' ? 16 : 10));
   const height = Math.max(anchor.height + 4, s * (kind === 'lines' ? 4.5 : 1.7));
   const left = numeric ? anchor.left + anchor.width + 4 - width : anchor.left - 4;
   const top = anchor.top + anchor.height / 2 - height / 2;
-  return { left, top, width, height };
+  if (!cell || kind === 'lines') return { left, top, width, height };
+  const from = Math.max(left, Math.min(cell.left, anchor.left));
+  const to = Math.min(left + width, Math.max(cell.left + cell.width, anchor.left + anchor.width));
+  return { left: from, top, width: to - from, height };
 }

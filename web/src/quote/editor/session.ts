@@ -187,8 +187,22 @@ export class EditorSession {
     return this.services.isAdmin();
   }
 
+  /** The inline edit that was typed into, by id; opening an editor alone changes nothing. */
+  private typedEdit: number | null = null;
+
+  /** An open inline editor holds a change: what was typed, not yet committed. */
+  get typing(): boolean {
+    return this.inlineEdit !== null && this.inlineEdit.id === this.typedEdit;
+  }
+
+  typedInto(id: number): void {
+    if (this.typedEdit === id) return;
+    this.typedEdit = id;
+    this.emit();
+  }
+
   get canUndo(): boolean {
-    return !this.saving && (this.history.canUndo || this.inlineEdit !== null);
+    return !this.saving && (this.history.canUndo || this.typing);
   }
 
   get canRedo(): boolean {
