@@ -1,7 +1,16 @@
 import { afterEach, beforeEach } from 'vitest';
-import { cleanup } from '@testing-library/react';
+import { notifyManager } from '@tanstack/react-query';
+import { act, cleanup } from '@testing-library/react';
 // The boot sets up the translator before anything renders; so do the component tests.
 import { translator } from '../src/i18n/translator';
+
+// React checks that tests wrap their updates in act() only where this flag is set. The testing
+// library sets it itself under a runner with global hooks; this one has none, so without the
+// flag React takes the awaited act() scopes of the tests for a misconfigured environment.
+Object.assign(globalThis, { IS_REACT_ACT_ENVIRONMENT: true });
+// The query library hands its results to the components from a timer of its own; each of these
+// notifications is an update that act() should flush before the test looks at the page.
+notifyManager.setNotifyFunction((notify) => act(notify));
 
 // The UI kit's components watch their size and visibility; jsdom has neither observer.
 class InertObserver {
