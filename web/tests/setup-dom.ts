@@ -1,3 +1,4 @@
+import { format } from 'node:util';
 import { afterEach, beforeEach } from 'vitest';
 import { notifyManager } from '@tanstack/react-query';
 import { act, cleanup } from '@testing-library/react';
@@ -31,13 +32,15 @@ for (const name of ['IntersectionObserver', 'ResizeObserver'] as const) {
 }
 
 // Warnings of the frameworks that mean a fault of ours: a dependency list whose length changed
-// (React then compares only the shorter part) and two queries of one list under one key.
-const FRAMEWORK_WARNINGS = [/changed size between renders/, /Duplicate Queries found/];
+// (React then compares only the shorter part), two queries of one list under one key, and an
+// update outside act() or act() without its environment (the test may look at the page before
+// React has drawn what it waits for).
+const FRAMEWORK_WARNINGS = [/changed size between renders/, /Duplicate Queries found/, /not wrapped in act\(/, /not configured to support act\(/];
 let frameworkWarnings: string[] = [];
 for (const method of ['error', 'warn'] as const) {
   const print = console[method].bind(console);
   console[method] = (...args: unknown[]) => {
-    const text = args.map(String).join(' ');
+    const text = format(...args);
     if (FRAMEWORK_WARNINGS.some((pattern) => pattern.test(text))) frameworkWarnings.push(text.split('\n')[0]!);
     print(...args);
   };
