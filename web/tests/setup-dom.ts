@@ -6,8 +6,9 @@ import { act, cleanup } from '@testing-library/react';
 import { translator } from '../src/i18n/translator';
 
 // React checks that tests wrap their updates in act() only where this flag is set. The testing
-// library sets it itself under a runner with global hooks; this one has none, so without the
-// flag React takes the awaited act() scopes of the tests for a misconfigured environment.
+// library sets it itself under a runner with global hooks; this one has none. Without the flag,
+// updates outside act() go unreported, and one that lands while an awaited act() still flushes
+// is reported as act() in an environment not set up for it.
 Object.assign(globalThis, { IS_REACT_ACT_ENVIRONMENT: true });
 // The query library hands its results to the components from a timer of its own; each of these
 // notifications is an update that act() should flush before the test looks at the page.
