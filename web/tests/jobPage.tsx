@@ -42,7 +42,17 @@ export async function openJobPage(url: string | ((owner: string) => string), { f
   return { owner, store, queryClient, router, view, ...backend };
 }
 
-/** Waits until the page shows its task, a version of it, or that it is not there. */
+/**
+ * Waits until the page shows its task, a version of it, or that it is not there, with the
+ * lazily loaded parts it shows: a part that arrives later would change the page at a moment the
+ * test does not wait for.
+ */
 export async function pageShown(): Promise<void> {
-  await waitFor(() => expect(document.querySelector('.rk-detail-grid, #job-not-found-back, #compare')).not.toBeNull(), { timeout: 10_000 });
+  await waitFor(
+    () => {
+      expect(document.querySelector('.rk-detail-grid, #job-not-found-back, #compare')).not.toBeNull();
+      expect(document.querySelector('.rk-part-loading')).toBeNull();
+    },
+    { timeout: 10_000 },
+  );
 }

@@ -1,7 +1,18 @@
+import { format } from 'node:util';
 import { afterEach, beforeEach } from 'vitest';
-import { cleanup } from '@testing-library/react';
+import { notifyManager } from '@tanstack/react-query';
+import { act, cleanup } from '@testing-library/react';
 // The boot sets up the translator before anything renders; so do the component tests.
 import { translator } from '../src/i18n/translator';
+
+// React checks that tests wrap their updates in act() only where this flag is set. The testing
+// library sets it itself under a runner with global hooks; this one has none. Without the flag,
+// updates outside act() go unreported, and one that lands while an awaited act() still flushes
+// is reported as act() in an environment not set up for it.
+Object.assign(globalThis, { IS_REACT_ACT_ENVIRONMENT: true });
+// The query library hands its results to the components from a timer of its own; each of these
+// notifications is an update that act() should flush before the test looks at the page.
+notifyManager.setNotifyFunction((notify) => act(notify));
 
 // The UI kit's components watch their size and visibility; jsdom has neither observer.
 class InertObserver {
@@ -22,13 +33,15 @@ for (const name of ['IntersectionObserver', 'ResizeObserver'] as const) {
 }
 
 // Warnings of the frameworks that mean a fault of ours: a dependency list whose length changed
-// (React then compares only the shorter part) and two queries of one list under one key.
-const FRAMEWORK_WARNINGS = [/changed size between renders/, /Duplicate Queries found/];
+// (React then compares only the shorter part), two queries of one list under one key, and an
+// update outside act() or act() without its environment (the test may look at the page before
+// React has drawn what it waits for).
+const FRAMEWORK_WARNINGS = [/changed size between renders/, /Duplicate Queries found/, /not wrapped in act\(/, /not configured to support act\(/];
 let frameworkWarnings: string[] = [];
 for (const method of ['error', 'warn'] as const) {
   const print = console[method].bind(console);
   console[method] = (...args: unknown[]) => {
-    const text = args.map(String).join(' ');
+    const text = format(...args);
     if (FRAMEWORK_WARNINGS.some((pattern) => pattern.test(text))) frameworkWarnings.push(text.split('\n')[0]!);
     print(...args);
   };

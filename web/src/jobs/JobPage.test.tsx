@@ -135,9 +135,11 @@ describe('deleting the task', () => {
     const { queryClient } = await openJobPage((owner) => (id = seedTask(owner).id, `/jobs/${id}`));
     await pageShown();
     confirmDialog.mockImplementation(async () => {
-      // Another window queues a revision; the change feed brings it into the cached task.
+      // Another window queues a revision; the change feed brings it into the cached task. The
+      // test is still inside the testing library's waitFor; a second one nested in it would turn
+      // React's act checks back on when it ends, so this wait is vitest's.
       seedJob(standin, standin.db.find('jobs', 'id', id)!.owner_id as string, { revision_of: id, revision_no: 1, revision_kind: 'agent', status: 'queued' });
-      await waitFor(() => expect(queryClient.getQueryData<{ versions: unknown[] }>(['task', id])?.versions).toHaveLength(1));
+      await vi.waitFor(() => expect(queryClient.getQueryData<{ versions: unknown[] }>(['task', id])?.versions).toHaveLength(1));
       return true;
     });
     const deletes = () => standin.calls('rest', 'jobs').filter((call) => call.method === 'DELETE').length;

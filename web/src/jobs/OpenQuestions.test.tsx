@@ -115,7 +115,7 @@ describe('answering rounds of questions', () => {
     expect(checked('job-question-q3-option-0')).toBe('true');
     click('job-questions-skip');
 
-    await run;
+    await act(() => run);
     expect(storedRound(id, 2)!.answers).toEqual([{ id: 'q3', choice: null, text: null }]);
     await waitFor(() => expect(queryClient.getQueryData<Job>(['job', id])?.status).toBe('succeeded'));
     expect(el('job-questions')).toBeNull();
@@ -129,7 +129,7 @@ describe('answering rounds of questions', () => {
     await waitFor(() => expect(el('job-question-7')).not.toBeNull());
     type('job-question--text', 'per drawing');
     click('job-questions-submit');
-    await run;
+    await act(() => run);
     expect(storedRound(id, 1)!.answers).toEqual([
       { id: 7, choice: 0, text: null },
       { choice: null, text: 'per drawing' },
@@ -147,7 +147,7 @@ describe('answering rounds of questions', () => {
     act(() => void fireEvent.keyDown(el('job-question-q2-text')!, { key: 'Enter', isComposing: true }));
     expect(storedRound(id, 1)!.status).toBe('open');
     act(() => void fireEvent.keyDown(el('job-question-q2-text')!, { key: 'Enter' }));
-    await run;
+    await act(() => run);
     expect(storedRound(id, 1)!.answers).toEqual([
       { id: 'q1', choice: 1, text: null },
       { id: 'q2', choice: null, text: 'deburr all edges' },
@@ -170,7 +170,7 @@ describe('answering rounds of questions', () => {
     expect(storedRound(id, 1)!.status).toBe('open');
 
     click('job-questions-submit');
-    await run;
+    await act(() => run);
     expect(storedRound(id, 1)!.answers).toEqual([{ id: 'q1', choice: 0, text: null }]);
   });
 
@@ -178,7 +178,7 @@ describe('answering rounds of questions', () => {
     const { id, queryClient } = await openJob();
     const run = new SimulatedJobWorker(standin, { script: [{ kind: 'ask', questions: [grade, notes], waitMinutes: 0.02 }, { kind: 'succeed' }] }).runNext();
     await waitFor(() => expect(el('job-questions')).not.toBeNull());
-    await run;
+    await act(() => run);
     await waitFor(() => expect(el('job-questions')).toBeNull());
     await waitFor(() => expect(history()).toEqual(['Not answered (time ran out)', 'Not answered (time ran out)']));
     expect(storedRound(id, 1)!.status).toBe('expired');

@@ -184,8 +184,9 @@ describe('the organisation page', () => {
     resetSettings({ name: 'Vorn', logo: 'data:image/png;base64,OLD' });
     await renderPage({ admin: true });
     await shown('org-company-logo-upload');
+    // Async, so that the act scope is open when the fitting's answer comes back.
     const choose = (name: string) =>
-      act(() => {
+      act(async () => {
         const input = el('org-company-logo-file') as HTMLInputElement;
         Object.defineProperty(input, 'files', { configurable: true, value: [new File(['x'], name, { type: 'image/png' })] });
         fireEvent.change(input);

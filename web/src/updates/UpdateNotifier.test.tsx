@@ -1,5 +1,5 @@
 // The notifier's timers and its toasts: which one shows for which state, and each only once.
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import type { ReactElement } from 'react';
 import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost } from '../../tests/fakeHost';
@@ -68,6 +68,6 @@ describe('UpdateNotifier', () => {
     render(<UpdateNotifier />, { wrapper });
     render(showToast.mock.calls[0]![0].action as ReactElement);
     fireEvent.click(screen.getByText('Update now'));
-    await vi.waitFor(() => expect(host.commands()).toContain('app_update_install'));
+    await waitFor(() => expect(host.commands()).toContain('app_update_install'));
   });
 });

@@ -1,5 +1,5 @@
 // The settings panel in each state of the update store.
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { installFakeHost } from '../../tests/fakeHost';
 import { storeWrapper } from '../../tests/storeWrapper';
@@ -32,7 +32,7 @@ async function panel(state: object) {
   const view = render(<UpdatesPanel />, { wrapper });
   // The status arrives from the host after the first render; wait until the page shows it
   // (the portable note), not only until the store holds it.
-  await vi.waitFor(() => expect(document.getElementById('updates-portable')).not.toBeNull());
+  await waitFor(() => expect(document.getElementById('updates-portable')).not.toBeNull());
   return { store, view };
 }
 
@@ -44,7 +44,7 @@ describe('UpdatesPanel', () => {
     expect(values()).toEqual(['v0.3.0', 'v0.14.0 · hot update', 'Not yet']);
     expect(document.getElementById('updates-portable')?.textContent).toContain('Portable edition');
     fireEvent.click(document.getElementById('settings-reset-web')!);
-    await vi.waitFor(() => expect(host.commands()).toContain('web_update_reset'));
+    await waitFor(() => expect(host.commands()).toContain('web_update_reset'));
   });
 
   it('offers the program update with its notes, and shows a failure inside its text', async () => {

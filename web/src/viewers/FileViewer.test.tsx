@@ -1,4 +1,4 @@
-import { act, fireEvent, render, screen } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { storeWrapper } from '../../tests/storeWrapper';
 import { translator } from '../i18n/translator';
@@ -194,9 +194,9 @@ describe('MarkdownFileViewer', () => {
     });
     render(<MarkdownFileViewer data={new TextEncoder().encode('# Cut list')} id="md" name="report.md" />, { wrapper: storeWrapper().wrapper });
     fireEvent.click(document.getElementById('md-pdf')!);
-    await vi.waitFor(() => expect(printed).toBe('rk-print-doc: Cut list'));
+    await waitFor(() => expect(printed).toBe('rk-print-doc: Cut list'));
     act(() => void window.dispatchEvent(new Event('afterprint')));
-    await vi.waitFor(() => expect(document.getElementById('rk-print-root')).toBeNull());
+    await waitFor(() => expect(document.getElementById('rk-print-root')).toBeNull());
     expect(document.querySelector('#md .rk-md-doc .rk-markdown h1')!.textContent).toBe('Cut list');
   });
 });

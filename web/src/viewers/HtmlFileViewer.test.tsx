@@ -1,4 +1,4 @@
-import { act, fireEvent, render } from '@testing-library/react';
+import { act, fireEvent, render, waitFor } from '@testing-library/react';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { installFakeHost } from '../../tests/fakeHost';
 
@@ -74,12 +74,12 @@ describe('HtmlFileViewer', () => {
     fireEvent.click(button('print'));
     expect(button('print').loading).toBe(true);
     expect(button('pdf').disabled).toBe(true);
-    await vi.waitFor(() => expect(host.commands()).toContain('export_pdf'));
+    await waitFor(() => expect(host.commands()).toContain('export_pdf'));
     const root = printRoot()!;
     expect(root.parentElement).toBe(document.body);
     expect(root.className).toBe('rk-print-html');
     expect(shadowHosts(root)[0]!.shadowRoot!.querySelector('.rk-desk p')!.textContent).toBe('Hello');
-    await vi.waitFor(() => expect(button('pdf').disabled).toBe(false));
+    await waitFor(() => expect(button('pdf').disabled).toBe(false));
     act(() => void window.dispatchEvent(new Event('afterprint')));
     expect(printRoot()).toBeNull();
   });
@@ -87,7 +87,7 @@ describe('HtmlFileViewer', () => {
   test('Export PDF under macOS prints through the dialog: the host writes no file at a path', async () => {
     render(<HtmlFileViewer data={bytes} id="doc" name="quote.html" />);
     fireEvent.click(button('pdf'));
-    await vi.waitFor(() => expect(button('pdf').disabled).toBe(false));
+    await waitFor(() => expect(button('pdf').disabled).toBe(false));
     // The dialog's "Print to File" is offered the document's own name (in the Downloads folder).
     expect(host.calls.map((call) => [call.command, call.args])).toEqual([['export_pdf', { path: null, name: 'quote.pdf' }]]);
     expect(printRoot()).not.toBeNull();
@@ -108,12 +108,12 @@ describe('HtmlFileViewer', () => {
     exportAnswer = new Error('current webview is not a WebviewWindow');
     render(<HtmlFileViewer data={bytes} id="doc" name="quote.html" />);
     fireEvent.click(button('pdf'));
-    await vi.waitFor(() => expect(showToast).toHaveBeenCalled());
+    await waitFor(() => expect(showToast).toHaveBeenCalled());
     expect(showToast.mock.calls[0]![0]).toEqual({ type: 'error', title: 'Something went wrong', message: 'current webview is not a WebviewWindow' });
     // The toast and the end of print mode come from one turn of the code; React draws the
     // latter when it next renders.
-    await vi.waitFor(() => expect(printRoot()).toBeNull());
-    await vi.waitFor(() => expect(button('pdf').loading).toBe(false));
+    await waitFor(() => expect(printRoot()).toBeNull());
+    await waitFor(() => expect(button('pdf').loading).toBe(false));
     expect(button('print').disabled).toBe(false);
   });
 });

@@ -1,9 +1,11 @@
-import { act, renderHook } from '@testing-library/react';
+import { act, cleanup, renderHook } from '@testing-library/react';
 import { afterEach, describe, expect, test } from 'vitest';
 import { isLightTheme, useThemeKey } from './themeKey';
 
 describe('useThemeKey', () => {
   afterEach(() => {
+    // Unmounted first, the hook does not follow the attributes being put back.
+    cleanup();
     document.documentElement.removeAttribute('data-ix-theme');
     document.documentElement.removeAttribute('data-ix-color-schema');
   });
