@@ -51,7 +51,7 @@ export async function pageShown(): Promise<void> {
   await waitFor(
     () => {
       expect(document.querySelector('.rk-detail-grid, #job-not-found-back, #compare')).not.toBeNull();
-      expect(document.querySelector('.rk-part-loading')).toBeNull();
+      expect(document.querySelector('[data-part-loading]')).toBeNull();
     },
     { timeout: 10_000 },
   );

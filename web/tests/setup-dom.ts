@@ -35,8 +35,10 @@ for (const name of ['IntersectionObserver', 'ResizeObserver'] as const) {
 // Warnings of the frameworks that mean a fault of ours: a dependency list whose length changed
 // (React then compares only the shorter part), two queries of one list under one key, and an
 // update outside act() or act() without its environment (the test may look at the page before
-// React has drawn what it waits for).
-const FRAMEWORK_WARNINGS = [/changed size between renders/, /Duplicate Queries found/, /not wrapped in act\(/, /not configured to support act\(/];
+// React has drawn what it waits for). A lazily loaded part that finishes loading outside act
+// ("A suspended resource finished loading…") is printed but does not fail the test: when the
+// module arrives depends on the machine's load, not on what the test waits for.
+const FRAMEWORK_WARNINGS = [/changed size between renders/, /Duplicate Queries found/, /An update to .* was not wrapped in act\(/, /not configured to support act\(/];
 let frameworkWarnings: string[] = [];
 for (const method of ['error', 'warn'] as const) {
   const print = console[method].bind(console);

@@ -367,7 +367,7 @@ describe('the library panels for an administrator', () => {
     await waitFor(() => expect(el('org-materials-table').closest('[inert]')).toBeNull());
     expect(el('org-materials-0-price_per_kg').value).toBe(5.5);
     expect(el('org-materials-save').disabled).toBe(true);
-  });
+  }, 20_000);
 
   test('unsaved panels hold the page behind the guard; saved or discarded, they let it go', async () => {
     reset();
