@@ -357,12 +357,14 @@ describe('the library panels for an administrator', () => {
     await renderPage({ admin: true }, only('org-materials'));
     await shown('org-materials-save');
     await type('org-materials-0-price_per_kg', 5.5);
-    let answer = () => undefined as void;
+    let answer: (() => void) | null = null;
     standin.faults.before({ path: 'rpc/org_set_pricing' }, () => new Promise<void>((resolve) => (answer = resolve)));
     await click('org-materials-save');
     await waitFor(() => expect(el('org-materials-table').closest('[inert]')).not.toBeNull());
     expect(el('org-materials-search').closest('[inert]')).toBeNull();
-    await act(async () => answer());
+    // The save is held at the backend: let it go once it has got there.
+    await waitFor(() => expect(answer).not.toBeNull());
+    await act(async () => answer!());
     await saved();
     await waitFor(() => expect(el('org-materials-table').closest('[inert]')).toBeNull());
     expect(el('org-materials-0-price_per_kg').value).toBe(5.5);

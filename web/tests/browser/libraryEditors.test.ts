@@ -64,7 +64,7 @@ describe('library editors in chromium', () => {
     const original = (libraryPricing.materials as { price_per_kg: number }[])[1]!.price_per_kg;
 
     // A save held by the backend: the panel can't be typed into until it has answered.
-    let answer = () => undefined as void;
+    let answer: (() => void) | null = null;
     app.standin.faults.before({ path: 'rpc/org_set_pricing' }, () => new Promise<void>((resolve) => (answer = resolve)));
     await fillKitInput(page, 'org-materials-0-price_per_kg', '26');
     await page.locator('#org-materials-0-price_per_kg input').press('Tab');
@@ -73,7 +73,9 @@ describe('library editors in chromium', () => {
     const box = (await page.locator('#org-materials-1-price_per_kg input').boundingBox())!;
     await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
     await page.keyboard.type('99');
-    answer();
+    // Let the held save go once it has reached the backend.
+    await expect.poll(() => answer !== null).toBe(true);
+    answer!();
     await expect.poll(() => (storedPricing().materials as { price_per_kg: number }[])[0]!.price_per_kg).toBe(26);
     await expect.poll(() => page.locator('#org-materials-table').evaluate((table) => table.closest('[inert]') === null)).toBe(true);
     expect(await inputValue(page, 'org-materials-1-price_per_kg')).toBe(String(original));
