@@ -44,7 +44,7 @@ export function ResultPanel({ task, versions, shown, events, eventsFailed, quota
           <ArtifactViewer artifact={page} id={`quotation-${page.id}`} />
         </section>
       )}
-      {RevisionResult && shown.revision_kind === 'agent' && shown.status === 'succeeded' && (
+      {shown.revision_kind === 'agent' && shown.status === 'succeeded' && (
         <Suspense fallback={null}>
           <RevisionResult task={task} versions={versions} shown={shown} />
         </Suspense>

@@ -96,8 +96,8 @@ export function TaskPage({ task, versions }: TaskPageProps) {
     comparing: pair !== null,
     outputsLoading: files.isPending,
     hasQuoteData: quoteData !== undefined,
-    canReview: lazyParts.reviewPanel !== null,
-    canEdit: lazyParts.quotationEditor !== null,
+    canReview: true,
+    canEdit: true,
   });
 
   const setKeys = (keys: Record<string, number | null>, replace = false) => {

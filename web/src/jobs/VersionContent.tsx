@@ -114,8 +114,9 @@ export function VersionContent(props: VersionContentProps) {
     outputNames: outputs.map((output) => output.name),
     editing,
     hasQuoteData: quotation.data !== undefined,
-    canShowPack: PackTab !== null,
-    canEdit: Editor !== null,
+    // Every build has the pack tab and the editor.
+    canShowPack: true,
+    canEdit: true,
   };
   const fixed = fixedTabs(facts);
   const fallback = defaultTab(facts, fixed);
@@ -204,7 +205,7 @@ export function VersionContent(props: VersionContentProps) {
           })}
         </div>
 
-        {PackTab && fixed.includes('pack') && (
+        {fixed.includes('pack') && (
           <Panel tab="pack" active={active}>
             <Suspense fallback={<PartLoading />}>
               <PackTab
@@ -254,7 +255,7 @@ export function VersionContent(props: VersionContentProps) {
             </section>
           </Panel>
         )}
-        {Editor && fixed.includes('quote-edit') && quotation.data && (
+        {fixed.includes('quote-edit') && quotation.data && (
           <Panel tab="quote-edit" active={active}>
             <section className="rk-panel">
               <h2 className="rk-panel__title">{t('quoteEditor.title')}</h2>
@@ -282,7 +283,7 @@ export function VersionContent(props: VersionContentProps) {
       </div>
 
       <aside className="rk-detail-side">
-        {reviewing && ReviewPanel && (
+        {reviewing && (
           <Suspense fallback={<PartLoading />}>
             <ReviewPanel
               task={task}
@@ -305,7 +306,6 @@ export function VersionContent(props: VersionContentProps) {
       </aside>
 
       {dialog &&
-        RevisionDialog &&
         createPortal(
           <Suspense fallback={null}>
             <RevisionDialog
