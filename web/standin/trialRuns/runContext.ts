@@ -38,17 +38,6 @@ export const say = (ctx: RunContext, en: string, zh: string): string => (ctx.eng
 export const extensionOf = (name: string): string => name.slice(name.lastIndexOf('.') + 1).toLowerCase();
 export const stemOf = (name: string): string => (name.includes('.') ? name.slice(0, name.lastIndexOf('.')) : name);
 
-/** The answer given to a question of the job's latest round, or null (unknown, or none given). */
-export function answerTo(ctx: RunContext, questionId: string): { choice: number | null; text: string | null } | null {
-  const rounds = ctx.standin.db.rows('job_questions').filter((row) => row.job_id === ctx.job.id);
-  const latest = rounds.reduce<Row | undefined>((last, row) => (!last || Number(row.round) > Number(last.round) ? row : last), undefined);
-  const answer = ((latest?.answers ?? []) as Row[]).find((row) => row.id === questionId);
-  if (!answer) return null;
-  const choice = typeof answer.choice === 'number' ? answer.choice : null;
-  const text = typeof answer.text === 'string' && answer.text.trim() !== '' ? answer.text.trim() : null;
-  return choice === null && text === null ? null : { choice, text };
-}
-
 /** The inputs fetched, the engine started, and the options the agent was given. */
 export function* opening(ctx: RunContext): Generator<JobScriptStep> {
   const options = (ctx.job.options ?? {}) as Row;
