@@ -148,6 +148,10 @@ export class Standin {
   }
 
   async listen(): Promise<this> {
+    // Idle connections are left to the client to close: a server that closes them on its own
+    // timer races a client reusing one at the same moment (more so on a loaded machine), and the
+    // client's next call then fails with "fetch failed". close() still ends them all.
+    this.server.keepAliveTimeout = 0;
     await new Promise<void>((resolve, reject) => {
       this.server.once('error', reject);
       this.server.listen(this.options.port ?? 0, '127.0.0.1', () => resolve());
