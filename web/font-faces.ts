@@ -1,7 +1,7 @@
 import { readFileSync } from 'node:fs';
 import { createRequire } from 'node:module';
 import type { Plugin } from 'vite';
-import { facesDrawing, fontFacesOf } from './first-screen-fonts.ts';
+import { facesDrawing, fontFacesOf } from './first-screen-preloads.ts';
 
 // The interface's type faces come from the variable-font packages, whose faces are named
 // "<family> Variable". The stylesheet names the families plainly, so the faces are renamed as

@@ -2,7 +2,7 @@ import { defineConfig, loadEnv } from 'vite';
 import react from '@vitejs/plugin-react';
 import { backendDefines } from './build-settings.ts';
 import { fontFaces } from './font-faces.ts';
-import { firstScreenFonts } from './first-screen-fonts.ts';
+import { firstScreenPreloads } from './first-screen-preloads.ts';
 import { iconModules } from './icon-modules.ts';
 import { firstScreenTexts } from './src/app/firstScreenTexts.ts';
 import { STRINGS_ZH_CN } from './src/i18n/strings/zh-CN.ts';
@@ -16,7 +16,7 @@ const FIRST_SCREEN = { texts: firstScreenTexts(STRINGS_ZH_CN), families: ['Inter
 // document at /index.html, so root-absolute asset paths resolve the same in every route.
 export default defineConfig(({ mode }) => ({
   base: '/',
-  plugins: [fontFaces(FIRST_SCREEN), iconModules(), react(), requireEngineModule(), firstScreenFonts()],
+  plugins: [fontFaces(FIRST_SCREEN), iconModules(), react(), requireEngineModule(), firstScreenPreloads()],
   resolve: { alias: engineAliases },
   define: backendDefines({ ...loadEnv(mode, process.cwd(), 'VITE_'), ...pickEnv(process.env) }),
   // Workers are module workers, so that they can share chunks and import their WebAssembly glue;

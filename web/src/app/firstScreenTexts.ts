@@ -2,7 +2,7 @@ import type { StringTable } from '../i18n/strings/zh-CN';
 
 // What the first screen draws: the splash, then the sign-in page. The build gives the first
 // screen's style sheet only the font faces holding these characters (font-faces.ts) and
-// preloads them with the page (first-screen-fonts.ts), so that the sign-in page is drawn in its
+// preloads them with the page (first-screen-preloads.ts), so that the sign-in page is drawn in its
 // own faces at once; AuthPage's test checks that it draws nothing else.
 const KEYS = [
   ['app', 'fullName'],

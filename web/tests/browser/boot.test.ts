@@ -54,6 +54,24 @@ describe('the built application in chromium', () => {
     await close();
   });
 
+  test('the pictures the sign-in page draws are preloaded by the page, so it is drawn whole at once', async () => {
+    const { page, errors, close } = await openPage({});
+    await page.locator('.rk-auth__orb').waitFor({ state: 'attached' });
+    const drawn = await page.evaluate(() =>
+      [...document.querySelectorAll('.rk-auth *')]
+        .flatMap((element) => [...getComputedStyle(element).backgroundImage.matchAll(/url\("([^"]+)"\)/g)].map((m) => m[1]!))
+        .filter((url) => !url.startsWith('data:'))
+        .map((url) => new URL(url).pathname),
+    );
+    const preloaded = await page.evaluate(() =>
+      [...document.querySelectorAll<HTMLLinkElement>('head link[rel=preload][as=image]')].map((link) => new URL(link.href).pathname),
+    );
+    expect(drawn).toContainEqual(expect.stringMatching(/^\/assets\/auth-orb-.*\.svg$/));
+    expect(preloaded).toEqual(expect.arrayContaining(drawn));
+    expect(errors).toEqual([]);
+    await close();
+  });
+
   test('a stored session opens the signed-in routes without showing the sign-in page first', async () => {
     // Notes every text the page shows, from before its first render.
     const initScript = `new MutationObserver(() => { if (document.body?.innerText.includes('欢迎回来')) window.sawSignIn = true; })

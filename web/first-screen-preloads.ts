@@ -1,10 +1,12 @@
 import type { Plugin } from 'vite';
 
-// Fonts load when a page first draws text in them, which for the first screen is only after its
-// script ran and its kit components rendered. The faces that screen draws are therefore
-// preloaded by the page itself. The entry's style sheet holds only those faces (font-faces.ts
-// picks them with facesDrawing), so the build adds a preload link for each of its faces that
-// names a file, in the sheet's order, and none for faces inlined as data.
+// Fonts and pictures of a style sheet load when a page first draws with them, which for the
+// first screen is only after its script ran and its kit components rendered: a picture then
+// appears a moment after the page is drawn, and the page is drawn again. What that screen draws
+// is therefore preloaded by the page itself. The entry's style sheet holds only the faces it
+// draws (font-faces.ts picks them with facesDrawing) and the pictures of the screens it styles,
+// so the build adds a preload link for each of its faces that names a file, in the sheet's
+// order, and for each picture it names by file; none for what is inlined as data.
 
 export interface FontFace {
   family: string;
@@ -45,9 +47,16 @@ export function facesDrawing(texts: string[], faces: FontFace[], families: strin
   return [...urls];
 }
 
-export function firstScreenFonts(): Plugin {
+/** The files of the pictures a style sheet names outside its font faces (data inlined left out). */
+export function picturesOf(css: string): string[] {
+  const outsideFaces = css.replace(/@font-face\s*\{[^}]*\}/g, '');
+  const urls = [...outsideFaces.matchAll(/url\(\s*['"]?([^'")]+)['"]?\s*\)/g)].map((m) => m[1]!);
+  return [...new Set(urls.filter((url) => !url.startsWith('data:') && !url.startsWith('#')))];
+}
+
+export function firstScreenPreloads(): Plugin {
   return {
-    name: 'corvane-first-screen-fonts',
+    name: 'corvane-first-screen-preloads',
     apply: 'build',
     transformIndexHtml: {
       order: 'post',
@@ -57,12 +66,11 @@ export function firstScreenFonts(): Plugin {
           .map((name) => context.bundle?.[name])
           .map((asset) => (asset?.type === 'asset' ? String(asset.source) : ''))
           .join('\n');
-        const files = new Set(fontFacesOf(css).map((face) => face.url).filter((url) => !url.startsWith('data:')));
-        return [...files].map((href) => ({
-          tag: 'link',
-          attrs: { rel: 'preload', as: 'font', type: 'font/woff2', crossorigin: '', href },
-          injectTo: 'head' as const,
-        }));
+        const fonts = new Set(fontFacesOf(css).map((face) => face.url).filter((url) => !url.startsWith('data:')));
+        return [
+          ...[...fonts].map((href) => ({ rel: 'preload', as: 'font', type: 'font/woff2', crossorigin: '', href })),
+          ...picturesOf(css).map((href) => ({ rel: 'preload', as: 'image', href })),
+        ].map((attrs) => ({ tag: 'link', attrs, injectTo: 'head' as const }));
       },
     },
   };

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { facesDrawing, fontFacesOf } from './first-screen-fonts.ts';
+import { facesDrawing, fontFacesOf, picturesOf } from './first-screen-preloads.ts';
 
 // Two families as the build's style sheet names them: a Latin face of Inter, a Chinese chunk of
 // Noto Sans SC that also holds Latin letters, and a small chunk inlined as data.
@@ -28,5 +28,16 @@ describe('the faces the first screen draws', () => {
     ['each face once, whatever the texts', ['Ab', '丁 b', '七'], ['/assets/inter-latin.woff2', '/assets/noto-1.woff2']],
   ])('%s', (_name, texts, urls) => {
     expect(facesDrawing(texts, fontFacesOf(SHEET), FAMILIES)).toEqual(urls);
+  });
+});
+
+describe('the pictures the first screen draws', () => {
+  test('names each file a rule draws, once, and nothing inlined, fragment-only or of a font face', () => {
+    const sheet = `${SHEET}
+.a{background:url(/assets/orb.svg) center/100% no-repeat}
+.b{background-image:url("/assets/orb.svg"),url( '/assets/stripe.png' )}
+.c{background:url(data:image/svg+xml,%3Csvg%3E)}
+.d{filter:url(#soft)}`;
+    expect(picturesOf(sheet)).toEqual(['/assets/orb.svg', '/assets/stripe.png']);
   });
 });
