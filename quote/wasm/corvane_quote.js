@@ -196,12 +196,20 @@ export function preview(doc, number, date, locale, interactive) {
   return answer.value;
 }
 
+// Which documents a preview renders, as the engine numbers them.
+const DOCUMENTS = new Map([['both', 0], ['client', 1], ['internal', 2]]);
+
 // The preview's answer as a value: its JSON parsed, and its two documents decoded on their
-// own, so that their megabytes of HTML are not read a second time out of the JSON.
-export function preview_result(doc, number, date, locale, interactive) {
+// own, so that their megabytes of HTML are not read a second time out of the JSON. With
+// `documents` 'client' or 'internal' only that document is rendered; the other is null.
+export function preview_result(doc, number, date, locale, interactive, documents = 'both') {
+  const which = DOCUMENTS.get(documents);
+  if (which === undefined) {
+    throw new TypeError(`corvane_quote: documents must be 'both', 'client' or 'internal'`);
+  }
   const exports = ready();
   const head = withTexts(exports, [doc, number, date, locale],
-    (args) => exports.cq_preview_parts(...args, interactive ? 1 : 0));
+    (args) => exports.cq_preview_parts(...args, interactive ? 1 : 0, which));
   if (!head) throw new Error('corvane_quote: out of memory');
   try {
     // The head: the answer's (status, length, bytes), then length and bytes of the client

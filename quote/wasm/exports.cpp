@@ -15,6 +15,7 @@
 
 #include "lib/engine.hpp"
 #include "lib/number_text.hpp"
+#include "render/block_cache.hpp"
 
 // What the glue reads: three 32-bit words in the module.
 struct AnswerHead {
@@ -109,14 +110,21 @@ AnswerHead* cq_preview(const char* doc, std::size_t doc_len, const char* number,
   });
 }
 
-// Null when out of memory.
+// Null when out of memory. `documents`: 0 both, 1 the client document, 2 the internal one.
+// The editor's previews share one cache of item blocks, so that a preview after an edit
+// writes again only what the edit changed.
 PartsHead* cq_preview_parts(const char* doc, std::size_t doc_len, const char* number,
                             std::size_t number_len, const char* date, std::size_t date_len,
-                            const char* locale, std::size_t locale_len, int interactive) {
+                            const char* locale, std::size_t locale_len, int interactive,
+                            int documents) {
+  static corvane::quote::RenderCache cache;
   try {
+    const auto which = documents == 1   ? corvane::Documents::client
+                       : documents == 2 ? corvane::Documents::internal
+                                        : corvane::Documents::both;
     auto parts = std::make_unique<corvane::PreviewParts>(corvane::preview_parts(
         view(doc, doc_len), view(number, number_len), view(date, date_len),
-        view(locale, locale_len), interactive != 0));
+        view(locale, locale_len), interactive != 0, which, &cache));
     const auto size_of = [](std::size_t size) { return static_cast<std::uint32_t>(size); };
     const std::size_t longest = std::max({parts->json.size(),
                                           parts->client_html ? parts->client_html->size() : 0,

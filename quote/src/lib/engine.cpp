@@ -160,7 +160,8 @@ TextBuffer preview_json_buffer(std::string_view doc, std::string_view number,
 }
 
 PreviewParts preview_parts(std::string_view doc, std::string_view number, std::string_view date,
-                           std::string_view locale, bool interactive) {
+                           std::string_view locale, bool interactive, Documents documents,
+                           quote::RenderCache* cache) {
   PreviewParts parts;
   try {
     auto in = parse_inputs(doc, number, date, locale);
@@ -170,8 +171,22 @@ PreviewParts preview_parts(std::string_view doc, std::string_view number, std::s
     }
     PricedQuote priced = price_quote(start_quote(std::move(*in)));
     PreviewResult result = issues_of(priced);
-    parts.client_html = quote::render_client(priced.quote, interactive);
-    parts.internal_html = quote::render_internal(priced.quote, interactive);
+    const bool client = documents != Documents::internal;
+    const bool internal = documents != Documents::client;
+    // Only the editor's documents are kept: the others are written once (saved, compared).
+    if (!interactive) cache = nullptr;
+    if (cache) {
+      const quote::ItemKeys keys = quote::item_keys(priced.quote, html::Form::html);
+      if (client) cache->client.begin(keys);
+      if (internal) cache->internal.begin(keys);
+    }
+    constexpr auto form = html::Form::html;
+    if (client)
+      parts.client_html =
+          quote::render_client(priced.quote, interactive, form, cache ? &cache->client : nullptr);
+    if (internal)
+      parts.internal_html = quote::render_internal(priced.quote, interactive, form,
+                                                   cache ? &cache->internal : nullptr);
     result.quote = std::move(priced.quote);
     json::Writer answer;
     write_json(answer, result);

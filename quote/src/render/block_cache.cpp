@@ -1,0 +1,139 @@
+#include "block_cache.hpp"
+
+#include <array>
+#include <cstdint>
+#include <cstring>
+#include <optional>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+
+#include "lib/record_fields.hpp"
+
+namespace corvane::quote {
+namespace {
+
+// A record's values in a binary form that two records share exactly when they hold the same
+// values: texts and lists with their lengths, numbers by their bits (so -0 and 0, which the
+// documents may show apart, differ), absent values marked. It walks the JSON form's field
+// lists, and adds what a record keeps outside its JSON form.
+class Fingerprint {
+ public:
+  explicit Fingerprint(std::string& out) : out_(out) {}
+
+  template <class T>
+  void operator()(std::string_view, const T& value, Key = Key::plain) {
+    add(value);
+  }
+
+  void add(const std::string& text) {
+    count(text.size());
+    out_ += text;
+  }
+  void add(bool value) { out_ += value ? '\1' : '\0'; }
+  void add(double value) { bits(value); }
+  void add(std::uint32_t value) { bits(value); }
+  void add(std::int32_t value) { bits(value); }
+  template <class E>
+    requires std::is_enum_v<E>
+  void add(E value) {
+    bits(static_cast<std::underlying_type_t<E>>(value));
+  }
+  template <class T>
+  void add(const std::optional<T>& value) {
+    add(value.has_value());
+    if (value) add(*value);
+  }
+  template <class T>
+  void add(const std::vector<T>& list) {
+    count(list.size());
+    for (const T& entry : list) add(entry);
+  }
+  template <class T, std::size_t N>
+  void add(const std::array<T, N>& list) {
+    for (const T& entry : list) add(entry);
+  }
+  template <class R>
+    requires(std::is_class_v<R>)
+  void add(const R& record) {
+    fields(*this, record);
+  }
+  // The formula's pieces are kept in memory only; the item card writes them.
+  void add(const ProcessCost& cost) {
+    fields(*this, cost);
+    add(cost.formula_segments);
+  }
+  void add(const FormulaSegment& segment) {
+    add(segment.text);
+    add(segment.path);
+  }
+
+  void count(std::size_t n) { bits(static_cast<std::uint64_t>(n)); }
+
+ private:
+  template <class T>
+  void bits(T value) {
+    char bytes[sizeof value];
+    std::memcpy(bytes, &value, sizeof value);
+    out_.append(bytes, sizeof value);
+  }
+  std::string& out_;
+};
+
+}  // namespace
+
+ItemKeys item_keys(const Quote& quote, html::Form form) {
+  ItemKeys keys;
+  Fingerprint shared(keys.shared);
+  shared.add(form == html::Form::html);
+  shared.add(quote.locale);
+  shared.add(quote.pricing);
+  shared.add(quote.rates);
+  shared.add(quote.terms);
+
+  std::size_t confirm_reference = 0;
+  keys.items.resize(quote.draft.items.size());
+  for (std::size_t i = 0; i < quote.draft.items.size(); ++i) {
+    const Item& item = quote.draft.items[i];
+    Fingerprint key(keys.items[i]);
+    key.count(i);
+    if (!item.confirm.empty()) ++confirm_reference;
+    key.count(item.confirm.empty() ? 0 : confirm_reference);
+    key.add(item);
+    const bool priced = i < quote.lines.size();
+    key.add(priced);
+    if (priced) key.add(quote.lines[i]);
+  }
+  return keys;
+}
+
+void BlockCache::begin(const ItemKeys& keys) {
+  std::vector<Entry> kept(keys.items.size());
+  reused_ = 0;
+  const bool same_shared = finished_ && keys.shared == shared_;
+  finished_ = false;
+  for (std::size_t i = 0; i < kept.size(); ++i) {
+    if (same_shared && i < entries_.size() && entries_[i].key == keys.items[i]) {
+      kept[i] = std::move(entries_[i]);
+      ++reused_;
+    } else {
+      kept[i].key = keys.items[i];
+    }
+  }
+  entries_ = std::move(kept);
+  shared_ = keys.shared;
+}
+
+void BlockCache::clear() {
+  entries_.clear();
+  shared_.clear();
+  reused_ = 0;
+  finished_ = false;
+}
+
+std::optional<html::Fragment>* BlockCache::slot(std::size_t i, Block block) {
+  if (i >= entries_.size()) return nullptr;
+  return &entries_[i].blocks[static_cast<std::size_t>(block)];
+}
+
+}  // namespace corvane::quote

@@ -1,0 +1,90 @@
+#pragma once
+// The item blocks of the last interactive preview, so that a preview after an edit copies the
+// blocks of the items the edit left alone instead of writing them again. An edit usually
+// changes one item; the blocks are most of both documents (at 1,000 lines the item cards
+// alone are half of a preview's time).
+//
+// A block is copied only when everything its writing reads is what it was: the item as priced
+// (the draft's item after pricing, its line), its index and the number of its points to
+// confirm among the items before it, and what all items share (the pricing, the rates, the
+// terms, the locale, the form). These are compared byte for byte in a binary form of the
+// records (`Fingerprint`, which walks the same field lists as the JSON form, numbers by their
+// bits), so a key cannot be equal for values the documents would show apart.
+//
+// The formula of a figure shown more than once goes on its first element only: the line
+// figures of item i are shown only in item i's own blocks, which are copied all together or
+// written all together, so a copied block carries its formulas exactly where a written one
+// would.
+
+#include <array>
+#include <cstddef>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "html.hpp"
+#include "lib/records.hpp"
+
+namespace corvane::quote {
+
+// The keys of one preview's items, shared by both documents.
+struct ItemKeys {
+  std::string shared;              // what every item block may read besides its own item
+  std::vector<std::string> items;  // item i as priced, its line, i, its confirm reference
+};
+
+ItemKeys item_keys(const Quote& quote, html::Form form);
+
+// The blocks an item has in a document.
+enum class Block : std::size_t { client_row, risk_row, summary_row, card, count };
+
+// One document's item blocks from its last render. Not for documents that are not
+// interactive: those are written whole (they are not what the editor redraws).
+class BlockCache {
+ public:
+  // Starts a render under `keys`: the blocks of items whose key is unchanged are kept to be
+  // copied, all others are forgotten. Only a render that reached `finish` is copied from: one
+  // cut short may have kept some of an item's blocks and not the others.
+  void begin(const ItemKeys& keys);
+  void finish() { finished_ = true; }
+
+  // Writes block `block` of item i: a copy of the kept text, or else what `write` writes,
+  // which is then kept for the next render.
+  template <class Write>
+  void write(html::Builder& out, std::size_t i, Block block, Write&& write) {
+    std::optional<html::Fragment>* kept = slot(i, block);
+    if (kept && *kept) {
+      out.append(**kept);
+      return;
+    }
+    const std::size_t mark = out.mark();
+    write();
+    if (kept) *kept = out.since(mark);
+  }
+
+  // How many items' blocks were copied in the last render (for tests and benchmarks).
+  std::size_t reused() const { return reused_; }
+
+  // Forgets every block.
+  void clear();
+
+ private:
+  struct Entry {
+    std::string key;
+    std::array<std::optional<html::Fragment>, static_cast<std::size_t>(Block::count)> blocks;
+  };
+  std::optional<html::Fragment>* slot(std::size_t i, Block block);
+
+  std::string shared_;
+  std::vector<Entry> entries_;
+  std::size_t reused_ = 0;
+  bool finished_ = false;
+};
+
+// What the module keeps between previews: one interactive preview's blocks of each document.
+struct RenderCache {
+  BlockCache client;
+  BlockCache internal;
+};
+
+}  // namespace corvane::quote
