@@ -107,7 +107,7 @@ test('preview answers the same over every fixture', async (t) => {
   }
 });
 
-test('the module\'s previews after edits, which copy unchanged item blocks, answer as the tool', () => {
+test('the module\'s previews after edits, which copy or keep unchanged item blocks, answer as the tool', () => {
   const doc = JSON.parse(fs.readFileSync(path.join(fixtures, 'cabinet.json'), 'utf8'));
   const edits = [
     () => {},
@@ -129,6 +129,8 @@ test('the module\'s previews after edits, which copy unchanged item blocks, answ
       assert.equal(native.status, 0, native.stderr);
       const result = engine.preview_result(text, 'QT-1', '2024-06-01', 'zh-CN', true);
       assert.equal(`${JSON.stringify(result)}\n`, native.stdout, `edit ${k}`);
+      // A document that is not interactive (a saved one) between two edits changes nothing kept.
+      engine.preview_result(text, 'QT-1', '2024-06-01', 'zh-CN', false);
       // One document alone is the same document; the other is left out.
       const client = engine.preview_result(text, 'QT-1', '2024-06-01', 'zh-CN', true, 'client');
       const internal = engine.preview_result(text, 'QT-1', '2024-06-01', 'zh-CN', true, 'internal');

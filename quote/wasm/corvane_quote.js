@@ -81,7 +81,9 @@ function importsFor(module) {
 
 function adopt(instance) {
   const exports = instance.exports;
-  engine = { exports, memory: exports.memory };
+  // blocks: the item blocks of the last interactive preview of each document, decoded, by
+  // the serial number the engine wrote them under.
+  engine = { exports, memory: exports.memory, blocks: { client: new Map(), internal: new Map() } };
   if (typeof exports._initialize === 'function') exports._initialize();
   return api;
 }
@@ -166,6 +168,33 @@ function textAt(at, size) {
   return decoder.decode(bytesOf(engine.memory).subarray(at, at + size));
 }
 
+// A document of `size` bytes at `at`, whose item blocks are described by `count` groups of four
+// words at `blocksAt` (start, length, serial number low and high word). A block the last
+// preview of the document had already, under the same serial number, is taken as it was
+// decoded then: an edit of one item decodes only what it changed. Without blocks (a document
+// that is not interactive) the text is decoded whole and the kept blocks stay as they are.
+function documentAt(at, size, blocksAt, count, which) {
+  if (!count) return textAt(at, size);
+  const kept = engine.blocks[which];
+  const words = new Uint32Array(engine.memory.buffer, blocksAt, 4 * count);
+  const next = new Map();
+  const pieces = [];
+  let from = 0;
+  for (let k = 0; k < 4 * count; k += 4) {
+    const start = words[k];
+    const length = words[k + 1];
+    const serial = words[k + 2] + words[k + 3] * 4294967296;
+    if (start > from) pieces.push(textAt(at + from, start - from));
+    const text = kept.get(serial) ?? textAt(at + start, length);
+    next.set(serial, text);
+    pieces.push(text);
+    from = start + length;
+  }
+  if (size > from) pieces.push(textAt(at + from, size - from));
+  engine.blocks[which] = next;
+  return pieces.join('');
+}
+
 // Copies texts into the engine's memory, calls it, and reads its answer back out: a text
 // answer is decoded straight from the engine's memory, the workbook's bytes are copied.
 function call(fn, texts, rest, readBytes) {
@@ -214,11 +243,14 @@ export function preview_result(doc, number, date, locale, interactive, documents
   try {
     // The head: the answer's (status, length, bytes), then length and bytes of the client
     // document and of the internal one (bytes 0 when the answer has none).
+    // Then the parts that own them, and the count and words of each document's item blocks.
     const view = new DataView(engine.memory.buffer);
     const word = (k) => view.getUint32(head + 4 * k, true);
     const result = JSON.parse(textAt(word(2), word(1)));
-    if (word(4)) result.client_html = textAt(word(4), word(3));
-    if (word(6)) result.internal_html = textAt(word(6), word(5));
+    if (word(4)) result.client_html = documentAt(word(4), word(3), word(9), word(8), 'client');
+    if (word(6)) {
+      result.internal_html = documentAt(word(6), word(5), word(11), word(10), 'internal');
+    }
     return result;
   } finally {
     exports.cq_free_parts(head);

@@ -3,7 +3,7 @@
 // cq_free_answer: a 32-bit status (1 = success, 0 = failure text), a 32-bit length and a
 // 32-bit pointer to the bytes, a block of their own (so that a preview's megabytes are handed
 // over in the buffer they were written in). A preview in parts has a longer head of its own,
-// freed with cq_free_parts.
+// freed with cq_free_parts, which also says where the documents' item blocks stand.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -12,6 +12,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/engine.hpp"
 #include "lib/number_text.hpp"
@@ -24,16 +25,28 @@ struct AnswerHead {
   const char* bytes;
 };
 
+// A preview in parts and what the glue reads of its item blocks: four 32-bit words a block
+// (start, length, serial number low and high word).
+struct OwnedParts {
+  corvane::PreviewParts parts;
+  std::vector<std::uint32_t> client_blocks;
+  std::vector<std::uint32_t> internal_blocks;
+};
+
 // What the glue reads of a preview handed over in parts: the answer's head (its JSON, with
 // the documents null), then each document's length and bytes (null when the answer has
-// none), then the parts that own all three.
+// none), the parts that own them, and each document's count and words of item blocks.
 struct PartsHead {
   AnswerHead answer;
   std::uint32_t client_size;
   const char* client;
   std::uint32_t internal_size;
   const char* internal;
-  corvane::PreviewParts* parts;
+  OwnedParts* parts;
+  std::uint32_t client_block_count;
+  const std::uint32_t* client_blocks;
+  std::uint32_t internal_block_count;
+  const std::uint32_t* internal_blocks;
 };
 
 namespace {
@@ -122,25 +135,42 @@ PartsHead* cq_preview_parts(const char* doc, std::size_t doc_len, const char* nu
     const auto which = documents == 1   ? corvane::Documents::client
                        : documents == 2 ? corvane::Documents::internal
                                         : corvane::Documents::both;
-    auto parts = std::make_unique<corvane::PreviewParts>(corvane::preview_parts(
+    auto owned = std::make_unique<OwnedParts>(OwnedParts{corvane::preview_parts(
         view(doc, doc_len), view(number, number_len), view(date, date_len),
-        view(locale, locale_len), interactive != 0, which, &cache));
+        view(locale, locale_len), interactive != 0, which, &cache), {}, {}});
+    const corvane::PreviewParts& parts = owned->parts;
     const auto size_of = [](std::size_t size) { return static_cast<std::uint32_t>(size); };
-    const std::size_t longest = std::max({parts->json.size(),
-                                          parts->client_html ? parts->client_html->size() : 0,
-                                          parts->internal_html ? parts->internal_html->size() : 0});
+    const std::size_t longest = std::max({parts.json.size(),
+                                          parts.client_html ? parts.client_html->size() : 0,
+                                          parts.internal_html ? parts.internal_html->size() : 0});
     if (longest > UINT32_MAX) return nullptr;
+    const auto words_of = [&](const std::vector<corvane::BlockSpan>& spans) {
+      std::vector<std::uint32_t> words;
+      words.reserve(4 * spans.size());
+      for (const auto& span : spans) {
+        words.insert(words.end(), {size_of(span.start), size_of(span.size),
+                                   static_cast<std::uint32_t>(span.serial),
+                                   static_cast<std::uint32_t>(span.serial >> 32)});
+      }
+      return words;
+    };
+    owned->client_blocks = words_of(parts.client_blocks);
+    owned->internal_blocks = words_of(parts.internal_blocks);
     auto* head = new PartsHead{};
-    head->answer = {1u, size_of(parts->json.size()), parts->json.view().data()};
-    if (parts->client_html) {
-      head->client_size = size_of(parts->client_html->size());
-      head->client = parts->client_html->data();
+    head->answer = {1u, size_of(parts.json.size()), parts.json.view().data()};
+    if (parts.client_html) {
+      head->client_size = size_of(parts.client_html->size());
+      head->client = parts.client_html->data();
     }
-    if (parts->internal_html) {
-      head->internal_size = size_of(parts->internal_html->size());
-      head->internal = parts->internal_html->data();
+    if (parts.internal_html) {
+      head->internal_size = size_of(parts.internal_html->size());
+      head->internal = parts.internal_html->data();
     }
-    head->parts = parts.release();
+    head->client_block_count = size_of(parts.client_blocks.size());
+    head->client_blocks = owned->client_blocks.data();
+    head->internal_block_count = size_of(parts.internal_blocks.size());
+    head->internal_blocks = owned->internal_blocks.data();
+    head->parts = owned.release();
     return head;
   } catch (...) {
     return nullptr;

@@ -129,6 +129,13 @@ PreviewResult issues_of(const PricedQuote& priced) {
   return result;
 }
 
+std::vector<BlockSpan> spans_of(const quote::BlockCache& blocks) {
+  std::vector<BlockSpan> out;
+  out.reserve(blocks.spans().size());
+  for (const auto& span : blocks.spans()) out.push_back({span.start, span.size, span.serial});
+  return out;
+}
+
 }  // namespace
 
 TextBuffer preview_json_buffer(std::string_view doc, std::string_view number,
@@ -187,6 +194,10 @@ PreviewParts preview_parts(std::string_view doc, std::string_view number, std::s
     if (internal)
       parts.internal_html = quote::render_internal(priced.quote, interactive, form,
                                                    cache ? &cache->internal : nullptr);
+    if (cache) {
+      if (client) parts.client_blocks = spans_of(cache->client);
+      if (internal) parts.internal_blocks = spans_of(cache->internal);
+    }
     result.quote = std::move(priced.quote);
     json::Writer answer;
     write_json(answer, result);

@@ -57,10 +57,19 @@ enum class Documents { both, client, internal };
 // them out). Given a `cache`, an interactive preview copies the item blocks that are as they
 // were in the last interactive preview rendered with it, and keeps its own for the next; the
 // answer is the same byte for byte. Never fails either.
+// `client_blocks` and `internal_blocks` then say where each document's item blocks stand and
+// under which serial number they were written: a block copied from an earlier preview keeps
+// its number.
+struct BlockSpan {
+  std::size_t start = 0, size = 0;
+  std::uint64_t serial = 0;
+};
 struct PreviewParts {
   TextBuffer json;
   std::optional<std::string> client_html;
   std::optional<std::string> internal_html;
+  std::vector<BlockSpan> client_blocks;
+  std::vector<BlockSpan> internal_blocks;
 };
 PreviewParts preview_parts(std::string_view doc, std::string_view number, std::string_view date,
                            std::string_view locale, bool interactive,

@@ -109,6 +109,7 @@ ItemKeys item_keys(const Quote& quote, html::Form form) {
 
 void BlockCache::begin(const ItemKeys& keys) {
   std::vector<Entry> kept(keys.items.size());
+  spans_.clear();
   reused_ = 0;
   const bool same_shared = finished_ && keys.shared == shared_;
   finished_ = false;
@@ -126,12 +127,13 @@ void BlockCache::begin(const ItemKeys& keys) {
 
 void BlockCache::clear() {
   entries_.clear();
+  spans_.clear();
   shared_.clear();
   reused_ = 0;
   finished_ = false;
 }
 
-std::optional<html::Fragment>* BlockCache::slot(std::size_t i, Block block) {
+std::optional<BlockCache::Kept>* BlockCache::slot(std::size_t i, Block block) {
   if (i >= entries_.size()) return nullptr;
   return &entries_[i].blocks[static_cast<std::size_t>(block)];
 }

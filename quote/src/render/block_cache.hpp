@@ -18,6 +18,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -52,15 +53,27 @@ class BlockCache {
   // which is then kept for the next render.
   template <class Write>
   void write(html::Builder& out, std::size_t i, Block block, Write&& write) {
-    std::optional<html::Fragment>* kept = slot(i, block);
-    if (kept && *kept) {
-      out.append(**kept);
-      return;
-    }
+    std::optional<Kept>* kept = slot(i, block);
     const std::size_t mark = out.mark();
-    write();
-    if (kept) *kept = out.since(mark);
+    if (kept && *kept) {
+      out.append((*kept)->text);
+    } else {
+      write();
+      if (!kept) return;
+      *kept = Kept{out.since(mark), ++serial_};
+    }
+    spans_.push_back({mark, (*kept)->text.str().size(), (*kept)->serial});
   }
+
+  // Where each item block stands in the last render's document, and its serial number: a
+  // block copied from an earlier render keeps the number it was written under, so a reader
+  // that kept the earlier document's blocks (the module's glue, which keeps them decoded)
+  // can take them from there.
+  struct Span {
+    std::size_t start, size;
+    std::uint64_t serial;
+  };
+  const std::vector<Span>& spans() const { return spans_; }
 
   // How many items' blocks were copied in the last render (for tests and benchmarks).
   std::size_t reused() const { return reused_; }
@@ -69,14 +82,20 @@ class BlockCache {
   void clear();
 
  private:
+  struct Kept {
+    html::Fragment text;
+    std::uint64_t serial;
+  };
   struct Entry {
     std::string key;
-    std::array<std::optional<html::Fragment>, static_cast<std::size_t>(Block::count)> blocks;
+    std::array<std::optional<Kept>, static_cast<std::size_t>(Block::count)> blocks;
   };
-  std::optional<html::Fragment>* slot(std::size_t i, Block block);
+  std::optional<Kept>* slot(std::size_t i, Block block);
 
   std::string shared_;
   std::vector<Entry> entries_;
+  std::vector<Span> spans_;
+  std::uint64_t serial_ = 0;
   std::size_t reused_ = 0;
   bool finished_ = false;
 };
