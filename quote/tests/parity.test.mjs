@@ -118,6 +118,7 @@ test('the module\'s previews after edits, which copy or keep unchanged item bloc
     () => { doc.draft.items.shift(); },
   ];
   const out = fs.mkdtempSync(path.join(os.tmpdir(), 'corvane-edits-'));
+  let last = null;
   try {
     edits.forEach((edit, k) => {
       edit();
@@ -129,6 +130,9 @@ test('the module\'s previews after edits, which copy or keep unchanged item bloc
       assert.equal(native.status, 0, native.stderr);
       const result = engine.preview_result(text, 'QT-1', '2024-06-01', 'zh-CN', true);
       assert.equal(`${JSON.stringify(result)}\n`, native.stdout, `edit ${k}`);
+      // An item the edit left alone is the value the last answer had.
+      if (k === 1) assert.equal(result.quote.lines[1], last.quote.lines[1]);
+      last = result;
       // A document that is not interactive (a saved one) between two edits changes nothing kept.
       engine.preview_result(text, 'QT-1', '2024-06-01', 'zh-CN', false);
       // One document alone is the same document; the other is left out.

@@ -83,7 +83,13 @@ function adopt(instance) {
   const exports = instance.exports;
   // blocks: the item blocks of the last interactive preview of each document, decoded, by
   // the serial number the engine wrote them under.
-  engine = { exports, memory: exports.memory, blocks: { client: new Map(), internal: new Map() } };
+  // values: the items' and lines' values of the last interactive preview, the same way.
+  engine = {
+    exports,
+    memory: exports.memory,
+    blocks: { client: new Map(), internal: new Map() },
+    values: new Map(),
+  };
   if (typeof exports._initialize === 'function') exports._initialize();
   return api;
 }
@@ -176,14 +182,10 @@ function textAt(at, size) {
 function documentAt(at, size, blocksAt, count, which) {
   if (!count) return textAt(at, size);
   const kept = engine.blocks[which];
-  const words = new Uint32Array(engine.memory.buffer, blocksAt, 4 * count);
   const next = new Map();
   const pieces = [];
   let from = 0;
-  for (let k = 0; k < 4 * count; k += 4) {
-    const start = words[k];
-    const length = words[k + 1];
-    const serial = words[k + 2] + words[k + 3] * 4294967296;
+  for (const { start, length, serial } of piecesAt(blocksAt, count)) {
     if (start > from) pieces.push(textAt(at + from, start - from));
     const text = kept.get(serial) ?? textAt(at + start, length);
     next.set(serial, text);
@@ -193,6 +195,48 @@ function documentAt(at, size, blocksAt, count, which) {
   if (size > from) pieces.push(textAt(at + from, size - from));
   engine.blocks[which] = next;
   return pieces.join('');
+}
+
+// The groups of four words at `at` that say where the pieces of an answer stand: start, length
+// and serial number.
+function* piecesAt(at, count) {
+  const words = new Uint32Array(engine.memory.buffer, at, 4 * count);
+  for (let k = 0; k < 4 * count; k += 4) {
+    yield { start: words[k], length: words[k + 1], serial: words[k + 2] + words[k + 3] * 4294967296 };
+  }
+}
+
+// The answer's JSON of `size` bytes at `at`, parsed. Its quote's draft items and lines (`count`
+// pieces at `pieces`, the items first) are parsed one by one, and one the last preview had
+// already, under the same serial number, is the value parsed then: unchanged items are not
+// parsed again, and two answers share their values.
+function answerAt(at, size, pieces, count) {
+  if (!count) return JSON.parse(textAt(at, size));
+  const kept = engine.values;
+  const next = new Map();
+  const texts = [];
+  const values = [];
+  let from = 0;
+  for (const { start, length, serial } of piecesAt(pieces, count)) {
+    texts.push(textAt(at + from, start - from), '0');
+    const value = kept.get(serial) ?? JSON.parse(textAt(at + start, length));
+    next.set(serial, value);
+    values.push(value);
+    from = start + length;
+  }
+  texts.push(textAt(at + from, size - from));
+  const result = JSON.parse(texts.join(''));
+  const items = result.quote.draft.items;
+  const lines = result.quote.lines;
+  if (items.length + lines.length !== count) {
+    throw new Error('corvane_quote: the answer does not match its pieces');
+  }
+  values.forEach((value, k) => {
+    if (k < items.length) items[k] = value;
+    else lines[k - items.length] = value;
+  });
+  engine.values = next;
+  return result;
 }
 
 // Copies texts into the engine's memory, calls it, and reads its answer back out: a text
@@ -246,7 +290,7 @@ export function preview_result(doc, number, date, locale, interactive, documents
     // Then the parts that own them, and the count and words of each document's item blocks.
     const view = new DataView(engine.memory.buffer);
     const word = (k) => view.getUint32(head + 4 * k, true);
-    const result = JSON.parse(textAt(word(2), word(1)));
+    const result = answerAt(word(2), word(1), word(13), word(12));
     if (word(4)) result.client_html = documentAt(word(4), word(3), word(9), word(8), 'client');
     if (word(6)) {
       result.internal_html = documentAt(word(6), word(5), word(11), word(10), 'internal');

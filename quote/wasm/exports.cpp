@@ -31,11 +31,13 @@ struct OwnedParts {
   corvane::PreviewParts parts;
   std::vector<std::uint32_t> client_blocks;
   std::vector<std::uint32_t> internal_blocks;
+  std::vector<std::uint32_t> json_pieces;
 };
 
 // What the glue reads of a preview handed over in parts: the answer's head (its JSON, with
 // the documents null), then each document's length and bytes (null when the answer has
-// none), the parts that own them, and each document's count and words of item blocks.
+// none), the parts that own them, each document's count and words of item blocks, and the
+// same of the answer's items and lines (the draft's items, then the lines, in the JSON).
 struct PartsHead {
   AnswerHead answer;
   std::uint32_t client_size;
@@ -47,6 +49,8 @@ struct PartsHead {
   const std::uint32_t* client_blocks;
   std::uint32_t internal_block_count;
   const std::uint32_t* internal_blocks;
+  std::uint32_t json_piece_count;
+  const std::uint32_t* json_pieces;
 };
 
 namespace {
@@ -137,14 +141,14 @@ PartsHead* cq_preview_parts(const char* doc, std::size_t doc_len, const char* nu
                                         : corvane::Documents::both;
     auto owned = std::make_unique<OwnedParts>(OwnedParts{corvane::preview_parts(
         view(doc, doc_len), view(number, number_len), view(date, date_len),
-        view(locale, locale_len), interactive != 0, which, &cache), {}, {}});
+        view(locale, locale_len), interactive != 0, which, &cache), {}, {}, {}});
     const corvane::PreviewParts& parts = owned->parts;
     const auto size_of = [](std::size_t size) { return static_cast<std::uint32_t>(size); };
     const std::size_t longest = std::max({parts.json.size(),
                                           parts.client_html ? parts.client_html->size() : 0,
                                           parts.internal_html ? parts.internal_html->size() : 0});
     if (longest > UINT32_MAX) return nullptr;
-    const auto words_of = [&](const std::vector<corvane::BlockSpan>& spans) {
+    const auto words_of = [&](const std::vector<corvane::PieceSpan>& spans) {
       std::vector<std::uint32_t> words;
       words.reserve(4 * spans.size());
       for (const auto& span : spans) {
@@ -156,6 +160,7 @@ PartsHead* cq_preview_parts(const char* doc, std::size_t doc_len, const char* nu
     };
     owned->client_blocks = words_of(parts.client_blocks);
     owned->internal_blocks = words_of(parts.internal_blocks);
+    owned->json_pieces = words_of(parts.json_pieces);
     auto* head = new PartsHead{};
     head->answer = {1u, size_of(parts.json.size()), parts.json.view().data()};
     if (parts.client_html) {
@@ -170,6 +175,8 @@ PartsHead* cq_preview_parts(const char* doc, std::size_t doc_len, const char* nu
     head->client_blocks = owned->client_blocks.data();
     head->internal_block_count = size_of(parts.internal_blocks.size());
     head->internal_blocks = owned->internal_blocks.data();
+    head->json_piece_count = size_of(parts.json_pieces.size());
+    head->json_pieces = owned->json_pieces.data();
     head->parts = owned.release();
     return head;
   } catch (...) {

@@ -1,6 +1,7 @@
 #include "lib/engine.hpp"
 
 #include <exception>
+#include <type_traits>
 #include <utility>
 
 #include "lib/builtin_pricing.hpp"
@@ -129,12 +130,61 @@ PreviewResult issues_of(const PricedQuote& priced) {
   return result;
 }
 
-std::vector<BlockSpan> spans_of(const quote::BlockCache& blocks) {
-  std::vector<BlockSpan> out;
-  out.reserve(blocks.spans().size());
-  for (const auto& span : blocks.spans()) out.push_back({span.start, span.size, span.serial});
-  return out;
-}
+using AnswerPieces = decltype(quote::RenderCache::answer);
+
+// Writes the answer as write_json does, the draft's items and the quote's lines through the
+// pieces kept from the last answer: an unchanged item's entries are copied.
+struct AnswerWriter {
+  json::Writer& w;
+  AnswerPieces& pieces;
+
+  template <class T>
+  void operator()(std::string_view key, const T& value, Key rule = Key::plain) {
+    if constexpr (std::is_same_v<T, std::optional<Quote>>) {
+      if (!value) return detail::FieldWriter{w}(key, value, rule);
+      w.key(key);
+      object(*value);
+    } else if constexpr (std::is_same_v<T, Quote> || std::is_same_v<T, Draft>) {
+      w.key(key);
+      object(value);
+    } else if constexpr (std::is_same_v<T, std::vector<Item>>) {
+      w.key(key);
+      list(value, quote::AnswerPiece::draft_item);
+    } else if constexpr (std::is_same_v<T, std::vector<Line>>) {
+      w.key(key);
+      list(value, quote::AnswerPiece::line);
+    } else {
+      detail::FieldWriter{w}(key, value, rule);
+    }
+  }
+
+  template <class R>
+  void object(const R& record) {
+    w.begin_object();
+    fields(*this, record);
+    w.end_object();
+  }
+
+  template <class T>
+  void list(const std::vector<T>& entries, quote::AnswerPiece piece) {
+    w.begin_array();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      auto* kept = pieces.slot(i, static_cast<std::size_t>(piece));
+      if (!kept || !*kept) {
+        json::Writer one;
+        write_json(one, entries[i]);
+        if (!kept) {
+          w.raw_value(one.text());
+          continue;
+        }
+        pieces.keep(*kept, one.take());
+      }
+      const std::size_t start = w.raw_value((*kept)->text);
+      pieces.place(start, (*kept)->text.size(), (*kept)->serial);
+    }
+    w.end_array();
+  }
+};
 
 }  // namespace
 
@@ -186,6 +236,8 @@ PreviewParts preview_parts(std::string_view doc, std::string_view number, std::s
       const quote::ItemKeys keys = quote::item_keys(priced.quote, html::Form::html);
       if (client) cache->client.begin(keys);
       if (internal) cache->internal.begin(keys);
+      // An item's entries in the JSON are written from it and its line alone.
+      cache->answer.begin("", keys.items);
     }
     constexpr auto form = html::Form::html;
     if (client)
@@ -195,12 +247,18 @@ PreviewParts preview_parts(std::string_view doc, std::string_view number, std::s
       parts.internal_html = quote::render_internal(priced.quote, interactive, form,
                                                    cache ? &cache->internal : nullptr);
     if (cache) {
-      if (client) parts.client_blocks = spans_of(cache->client);
-      if (internal) parts.internal_blocks = spans_of(cache->internal);
+      if (client) parts.client_blocks = cache->client.spans();
+      if (internal) parts.internal_blocks = cache->internal.spans();
     }
     result.quote = std::move(priced.quote);
     json::Writer answer;
-    write_json(answer, result);
+    if (cache) {
+      AnswerWriter{answer, cache->answer}.object(result);
+      cache->answer.finish();
+      parts.json_pieces = cache->answer.spans();
+    } else {
+      write_json(answer, result);
+    }
     parts.json = answer.take_buffer();
   } catch (const std::exception& e) {
     parts = PreviewParts{};

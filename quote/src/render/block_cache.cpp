@@ -107,35 +107,4 @@ ItemKeys item_keys(const Quote& quote, html::Form form) {
   return keys;
 }
 
-void BlockCache::begin(const ItemKeys& keys) {
-  std::vector<Entry> kept(keys.items.size());
-  spans_.clear();
-  reused_ = 0;
-  const bool same_shared = finished_ && keys.shared == shared_;
-  finished_ = false;
-  for (std::size_t i = 0; i < kept.size(); ++i) {
-    if (same_shared && i < entries_.size() && entries_[i].key == keys.items[i]) {
-      kept[i] = std::move(entries_[i]);
-      ++reused_;
-    } else {
-      kept[i].key = keys.items[i];
-    }
-  }
-  entries_ = std::move(kept);
-  shared_ = keys.shared;
-}
-
-void BlockCache::clear() {
-  entries_.clear();
-  spans_.clear();
-  shared_.clear();
-  reused_ = 0;
-  finished_ = false;
-}
-
-std::optional<BlockCache::Kept>* BlockCache::slot(std::size_t i, Block block) {
-  if (i >= entries_.size()) return nullptr;
-  return &entries_[i].blocks[static_cast<std::size_t>(block)];
-}
-
 }  // namespace corvane::quote

@@ -24,6 +24,7 @@
 #include <vector>
 
 #include "html.hpp"
+#include "lib/kept_pieces.hpp"
 #include "lib/records.hpp"
 
 namespace corvane::quote {
@@ -43,67 +44,43 @@ enum class Block : std::size_t { client_row, risk_row, summary_row, card, count 
 // interactive: those are written whole (they are not what the editor redraws).
 class BlockCache {
  public:
-  // Starts a render under `keys`: the blocks of items whose key is unchanged are kept to be
-  // copied, all others are forgotten. Only a render that reached `finish` is copied from: one
-  // cut short may have kept some of an item's blocks and not the others.
-  void begin(const ItemKeys& keys);
-  void finish() { finished_ = true; }
+  void begin(const ItemKeys& keys) { kept_.begin(keys.shared, keys.items); }
+  void finish() { kept_.finish(); }
 
   // Writes block `block` of item i: a copy of the kept text, or else what `write` writes,
   // which is then kept for the next render.
   template <class Write>
   void write(html::Builder& out, std::size_t i, Block block, Write&& write) {
-    std::optional<Kept>* kept = slot(i, block);
+    auto* kept = kept_.slot(i, static_cast<std::size_t>(block));
     const std::size_t mark = out.mark();
     if (kept && *kept) {
       out.append((*kept)->text);
     } else {
       write();
       if (!kept) return;
-      *kept = Kept{out.since(mark), ++serial_};
+      kept_.keep(*kept, out.since(mark));
     }
-    spans_.push_back({mark, (*kept)->text.str().size(), (*kept)->serial});
+    kept_.place(mark, (*kept)->text.str().size(), (*kept)->serial);
   }
 
-  // Where each item block stands in the last render's document, and its serial number: a
-  // block copied from an earlier render keeps the number it was written under, so a reader
-  // that kept the earlier document's blocks (the module's glue, which keeps them decoded)
-  // can take them from there.
-  struct Span {
-    std::size_t start, size;
-    std::uint64_t serial;
-  };
-  const std::vector<Span>& spans() const { return spans_; }
-
-  // How many items' blocks were copied in the last render (for tests and benchmarks).
-  std::size_t reused() const { return reused_; }
-
-  // Forgets every block.
-  void clear();
+  // Where each item block stands in the last render's document, and its serial number.
+  const std::vector<PieceSpan>& spans() const { return kept_.spans(); }
+  std::size_t reused() const { return kept_.reused(); }
 
  private:
-  struct Kept {
-    html::Fragment text;
-    std::uint64_t serial;
-  };
-  struct Entry {
-    std::string key;
-    std::array<std::optional<Kept>, static_cast<std::size_t>(Block::count)> blocks;
-  };
-  std::optional<Kept>* slot(std::size_t i, Block block);
-
-  std::string shared_;
-  std::vector<Entry> entries_;
-  std::vector<Span> spans_;
-  std::uint64_t serial_ = 0;
-  std::size_t reused_ = 0;
-  bool finished_ = false;
+  KeptPieces<html::Fragment, static_cast<std::size_t>(Block::count)> kept_;
 };
 
-// What the module keeps between previews: one interactive preview's blocks of each document.
+// The entries of the answer's JSON that belong to one item: its entry in the draft's items
+// and its line.
+enum class AnswerPiece : std::size_t { draft_item, line, count };
+
+// What the module keeps between previews: one interactive preview's blocks of each document
+// and its items' entries in the answer's JSON.
 struct RenderCache {
   BlockCache client;
   BlockCache internal;
+  KeptPieces<std::string, static_cast<std::size_t>(AnswerPiece::count)> answer;
 };
 
 }  // namespace corvane::quote
