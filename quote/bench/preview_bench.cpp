@@ -19,7 +19,7 @@
 #include <vector>
 
 #include "lib/engine.hpp"
-#include "render/block_cache.hpp"
+#include "lib/preview_cache.hpp"
 
 namespace {
 
@@ -45,7 +45,7 @@ std::size_t parts_size(const corvane::PreviewParts& parts) {
 struct Editing {
   const std::string* other;
   corvane::Documents documents;
-  corvane::quote::RenderCache cache;
+  corvane::PreviewCache cache;
   bool flip = false;
 
   std::size_t operator()(const std::string& doc) {

@@ -10,7 +10,7 @@
 #include "lib/engine.hpp"
 #include "lib/record_json.hpp"
 #include "preview_test_support.hpp"
-#include "render/block_cache.hpp"
+#include "lib/preview_cache.hpp"
 
 namespace corvane {
 namespace {
@@ -22,7 +22,7 @@ struct Call {
   std::string locale = "zh-CN";
 };
 
-PreviewParts preview(const Call& call, quote::RenderCache* cache,
+PreviewParts preview(const Call& call, PreviewCache* cache,
                      Documents documents = Documents::both, bool interactive = true) {
   return preview_parts(to_json(call.doc), call.number, call.date, call.locale, interactive,
                        documents, cache);
@@ -49,48 +49,45 @@ Call start() {
 struct Edit {
   const char* what;
   std::function<void(Call&)> apply;
-  // How many items' blocks the cached preview copies; -1: not counted.
+  // How many items' blocks the kept preview copies (-1: not counted), and how many priced items.
   int reused;
+  int priced;
 };
 
 TEST(BlockCache, AnswersOfARunOfEditsAreThoseOfAFreshPreview) {
   const std::vector<Edit> edits = {
-      {"first preview", [](Call&) {}, 0},
-      {"the same document again", [](Call&) {}, 5},
-      {"quantity of one item", [](Call& c) { c.doc.draft.items[3].quantity = 7; }, 4},
-      {"a part's material", [](Call& c) { c.doc.draft.items[0].sheet_parts[2].material = "SUS304"; },
-       4},
-      {"an item's name", [](Call& c) { c.doc.draft.items[1].name = "Box <b>&"; }, 4},
-      {"a part's thickness", [](Call& c) { c.doc.draft.items[1].sheet_parts[0].thickness_mm = 2; },
-       4},
-      {"a hand price", [](Call& c) { c.doc.draft.items[2].price_excl_tax = 1234.5; }, 4},
+      {"first preview", [](Call&) {}, 0, 0},
+      {"the same document again", [](Call&) {}, 5, 5},
+      {"quantity of one item", [](Call& c) { c.doc.draft.items[3].quantity = 7; }, 4, 4},
+      {"a part's material", [](Call& c) { c.doc.draft.items[0].sheet_parts[2].material = "SUS304"; }, 4, 4},
+      {"an item's name", [](Call& c) { c.doc.draft.items[1].name = "Box <b>&"; }, 4, 4},
+      {"a part's thickness", [](Call& c) { c.doc.draft.items[1].sheet_parts[0].thickness_mm = 2; }, 4, 4},
+      {"a hand price", [](Call& c) { c.doc.draft.items[2].price_excl_tax = 1234.5; }, 4, 4},
       {"a point to confirm, renumbering the later items' points",
-       [](Call& c) { c.doc.draft.items[1].confirm.push_back("颜色？"); }, -1},
-      {"the labour rate", [](Call& c) { c.doc.pricing.labor_rate = 75; }, 0},
-      {"a material's price", [](Call& c) { c.doc.pricing.materials[0].price_per_kg = 19; }, 0},
+       [](Call& c) { c.doc.draft.items[1].confirm.push_back("颜色？"); }, -1, 4},
+      {"the labour rate", [](Call& c) { c.doc.pricing.labor_rate = 75; }, 0, 0},
+      {"a material's price", [](Call& c) { c.doc.pricing.materials[0].price_per_kg = 19; }, 0, 0},
       {"a margin out of range (every item failed)",
-       [](Call& c) { c.doc.pricing.gross_margin = 1.5; }, 0},
-      {"the margin back", [](Call& c) { c.doc.pricing.gross_margin = 0.2; }, 0},
+       [](Call& c) { c.doc.pricing.gross_margin = 1.5; }, 0, 0},
+      {"the margin back", [](Call& c) { c.doc.pricing.gross_margin = 0.2; }, 0, 0},
       {"the terms' lead time (shown in items without their own)",
-       [](Call& c) { c.doc.draft.terms.lead_time = "3 天"; }, 0},
-      {"the locale", [](Call& c) { c.locale = "en"; }, 0},
-      {"an item added at the end", [](Call& c) { c.doc.draft.items.push_back(c.doc.draft.items[1]); },
-       5},
+       [](Call& c) { c.doc.draft.terms.lead_time = "3 天"; }, 0, 5},
+      {"the locale", [](Call& c) { c.locale = "en"; }, 0, 5},
+      {"an item added at the end", [](Call& c) { c.doc.draft.items.push_back(c.doc.draft.items[1]); }, 5, 5},
       {"an item removed in the middle",
-       [](Call& c) { c.doc.draft.items.erase(c.doc.draft.items.begin() + 2); }, 2},
+       [](Call& c) { c.doc.draft.items.erase(c.doc.draft.items.begin() + 2); }, 2, 2},
       {"two items swapped",
-       [](Call& c) { std::swap(c.doc.draft.items[0], c.doc.draft.items[1]); }, -1},
+       [](Call& c) { std::swap(c.doc.draft.items[0], c.doc.draft.items[1]); }, 3, 3},
       {"the number and the date",
        [](Call& c) {
          c.number = "QT-8";
          c.date = "2024-07-01";
-       },
-       5},
+       }, 5, 5},
       {"a customer's name (outside the items)",
-       [](Call& c) { c.doc.draft.customer.company = "Other & Co"; }, 5},
-      {"every item removed", [](Call& c) { c.doc.draft.items.clear(); }, 0},
+       [](Call& c) { c.doc.draft.customer.company = "Other & Co"; }, 5, 5},
+      {"every item removed", [](Call& c) { c.doc.draft.items.clear(); }, 0, 0},
   };
-  quote::RenderCache cache;
+  PreviewCache cache;
   Call call = start();
   for (const Edit& edit : edits) {
     SCOPED_TRACE(edit.what);
@@ -105,11 +102,12 @@ TEST(BlockCache, AnswersOfARunOfEditsAreThoseOfAFreshPreview) {
       EXPECT_EQ(cache.client.reused(), static_cast<std::size_t>(edit.reused));
       EXPECT_EQ(cache.internal.reused(), static_cast<std::size_t>(edit.reused));
     }
+    EXPECT_EQ(cache.priced.reused(), static_cast<std::size_t>(edit.priced));
   }
 }
 
 TEST(BlockCache, OneDocumentIsRenderedAsInBothAndTheOtherIsLeftOut) {
-  quote::RenderCache cache;
+  PreviewCache cache;
   const Call call = start();
   const PreviewParts both = preview(call, nullptr);
   struct Case {
@@ -135,7 +133,7 @@ TEST(BlockCache, OneDocumentIsRenderedAsInBothAndTheOtherIsLeftOut) {
 }
 
 TEST(BlockCache, DocumentsThatAreNotInteractiveNeitherUseNorChangeTheBlocks) {
-  quote::RenderCache cache;
+  PreviewCache cache;
   Call call = start();
   preview(call, &cache);
   call.doc.draft.items[0].quantity = 9;
@@ -147,7 +145,7 @@ TEST(BlockCache, DocumentsThatAreNotInteractiveNeitherUseNorChangeTheBlocks) {
 }
 
 TEST(BlockCache, AnUnreadableDocumentAnswersItsErrorAndTheNextPreviewIsWhole) {
-  quote::RenderCache cache;
+  PreviewCache cache;
   const Call call = start();
   preview(call, &cache);
   const PreviewParts bad = preview_parts("{}", "QT-7", "2024-06-01", "zh-CN", true,

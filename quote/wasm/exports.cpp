@@ -16,7 +16,7 @@
 
 #include "lib/engine.hpp"
 #include "lib/number_text.hpp"
-#include "render/block_cache.hpp"
+#include "lib/preview_cache.hpp"
 
 // What the glue reads: three 32-bit words in the module.
 struct AnswerHead {
@@ -134,7 +134,7 @@ PartsHead* cq_preview_parts(const char* doc, std::size_t doc_len, const char* nu
                             std::size_t number_len, const char* date, std::size_t date_len,
                             const char* locale, std::size_t locale_len, int interactive,
                             int documents) {
-  static corvane::quote::RenderCache cache;
+  static corvane::PreviewCache cache;
   try {
     const auto which = documents == 1   ? corvane::Documents::client
                        : documents == 2 ? corvane::Documents::internal

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "lib/builtin_pricing.hpp"
+#include "lib/preview_cache.hpp"
 #include "lib/preview_result.hpp"
 #include "lib/record_json.hpp"
 #include "lib/text.hpp"
@@ -130,7 +131,7 @@ PreviewResult issues_of(const PricedQuote& priced) {
   return result;
 }
 
-using AnswerPieces = decltype(quote::RenderCache::answer);
+using AnswerPieces = decltype(PreviewCache::answer);
 
 // Writes the answer as write_json does, the draft's items and the quote's lines through the
 // pieces kept from the last answer: an unchanged item's entries are copied.
@@ -149,10 +150,10 @@ struct AnswerWriter {
       object(value);
     } else if constexpr (std::is_same_v<T, std::vector<Item>>) {
       w.key(key);
-      list(value, quote::AnswerPiece::draft_item);
+      list(value, AnswerPiece::draft_item);
     } else if constexpr (std::is_same_v<T, std::vector<Line>>) {
       w.key(key);
-      list(value, quote::AnswerPiece::line);
+      list(value, AnswerPiece::line);
     } else {
       detail::FieldWriter{w}(key, value, rule);
     }
@@ -166,7 +167,7 @@ struct AnswerWriter {
   }
 
   template <class T>
-  void list(const std::vector<T>& entries, quote::AnswerPiece piece) {
+  void list(const std::vector<T>& entries, AnswerPiece piece) {
     w.begin_array();
     for (std::size_t i = 0; i < entries.size(); ++i) {
       auto* kept = pieces.slot(i, static_cast<std::size_t>(piece));
@@ -218,7 +219,7 @@ TextBuffer preview_json_buffer(std::string_view doc, std::string_view number,
 
 PreviewParts preview_parts(std::string_view doc, std::string_view number, std::string_view date,
                            std::string_view locale, bool interactive, Documents documents,
-                           quote::RenderCache* cache) {
+                           PreviewCache* cache) {
   PreviewParts parts;
   try {
     auto in = parse_inputs(doc, number, date, locale);
@@ -226,12 +227,13 @@ PreviewParts preview_parts(std::string_view doc, std::string_view number, std::s
       parts.json = text_of(unreadable(in.error()));
       return parts;
     }
-    PricedQuote priced = price_quote(start_quote(std::move(*in)));
+    // Only the editor's previews are kept: the others are made once (saved, compared).
+    if (!interactive) cache = nullptr;
+    PricedQuote priced =
+        price_quote(start_quote(std::move(*in)), cache ? &cache->priced : nullptr);
     PreviewResult result = issues_of(priced);
     const bool client = documents != Documents::internal;
     const bool internal = documents != Documents::client;
-    // Only the editor's documents are kept: the others are written once (saved, compared).
-    if (!interactive) cache = nullptr;
     if (cache) {
       const quote::ItemKeys keys = quote::item_keys(priced.quote, html::Form::html);
       if (client) cache->client.begin(keys);

@@ -2,7 +2,9 @@
 
 #include <cmath>
 #include <cstdint>
+#include <string>
 
+#include "lib/fingerprint.hpp"
 #include "preview/issues.hpp"
 #include "preview/numbers.hpp"
 #include "preview/order_rollup.hpp"
@@ -67,18 +69,41 @@ void rebuild_processes(Item& item, Line& line, const std::string& set_by_hand) {
   item.processes = std::move(rebuilt);
 }
 
+// An item is priced from itself, its place (its issues' paths) and the pricing alone.
+void begin_pricing(PricedItems& kept, const Quote& q) {
+  std::string shared;
+  Fingerprint(shared).add(q.pricing);
+  std::vector<std::string> keys(q.draft.items.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    Fingerprint key(keys[i]);
+    key.count(i);
+    key.add(q.draft.items[i]);
+  }
+  kept.begin(shared, keys);
+}
+
+PricedItem priced_item(const PricingContext& context, const Item& item, std::size_t i,
+                       PricedItems* kept) {
+  auto* slot = kept ? kept->slot(i, 0) : nullptr;
+  if (slot && *slot) return (*slot)->text;
+  PricedItem priced = price_item(context, item, static_cast<std::uint32_t>(i));
+  if (slot) kept->keep(*slot, priced);
+  return priced;
+}
+
 }  // namespace
 
-PricedQuote price_quote(Quote started) {
+PricedQuote price_quote(Quote started, PricedItems* kept) {
   PricedQuote out{std::move(started), {}, {}};
   Quote& q = out.quote;
   const Pricing& pricing = q.pricing;
   const PricingContext context(pricing);
 
+  if (kept) begin_pricing(*kept, q);
   if (q.draft.items.empty()) out.errors.push_back(issues::no_items().issue);
   std::vector<Issue> notes;
   for (std::size_t i = 0; i < q.draft.items.size(); ++i) {
-    PricedItem priced = price_item(context, q.draft.items[i], static_cast<std::uint32_t>(i));
+    PricedItem priced = priced_item(context, q.draft.items[i], i, kept);
     for (Issue& issue : priced.errors) out.errors.push_back(std::move(issue));
     for (Issue& issue : priced.warnings) out.warnings.push_back(std::move(issue));
     for (Issue& issue : priced.notes) notes.push_back(std::move(issue));
@@ -111,6 +136,7 @@ PricedQuote price_quote(Quote started) {
   }
   q.warnings = out.warnings;
   q.complete = out.errors.empty();
+  if (kept) kept->finish();
   return out;
 }
 

@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "lib/kept_pieces.hpp"
 #include "lib/records.hpp"
+#include "preview/price_item.hpp"
 
 namespace corvane {
 
@@ -17,6 +19,10 @@ struct PricedQuote {
 // `started` carries the figures that come straight from the inputs (pricing, number, dates,
 // locale, draft, terms, supplier, rates); pricing fills in the rest. Never fails: every problem
 // is an issue, and the quote is complete exactly when there are no errors.
-PricedQuote price_quote(Quote started);
+//
+// Given `kept`, the items priced for the last call with it, an item priced with the same
+// pricing at the same place is copied from there, and this call's items are kept for the next.
+using PricedItems = KeptPieces<PricedItem, 1>;
+PricedQuote price_quote(Quote started, PricedItems* kept = nullptr);
 
 }  // namespace corvane

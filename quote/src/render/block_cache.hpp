@@ -45,7 +45,12 @@ enum class Block : std::size_t { client_row, risk_row, summary_row, card, count 
 class BlockCache {
  public:
   void begin(const ItemKeys& keys) { kept_.begin(keys.shared, keys.items); }
-  void finish() { kept_.finish(); }
+  // Ends a render that wrote `size` bytes: the next one is likely to write about as many.
+  void finish(std::size_t size) {
+    kept_.finish();
+    last_size_ = size;
+  }
+  std::size_t last_size() const { return last_size_; }
 
   // Writes block `block` of item i: a copy of the kept text, or else what `write` writes,
   // which is then kept for the next render.
@@ -69,18 +74,7 @@ class BlockCache {
 
  private:
   KeptPieces<html::Fragment, static_cast<std::size_t>(Block::count)> kept_;
-};
-
-// The entries of the answer's JSON that belong to one item: its entry in the draft's items
-// and its line.
-enum class AnswerPiece : std::size_t { draft_item, line, count };
-
-// What the module keeps between previews: one interactive preview's blocks of each document
-// and its items' entries in the answer's JSON.
-struct RenderCache {
-  BlockCache client;
-  BlockCache internal;
-  KeptPieces<std::string, static_cast<std::size_t>(AnswerPiece::count)> answer;
+  std::size_t last_size_ = 0;
 };
 
 }  // namespace corvane::quote

@@ -25,7 +25,9 @@ class ClientDocument {
         context_(make_context(quote, true, interactive)),
         L(context_.labels),
         out_(form),
-        blocks_(blocks) {}
+        blocks_(blocks) {
+    if (blocks) out_.reserve(blocks->last_size() + blocks->last_size() / 8);
+  }
 
   std::string render() {
     start_page(out_, context_, std::string(L[label::quotation]) + " " + quote_.number);
@@ -405,7 +407,7 @@ class ClientDocument {
 std::string render_client(const Quote& quote, bool interactive, html::Form form,
                           BlockCache* blocks) {
   std::string page = ClientDocument(quote, interactive, form, blocks).render();
-  if (blocks) blocks->finish();
+  if (blocks) blocks->finish(page.size());
   return page;
 }
 

@@ -580,10 +580,11 @@ std::string render_internal(const Quote& quote, bool interactive, html::Form for
                             BlockCache* blocks) {
   RenderContext context = make_context(quote, false, interactive);
   html::Builder out(form);
+  if (blocks) out.reserve(blocks->last_size() + blocks->last_size() / 8);
   start_page(out, context, std::string(context.labels[label::cost_breakdown]) + " " + quote.number);
   InternalDocument(out, context, quote, blocks).render();
   std::string page = finish_page(out);
-  if (blocks) blocks->finish();
+  if (blocks) blocks->finish(page.size());
   return page;
 }
 
