@@ -72,7 +72,7 @@ TEST(BlockCache, AnswersOfARunOfEditsAreThoseOfAFreshPreview) {
       {"the margin back", [](Call& c) { c.doc.pricing.gross_margin = 0.2; }, 0, 0},
       {"the terms' lead time (shown in items without their own)",
        [](Call& c) { c.doc.draft.terms.lead_time = "3 天"; }, 0, 5},
-      {"the locale", [](Call& c) { c.locale = "en"; }, 0, 5},
+      {"the locale (the set-by-hand text of engine-made lines)", [](Call& c) { c.locale = "en"; }, 0, 0},
       {"an item added at the end", [](Call& c) { c.doc.draft.items.push_back(c.doc.draft.items[1]); }, 5, 5},
       {"an item removed in the middle",
        [](Call& c) { c.doc.draft.items.erase(c.doc.draft.items.begin() + 2); }, 2, 2},

@@ -258,6 +258,7 @@ PreviewParts preview_parts(std::string_view doc, std::string_view number, std::s
       AnswerWriter{answer, cache->answer}.object(result);
       cache->answer.finish();
       parts.json_pieces = cache->answer.spans();
+      keep_priced(cache->priced, *result.quote);
     } else {
       write_json(answer, result);
     }

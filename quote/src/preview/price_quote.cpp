@@ -1,5 +1,6 @@
 #include "preview/price_quote.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <string>
@@ -69,10 +70,13 @@ void rebuild_processes(Item& item, Line& line, const std::string& set_by_hand) {
   item.processes = std::move(rebuilt);
 }
 
-// An item is priced from itself, its place (its issues' paths) and the pricing alone.
+// An item is priced, and given back with its engine-made lines, from itself, its place (its
+// issues' paths), the pricing and the locale (the set-by-hand text) alone.
 void begin_pricing(PricedItems& kept, const Quote& q) {
   std::string shared;
-  Fingerprint(shared).add(q.pricing);
+  Fingerprint prints(shared);
+  prints.add(q.pricing);
+  prints.add(q.locale);
   std::vector<std::string> keys(q.draft.items.size());
   for (std::size_t i = 0; i < keys.size(); ++i) {
     Fingerprint key(keys[i]);
@@ -82,13 +86,10 @@ void begin_pricing(PricedItems& kept, const Quote& q) {
   kept.begin(shared, keys);
 }
 
-PricedItem priced_item(const PricingContext& context, const Item& item, std::size_t i,
-                       PricedItems* kept) {
-  auto* slot = kept ? kept->slot(i, 0) : nullptr;
-  if (slot && *slot) return (*slot)->text;
-  PricedItem priced = price_item(context, item, static_cast<std::uint32_t>(i));
-  if (slot) kept->keep(*slot, priced);
-  return priced;
+void add_issues(PricedQuote& out, std::vector<Issue>& notes, const PricedItem& priced) {
+  out.errors.insert(out.errors.end(), priced.errors.begin(), priced.errors.end());
+  out.warnings.insert(out.warnings.end(), priced.warnings.begin(), priced.warnings.end());
+  notes.insert(notes.end(), priced.notes.begin(), priced.notes.end());
 }
 
 }  // namespace
@@ -100,14 +101,27 @@ PricedQuote price_quote(Quote started, PricedItems* kept) {
   const PricingContext context(pricing);
 
   if (kept) begin_pricing(*kept, q);
+  // The kept entry of each item priced before, null for the others.
+  std::vector<PricedEntry*> copied(q.draft.items.size(), nullptr);
   if (q.draft.items.empty()) out.errors.push_back(issues::no_items().issue);
   std::vector<Issue> notes;
   for (std::size_t i = 0; i < q.draft.items.size(); ++i) {
-    PricedItem priced = priced_item(context, q.draft.items[i], i, kept);
-    for (Issue& issue : priced.errors) out.errors.push_back(std::move(issue));
-    for (Issue& issue : priced.warnings) out.warnings.push_back(std::move(issue));
-    for (Issue& issue : priced.notes) notes.push_back(std::move(issue));
+    auto* slot = kept ? kept->slot(i, 0) : nullptr;
+    if (slot && *slot) {
+      PricedEntry& entry = (*slot)->text;
+      add_issues(out, notes, entry.priced);
+      q.lines.push_back(std::move(entry.priced.line));
+      copied[i] = &entry;
+      continue;
+    }
+    PricedItem priced = price_item(context, q.draft.items[i], static_cast<std::uint32_t>(i));
+    add_issues(out, notes, priced);
     q.lines.push_back(std::move(priced.line));
+    // The line and the item are given back by keep_priced once the caller is done with them.
+    if (slot) {
+      priced.line = Line{};
+      kept->keep(*slot, PricedEntry{Item{}, std::move(priced)});
+    }
   }
   for (Issue& issue : notes) out.warnings.push_back(std::move(issue));
 
@@ -119,6 +133,8 @@ PricedQuote price_quote(Quote started, PricedItems* kept) {
   if (!finite_not_negative(pricing.min_unit_price)) {
     out.errors.push_back(issues::min_unit_price_negative().issue);
   }
+  // A line priced before went through the rest already: marking and making it finite again
+  // leaves it as it is, and its item is the one given back then.
   if (out.errors.size() > before) {
     for (Line& line : q.lines) line.ok = false;
   }
@@ -132,12 +148,25 @@ PricedQuote price_quote(Quote started, PricedItems* kept) {
 
   const std::string set_by_hand = q.locale == "en" ? "set by hand" : "手填";
   for (std::size_t i = 0; i < q.draft.items.size(); ++i) {
-    rebuild_processes(q.draft.items[i], q.lines[i], set_by_hand);
+    if (copied[i])
+      q.draft.items[i] = std::move(copied[i]->item);
+    else
+      rebuild_processes(q.draft.items[i], q.lines[i], set_by_hand);
   }
   q.warnings = out.warnings;
   q.complete = out.errors.empty();
-  if (kept) kept->finish();
   return out;
+}
+
+void keep_priced(PricedItems& kept, Quote& quote) {
+  const std::size_t n = std::min(quote.draft.items.size(), quote.lines.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    auto* slot = kept.slot(i, 0);
+    if (!slot || !*slot) continue;
+    (*slot)->text.item = std::move(quote.draft.items[i]);
+    (*slot)->text.priced.line = std::move(quote.lines[i]);
+  }
+  kept.finish();
 }
 
 }  // namespace corvane
