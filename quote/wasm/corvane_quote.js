@@ -213,11 +213,21 @@ function* piecesAt(at, count) {
 function answerAt(at, size, pieces, count) {
   if (!count) return JSON.parse(textAt(at, size));
   const kept = engine.values;
+  const spans = [...piecesAt(pieces, count)];
+  // Mostly new (the first preview, a change of pricing): one parse of the whole answer is
+  // quicker than one a piece, and its values are kept the same way.
+  if (spans.filter(({ serial }) => kept.has(serial)).length * 4 < count) {
+    const result = JSON.parse(textAt(at, size));
+    const values = [...result.quote.draft.items, ...result.quote.lines];
+    if (values.length !== count) throw new Error('corvane_quote: the answer does not match its pieces');
+    engine.values = new Map(spans.map(({ serial }, k) => [serial, values[k]]));
+    return result;
+  }
   const next = new Map();
   const texts = [];
   const values = [];
   let from = 0;
-  for (const { start, length, serial } of piecesAt(pieces, count)) {
+  for (const { start, length, serial } of spans) {
     texts.push(textAt(at + from, start - from), '0');
     const value = kept.get(serial) ?? JSON.parse(textAt(at + start, length));
     next.set(serial, value);
