@@ -16,10 +16,7 @@
 // written all together, so a copied block carries its formulas exactly where a written one
 // would.
 
-#include <array>
 #include <cstddef>
-#include <cstdint>
-#include <optional>
 #include <string>
 #include <vector>
 
