@@ -71,7 +71,7 @@ describe('"+" buttons', () => {
     const onAdd = vi.fn();
     const adds = (list: string) =>
       list === 'draft.items.0.sheet_parts' ? [{ kind: 'blank', label: 'Add a part' }, { kind: 'weighed', label: 'Add by weight' }] : list === 'pricing.materials' ? [] : [{ kind: 'text', label: 'Add' }];
-    addListButtons(root, adds, onAdd);
+    addListButtons([root], adds, onAdd);
     const cell = root.querySelector('tbody > tr.rk-qe-adds > td')!;
     expect(cell.getAttribute('colspan')).toBe('6');
     expect(Array.from(cell.querySelectorAll('button'), (button) => button.textContent)).toEqual(['+Add a part', '+Add by weight']);
@@ -87,7 +87,7 @@ describe('"+" buttons', () => {
 
   test('a document without lists gets none', () => {
     const root = sheet('<p><span data-f="draft.project">x</span></p>');
-    addListButtons(root, () => [{ kind: 'text', label: 'Add' }], vi.fn());
+    addListButtons([root], () => [{ kind: 'text', label: 'Add' }], vi.fn());
     expect(root.querySelector('.rk-qe-add')).toBeNull();
   });
 });

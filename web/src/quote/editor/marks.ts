@@ -135,14 +135,24 @@ function firstRowSpan(body: Element): number {
   return Math.max(1, span);
 }
 
+/** The elements in (and of) the subtrees given that match a selector, in order. */
+function within(roots: readonly Node[], selector: string): Element[] {
+  const found: Element[] = [];
+  for (const root of roots) {
+    if (root instanceof Element && root.matches(selector)) found.push(root);
+    if ('querySelectorAll' in root) found.push(...(root as ParentNode).querySelectorAll(selector));
+  }
+  return found;
+}
+
 /**
- * Puts one "+" button per kind into a new last child of every list that takes rows: a row
- * spanning the table for a table body, an entry for a list, else a block. A list that kept its
- * buttons through a patch keeps them.
+ * Puts one "+" button per kind into a new last child of every list that takes rows, in the
+ * subtrees given (a whole document, or what a patch put in anew): a row spanning the table for a
+ * table body, an entry for a list, else a block. A list that kept its buttons keeps them.
  */
-export function addListButtons(root: Root, adds: (list: string) => readonly AddKind[], onAdd: (list: string, kind: string) => void): void {
-  const page = root.ownerDocument ?? document;
-  for (const list of Array.from(root.querySelectorAll('[data-list]'))) {
+export function addListButtons(roots: readonly Node[], adds: (list: string) => readonly AddKind[], onAdd: (list: string, kind: string) => void): void {
+  for (const list of within(roots, '[data-list]')) {
+    const page = list.ownerDocument;
     if (list.lastElementChild?.classList.contains('rk-qe-adds')) continue;
     const path = list.getAttribute('data-list') ?? '';
     const kinds = adds(path);
