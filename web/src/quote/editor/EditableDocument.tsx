@@ -89,6 +89,8 @@ export function EditableDocument(props: EditableDocumentProps) {
   const shadowHostRef = useRef<HTMLDivElement>(null);
   const marks = useRef(new DocumentMarks());
   const sizes = useRef<BlockSizes | null>(null);
+  // What the latest patch put on screen, for the marks; null after a new mount.
+  const touchedRef = useRef<Touched | null>(null);
   const latest = useRef(props);
   latest.current = props;
   const [mounted, setMounted] = useState<Mounted | null>(null);
@@ -153,6 +155,9 @@ export function EditableDocument(props: EditableDocumentProps) {
     const adds = latest.current.adds;
     if (adds) addListButtons(touched ? touched.inserted : [next.desk], adds, (list, kind) => latest.current.onAdd(list, kind));
     restore();
+    // Added to what the marks have not seen yet.
+    const unseen = touchedRef.current;
+    touchedRef.current = touched && unseen ? { inserted: [...unseen.inserted, ...touched.inserted], changed: [...unseen.changed, ...touched.changed], blocks: [], repatched: [] } : null;
     rowAtRef.current = null;
     setRowAt(null);
     setMenuOpen(false);
@@ -251,7 +256,8 @@ export function EditableDocument(props: EditableDocumentProps) {
   useLayoutEffect(() => {
     if (!isCurrent(mounted)) return;
     const language = i18n.language;
-    marks.current.apply(mounted.desk, changed, issues, (issue) => issueText(issue, language));
+    marks.current.update(mounted.desk, changed, issues, (issue) => issueText(issue, language), touchedRef.current);
+    touchedRef.current = noneTouched();
     hostRef.current!.style.setProperty('--rk-qe-hand-tag', cssString(t('quoteEditor.handTag')));
   }, [mounted, changed, issues, i18n.language, t]);
 

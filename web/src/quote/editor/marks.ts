@@ -2,6 +2,7 @@
 // become the element's title, the document's own title coming back when the error goes), the
 // value in focus and the values its formula uses; and the "+" buttons under the lists.
 import type { PreviewIssue } from '../records';
+import type { Touched } from './patchDocument';
 import { pathsOf } from './targets';
 
 type Root = ParentNode & Node;
@@ -44,11 +45,37 @@ export function issueElements(root: Root, path: string): Element[] {
 export class DocumentMarks {
   private replaced = new Map<Element, { title: string | null; set: string }>();
   private marked = new Set<Element>();
+  /** The changed paths and issues the marks on screen show. */
+  private applied: { changed: ReadonlySet<string>; issues: readonly PreviewIssue[] } | null = null;
 
   /** The titles belong to a document that is gone. */
   forget(): void {
     this.replaced.clear();
     this.marked.clear();
+    this.applied = null;
+  }
+
+  /**
+   * Brings the marks up to date after a patch that put `touched` on screen (null: anything may
+   * have changed). With the same changed paths and no issues before or after, only what the
+   * patch touched is looked at: an element it left alone keeps its marks, which are still right.
+   */
+  update(root: Root, changed: ReadonlySet<string>, issues: readonly PreviewIssue[], textOf: (issue: PreviewIssue) => string, touched: Touched | null): void {
+    const applied = this.applied;
+    if (!touched || !applied || issues.length > 0 || applied.issues.length > 0 || !sameSet(changed, applied.changed)) {
+      this.apply(root, changed, issues, textOf);
+      return;
+    }
+    for (const el of this.marked) if (!el.isConnected) this.marked.delete(el);
+    const paths = [...changed];
+    const mark = (el: Element) => {
+      const on = (pathsOf(el.getAttribute('data-f')) ?? []).some((path) => changed.has(path));
+      el.classList.toggle('rk-qe-changed', on);
+      if (on) this.marked.add(el);
+    };
+    touched.changed.forEach(mark);
+    if (paths.length > 0) for (const el of within(touched.inserted, '[data-f]')) mark(el);
+    this.applied = { changed, issues };
   }
 
   clear(): void {
@@ -60,10 +87,12 @@ export class DocumentMarks {
       else el.setAttribute('title', title);
     }
     this.replaced.clear();
+    this.applied = null;
   }
 
   apply(root: Root, changed: ReadonlySet<string>, issues: readonly PreviewIssue[], textOf: (issue: PreviewIssue) => string): void {
     this.clear();
+    this.applied = { changed, issues };
     for (const el of elementsWith(root, 'data-f', [...changed])) {
       el.classList.add('rk-qe-changed');
       this.marked.add(el);
@@ -134,6 +163,8 @@ function firstRowSpan(body: Element): number {
   for (const cell of row.children) span += Math.max(1, Number(cell.getAttribute('colspan')) || 1);
   return Math.max(1, span);
 }
+
+const sameSet = (a: ReadonlySet<string>, b: ReadonlySet<string>) => a === b || (a.size === b.size && [...a].every((path) => b.has(path)));
 
 /** The elements in (and of) the subtrees given that match a selector, in order. */
 function within(roots: readonly Node[], selector: string): Element[] {
