@@ -10,7 +10,7 @@ import { fieldKind, normaliseFieldValue, type FieldKind } from '../fields';
 import { detectPartsMaterial, docCustomMaterials, withPartsMaterial } from '../grades';
 import { DocHistory } from '../history';
 import { formatMoney } from '../money';
-import { appendRow, deepCopy, draftNotesPath, getPath, insertRowAfter, removeRows, setPath, splitRowPath } from '../paths';
+import { appendRow, deepCopy, draftNotesPath, getPath, insertRowAfter, removeRows, segmentsOf, setPath, splitRowPath } from '../paths';
 import { cachedPreview, type CachedPreview } from '../preview';
 import type { Doc, Item, Material, Pricing, PreviewIssue, PreviewResult } from '../records';
 import { gradeKey } from '../../org/pricingModel';
@@ -389,7 +389,8 @@ export class EditorSession {
 
     let copy: Doc;
     try {
-      copy = deepCopy(doc);
+      // A note of the organisation's is copied into the draft's notes before it is changed.
+      copy = copyAlong(doc, [...edit.paths, 'draft.terms.notes']);
       const custom = this.customOf(doc, effective);
       for (const raw of edit.paths) {
         const path = draftNotesPath(copy, raw, effective);
@@ -855,6 +856,34 @@ function inlineInput(edit: InlineEdit): HTMLElement | null {
 function isActiveIn(el: HTMLElement): boolean {
   const root = el.getRootNode() as ShadowRoot;
   return 'activeElement' in root && root.activeElement === el;
+}
+
+/**
+ * A copy of the document to change at the paths given: the objects and lists along each path are
+ * new, the rest is shared with the document (documents are never changed once made). An edit so
+ * copies a few objects rather than the whole quotation, and what it did not change stays the same
+ * object, which the comparison with the saved document passes over at once.
+ */
+export function copyAlong(doc: Doc, paths: readonly string[]): Doc {
+  const made = new Set<object>();
+  const copy = <T extends object>(value: T): T => {
+    const fresh = (Array.isArray(value) ? [...value] : { ...value }) as T;
+    made.add(fresh);
+    return fresh;
+  };
+  const root = copy(doc);
+  for (const path of paths) {
+    let container = root as unknown as Record<string, unknown>;
+    const segments = segmentsOf(path) ?? [];
+    for (const segment of segments.slice(0, -1)) {
+      const member = Object.hasOwn(container, segment) ? container[segment] : undefined;
+      if (typeof member !== 'object' || member === null) break;
+      const own = made.has(member) ? member : copy(member);
+      container[segment] = own;
+      container = own as Record<string, unknown>;
+    }
+  }
+  return root;
 }
 
 function partAt(doc: Doc, path: string) {
