@@ -387,6 +387,36 @@ describe('keys of the inline editors', () => {
     expect(problems).toEqual([]);
   }, 120_000);
 
+  test('two commits before a frame has painted: both sheets end with the later document, holding both edits', async () => {
+    const { page, problems } = await openEditor({ ...benchQuotation(200), pricing: {} });
+    await page.locator('#qe-tab-internal').click();
+    // Both edits in one task of the page, so the hidden sheet has not caught up with the first.
+    const frames = await page.evaluate(async () => {
+      const root = document.querySelector('#qe-doc-internal .rk-shadow-doc > div')!.shadowRoot!;
+      let painted = 0;
+      requestAnimationFrame(() => (painted += 1));
+      const settle = async () => {
+        for (let k = 0; k < 20; k += 1) await Promise.resolve();
+      };
+      for (const [item, quantity] of [[0, '41'], [1, '42']] as const) {
+        (root.querySelector(`[data-f="draft.items.${item}.quantity"]`) as HTMLElement).click();
+        await settle();
+        const input = root.querySelector('#qe-inline') as HTMLInputElement;
+        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, quantity);
+        input.dispatchEvent(new Event('input', { bubbles: true }));
+        input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
+        await settle();
+      }
+      return painted;
+    });
+    expect(frames).toBe(0);
+    for (const sheet of ['client', 'internal'] as const) {
+      await expect.poll(() => text(page, sheet, '[data-f="draft.items.1.quantity"]'), { timeout: 20_000 }).toBe('42');
+      expect(await text(page, sheet, '[data-f="draft.items.0.quantity"]')).toBe('41');
+    }
+    expect(problems).toEqual([]);
+  }, 120_000);
+
   test('keys while an input method composes belong to it', async () => {
     const { page } = await openEditor(cabinet());
     const input = await editValue(page, 'client', '[data-f="draft.project"]');
