@@ -22,7 +22,8 @@ export class BlockSizes {
   private readonly pending = new Set<Element>();
   /** Cards patched out of sight, to be drawn once after the next frame. */
   private readonly later = new Set<Element>();
-  private timer: ReturnType<typeof setTimeout> | undefined;
+  private timer: number | undefined;
+  private view: Window | null = null;
 
   constructor() {
     this.observer = new ResizeObserver((entries) => {
@@ -63,7 +64,7 @@ export class BlockSizes {
     if (!first || first.checkVisibility({ contentVisibilityAuto: true })) return;
     this.later.add(el);
     if (this.later.size > 1) return;
-    const view = el.ownerDocument.defaultView ?? window;
+    const view = (this.view = el.ownerDocument.defaultView ?? window);
     view.requestAnimationFrame(() => {
       this.timer = view.setTimeout(() => {
         for (const card of this.later) if (card.isConnected) this.fresh(card);
@@ -78,7 +79,7 @@ export class BlockSizes {
   }
 
   disconnect(): void {
-    clearTimeout(this.timer);
+    this.view?.clearTimeout(this.timer);
     this.later.clear();
     this.pending.clear();
     this.observer.disconnect();
