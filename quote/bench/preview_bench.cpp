@@ -3,7 +3,12 @@
 // {"file", "op", "runs", "ms", "bytes"} with the mean milliseconds of one call. Used by
 // quote/tools/bench-preview.mjs, which times the module on the same documents.
 //
-//   quote_bench [--runs N] DOC.json...
+// With --edited, the same document with one item edited, it also times the preview the
+// editor makes after an edit, as the module makes it (the documents apart, copying the item
+// blocks the last preview left): "edit" alternates the two documents, so that every call
+// follows a preview of the other; "edit-client" renders the client document alone.
+//
+//   quote_bench [--runs N] [--edited EDITED.json] DOC.json...
 #include <algorithm>
 #include <chrono>
 #include <cstdlib>
@@ -14,6 +19,7 @@
 #include <vector>
 
 #include "lib/engine.hpp"
+#include "lib/preview_cache.hpp"
 
 namespace {
 
@@ -29,9 +35,41 @@ std::size_t workbook(const std::string& doc) {
   return bytes ? bytes->size() : 0;
 }
 
+std::size_t parts_size(const corvane::PreviewParts& parts) {
+  return parts.json.size() + (parts.client_html ? parts.client_html->size() : 0) +
+         (parts.internal_html ? parts.internal_html->size() : 0);
+}
+
+// A preview as the module makes it for the editor, every call after a preview of the other
+// document.
+struct Editing {
+  const std::string* other;
+  corvane::Documents documents;
+  corvane::PreviewCache cache;
+  bool flip = false;
+
+  std::size_t operator()(const std::string& doc) {
+    flip = !flip;
+    const std::string& text = flip ? *other : doc;
+    return parts_size(corvane::preview_parts(text, "QT-1", "2025-03-01", "zh-CN", true,
+                                             documents, &cache));
+  }
+};
+
+std::string read_file(const std::string& file) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) {
+    std::fprintf(stderr, "quote_bench: cannot read %s\n", file.c_str());
+    std::exit(1);
+  }
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
 // One warm-up call, then `runs` timed calls.
 template <class Op>
-void report(const std::string& file, const char* op, const std::string& doc, int runs, Op call) {
+void report(const std::string& file, const char* op, const std::string& doc, int runs, Op&& call) {
   const std::size_t bytes = call(doc);
   auto start = std::chrono::steady_clock::now();
   for (int r = 0; r < runs; ++r) call(doc);
@@ -45,26 +83,25 @@ void report(const std::string& file, const char* op, const std::string& doc, int
 int main(int argc, char** argv) {
   int runs = 20;
   std::vector<std::string> files;
+  std::string edited_file;
   for (int i = 1; i < argc; ++i) {
     std::string arg = argv[i];
     if (arg == "--runs" && i + 1 < argc) runs = std::max(1, std::atoi(argv[++i]));
+    else if (arg == "--edited" && i + 1 < argc) edited_file = argv[++i];
     else files.push_back(arg);
   }
   if (files.empty()) {
-    std::fprintf(stderr, "usage: quote_bench [--runs N] DOC.json...\n");
+    std::fprintf(stderr, "usage: quote_bench [--runs N] [--edited EDITED.json] DOC.json...\n");
     return 2;
   }
+  const std::string edited = edited_file.empty() ? std::string() : read_file(edited_file);
   for (const auto& file : files) {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-      std::fprintf(stderr, "quote_bench: cannot read %s\n", file.c_str());
-      return 1;
-    }
-    std::ostringstream text;
-    text << in.rdbuf();
-    const std::string doc = text.str();
+    const std::string doc = read_file(file);
     report(file, "preview", doc, runs, preview);
     report(file, "workbook", doc, runs, workbook);
+    if (edited.empty()) continue;
+    report(file, "edit", doc, runs, Editing{&edited, corvane::Documents::both, {}});
+    report(file, "edit-client", doc, runs, Editing{&edited, corvane::Documents::client, {}});
   }
   return 0;
 }

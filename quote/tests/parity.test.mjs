@@ -107,6 +107,46 @@ test('preview answers the same over every fixture', async (t) => {
   }
 });
 
+test('the module\'s previews after edits, which copy or keep unchanged item blocks, answer as the tool', () => {
+  const doc = JSON.parse(fs.readFileSync(path.join(fixtures, 'cabinet.json'), 'utf8'));
+  const edits = [
+    () => {},
+    () => { doc.draft.items[0].quantity = 5; },
+    () => { doc.draft.items[1].name = 'Box <i>'; },
+    () => { doc.pricing.labor_rate = 80; },
+    () => { doc.draft.items.push(structuredClone(doc.draft.items[0])); },
+    () => { doc.draft.items.shift(); },
+  ];
+  const out = fs.mkdtempSync(path.join(os.tmpdir(), 'corvane-edits-'));
+  let last = null;
+  try {
+    edits.forEach((edit, k) => {
+      edit();
+      const text = JSON.stringify(doc);
+      const file = path.join(out, `edit-${k}.json`);
+      fs.writeFileSync(file, text);
+      const native = runCli(['preview', file, '--number', 'QT-1', '--date', '2024-06-01', '--locale', 'zh-CN',
+        '--interactive']);
+      assert.equal(native.status, 0, native.stderr);
+      const result = engine.preview_result(text, 'QT-1', '2024-06-01', 'zh-CN', true);
+      assert.equal(`${JSON.stringify(result)}\n`, native.stdout, `edit ${k}`);
+      // An item the edit left alone is the value the last answer had.
+      if (k === 1) assert.equal(result.quote.lines[1], last.quote.lines[1]);
+      last = result;
+      // A document that is not interactive (a saved one) between two edits changes nothing kept.
+      engine.preview_result(text, 'QT-1', '2024-06-01', 'zh-CN', false);
+      // One document alone is the same document; the other is left out.
+      const client = engine.preview_result(text, 'QT-1', '2024-06-01', 'zh-CN', true, 'client');
+      const internal = engine.preview_result(text, 'QT-1', '2024-06-01', 'zh-CN', true, 'internal');
+      assert.deepEqual(client, { ...result, internal_html: null });
+      assert.deepEqual(internal, { ...result, client_html: null });
+    });
+  } finally {
+    fs.rmSync(out, { recursive: true, force: true });
+  }
+  assert.throws(() => engine.preview_result('{}', 'N', '2024-01-01', 'en', true, 'cost'), TypeError);
+});
+
 test('workbook answers the same over every fixture', async (t) => {
   const out = fs.mkdtempSync(path.join(os.tmpdir(), 'corvane-parity-'));
   const realNow = Date.now;

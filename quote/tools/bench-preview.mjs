@@ -3,8 +3,11 @@
 // (build/quote/wasm), and prints the median times and the WebAssembly-to-native ratio. The
 // two alternate round by round, so that a change in the machine's load falls on both. It also
 // times the preview as the editor takes it, as a value: JSON.parse of the answer's text, and
-// the answer handed over with its documents apart (preview_result). Run by hand after
-// scripts/build-quote.sh:
+// the answer handed over with its documents apart (preview_result), first with every item
+// changed since the last preview (alternating two documents whose every quantity differs),
+// then the case the editor lives in: a one-item edit after a preview of the same document
+// (alternating two documents that differ in one item's quantity), with both documents and
+// with the client document alone. Run by hand after scripts/build-quote.sh:
 //
 //   node quote/tools/bench-preview.mjs [--runs N]
 import { spawnSync } from 'node:child_process';
@@ -35,13 +38,31 @@ const DATE = '2025-03-01';
 const LOCALE = 'zh-CN';
 const OPS = ['preview', 'workbook'];
 
+// Each quotation, the same with one item's quantity edited, and the same with every quantity
+// changed.
+const edited = (doc, items) => {
+  const copy = structuredClone(doc);
+  for (const i of items) copy.draft.items[i].quantity += 100;
+  return copy;
+};
 const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'bench-preview-'));
-const files = SIZES.map((lines) => {
-  const file = path.join(dir, `lines-${lines}.json`);
-  fs.writeFileSync(file, JSON.stringify(benchQuotation(lines)));
-  return file;
+const written = SIZES.map((lines) => {
+  const doc = benchQuotation(lines);
+  const write = (name, value) => {
+    const file = path.join(dir, `lines-${lines}${name}.json`);
+    fs.writeFileSync(file, JSON.stringify(value));
+    return file;
+  };
+  return {
+    file: write('', doc),
+    edited: write('-edited', edited(doc, [lines >> 1])),
+    changed: write('-changed', edited(doc, doc.draft.items.keys())),
+  };
 });
+const files = written.map(({ file }) => file);
 const docs = files.map((file) => fs.readFileSync(file, 'utf8'));
+const editedDocs = written.map(({ edited: file }) => fs.readFileSync(file, 'utf8'));
+const changedDocs = written.map(({ changed }) => fs.readFileSync(changed, 'utf8'));
 
 const engine = await import(pathToFileURL(path.join(wasmDir, 'corvane_quote.js')).href);
 const wasmBytes = fs.readFileSync(path.join(wasmDir, 'corvane_quote_bg.wasm'));
@@ -52,10 +73,23 @@ const call = {
 };
 // What the editor needs is the answer as a value: the JSON text parsed, or the answer handed
 // over with its documents apart.
-const asValue = {
-  parsed: (doc) => JSON.parse(call.preview(doc)),
-  parts: (doc) => engine.preview_result(doc, NUMBER, DATE, LOCALE, true),
+// Each call of `previewOf(k)` follows a preview of the other document of a pair.
+const alternating = (pairs, documents) => {
+  let flip = false;
+  return (k) => {
+    flip = !flip;
+    return engine.preview_result(pairs[k][flip ? 1 : 0], NUMBER, DATE, LOCALE, true, documents);
+  };
 };
+const asValue = {
+  parsed: (k) => JSON.parse(call.preview(docs[k])),
+  parts: alternating(docs.map((doc, k) => [doc, changedDocs[k]]), 'both'),
+};
+const editing = {
+  both: alternating(docs.map((doc, k) => [doc, editedDocs[k]]), 'both'),
+  client: alternating(docs.map((doc, k) => [doc, editedDocs[k]]), 'client'),
+};
+const EDIT_OPS = { both: 'edit', client: 'edit-client' };
 
 // Warm-up, and the answers whose decoding into a JavaScript string, the glue's share of a
 // preview, is timed on its own.
@@ -72,6 +106,7 @@ const perSize = () => SIZES.map(() => []);
 const times = Object.fromEntries(OPS.map((op) => [op, { native: perSize(), wasm: perSize() }]));
 const decoding = perSize();
 const values = { parsed: perSize(), parts: perSize() };
+const edits = Object.fromEntries(Object.keys(editing).map((way) => [way, { native: perSize(), wasm: perSize() }]));
 
 // Small quotations are timed over a batch of calls, so that a round is not one timer tick.
 const batch = (lines) => Math.max(1, Math.round(200 / lines));
@@ -84,7 +119,7 @@ const timed = (f, calls) => {
 for (let round = 0; round < runs; round++) {
   SIZES.forEach((lines, k) => {
     // quote_bench warms each operation up with one call before the timed ones.
-    const args = ['--runs', String(batch(lines)), files[k]];
+    const args = ['--runs', String(batch(lines)), '--edited', written[k].edited, files[k]];
     const native = spawnSync(bench, args, { encoding: 'utf8' });
     if (native.status !== 0) {
       console.error(`bench-preview: quote_bench failed: ${native.stderr}`);
@@ -92,12 +127,20 @@ for (let round = 0; round < runs; round++) {
     }
     for (const line of native.stdout.trim().split('\n')) {
       const { op, ms } = JSON.parse(line);
-      times[op].native[k].push(ms);
+      const way = Object.keys(EDIT_OPS).find((w) => EDIT_OPS[w] === op);
+      (way ? edits[way] : times[op]).native[k].push(ms);
     }
     for (const op of OPS) times[op].wasm[k].push(timed(() => call[op](docs[k]), batch(lines)));
     decoding[k].push(timed(() => decoder.decode(answers[k]), batch(lines)));
+    // One untimed call first, so that the timed ones follow a preview of the pair's other
+    // document, not one the previous measurement left.
     for (const way of Object.keys(values)) {
-      values[way][k].push(timed(() => asValue[way](docs[k]), batch(lines)));
+      asValue[way](k);
+      values[way][k].push(timed(() => asValue[way](k), batch(lines)));
+    }
+    for (const way of Object.keys(editing)) {
+      editing[way](k);
+      edits[way].wasm[k].push(timed(() => editing[way](k), batch(lines)));
     }
   });
 }
@@ -131,11 +174,20 @@ for (const op of OPS) {
   });
 }
 
-console.log('\nthe preview as a value in WebAssembly (what the editor uses)');
+console.log('\nthe preview as a value in WebAssembly (what the editor uses), every item changed');
 console.log(row([['lines', 6], ['JSON.parse(preview) ms', 23], ['preview_result ms', 18],
   ['preview_result/native preview', 30]]));
 SIZES.forEach((lines, k) => {
   const parts = median(values.parts[k]);
   console.log(row([[lines, 6], [median(values.parsed[k]).toFixed(2), 23], [parts.toFixed(2), 18],
     [(parts / median(times.preview.native[k])).toFixed(2), 30]]));
+});
+
+console.log('\na one-item edit after a preview of the same document (native: preview_parts; wasm: preview_result)');
+console.log(row([['lines', 6], ['both native ms', 15], ['both wasm ms', 13], ['client native ms', 17],
+  ['client wasm ms', 15]]));
+SIZES.forEach((lines, k) => {
+  const cell = (way, side, width) => [median(edits[way][side][k]).toFixed(2), width];
+  console.log(row([[lines, 6], cell('both', 'native', 15), cell('both', 'wasm', 13),
+    cell('client', 'native', 17), cell('client', 'wasm', 15)]));
 });

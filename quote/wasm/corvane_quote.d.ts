@@ -33,15 +33,23 @@ export function preview(
   interactive: boolean,
 ): string;
 
+/** Which documents a preview renders. */
+export type PreviewDocuments = 'both' | 'client' | 'internal';
+
 /** The PreviewResult that preview() answers as JSON, as a value: equal to JSON.parse of it,
- * keys in the same order, with the documents decoded on their own. Never throws for any
- * document, number, date or locale. */
+ * keys in the same order, with the documents decoded on their own. With `documents` 'client'
+ * or 'internal' (default 'both') only that document is rendered and the other is null; the
+ * issues and the quote are always whole. An interactive preview copies what is as it was in the
+ * last interactive one (the answer is the same), and shares with that answer the values of the
+ * unchanged items (`quote.draft.items[i]`, `quote.lines[i]`): treat answers as read-only. Never
+ * throws for any document, number, date or locale; throws a TypeError for another `documents`. */
 export function preview_result(
   doc: string,
   number: string,
   date: string,
   locale: string,
   interactive: boolean,
+  documents?: PreviewDocuments,
 ): unknown;
 
 /** The XLSX workbook's bytes; throws an Error whose message is the failure text. */

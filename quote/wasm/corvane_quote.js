@@ -81,7 +81,15 @@ function importsFor(module) {
 
 function adopt(instance) {
   const exports = instance.exports;
-  engine = { exports, memory: exports.memory };
+  // blocks: the item blocks of the last interactive preview of each document, decoded, by
+  // the serial number the engine wrote them under.
+  // values: the items' and lines' values of the last interactive preview, the same way.
+  engine = {
+    exports,
+    memory: exports.memory,
+    blocks: { client: new Map(), internal: new Map() },
+    values: new Map(),
+  };
   if (typeof exports._initialize === 'function') exports._initialize();
   return api;
 }
@@ -166,6 +174,81 @@ function textAt(at, size) {
   return decoder.decode(bytesOf(engine.memory).subarray(at, at + size));
 }
 
+// A document of `size` bytes at `at`, whose item blocks are described by `count` groups of four
+// words at `blocksAt` (start, length, serial number low and high word). A block the last
+// preview of the document had already, under the same serial number, is taken as it was
+// decoded then: an edit of one item decodes only what it changed. Without blocks (a document
+// that is not interactive) the text is decoded whole and the kept blocks stay as they are.
+function documentAt(at, size, blocksAt, count, which) {
+  if (!count) return textAt(at, size);
+  const kept = engine.blocks[which];
+  const next = new Map();
+  const pieces = [];
+  let from = 0;
+  for (const { start, length, serial } of piecesAt(blocksAt, count)) {
+    if (start > from) pieces.push(textAt(at + from, start - from));
+    const text = kept.get(serial) ?? textAt(at + start, length);
+    next.set(serial, text);
+    pieces.push(text);
+    from = start + length;
+  }
+  if (size > from) pieces.push(textAt(at + from, size - from));
+  engine.blocks[which] = next;
+  return pieces.join('');
+}
+
+// The groups of four words at `at` that say where the pieces of an answer stand: start, length
+// and serial number.
+function* piecesAt(at, count) {
+  const words = new Uint32Array(engine.memory.buffer, at, 4 * count);
+  for (let k = 0; k < 4 * count; k += 4) {
+    yield { start: words[k], length: words[k + 1], serial: words[k + 2] + words[k + 3] * 4294967296 };
+  }
+}
+
+// The answer's JSON of `size` bytes at `at`, parsed. Its quote's draft items and lines (`count`
+// pieces at `pieces`, the items first) are parsed one by one, and one the last preview had
+// already, under the same serial number, is the value parsed then: unchanged items are not
+// parsed again, and two answers share their values.
+function answerAt(at, size, pieces, count) {
+  if (!count) return JSON.parse(textAt(at, size));
+  const kept = engine.values;
+  const spans = [...piecesAt(pieces, count)];
+  // Mostly new (the first preview, a change of pricing): one parse of the whole answer is
+  // quicker than one a piece, and its values are kept the same way.
+  if (spans.filter(({ serial }) => kept.has(serial)).length * 4 < count) {
+    const result = JSON.parse(textAt(at, size));
+    const values = [...result.quote.draft.items, ...result.quote.lines];
+    if (values.length !== count) throw new Error('corvane_quote: the answer does not match its pieces');
+    engine.values = new Map(spans.map(({ serial }, k) => [serial, values[k]]));
+    return result;
+  }
+  const next = new Map();
+  const texts = [];
+  const values = [];
+  let from = 0;
+  for (const { start, length, serial } of spans) {
+    texts.push(textAt(at + from, start - from), '0');
+    const value = kept.get(serial) ?? JSON.parse(textAt(at + start, length));
+    next.set(serial, value);
+    values.push(value);
+    from = start + length;
+  }
+  texts.push(textAt(at + from, size - from));
+  const result = JSON.parse(texts.join(''));
+  const items = result.quote.draft.items;
+  const lines = result.quote.lines;
+  if (items.length + lines.length !== count) {
+    throw new Error('corvane_quote: the answer does not match its pieces');
+  }
+  values.forEach((value, k) => {
+    if (k < items.length) items[k] = value;
+    else lines[k - items.length] = value;
+  });
+  engine.values = next;
+  return result;
+}
+
 // Copies texts into the engine's memory, calls it, and reads its answer back out: a text
 // answer is decoded straight from the engine's memory, the workbook's bytes are copied.
 function call(fn, texts, rest, readBytes) {
@@ -196,21 +279,32 @@ export function preview(doc, number, date, locale, interactive) {
   return answer.value;
 }
 
+// Which documents a preview renders, as the engine numbers them.
+const DOCUMENTS = new Map([['both', 0], ['client', 1], ['internal', 2]]);
+
 // The preview's answer as a value: its JSON parsed, and its two documents decoded on their
-// own, so that their megabytes of HTML are not read a second time out of the JSON.
-export function preview_result(doc, number, date, locale, interactive) {
+// own, so that their megabytes of HTML are not read a second time out of the JSON. With
+// `documents` 'client' or 'internal' only that document is rendered; the other is null.
+export function preview_result(doc, number, date, locale, interactive, documents = 'both') {
+  const which = DOCUMENTS.get(documents);
+  if (which === undefined) {
+    throw new TypeError(`corvane_quote: documents must be 'both', 'client' or 'internal'`);
+  }
   const exports = ready();
   const head = withTexts(exports, [doc, number, date, locale],
-    (args) => exports.cq_preview_parts(...args, interactive ? 1 : 0));
+    (args) => exports.cq_preview_parts(...args, interactive ? 1 : 0, which));
   if (!head) throw new Error('corvane_quote: out of memory');
   try {
     // The head: the answer's (status, length, bytes), then length and bytes of the client
     // document and of the internal one (bytes 0 when the answer has none).
+    // Then the parts that own them, and the count and words of each document's item blocks.
     const view = new DataView(engine.memory.buffer);
     const word = (k) => view.getUint32(head + 4 * k, true);
-    const result = JSON.parse(textAt(word(2), word(1)));
-    if (word(4)) result.client_html = textAt(word(4), word(3));
-    if (word(6)) result.internal_html = textAt(word(6), word(5));
+    const result = answerAt(word(2), word(1), word(13), word(12));
+    if (word(4)) result.client_html = documentAt(word(4), word(3), word(9), word(8), 'client');
+    if (word(6)) {
+      result.internal_html = documentAt(word(6), word(5), word(11), word(10), 'internal');
+    }
     return result;
   } finally {
     exports.cq_free_parts(head);

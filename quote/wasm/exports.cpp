@@ -3,7 +3,7 @@
 // cq_free_answer: a 32-bit status (1 = success, 0 = failure text), a 32-bit length and a
 // 32-bit pointer to the bytes, a block of their own (so that a preview's megabytes are handed
 // over in the buffer they were written in). A preview in parts has a longer head of its own,
-// freed with cq_free_parts.
+// freed with cq_free_parts, which also says where the documents' item blocks stand.
 #include <algorithm>
 #include <cstdint>
 #include <cstdlib>
@@ -12,9 +12,11 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "lib/engine.hpp"
 #include "lib/number_text.hpp"
+#include "lib/preview_cache.hpp"
 
 // What the glue reads: three 32-bit words in the module.
 struct AnswerHead {
@@ -23,16 +25,32 @@ struct AnswerHead {
   const char* bytes;
 };
 
+// A preview in parts and what the glue reads of its item blocks: four 32-bit words a block
+// (start, length, serial number low and high word).
+struct OwnedParts {
+  corvane::PreviewParts parts;
+  std::vector<std::uint32_t> client_blocks;
+  std::vector<std::uint32_t> internal_blocks;
+  std::vector<std::uint32_t> json_pieces;
+};
+
 // What the glue reads of a preview handed over in parts: the answer's head (its JSON, with
 // the documents null), then each document's length and bytes (null when the answer has
-// none), then the parts that own all three.
+// none), the parts that own them, each document's count and words of item blocks, and the
+// same of the answer's items and lines (the draft's items, then the lines, in the JSON).
 struct PartsHead {
   AnswerHead answer;
   std::uint32_t client_size;
   const char* client;
   std::uint32_t internal_size;
   const char* internal;
-  corvane::PreviewParts* parts;
+  OwnedParts* parts;
+  std::uint32_t client_block_count;
+  const std::uint32_t* client_blocks;
+  std::uint32_t internal_block_count;
+  const std::uint32_t* internal_blocks;
+  std::uint32_t json_piece_count;
+  const std::uint32_t* json_pieces;
 };
 
 namespace {
@@ -109,30 +127,57 @@ AnswerHead* cq_preview(const char* doc, std::size_t doc_len, const char* number,
   });
 }
 
-// Null when out of memory.
+// Null when out of memory. `documents`: 0 both, 1 the client document, 2 the internal one.
+// The editor's previews share one cache of item blocks, so that a preview after an edit
+// writes again only what the edit changed.
 PartsHead* cq_preview_parts(const char* doc, std::size_t doc_len, const char* number,
                             std::size_t number_len, const char* date, std::size_t date_len,
-                            const char* locale, std::size_t locale_len, int interactive) {
+                            const char* locale, std::size_t locale_len, int interactive,
+                            int documents) {
+  static corvane::PreviewCache cache;
   try {
-    auto parts = std::make_unique<corvane::PreviewParts>(corvane::preview_parts(
+    const auto which = documents == 1   ? corvane::Documents::client
+                       : documents == 2 ? corvane::Documents::internal
+                                        : corvane::Documents::both;
+    auto owned = std::make_unique<OwnedParts>(OwnedParts{corvane::preview_parts(
         view(doc, doc_len), view(number, number_len), view(date, date_len),
-        view(locale, locale_len), interactive != 0));
+        view(locale, locale_len), interactive != 0, which, &cache), {}, {}, {}});
+    const corvane::PreviewParts& parts = owned->parts;
     const auto size_of = [](std::size_t size) { return static_cast<std::uint32_t>(size); };
-    const std::size_t longest = std::max({parts->json.size(),
-                                          parts->client_html ? parts->client_html->size() : 0,
-                                          parts->internal_html ? parts->internal_html->size() : 0});
+    const std::size_t longest = std::max({parts.json.size(),
+                                          parts.client_html ? parts.client_html->size() : 0,
+                                          parts.internal_html ? parts.internal_html->size() : 0});
     if (longest > UINT32_MAX) return nullptr;
+    const auto words_of = [&](const std::vector<corvane::PieceSpan>& spans) {
+      std::vector<std::uint32_t> words;
+      words.reserve(4 * spans.size());
+      for (const auto& span : spans) {
+        words.insert(words.end(), {size_of(span.start), size_of(span.size),
+                                   static_cast<std::uint32_t>(span.serial),
+                                   static_cast<std::uint32_t>(span.serial >> 32)});
+      }
+      return words;
+    };
+    owned->client_blocks = words_of(parts.client_blocks);
+    owned->internal_blocks = words_of(parts.internal_blocks);
+    owned->json_pieces = words_of(parts.json_pieces);
     auto* head = new PartsHead{};
-    head->answer = {1u, size_of(parts->json.size()), parts->json.view().data()};
-    if (parts->client_html) {
-      head->client_size = size_of(parts->client_html->size());
-      head->client = parts->client_html->data();
+    head->answer = {1u, size_of(parts.json.size()), parts.json.view().data()};
+    if (parts.client_html) {
+      head->client_size = size_of(parts.client_html->size());
+      head->client = parts.client_html->data();
     }
-    if (parts->internal_html) {
-      head->internal_size = size_of(parts->internal_html->size());
-      head->internal = parts->internal_html->data();
+    if (parts.internal_html) {
+      head->internal_size = size_of(parts.internal_html->size());
+      head->internal = parts.internal_html->data();
     }
-    head->parts = parts.release();
+    head->client_block_count = size_of(parts.client_blocks.size());
+    head->client_blocks = owned->client_blocks.data();
+    head->internal_block_count = size_of(parts.internal_blocks.size());
+    head->internal_blocks = owned->internal_blocks.data();
+    head->json_piece_count = size_of(parts.json_pieces.size());
+    head->json_pieces = owned->json_pieces.data();
+    head->parts = owned.release();
     return head;
   } catch (...) {
     return nullptr;

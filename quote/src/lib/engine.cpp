@@ -1,9 +1,11 @@
 #include "lib/engine.hpp"
 
 #include <exception>
+#include <type_traits>
 #include <utility>
 
 #include "lib/builtin_pricing.hpp"
+#include "lib/preview_cache.hpp"
 #include "lib/preview_result.hpp"
 #include "lib/record_json.hpp"
 #include "lib/text.hpp"
@@ -129,6 +131,62 @@ PreviewResult issues_of(const PricedQuote& priced) {
   return result;
 }
 
+using AnswerPieces = decltype(PreviewCache::answer);
+
+// Writes the answer as write_json does, the draft's items and the quote's lines through the
+// pieces kept from the last answer: an unchanged item's entries are copied.
+struct AnswerWriter {
+  json::Writer& w;
+  AnswerPieces& pieces;
+
+  template <class T>
+  void operator()(std::string_view key, const T& value, Key rule = Key::plain) {
+    if constexpr (std::is_same_v<T, std::optional<Quote>>) {
+      if (!value) return detail::FieldWriter{w}(key, value, rule);
+      w.key(key);
+      object(*value);
+    } else if constexpr (std::is_same_v<T, Quote> || std::is_same_v<T, Draft>) {
+      w.key(key);
+      object(value);
+    } else if constexpr (std::is_same_v<T, std::vector<Item>>) {
+      w.key(key);
+      list(value, AnswerPiece::draft_item);
+    } else if constexpr (std::is_same_v<T, std::vector<Line>>) {
+      w.key(key);
+      list(value, AnswerPiece::line);
+    } else {
+      detail::FieldWriter{w}(key, value, rule);
+    }
+  }
+
+  template <class R>
+  void object(const R& record) {
+    w.begin_object();
+    fields(*this, record);
+    w.end_object();
+  }
+
+  template <class T>
+  void list(const std::vector<T>& entries, AnswerPiece piece) {
+    w.begin_array();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      auto* kept = pieces.slot(i, static_cast<std::size_t>(piece));
+      if (!kept || !*kept) {
+        json::Writer one;
+        write_json(one, entries[i]);
+        if (!kept) {
+          w.raw_value(one.text());
+          continue;
+        }
+        pieces.keep(*kept, one.take());
+      }
+      const std::size_t start = w.raw_value((*kept)->text);
+      pieces.place(start, (*kept)->text.size(), (*kept)->serial);
+    }
+    w.end_array();
+  }
+};
+
 }  // namespace
 
 TextBuffer preview_json_buffer(std::string_view doc, std::string_view number,
@@ -160,7 +218,8 @@ TextBuffer preview_json_buffer(std::string_view doc, std::string_view number,
 }
 
 PreviewParts preview_parts(std::string_view doc, std::string_view number, std::string_view date,
-                           std::string_view locale, bool interactive) {
+                           std::string_view locale, bool interactive, Documents documents,
+                           PreviewCache* cache) {
   PreviewParts parts;
   try {
     auto in = parse_inputs(doc, number, date, locale);
@@ -168,13 +227,41 @@ PreviewParts preview_parts(std::string_view doc, std::string_view number, std::s
       parts.json = text_of(unreadable(in.error()));
       return parts;
     }
-    PricedQuote priced = price_quote(start_quote(std::move(*in)));
+    // Only the editor's previews are kept: the others are made once (saved, compared).
+    if (!interactive) cache = nullptr;
+    PricedQuote priced =
+        price_quote(start_quote(std::move(*in)), cache ? &cache->priced : nullptr);
     PreviewResult result = issues_of(priced);
-    parts.client_html = quote::render_client(priced.quote, interactive);
-    parts.internal_html = quote::render_internal(priced.quote, interactive);
+    const bool client = documents != Documents::internal;
+    const bool internal = documents != Documents::client;
+    if (cache) {
+      const quote::ItemKeys keys = quote::item_keys(priced.quote, html::Form::html);
+      if (client) cache->client.begin(keys);
+      if (internal) cache->internal.begin(keys);
+      // An item's entries in the JSON are written from it and its line alone.
+      cache->answer.begin("", keys.items);
+    }
+    constexpr auto form = html::Form::html;
+    if (client)
+      parts.client_html =
+          quote::render_client(priced.quote, interactive, form, cache ? &cache->client : nullptr);
+    if (internal)
+      parts.internal_html = quote::render_internal(priced.quote, interactive, form,
+                                                   cache ? &cache->internal : nullptr);
+    if (cache) {
+      if (client) parts.client_blocks = cache->client.spans();
+      if (internal) parts.internal_blocks = cache->internal.spans();
+    }
     result.quote = std::move(priced.quote);
     json::Writer answer;
-    write_json(answer, result);
+    if (cache) {
+      AnswerWriter{answer, cache->answer}.object(result);
+      cache->answer.finish();
+      parts.json_pieces = cache->answer.spans();
+      keep_priced(cache->priced, *result.quote);
+    } else {
+      write_json(answer, result);
+    }
     parts.json = answer.take_buffer();
   } catch (const std::exception& e) {
     parts = PreviewParts{};

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "lib/date.hpp"
+#include "lib/kept_pieces.hpp"
 #include "lib/records.hpp"
 #include "lib/result.hpp"
 #include "lib/text_buffer.hpp"
@@ -44,16 +45,33 @@ std::string preview_json(std::string_view doc, std::string_view number, std::str
 TextBuffer preview_json_buffer(std::string_view doc, std::string_view number,
                                std::string_view date, std::string_view locale, bool interactive);
 
+struct PreviewCache;
+
+// Which documents a preview renders; the issues and the quote are always whole.
+enum class Documents { both, client, internal };
+
 // The same answer with its two documents apart, for a caller that would otherwise read 4 MB
 // of HTML back out of the JSON: `json` is the answer with client_html and internal_html null,
-// the documents are their HTML (absent when the answer has none). Never fails either.
+// the documents are their HTML (absent when the answer has none, or when `documents` leaves
+// them out). Given a `cache`, an interactive preview copies the priced items, the item blocks
+// and the items' JSON that are as they were in the last interactive preview made with it, and
+// keeps its own for the next; the answer is the same byte for byte. Never fails either.
+// `client_blocks` and `internal_blocks` then say where each document's item blocks stand and
+// under which serial number they were written (a block copied from an earlier preview keeps
+// its number), and `json_pieces` the same of the quote's draft items, then of its lines, in
+// `json`.
 struct PreviewParts {
   TextBuffer json;
   std::optional<std::string> client_html;
   std::optional<std::string> internal_html;
+  std::vector<PieceSpan> client_blocks;
+  std::vector<PieceSpan> internal_blocks;
+  std::vector<PieceSpan> json_pieces;
 };
 PreviewParts preview_parts(std::string_view doc, std::string_view number, std::string_view date,
-                           std::string_view locale, bool interactive);
+                           std::string_view locale, bool interactive,
+                           Documents documents = Documents::both,
+                           PreviewCache* cache = nullptr);
 
 // The XLSX workbook, or the failure text. `now_ms` is the host's clock (creation time). A
 // quotation with errors is refused with the agent texts of its errors joined by "; ".

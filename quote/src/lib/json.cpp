@@ -422,6 +422,13 @@ void Writer::before_value() {
   }
 }
 
+std::size_t Writer::raw_value(std::string_view json) {
+  before_value();
+  const std::size_t start = out_.size();
+  out_ += json;
+  return start;
+}
+
 void Writer::begin_object() {
   before_value();
   out_ += '{';

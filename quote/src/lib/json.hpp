@@ -72,6 +72,8 @@ class Writer {
   void integer(std::int64_t value);
   void boolean(bool value);
   void null();
+  // A value written as JSON already (by another Writer), as it stands; answers where it starts.
+  std::size_t raw_value(std::string_view json);
 
   // Makes room for about `bytes` more at once.
   void reserve(std::size_t bytes) { out_.reserve(bytes); }

@@ -1,8 +1,11 @@
 #include "preview/price_quote.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <string>
 
+#include "lib/fingerprint.hpp"
 #include "preview/issues.hpp"
 #include "preview/numbers.hpp"
 #include "preview/order_rollup.hpp"
@@ -67,22 +70,58 @@ void rebuild_processes(Item& item, Line& line, const std::string& set_by_hand) {
   item.processes = std::move(rebuilt);
 }
 
+// An item is priced, and given back with its engine-made lines, from itself, its place (its
+// issues' paths), the pricing and the locale (the set-by-hand text) alone.
+void begin_pricing(PricedItems& kept, const Quote& q) {
+  std::string shared;
+  Fingerprint prints(shared);
+  prints.add(q.pricing);
+  prints.add(q.locale);
+  std::vector<std::string> keys(q.draft.items.size());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    Fingerprint key(keys[i]);
+    key.count(i);
+    key.add(q.draft.items[i]);
+  }
+  kept.begin(shared, keys);
+}
+
+void add_issues(PricedQuote& out, std::vector<Issue>& notes, const PricedItem& priced) {
+  out.errors.insert(out.errors.end(), priced.errors.begin(), priced.errors.end());
+  out.warnings.insert(out.warnings.end(), priced.warnings.begin(), priced.warnings.end());
+  notes.insert(notes.end(), priced.notes.begin(), priced.notes.end());
+}
+
 }  // namespace
 
-PricedQuote price_quote(Quote started) {
+PricedQuote price_quote(Quote started, PricedItems* kept) {
   PricedQuote out{std::move(started), {}, {}};
   Quote& q = out.quote;
   const Pricing& pricing = q.pricing;
   const PricingContext context(pricing);
 
+  if (kept) begin_pricing(*kept, q);
+  // The kept entry of each item priced before, null for the others.
+  std::vector<PricedEntry*> copied(q.draft.items.size(), nullptr);
   if (q.draft.items.empty()) out.errors.push_back(issues::no_items().issue);
   std::vector<Issue> notes;
   for (std::size_t i = 0; i < q.draft.items.size(); ++i) {
+    auto* slot = kept ? kept->slot(i, 0) : nullptr;
+    if (slot && *slot) {
+      PricedEntry& entry = (*slot)->text;
+      add_issues(out, notes, entry.priced);
+      q.lines.push_back(std::move(entry.priced.line));
+      copied[i] = &entry;
+      continue;
+    }
     PricedItem priced = price_item(context, q.draft.items[i], static_cast<std::uint32_t>(i));
-    for (Issue& issue : priced.errors) out.errors.push_back(std::move(issue));
-    for (Issue& issue : priced.warnings) out.warnings.push_back(std::move(issue));
-    for (Issue& issue : priced.notes) notes.push_back(std::move(issue));
+    add_issues(out, notes, priced);
     q.lines.push_back(std::move(priced.line));
+    // The line and the item are given back by keep_priced once the caller is done with them.
+    if (slot) {
+      priced.line = Line{};
+      kept->keep(*slot, PricedEntry{Item{}, std::move(priced)});
+    }
   }
   for (Issue& issue : notes) out.warnings.push_back(std::move(issue));
 
@@ -94,6 +133,8 @@ PricedQuote price_quote(Quote started) {
   if (!finite_not_negative(pricing.min_unit_price)) {
     out.errors.push_back(issues::min_unit_price_negative().issue);
   }
+  // A line priced before went through the rest already: marking and making it finite again
+  // leaves it as it is, and its item is the one given back then.
   if (out.errors.size() > before) {
     for (Line& line : q.lines) line.ok = false;
   }
@@ -107,11 +148,25 @@ PricedQuote price_quote(Quote started) {
 
   const std::string set_by_hand = q.locale == "en" ? "set by hand" : "手填";
   for (std::size_t i = 0; i < q.draft.items.size(); ++i) {
-    rebuild_processes(q.draft.items[i], q.lines[i], set_by_hand);
+    if (copied[i])
+      q.draft.items[i] = std::move(copied[i]->item);
+    else
+      rebuild_processes(q.draft.items[i], q.lines[i], set_by_hand);
   }
   q.warnings = out.warnings;
   q.complete = out.errors.empty();
   return out;
+}
+
+void keep_priced(PricedItems& kept, Quote& quote) {
+  const std::size_t n = std::min(quote.draft.items.size(), quote.lines.size());
+  for (std::size_t i = 0; i < n; ++i) {
+    auto* slot = kept.slot(i, 0);
+    if (!slot || !*slot) continue;
+    (*slot)->text.item = std::move(quote.draft.items[i]);
+    (*slot)->text.priced.line = std::move(quote.lines[i]);
+  }
+  kept.finish();
 }
 
 }  // namespace corvane

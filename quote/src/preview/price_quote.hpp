@@ -4,7 +4,9 @@
 
 #include <vector>
 
+#include "lib/kept_pieces.hpp"
 #include "lib/records.hpp"
+#include "preview/price_item.hpp"
 
 namespace corvane {
 
@@ -17,6 +19,18 @@ struct PricedQuote {
 // `started` carries the figures that come straight from the inputs (pricing, number, dates,
 // locale, draft, terms, supplier, rates); pricing fills in the rest. Never fails: every problem
 // is an issue, and the quote is complete exactly when there are no errors.
-PricedQuote price_quote(Quote started);
+//
+// Given `kept`, the items priced for the last call with it: an item priced before at the same
+// place with the same pricing and locale is taken from there (its line, its issues and the
+// item given back with its engine-made lines), not priced again. The quote's items and lines
+// then belong to `kept` again once the caller is done with the quote: `keep_priced` moves them
+// back, and only a call that reached it is taken from the next time.
+struct PricedEntry {
+  Item item;  // as given back, with its engine-made lines
+  PricedItem priced;
+};
+using PricedItems = KeptPieces<PricedEntry, 1>;
+PricedQuote price_quote(Quote started, PricedItems* kept = nullptr);
+void keep_priced(PricedItems& kept, Quote& quote);
 
 }  // namespace corvane

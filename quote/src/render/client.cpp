@@ -20,11 +20,14 @@ using render_text::trimmed;
 
 class ClientDocument {
  public:
-  ClientDocument(const Quote& quote, bool interactive, html::Form form)
+  ClientDocument(const Quote& quote, bool interactive, html::Form form, BlockCache* blocks)
       : quote_(quote),
         context_(make_context(quote, true, interactive)),
         L(context_.labels),
-        out_(form) {}
+        out_(form),
+        blocks_(blocks) {
+    if (blocks) out_.reserve(blocks->last_size() + blocks->last_size() / 8);
+  }
 
   std::string render() {
     start_page(out_, context_, std::string(L[label::quotation]) + " " + quote_.number);
@@ -98,7 +101,12 @@ class ClientDocument {
     if (interactive()) out_.attr("data-list", "draft.items");
     out_.end_start();
     auto refs = confirm_references();
-    for (std::size_t i = 0; i < quote_.draft.items.size(); ++i) item_row(i, refs[i]);
+    for (std::size_t i = 0; i < quote_.draft.items.size(); ++i) {
+      if (blocks_)
+        blocks_->write(out_, i, Block::client_row, [&] { item_row(i, refs[i]); });
+      else
+        item_row(i, refs[i]);
+    }
     out_.close("tbody").close("table");
   }
 
@@ -391,12 +399,16 @@ class ClientDocument {
   RenderContext context_;
   const Labels& L;
   html::Builder out_;
+  BlockCache* blocks_;
 };
 
 }  // namespace
 
-std::string render_client(const Quote& quote, bool interactive, html::Form form) {
-  return ClientDocument(quote, interactive, form).render();
+std::string render_client(const Quote& quote, bool interactive, html::Form form,
+                          BlockCache* blocks) {
+  std::string page = ClientDocument(quote, interactive, form, blocks).render();
+  if (blocks) blocks->finish(page.size());
+  return page;
 }
 
 }  // namespace corvane::quote

@@ -5,15 +5,18 @@
 
 #include <string>
 
+#include "block_cache.hpp"
 #include "html.hpp"
 #include "lib/records.hpp"
 
 namespace corvane::quote {
 
-// `form` json_string answers the document escaped as the contents of a JSON string.
+// `form` json_string answers the document escaped as the contents of a JSON string. Given
+// `blocks` (begun with the quote's item keys), the item blocks are copied from its last
+// render where they are unchanged and kept there for the next: the text is the same.
 std::string render_client(const Quote& quote, bool interactive,
-                          html::Form form = html::Form::html);
+                          html::Form form = html::Form::html, BlockCache* blocks = nullptr);
 std::string render_internal(const Quote& quote, bool interactive,
-                            html::Form form = html::Form::html);
+                            html::Form form = html::Form::html, BlockCache* blocks = nullptr);
 
 }  // namespace corvane::quote

@@ -182,6 +182,16 @@ Builder& Builder::element(Lit tag, Lit cls, std::string_view content) {
   return open_class(tag, cls).text(content).close(tag);
 }
 
+std::size_t Builder::mark() {
+  finish_start();
+  return out_.size();
+}
+
+Fragment Builder::since(std::size_t mark) {
+  finish_start();
+  return Fragment(std::string(out_.view().substr(mark)), form_);
+}
+
 Fragment Builder::take() {
   finish_start();
   return Fragment(out_.take(), form_);

@@ -88,6 +88,12 @@ class Builder {
   Builder& open_class(Lit tag, Lit cls);
 
   Fragment take();
+  // Makes room for about `bytes` more at once.
+  void reserve(std::size_t bytes) { out_.reserve(bytes); }
+  // Where the markup stands now, and the markup written since such a mark (a copy, to be
+  // appended again later, in place of writing it anew).
+  std::size_t mark();
+  Fragment since(std::size_t mark);
   std::string_view str() const { return out_.view(); }
 
  private:

@@ -48,8 +48,9 @@ std::string filled(std::string_view text,
 
 class InternalDocument : DocumentWriter {
  public:
-  InternalDocument(html::Builder& out, const RenderContext& context, const Quote& quote)
-      : DocumentWriter(out, context, quote) {}
+  InternalDocument(html::Builder& out, const RenderContext& context, const Quote& quote,
+                   BlockCache* blocks)
+      : DocumentWriter(out, context, quote), blocks_(blocks) {}
 
   void render() {
     header();
@@ -68,6 +69,15 @@ class InternalDocument : DocumentWriter {
   }
 
  private:
+  // Writes block `block` of item i, copied from the last render where it is unchanged.
+  template <class Write>
+  void item_block(std::size_t i, Block block, Write&& write) {
+    if (blocks_)
+      blocks_->write(out_, i, block, write);
+    else
+      write();
+  }
+
   std::size_t items() const { return std::min(quote_.draft.items.size(), quote_.lines.size()); }
 
   // Writes a label whose {name} placeholders are annotated values.
@@ -251,7 +261,7 @@ class InternalDocument : DocumentWriter {
              {label::risk_notes},
              {label::to_confirm}});
       out_.raw("<tbody>");
-      for (std::size_t i : list) risk_row(i);
+      for (std::size_t i : list) item_block(i, Block::risk_row, [&] { risk_row(i); });
       out_.raw("</tbody></table>");
     }
     out_.element("p", "pq-note", L[il::risk_note]);
@@ -390,6 +400,26 @@ class InternalDocument : DocumentWriter {
     out_.close("td");
   }
 
+  void summary_row(std::size_t i) {
+    const Item& item = quote_.draft.items[i];
+    const Line& l = quote_.lines[i];
+    item_row_start(i);
+    out_.open_class("td", "pq-r pq-num");
+    input(item_path(i, "quantity"), number_display(item.quantity));
+    if (!is_blank(item.unit)) out_.text(" ").text(item.unit);
+    out_.close("td");
+    summary_cell(i, "material_cost", l.material_cost);
+    summary_cell(i, "labor_and_overhead", l.labor_cost + l.overhead_cost);
+    summary_cell(i, "bought", l.purchased_cost + l.outsourced_cost);
+    summary_cell(i, "production_cost", l.production_cost);
+    summary_cell(i, "price_excl_tax", l.price_excl_tax);
+    out_.open_class("td", "pq-r pq-num");
+    percent(line_path(i, "margin"), line_margin(l));
+    out_.close("td");
+    summary_cell(i, "total_incl_tax", l.total_incl_tax);
+    out_.close("tr");
+  }
+
   void summary() {
     out_.open_class("section", "pq-section");
     heading("h2", il::cost_summary);
@@ -406,25 +436,8 @@ class InternalDocument : DocumentWriter {
     th(il::gross_margin, true);
     th(label::amount_incl, true);
     out_.raw("</tr></thead><tbody>");
-    for (std::size_t i = 0; i < items(); ++i) {
-      const Item& item = quote_.draft.items[i];
-      const Line& l = quote_.lines[i];
-      item_row_start(i);
-      out_.open_class("td", "pq-r pq-num");
-      input(item_path(i, "quantity"), number_display(item.quantity));
-      if (!is_blank(item.unit)) out_.text(" ").text(item.unit);
-      out_.close("td");
-      summary_cell(i, "material_cost", l.material_cost);
-      summary_cell(i, "labor_and_overhead", l.labor_cost + l.overhead_cost);
-      summary_cell(i, "bought", l.purchased_cost + l.outsourced_cost);
-      summary_cell(i, "production_cost", l.production_cost);
-      summary_cell(i, "price_excl_tax", l.price_excl_tax);
-      out_.open_class("td", "pq-r pq-num");
-      percent(line_path(i, "margin"), line_margin(l));
-      out_.close("td");
-      summary_cell(i, "total_incl_tax", l.total_incl_tax);
-      out_.close("tr");
-    }
+    for (std::size_t i = 0; i < items(); ++i)
+      item_block(i, Block::summary_row, [&] { summary_row(i); });
     const Totals& t = quote_.totals;
     out_.raw("</tbody><tfoot><tr>");
     out_.open("td").attr("colspan", "6").text(L[label::total_incl]).close("td");
@@ -449,7 +462,7 @@ class InternalDocument : DocumentWriter {
     out_.end_start();
     heading("h2", il::cost_per_item);
     for (std::size_t i = 0; i < quote_.draft.items.size(); ++i)
-      render_item_card(out_, context_, quote_, i);
+      item_block(i, Block::card, [&] { render_item_card(out_, context_, quote_, i); });
     out_.close("section");
   }
 
@@ -557,16 +570,22 @@ class InternalDocument : DocumentWriter {
     }
     out_.close("dl").close("section");
   }
+
+  BlockCache* blocks_;
 };
 
 }  // namespace
 
-std::string render_internal(const Quote& quote, bool interactive, html::Form form) {
+std::string render_internal(const Quote& quote, bool interactive, html::Form form,
+                            BlockCache* blocks) {
   RenderContext context = make_context(quote, false, interactive);
   html::Builder out(form);
+  if (blocks) out.reserve(blocks->last_size() + blocks->last_size() / 8);
   start_page(out, context, std::string(context.labels[label::cost_breakdown]) + " " + quote.number);
-  InternalDocument(out, context, quote).render();
-  return finish_page(out);
+  InternalDocument(out, context, quote, blocks).render();
+  std::string page = finish_page(out);
+  if (blocks) blocks->finish(page.size());
+  return page;
 }
 
 }  // namespace corvane::quote

@@ -77,7 +77,12 @@ RenderContext make_context(const Quote& quote, bool client, bool interactive) {
   context.available.complete = quote.complete;
   context.available.valid_until_empty = quote.valid_until.empty();
   for (const auto& line : quote.lines) context.available.line_ok.push_back(line.ok);
-  if (interactive) context.explain = explain_derived(quote, context.labels);
+  if (interactive) {
+    context.explain = explain_derived(quote, context.labels);
+    // Room at once for the figures of every line (some fifty a line in the cost breakdown, three
+    // on the client sheet) and the order's, not by rehashing as the set fills.
+    context.explained->reserve((client ? 4 : 50) * quote.lines.size() + 64);
+  }
   return context;
 }
 

@@ -139,7 +139,8 @@ function addLeaves(value: unknown, path: string, into: Set<string>): void {
 }
 
 function compare(a: unknown, b: unknown, path: string, into: Set<string>): void {
-  if (a === undefined && b === undefined) return;
+  // An edit shares what it left alone with the document it came from.
+  if (a === b) return;
   if (a === undefined || b === undefined) {
     addLeaves(a === undefined ? b : a, path, into);
     return;

@@ -1,6 +1,6 @@
 // The quotation engine on the page: one shared load of the WebAssembly module, and its three
 // entry points with JSON texts turned into values.
-import type { InitOutput } from 'corvane_quote';
+import type { InitOutput, PreviewDocuments } from 'corvane_quote';
 import type { Doc, JsonObject, Pricing, PreviewResult } from './records';
 import { refuseTooLarge } from './sizeLimit';
 
@@ -28,7 +28,13 @@ async function startLoad(): Promise<QuoteEngine> {
   return glue.default({ module_or_path: wasm.default });
 }
 
-/** Prices and renders a document; a bad or too large document is answered with an error, never thrown. */
+export type { PreviewDocuments };
+
+/**
+ * Prices and renders a document; a bad or too large document is answered with an error, never thrown.
+ * `documents` 'client' or 'internal' renders that document alone (the other is null). Interactive answers
+ * share the values of unchanged items with the interactive answer before them: treat answers as read-only.
+ */
 export function previewQuotation(
   engine: QuoteEngine,
   doc: Doc,
@@ -36,11 +42,12 @@ export function previewQuotation(
   date: string,
   locale: string,
   interactive: boolean,
+  documents: PreviewDocuments = 'both',
 ): PreviewResult {
   const refused = refuseTooLarge(doc);
   if (refused) return refused;
   // The answer as a value, its documents decoded apart from its JSON.
-  return engine.preview_result(JSON.stringify(doc), number, date, locale, interactive) as PreviewResult;
+  return engine.preview_result(JSON.stringify(doc), number, date, locale, interactive, documents) as PreviewResult;
 }
 
 /** The built-in pricing, parsed on the first call and the same object from then on. */

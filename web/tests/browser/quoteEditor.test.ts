@@ -161,6 +161,50 @@ describe('editing in place', () => {
     expect(problems).toEqual([]);
   }, 120_000);
 
+  test('the cost sheet\'s cards out of sight skip their rendering at their own sizes: every position is as if all were drawn', async () => {
+    const { page, problems } = await openEditor({ ...benchQuotation(200), pricing: {} });
+    await page.locator('#qe-tab-internal').click();
+    // The positions of the sheet's cards and its height, with the cards as the editor draws them
+    // and then with every card drawn.
+    const geometry = () =>
+      page.evaluate(async () => {
+        const host = document.querySelector('#qe-doc-internal') as HTMLElement;
+        const root = host.querySelector('.rk-shadow-doc > div')!.shadowRoot!;
+        const settle = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0))));
+        while (root.querySelector('.rk-qe-fresh')) await settle();
+        const cards = [...root.querySelectorAll('section[data-row]')];
+        const read = () => ({ height: host.scrollHeight, tops: cards.map((card) => Math.round(card.getBoundingClientRect().top - host.getBoundingClientRect().top + host.scrollTop)) });
+        const skipped = cards.filter((card) => !card.firstElementChild!.checkVisibility({ contentVisibilityAuto: true })).length;
+        const drawn = read();
+        const all = new CSSStyleSheet();
+        all.replaceSync('section[data-row] { content-visibility: visible !important; }');
+        root.adoptedStyleSheets = [...root.adoptedStyleSheets, all];
+        const full = read();
+        root.adoptedStyleSheets = root.adoptedStyleSheets.filter((sheet) => sheet !== all);
+        await settle();
+        return { skipped, cards: cards.length, same: JSON.stringify(drawn) === JSON.stringify(full) };
+      });
+    const opened = await geometry();
+    expect(opened.skipped).toBeGreaterThan(150);
+    expect(opened).toMatchObject({ cards: 200, same: true });
+    // Printed, every card is drawn.
+    await page.emulateMedia({ media: 'print' });
+    expect(await inSheet(page, 'internal', 'section[data-row]').evaluateAll((cards) => cards.filter((card) => getComputedStyle(card).contentVisibility !== 'visible').length)).toBe(0);
+    await page.emulateMedia({ media: 'screen' });
+    // An edit patched in, scrolled to the end and back, and a new item's card.
+    const input = await editValue(page, 'internal', '[data-f="draft.items.0.quantity"]');
+    await input.fill('75');
+    await input.press('Enter');
+    await expect.poll(() => text(page, 'internal', '[data-f="draft.items.0.quantity"]'), { timeout: 20_000 }).toBe('75');
+    for (const to of [1e9, 0]) await page.locator('#qe-doc-internal').evaluate((host, y) => host.scrollTo(0, y), to);
+    expect(await geometry()).toMatchObject({ same: true });
+    await inSheet(page, 'internal', '[data-list="draft.items"] > .rk-qe-adds .rk-qe-add').first().click();
+    await inSheet(page, 'internal', '#qe-inline').press('Escape');
+    await page.locator('#qe-doc-internal').evaluate((host) => host.scrollTo(0, 0));
+    expect(await geometry()).toMatchObject({ cards: 201, same: true });
+    expect(problems).toEqual([]);
+  }, 180_000);
+
   test('a price including VAT is typed on the cost sheet through its popover; a currency sign is not a number', async () => {
     const { page } = await openEditor(cabinet());
     await page.locator('#qe-tab-internal').click();
@@ -340,6 +384,36 @@ describe('keys of the inline editors', () => {
     await page.keyboard.press('Enter');
     await expect.poll(() => text(page, 'client', '[data-f="draft.items.0.unit"]'), { timeout: 20_000 }).toBe('box');
     expect(await text(page, 'client', '[data-f="draft.items.0.quantity"]')).toBe('7');
+    expect(problems).toEqual([]);
+  }, 120_000);
+
+  test('two commits before a frame has painted: both sheets end with the later document, holding both edits', async () => {
+    const { page, problems } = await openEditor({ ...benchQuotation(200), pricing: {} });
+    await page.locator('#qe-tab-internal').click();
+    // Both edits in one task of the page, so the hidden sheet has not caught up with the first.
+    const frames = await page.evaluate(async () => {
+      const root = document.querySelector('#qe-doc-internal .rk-shadow-doc > div')!.shadowRoot!;
+      let painted = 0;
+      requestAnimationFrame(() => (painted += 1));
+      const settle = async () => {
+        for (let k = 0; k < 20; k += 1) await Promise.resolve();
+      };
+      for (const [item, quantity] of [[0, '41'], [1, '42']] as const) {
+        (root.querySelector(`[data-f="draft.items.${item}.quantity"]`) as HTMLElement).click();
+        await settle();
+        const input = root.querySelector('#qe-inline') as HTMLInputElement;
+        Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value')!.set!.call(input, quantity);
+        input.dispatchEvent(new Event('input', { bubbles: true }));
+        input.dispatchEvent(new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }));
+        await settle();
+      }
+      return painted;
+    });
+    expect(frames).toBe(0);
+    for (const sheet of ['client', 'internal'] as const) {
+      await expect.poll(() => text(page, sheet, '[data-f="draft.items.1.quantity"]'), { timeout: 20_000 }).toBe('42');
+      expect(await text(page, sheet, '[data-f="draft.items.0.quantity"]')).toBe('41');
+    }
     expect(problems).toEqual([]);
   }, 120_000);
 

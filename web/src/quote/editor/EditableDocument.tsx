@@ -9,7 +9,8 @@ import { EDITOR_CSS } from './editorCss';
 import { LAYER_CLASS } from './layer';
 import { addListButtons, cssString, DocumentMarks, markFocus, type AddKind } from './marks';
 import { splitBlocks, type SplitDocument } from './documentBlocks';
-import { blockBody, patchBlocks, patchChildren, type MountedBlocks } from './patchDocument';
+import { BlockSizes } from './blockSizes';
+import { blockBody, noneTouched, patchBlocks, patchChildren, type MountedBlocks, type Touched } from './patchDocument';
 import type { RowOffer } from './editorModel';
 import { RowTools, type RowAction, type RowAt } from './RowTools';
 import { keyElement, pathsOf, rowUnder, targetOf, type EditTarget, type FocusKey } from './targets';
@@ -58,16 +59,19 @@ function mountWhole(shadowHost: HTMLElement, html: string, split: SplitDocument 
   return { root: desk.getRootNode() as ShadowRoot, desk, layer, css: clean.css, blocks: made?.mounted ?? null, language };
 }
 
-/** Patches a new document into the mounted one; null when it has to be mounted afresh. The layer stays, so what is open in it keeps its focus. */
-function patchMounted(shown: Mounted, html: string, split: SplitDocument | null, language: string, page: Document): Mounted | null {
+/**
+ * Patches a new document into the mounted one, telling `touched` what it put there anew; null
+ * when it has to be mounted afresh. The layer stays, so what is open in it keeps its focus.
+ */
+function patchMounted(shown: Mounted, html: string, split: SplitDocument | null, language: string, page: Document, touched: Touched): Mounted | null {
   if (split && shown.blocks) {
-    const blocks = patchBlocks(shown.desk, shown.layer, shown.blocks, split, shown.css, page);
+    const blocks = patchBlocks(shown.desk, shown.layer, shown.blocks, split, shown.css, page, touched);
     return blocks ? { ...shown, blocks, language } : null;
   }
   if (split) return null;
   const clean = sanitizeHtml(html, page);
   if (clean.css !== shown.css) return null;
-  patchChildren(shown.desk, clean.body.cloneNode(true), shown.layer);
+  patchChildren(shown.desk, clean.body.cloneNode(true), shown.layer, undefined, touched);
   return { ...shown, blocks: null, language };
 }
 
@@ -84,6 +88,9 @@ export function EditableDocument(props: EditableDocumentProps) {
   const hostRef = useRef<HTMLDivElement>(null);
   const shadowHostRef = useRef<HTMLDivElement>(null);
   const marks = useRef(new DocumentMarks());
+  const sizes = useRef<BlockSizes | null>(null);
+  // What the latest patch put on screen, for the marks; null after a new mount.
+  const touchedRef = useRef<Touched | null>(null);
   const latest = useRef(props);
   latest.current = props;
   const [mounted, setMounted] = useState<Mounted | null>(null);
@@ -98,6 +105,8 @@ export function EditableDocument(props: EditableDocumentProps) {
   const rowAtRef = useRef<RowAt | null>(null);
   rowAtRef.current = rowAt;
 
+  useEffect(() => () => sizes.current?.disconnect(), []);
+
   const hideTools = useCallback(() => {
     rowAtRef.current?.el.classList.remove('rk-qe-row-on');
     setRowAt(null);
@@ -109,26 +118,46 @@ export function EditableDocument(props: EditableDocumentProps) {
   // leaves the items that did not change as they are.
   useLayoutEffect(() => {
     const host = hostRef.current!;
-    const { scrollTop, scrollLeft } = host;
     const page = host.ownerDocument;
     const language = i18n.language;
     const shown = current.current;
     rowAtRef.current?.el.classList.remove('rk-qe-row-on');
     const split = splitBlocks(html);
+    sizes.current ??= new BlockSizes();
     let next: Mounted | null = null;
+    // What changed on screen: the whole document, or what a patch put there anew.
+    let touched: Touched | null = null;
+    let restore = () => {};
     if (shown && shown.desk.isConnected) {
       // The "+" buttons carry the language's labels.
-      if (shown.language !== language) for (const added of shown.desk.querySelectorAll('.rk-qe-adds')) added.remove();
-      next = patchMounted(shown, html, split, language, page);
+      const relabel = shown.language !== language;
+      if (relabel) for (const added of shown.desk.querySelectorAll('.rk-qe-adds')) added.remove();
+      touched = noneTouched();
+      next = patchMounted(shown, html, split, language, page, touched);
+      if (relabel) touched = null;
     }
     if (!next) {
       marks.current.forget();
+      touched = null;
+      // A new mount starts from the top: the scroll position is put back. A patch leaves it to
+      // the browser, which keeps what is in view in place (reading it would lay the document out).
+      const { scrollTop, scrollLeft } = host;
       next = mountWhole(shadowHostRef.current!, html, split, language, page);
+      restore = () => {
+        host.scrollTop = scrollTop;
+        host.scrollLeft = scrollLeft;
+      };
     }
+    if (touched) {
+      for (const el of touched.blocks) sizes.current.fresh(el);
+      for (const el of touched.repatched) sizes.current.repatched(el);
+    } else sizes.current.freshAll(next.desk);
     const adds = latest.current.adds;
-    if (adds) addListButtons(next.desk, adds, (list, kind) => latest.current.onAdd(list, kind));
-    host.scrollTop = scrollTop;
-    host.scrollLeft = scrollLeft;
+    if (adds) addListButtons(touched ? touched.inserted : [next.desk], adds, (list, kind) => latest.current.onAdd(list, kind));
+    restore();
+    // Added to what the marks have not seen yet.
+    const unseen = touchedRef.current;
+    touchedRef.current = touched && unseen ? { inserted: [...unseen.inserted, ...touched.inserted], changed: [...unseen.changed, ...touched.changed], blocks: [], repatched: [] } : null;
     rowAtRef.current = null;
     setRowAt(null);
     setMenuOpen(false);
@@ -147,7 +176,12 @@ export function EditableDocument(props: EditableDocumentProps) {
     const apply = () => {
       const width = host.clientWidth;
       // A hidden sheet has no width; it keeps its zoom until it is shown again.
-      if (width > 0) desk.style.setProperty('zoom', String(fitZoom(width)));
+      const zoom = String(fitZoom(width));
+      if (width > 0 && desk.style.getPropertyValue('zoom') !== zoom) {
+        desk.style.setProperty('zoom', zoom);
+        // The cards' remembered sizes were taken at the old zoom.
+        sizes.current?.freshAll(desk);
+      }
       setHasWidth(width > 0);
     };
     apply();
@@ -222,7 +256,8 @@ export function EditableDocument(props: EditableDocumentProps) {
   useLayoutEffect(() => {
     if (!isCurrent(mounted)) return;
     const language = i18n.language;
-    marks.current.apply(mounted.desk, changed, issues, (issue) => issueText(issue, language));
+    marks.current.update(mounted.desk, changed, issues, (issue) => issueText(issue, language), touchedRef.current);
+    touchedRef.current = noneTouched();
     hostRef.current!.style.setProperty('--rk-qe-hand-tag', cssString(t('quoteEditor.handTag')));
   }, [mounted, changed, issues, i18n.language, t]);
 

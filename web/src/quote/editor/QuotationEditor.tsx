@@ -217,7 +217,7 @@ function EditorScreen({ session, save, at, onDone }: EditorScreenProps) {
       {/* A save prices the document as it was when Save was pressed; nothing may change it meanwhile. */}
       <div className={saving ? 'rk-qe__docs rk-qe__docs--saving' : 'rk-qe__docs'} inert={saving} aria-busy={saving}>
         {SHEETS.map((s) => (
-          <SheetDocument key={s} session={session} sheet={s} html={(s === 'client' ? preview.client_html : preview.internal_html) ?? ''} changes={changes} shown={sheet === s} popover={popover?.sheet === s ? popover : null} inlineEdit={inlineEdit?.sheet === s ? inlineEdit : null} />
+          <SheetDocument key={s} session={session} sheet={s} html={s === 'client' ? preview.client_html : preview.internal_html} changes={changes} shown={sheet === s} popover={popover?.sheet === s ? popover : null} inlineEdit={inlineEdit?.sheet === s ? inlineEdit : null} />
         ))}
       </div>
       {session.targetOpen && quote && (

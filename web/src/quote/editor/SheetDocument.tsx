@@ -3,13 +3,14 @@ import { EditableDocument } from './EditableDocument';
 import { targetRole, type RowKind, type Sheet } from './editorModel';
 import { FieldPopover } from './FieldPopover';
 import { InlineEditor } from './InlineEditor';
-import type { PreviewIssue } from '../records';
+import type { PreviewIssue, PreviewResult } from '../records';
 import type { EditorSession, InlineEdit, PopoverState } from './session';
 
 export interface SheetDocumentProps {
   session: EditorSession;
   sheet: Sheet;
-  html: string;
+  /** The sheet's document in the latest answer; null for a hidden sheet not rendered yet. */
+  html: string | null | undefined;
   changes: ReadonlySet<string>;
   shown: boolean;
   popover: PopoverState | null;
@@ -17,7 +18,9 @@ export interface SheetDocumentProps {
 }
 
 interface Shown {
-  html: string;
+  /** The answer the sheet's document comes from. */
+  answer: PreviewResult;
+  html: string | null;
   changes: ReadonlySet<string>;
   issues: readonly PreviewIssue[];
 }
@@ -25,10 +28,12 @@ interface Shown {
 /**
  * What a sheet shows: the shown sheet the latest document at once; a hidden sheet takes it, with
  * its marks, after the next frame has painted, so an edit repaints what the user looks at first.
+ * Its document is rendered then (`render`) when the answer does not hold it yet. A later edit
+ * renders anew before that and replaces what was waiting, so the later one always wins.
  */
-function useShown(latest: Shown, shown: boolean): Shown {
+function useShown(latest: Shown, shown: boolean, render: () => Shown): Shown {
   const [lagging, setLagging] = useState(latest);
-  const behind = lagging.html !== latest.html || lagging.changes !== latest.changes || lagging.issues !== latest.issues;
+  const behind = lagging.answer !== latest.answer || lagging.changes !== latest.changes || lagging.issues !== latest.issues;
   useEffect(() => {
     if (!behind) return;
     if (shown) {
@@ -37,7 +42,7 @@ function useShown(latest: Shown, shown: boolean): Shown {
     }
     let timer: ReturnType<typeof setTimeout> | undefined;
     const frame = requestAnimationFrame(() => {
-      timer = setTimeout(() => setLagging(latest), 0);
+      timer = setTimeout(() => setLagging(latest.html === null ? render() : latest), 0);
     });
     return () => {
       cancelAnimationFrame(frame);
@@ -49,15 +54,20 @@ function useShown(latest: Shown, shown: boolean): Shown {
 
 /** One sheet of the editor: its document, and the popover or inline editor open on it. */
 export function SheetDocument({ session, sheet, html: latestHtml, changes: latestChanges, shown, popover, inlineEdit }: SheetDocumentProps) {
-  const preview = session.preview();
-  const { html, changes, issues } = useShown({ html: latestHtml, changes: latestChanges, issues: preview.errors }, shown);
+  const doc = session.current;
+  const preview = session.preview(doc);
+  const latest: Shown = { answer: preview, html: latestHtml ?? null, changes: latestChanges, issues: preview.errors };
+  const { html, changes, issues } = useShown(latest, shown, () => {
+    const answer = session.preview(doc, 'both');
+    return { ...latest, html: (sheet === 'client' ? answer.client_html : answer.internal_html) ?? '' };
+  });
   const focus = session.focusRequest?.sheet === sheet ? session.focusRequest.focus : null;
   const offer = popover ? session.storeOffer(popover.target) : null;
   return (
     <div className={shown ? 'rk-qe__doc' : 'rk-qe__doc rk-qe__doc--off'} hidden={!shown} inert={!shown}>
       <EditableDocument
         id={`qe-doc-${sheet}`}
-        html={html}
+        html={html ?? ''}
         changed={changes}
         issues={issues}
         onPick={(target) => session.pick(sheet, target)}

@@ -48,6 +48,26 @@ describe('marks', () => {
     expect(empty.parentElement!.hasAttribute('title')).toBe(false);
   });
 
+  test('after a patch with the same changes and no issues only what it touched is marked again; otherwise everything is', () => {
+    const root = sheet(`<span id="kept" data-f="a">1</span><span id="moved" data-f="a">2</span><span id="other" data-f="b">3</span><p id="box"></p>`);
+    const el = (id: string) => root.querySelector(`#${id}`)!;
+    const marks = new DocumentMarks();
+    marks.apply(root, new Set(['a']), [], texts);
+    // A patch: one element now shows another path, one is put in anew.
+    el('moved').setAttribute('data-f', 'b');
+    el('box').innerHTML = '<span id="new" data-f="a">4</span>';
+    const touched = { inserted: [el('new')], changed: [el('moved')], blocks: [], repatched: [] };
+    // An element the patch did not touch is not looked at: a mark put there by hand stays.
+    el('other').classList.add('rk-qe-changed');
+    marks.update(root, new Set(['a']), [], texts, touched);
+    const changed = () => [...root.querySelectorAll('.rk-qe-changed')].map((mark) => mark.id);
+    expect(changed()).toEqual(['kept', 'other', 'new']);
+    marks.update(root, new Set(['b']), [], texts, { inserted: [], changed: [], blocks: [], repatched: [] });
+    expect(changed()).toEqual(['moved', 'other']);
+    marks.update(root, new Set(['b']), [issue('a', 'wrong')], texts, { inserted: [], changed: [], blocks: [], repatched: [] });
+    expect([...root.querySelectorAll('.rk-qe-error')].map((mark) => mark.id)).toEqual(['kept', 'new']);
+  });
+
   test('the focused value and the values its formula uses, but not its own twin', () => {
     const root = sheet(`<span id="a" data-d="line.0.total_incl_tax">1</span><span id="b" data-d="line.0.total_incl_tax">1</span>
       <span id="c" data-d="line.0.price_incl_tax">2</span><span id="d" data-f="draft.items.0.quantity">3</span>`);
@@ -71,7 +91,7 @@ describe('"+" buttons', () => {
     const onAdd = vi.fn();
     const adds = (list: string) =>
       list === 'draft.items.0.sheet_parts' ? [{ kind: 'blank', label: 'Add a part' }, { kind: 'weighed', label: 'Add by weight' }] : list === 'pricing.materials' ? [] : [{ kind: 'text', label: 'Add' }];
-    addListButtons(root, adds, onAdd);
+    addListButtons([root], adds, onAdd);
     const cell = root.querySelector('tbody > tr.rk-qe-adds > td')!;
     expect(cell.getAttribute('colspan')).toBe('6');
     expect(Array.from(cell.querySelectorAll('button'), (button) => button.textContent)).toEqual(['+Add a part', '+Add by weight']);
@@ -87,7 +107,7 @@ describe('"+" buttons', () => {
 
   test('a document without lists gets none', () => {
     const root = sheet('<p><span data-f="draft.project">x</span></p>');
-    addListButtons(root, () => [{ kind: 'text', label: 'Add' }], vi.fn());
+    addListButtons([root], () => [{ kind: 'text', label: 'Add' }], vi.fn());
     expect(root.querySelector('.rk-qe-add')).toBeNull();
   });
 });

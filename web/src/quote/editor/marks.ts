@@ -2,6 +2,7 @@
 // become the element's title, the document's own title coming back when the error goes), the
 // value in focus and the values its formula uses; and the "+" buttons under the lists.
 import type { PreviewIssue } from '../records';
+import type { Touched } from './patchDocument';
 import { pathsOf } from './targets';
 
 type Root = ParentNode & Node;
@@ -44,11 +45,37 @@ export function issueElements(root: Root, path: string): Element[] {
 export class DocumentMarks {
   private replaced = new Map<Element, { title: string | null; set: string }>();
   private marked = new Set<Element>();
+  /** The changed paths and issues the marks on screen show. */
+  private applied: { changed: ReadonlySet<string>; issues: readonly PreviewIssue[] } | null = null;
 
   /** The titles belong to a document that is gone. */
   forget(): void {
     this.replaced.clear();
     this.marked.clear();
+    this.applied = null;
+  }
+
+  /**
+   * Brings the marks up to date after a patch that put `touched` on screen (null: anything may
+   * have changed). With the same changed paths and no issues before or after, only what the
+   * patch touched is looked at: an element it left alone keeps its marks, which are still right.
+   */
+  update(root: Root, changed: ReadonlySet<string>, issues: readonly PreviewIssue[], textOf: (issue: PreviewIssue) => string, touched: Touched | null): void {
+    const applied = this.applied;
+    if (!touched || !applied || issues.length > 0 || applied.issues.length > 0 || !sameSet(changed, applied.changed)) {
+      this.apply(root, changed, issues, textOf);
+      return;
+    }
+    for (const el of this.marked) if (!el.isConnected) this.marked.delete(el);
+    const paths = [...changed];
+    const mark = (el: Element) => {
+      const on = (pathsOf(el.getAttribute('data-f')) ?? []).some((path) => changed.has(path));
+      el.classList.toggle('rk-qe-changed', on);
+      if (on) this.marked.add(el);
+    };
+    touched.changed.forEach(mark);
+    if (paths.length > 0) for (const el of within(touched.inserted, '[data-f]')) mark(el);
+    this.applied = { changed, issues };
   }
 
   clear(): void {
@@ -60,10 +87,12 @@ export class DocumentMarks {
       else el.setAttribute('title', title);
     }
     this.replaced.clear();
+    this.applied = null;
   }
 
   apply(root: Root, changed: ReadonlySet<string>, issues: readonly PreviewIssue[], textOf: (issue: PreviewIssue) => string): void {
     this.clear();
+    this.applied = { changed, issues };
     for (const el of elementsWith(root, 'data-f', [...changed])) {
       el.classList.add('rk-qe-changed');
       this.marked.add(el);
@@ -135,14 +164,26 @@ function firstRowSpan(body: Element): number {
   return Math.max(1, span);
 }
 
+const sameSet = (a: ReadonlySet<string>, b: ReadonlySet<string>) => a === b || (a.size === b.size && [...a].every((path) => b.has(path)));
+
+/** The elements in (and of) the subtrees given that match a selector, in order. */
+function within(roots: readonly Node[], selector: string): Element[] {
+  const found: Element[] = [];
+  for (const root of roots) {
+    if (root instanceof Element && root.matches(selector)) found.push(root);
+    if ('querySelectorAll' in root) found.push(...(root as ParentNode).querySelectorAll(selector));
+  }
+  return found;
+}
+
 /**
- * Puts one "+" button per kind into a new last child of every list that takes rows: a row
- * spanning the table for a table body, an entry for a list, else a block. A list that kept its
- * buttons through a patch keeps them.
+ * Puts one "+" button per kind into a new last child of every list that takes rows, in the
+ * subtrees given (a whole document, or what a patch put in anew): a row spanning the table for a
+ * table body, an entry for a list, else a block. A list that kept its buttons keeps them.
  */
-export function addListButtons(root: Root, adds: (list: string) => readonly AddKind[], onAdd: (list: string, kind: string) => void): void {
-  const page = root.ownerDocument ?? document;
-  for (const list of Array.from(root.querySelectorAll('[data-list]'))) {
+export function addListButtons(roots: readonly Node[], adds: (list: string) => readonly AddKind[], onAdd: (list: string, kind: string) => void): void {
+  for (const list of within(roots, '[data-list]')) {
+    const page = list.ownerDocument;
     if (list.lastElementChild?.classList.contains('rk-qe-adds')) continue;
     const path = list.getAttribute('data-list') ?? '';
     const kinds = adds(path);

@@ -16,6 +16,20 @@ export interface MountedBlocks {
   blocks: { key: string; text: string; el: Element }[];
 }
 
+/**
+ * What a patch put on screen anew: the subtrees it inserted whole, the elements whose attributes
+ * it changed, the item blocks it shows in new elements and those it patched into the element on
+ * screen.
+ */
+export interface Touched {
+  inserted: Node[];
+  changed: Element[];
+  blocks: Element[];
+  repatched: Element[];
+}
+
+export const noneTouched = (): Touched => ({ inserted: [], changed: [], blocks: [], repatched: [] });
+
 /** While a skeleton is patched: the block a new node's slot stands for, and the node that then shows it. */
 interface Slots {
   blockOf(next: Node): Block | undefined;
@@ -28,7 +42,9 @@ interface Slots {
  * A child given as `kept` (and whatever follows it) stays as it is, after the patched ones; the
  * editor's own elements among the old children are removed first.
  */
-export function patchChildren(into: Node, from: Node, kept: Node | null = null, slots?: Slots): void {
+export function patchChildren(into: Node, from: Node, kept: Node | null = null, slots?: Slots, touched: Touched = noneTouched()): void {
+  // The editor's own last child (the "+" buttons under a list) stays where it is, after the patched ones.
+  if (kept === null && into.lastChild && isOwn(into.lastChild)) kept = into.lastChild;
   const olds: Node[] = [];
   for (let child = into.firstChild; child && child !== kept; ) {
     const next = child.nextSibling;
@@ -38,16 +54,18 @@ export function patchChildren(into: Node, from: Node, kept: Node | null = null, 
   }
   const news = Array.from(from.childNodes);
   const shared = Math.min(olds.length, news.length);
-  for (let i = 0; i < shared; i += 1) patchNode(olds[i]!, news[i]!, slots);
+  for (let i = 0; i < shared; i += 1) patchNode(olds[i]!, news[i]!, slots, touched);
   for (let i = shared; i < olds.length; i += 1) into.removeChild(olds[i]!);
   for (let i = shared; i < news.length; i += 1) {
     const next = news[i]!;
     const block = slots?.blockOf(next);
-    into.insertBefore(block ? slots!.show(block, null) : next, kept);
+    const node = block ? slots!.show(block, null) : next;
+    into.insertBefore(node, kept);
+    touched.inserted.push(node);
   }
 }
 
-function patchNode(old: Node, next: Node, slots?: Slots): void {
+function patchNode(old: Node, next: Node, slots: Slots | undefined, touched: Touched): void {
   const block = slots?.blockOf(next);
   if (block) {
     slots!.show(block, old);
@@ -55,28 +73,35 @@ function patchNode(old: Node, next: Node, slots?: Slots): void {
   }
   if (old.nodeType !== next.nodeType || (old.nodeType === Node.ELEMENT_NODE && (old as Element).localName !== (next as Element).localName)) {
     old.parentNode!.replaceChild(next, old);
+    touched.inserted.push(next);
     return;
   }
   if (old.nodeType !== Node.ELEMENT_NODE) {
     if (old.nodeValue !== next.nodeValue) old.nodeValue = next.nodeValue;
     return;
   }
-  patchAttributes(old as HTMLElement, next as HTMLElement);
-  patchChildren(old, next, null, slots);
+  if (patchAttributes(old as HTMLElement, next as HTMLElement)) touched.changed.push(old as Element);
+  patchChildren(old, next, null, slots, touched);
 }
 
-function patchAttributes(old: HTMLElement, next: HTMLElement): void {
+/** Whether any attribute changed. */
+function patchAttributes(old: HTMLElement, next: HTMLElement): boolean {
+  let changed = false;
   for (const name of old.getAttributeNames()) {
-    if (!next.hasAttribute(name)) old.removeAttribute(name);
+    if (next.hasAttribute(name)) continue;
+    old.removeAttribute(name);
+    changed = true;
   }
   for (const name of next.getAttributeNames()) {
     const value = next.getAttribute(name)!;
     if (old.getAttribute(name) === value) continue;
+    changed = true;
     // Styles go through the style object, as the sanitiser sets them: the page's policy refuses
     // style attributes.
     if (name === 'style') old.style.cssText = next.style.cssText;
     else old.setAttribute(name, value);
   }
+  return changed;
 }
 
 /**
@@ -104,7 +129,15 @@ class Unsplittable extends Error {}
  * is neither sanitised again nor touched. Null when the new document does not come apart into
  * its blocks or brings other styles: the caller mounts it whole.
  */
-export function patchBlocks(into: Node, kept: Node | null, mounted: MountedBlocks, split: SplitDocument, css: string, page: Document = document): MountedBlocks | null {
+export function patchBlocks(
+  into: Node,
+  kept: Node | null,
+  mounted: MountedBlocks,
+  split: SplitDocument,
+  css: string,
+  page: Document = document,
+  touched: Touched = noneTouched(),
+): MountedBlocks | null {
   const shownByKey = new Map(mounted.blocks.map((shown) => [shown.key, shown]));
   const made = sanitizeBlocks(split.blocks.filter((block) => shownByKey.get(block.key)?.text !== block.text), page);
   if (!made) return null;
@@ -118,10 +151,11 @@ export function patchBlocks(into: Node, kept: Node | null, mounted: MountedBlock
     // A block that moved into another's place is made from its text here.
     const el = made.get(block.key) ?? sanitizeBlocks([block], page)?.get(block.key);
     if (!el) throw new Unsplittable();
-    if (old) patchNode(old, el);
+    if (old) patchNode(old, el, undefined, touched);
     // Patched into the old element of the same tag, or in its place.
     const now = old && !el.parentNode ? (old as Element) : el;
     blocks.push({ key: block.key, text: block.text, el: now });
+    (now === el ? touched.blocks : touched.repatched).push(now);
     return now;
   };
   try {
@@ -131,7 +165,7 @@ export function patchBlocks(into: Node, kept: Node | null, mounted: MountedBlock
       const skeleton = sanitizeSkeleton(split, page);
       if (!skeleton || skeleton.doc.css !== css) return null;
       const blockOf = (node: Node) => (node instanceof Element && node.classList.contains(SLOT_CLASS) ? skeleton.slots.get(node) : undefined);
-      patchChildren(into, skeleton.doc.body, kept, { blockOf, show });
+      patchChildren(into, skeleton.doc.body, kept, { blockOf, show }, touched);
     }
   } catch (error) {
     if (error instanceof Unsplittable) return null;

@@ -8,10 +8,10 @@ import { mountShadowDocument } from '../../viewers/mountShadowDocument';
 import { sanitizeHtml } from '../../viewers/sanitizeHtml';
 import { docFromQuote } from '../documents';
 import { previewQuotation } from '../engine';
-import { getPath } from '../paths';
+import { getPath, setPath } from '../paths';
 import type { Doc, Material, Quote } from '../records';
 import type { Sheet } from './editorModel';
-import { EditorSession, type SessionServices } from './session';
+import { copyAlong, EditorSession, type SessionServices } from './session';
 import { keyElement, targetOf } from './targets';
 
 
@@ -72,6 +72,23 @@ function open(doc: Doc = cabinet(), library: Material[] | null = null, saved: (q
   return { session, services, el, click, replay, value };
 }
 
+describe('the copy an edit changes', () => {
+  test.each([
+    ['draft.items.0.quantity', 9],
+    ['draft.items.1.sheet_parts.0.price_per_kg', 6],
+    ['draft.terms.notes.0', 'new note'],
+    ['pricing.vat_rate', 0.09],
+  ])('setting %s leaves the document it came from as it was, sharing what is not on the path', (path, value) => {
+    const doc = cabinet();
+    const before = JSON.stringify(doc);
+    const copy = copyAlong(doc, [path]);
+    setPath(copy, path, value);
+    expect(JSON.stringify(doc)).toBe(before);
+    expect(getPath(copy, path)).toEqual(value);
+    expect(copy.draft.requirements).toBe(doc.draft.requirements);
+  });
+});
+
 describe('opening and committing', () => {
   test('a plain value opens straight in its editor, and its commit is priced and marked as changed', () => {
     const { session, click, value } = open();
@@ -86,6 +103,9 @@ describe('opening and committing', () => {
     expect(session.preview().quote!.totals.incl_tax).not.toBe(before);
     expect([...session.changes()]).toEqual(['draft.items.0.quantity']);
     expect(session.history.docs).toHaveLength(2);
+    // The new document shares what the edit left alone; the saved one keeps its value.
+    expect(session.current.draft.items![1]).toBe(session.saved.draft.items![1]);
+    expect(getPath(session.saved, 'draft.items.0.quantity')).toBe(2);
   });
 
   test.each([

@@ -10,8 +10,8 @@ import { fieldKind, normaliseFieldValue, type FieldKind } from '../fields';
 import { detectPartsMaterial, docCustomMaterials, withPartsMaterial } from '../grades';
 import { DocHistory } from '../history';
 import { formatMoney } from '../money';
-import { appendRow, deepCopy, draftNotesPath, getPath, insertRowAfter, removeRows, setPath, splitRowPath } from '../paths';
-import { cachedPreview, type CachedPreview } from '../preview';
+import { appendRow, deepCopy, draftNotesPath, getPath, insertRowAfter, removeRows, segmentsOf, setPath, splitRowPath } from '../paths';
+import { cachedPreview } from '../preview';
 import type { Doc, Item, Material, Pricing, PreviewIssue, PreviewResult } from '../records';
 import { gradeKey } from '../../org/pricingModel';
 import {
@@ -97,7 +97,14 @@ const PART_MATERIAL = /^draft\.items\.(0|[1-9]\d*)\.sheet_parts\.(0|[1-9]\d*)\.m
 const LINE_FIGURE = /^line\.(0|[1-9]\d*)\./;
 const LIBRARY_PRICE = /^pricing\.materials\.(0|[1-9]\d*)\.price_per_kg$/;
 
-const usable = (result: PreviewResult) => Boolean(result.client_html && result.internal_html);
+/** Which documents an answer is asked for: one sheet's (the other may then come back null), or both. */
+export type Documents = Sheet | 'both';
+
+/** The editor's cache in front of the preview, asked for the documents it is to render. */
+type SheetCache = (engine: QuoteEngine, doc: Doc, number: string, date: string, locale: string, documents?: Documents) => PreviewResult;
+
+const usable = (result: PreviewResult, documents: Documents) =>
+  Boolean((documents === 'internal' || result.client_html) && (documents === 'client' || result.internal_html));
 
 export class EditorSession {
   readonly engine: QuoteEngine;
@@ -105,7 +112,7 @@ export class EditorSession {
   readonly history: DocHistory;
   readonly locale: string;
   private readonly savedNumber: string;
-  private readonly cache: CachedPreview = cachedPreview();
+  private readonly cache: SheetCache = cachedPreview();
   private services: SessionServices;
 
   /** The revision's quotation number and the day, set by the screen on every render. */
@@ -167,8 +174,12 @@ export class EditorSession {
     return this.savedNumber;
   }
 
-  preview(doc: Doc = this.current): PreviewResult {
-    return this.cache(this.engine, doc, this.number, this.date, this.locale);
+  /**
+   * The engine's answer for a document. An edit is priced and painted on the shown sheet first:
+   * unless both are asked for, the hidden sheet's document may be missing (null) until it is.
+   */
+  preview(doc: Doc = this.current, documents: Documents = this.sheet): PreviewResult {
+    return this.cache(this.engine, doc, this.number, this.date, this.locale, documents);
   }
 
   effective(doc: Doc = this.current): Pricing {
@@ -389,7 +400,8 @@ export class EditorSession {
 
     let copy: Doc;
     try {
-      copy = deepCopy(doc);
+      // A note of the organisation's is copied into the draft's notes before it is changed.
+      copy = copyAlong(doc, [...edit.paths, 'draft.terms.notes']);
       const custom = this.customOf(doc, effective);
       for (const raw of edit.paths) {
         const path = draftNotesPath(copy, raw, effective);
@@ -404,7 +416,7 @@ export class EditorSession {
     } catch {
       return refuse(this.t('quoteEditor.cannotEdit'));
     }
-    if (!usable(this.preview(copy))) return refuse(this.t('quoteEditor.unusable'));
+    if (!usable(this.preview(copy), this.sheet)) return refuse(this.t('quoteEditor.unusable'));
     this.push(copy);
     this.finishEdit(edit, next, reading.nearest, typed, left);
     this.storeTyped(edit, value);
@@ -499,7 +511,7 @@ export class EditorSession {
       this.emit();
       return;
     }
-    if (!usable(this.preview(copy))) {
+    if (!usable(this.preview(copy), this.sheet)) {
       this.inlineError = this.t('quoteEditor.unusable');
       this.emit();
       return;
@@ -830,7 +842,7 @@ export class EditorSession {
       this.emit();
       return;
     }
-    if (!usable(result)) {
+    if (!usable(result, this.sheet)) {
       this.services.toast('error', this.t('quoteEditor.unusable'), { title });
       this.emit();
       return;
@@ -855,6 +867,34 @@ function inlineInput(edit: InlineEdit): HTMLElement | null {
 function isActiveIn(el: HTMLElement): boolean {
   const root = el.getRootNode() as ShadowRoot;
   return 'activeElement' in root && root.activeElement === el;
+}
+
+/**
+ * A copy of the document to change at the paths given: the objects and lists along each path are
+ * new, the rest is shared with the document (documents are never changed once made). An edit so
+ * copies a few objects rather than the whole quotation, and what it did not change stays the same
+ * object, which the comparison with the saved document passes over at once.
+ */
+export function copyAlong(doc: Doc, paths: readonly string[]): Doc {
+  const made = new Set<object>();
+  const copy = <T extends object>(value: T): T => {
+    const fresh = (Array.isArray(value) ? [...value] : { ...value }) as T;
+    made.add(fresh);
+    return fresh;
+  };
+  const root = copy(doc);
+  for (const path of paths) {
+    let container = root as unknown as Record<string, unknown>;
+    const segments = segmentsOf(path) ?? [];
+    for (const segment of segments.slice(0, -1)) {
+      const member = Object.hasOwn(container, segment) ? container[segment] : undefined;
+      if (typeof member !== 'object' || member === null) break;
+      const own = made.has(member) ? member : copy(member);
+      container[segment] = own;
+      container = own as Record<string, unknown>;
+    }
+  }
+  return root;
 }
 
 function partAt(doc: Doc, path: string) {

@@ -1,0 +1,89 @@
+#pragma once
+// The pieces of an answer that belong to one item (a document's item blocks, the item's entries
+// in the answer's JSON) as the last answer had them, so that the next answer copies those of
+// the items an edit left alone instead of writing them again. Each item has a key, everything
+// its pieces are made from; a piece is copied only under the same key, and only from an answer
+// that was written to its end (one cut short may have kept some of an item's pieces and not
+// the others).
+//
+// Every piece written gets a serial number, which a copied piece keeps, and the answer lists
+// where each piece stands and its number: a reader that kept the last answer's pieces (the
+// module's glue keeps them decoded and parsed) can take them from there.
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace corvane {
+
+struct PieceSpan {
+  std::size_t start = 0, size = 0;
+  std::uint64_t serial = 0;
+};
+
+template <class Text, std::size_t Slots>
+class KeptPieces {
+ public:
+  struct Kept {
+    Text text;
+    std::uint64_t serial;
+  };
+
+  // Starts an answer under these keys: the pieces of items whose key is unchanged are kept to
+  // be copied, all others are forgotten.
+  void begin(const std::string& shared, const std::vector<std::string>& items) {
+    std::vector<Entry> kept(items.size());
+    spans_.clear();
+    reused_ = 0;
+    const bool same_shared = finished_ && shared == shared_;
+    finished_ = false;
+    for (std::size_t i = 0; i < kept.size(); ++i) {
+      if (same_shared && i < entries_.size() && entries_[i].key == items[i]) {
+        kept[i] = std::move(entries_[i]);
+        ++reused_;
+      } else {
+        kept[i].key = items[i];
+      }
+    }
+    entries_ = std::move(kept);
+    shared_ = shared;
+  }
+  void finish() { finished_ = true; }
+
+  // The kept piece `slot` of item i, empty when there is none yet; null for an item the keys
+  // did not name.
+  std::optional<Kept>* slot(std::size_t i, std::size_t slot) {
+    return i < entries_.size() ? &entries_[i].pieces[slot] : nullptr;
+  }
+  // Keeps a piece just written, under a new serial number.
+  Kept& keep(std::optional<Kept>& slot, Text text) {
+    slot = Kept{std::move(text), ++serial_};
+    return *slot;
+  }
+  // Notes where a piece stands in the answer.
+  void place(std::size_t start, std::size_t size, std::uint64_t serial) {
+    spans_.push_back({start, size, serial});
+  }
+
+  const std::vector<PieceSpan>& spans() const { return spans_; }
+  // How many items' pieces were copied in the last answer (for tests and benchmarks).
+  std::size_t reused() const { return reused_; }
+
+ private:
+  struct Entry {
+    std::string key;
+    std::array<std::optional<Kept>, Slots> pieces;
+  };
+  std::string shared_;
+  std::vector<Entry> entries_;
+  std::vector<PieceSpan> spans_;
+  std::uint64_t serial_ = 0;
+  std::size_t reused_ = 0;
+  bool finished_ = false;
+};
+
+}  // namespace corvane

@@ -1,0 +1,160 @@
+// The editor's previews with the kept item blocks: over a run of edits, each answer is the one
+// a preview without them gives, byte for byte, and the blocks of untouched items are copied.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "lib/engine.hpp"
+#include "lib/record_json.hpp"
+#include "preview_test_support.hpp"
+#include "lib/preview_cache.hpp"
+
+namespace corvane {
+namespace {
+
+struct Call {
+  Doc doc;
+  std::string number = "QT-7";
+  std::string date = "2024-06-01";
+  std::string locale = "zh-CN";
+};
+
+PreviewParts preview(const Call& call, PreviewCache* cache,
+                     Documents documents = Documents::both, bool interactive = true) {
+  return preview_parts(to_json(call.doc), call.number, call.date, call.locale, interactive,
+                       documents, cache);
+}
+
+// The cabinet fixture with more items: copies of its two, renamed, one with a risk and
+// points to confirm of its own, so that moves and the numbering of points are seen.
+Call start() {
+  auto doc = read_doc(testing::read_fixture("cabinet.json"));
+  EXPECT_TRUE(doc.ok()) << doc.error();
+  Call call{std::move(*doc)};
+  auto& items = call.doc.draft.items;
+  const Item cabinet = items[0], box = items[1];
+  for (int k = 0; k < 3; ++k) {
+    Item more = k % 2 ? box : cabinet;
+    more.name += " " + std::to_string(k);
+    more.quantity += k;
+    if (k == 2) more.confirm.clear();
+    items.push_back(std::move(more));
+  }
+  return call;
+}
+
+struct Edit {
+  const char* what;
+  std::function<void(Call&)> apply;
+  // How many items' blocks the kept preview copies (-1: not counted), and how many priced items.
+  int reused;
+  int priced;
+};
+
+TEST(BlockCache, AnswersOfARunOfEditsAreThoseOfAFreshPreview) {
+  const std::vector<Edit> edits = {
+      {"first preview", [](Call&) {}, 0, 0},
+      {"the same document again", [](Call&) {}, 5, 5},
+      {"quantity of one item", [](Call& c) { c.doc.draft.items[3].quantity = 7; }, 4, 4},
+      {"a part's material", [](Call& c) { c.doc.draft.items[0].sheet_parts[2].material = "SUS304"; }, 4, 4},
+      {"an item's name", [](Call& c) { c.doc.draft.items[1].name = "Box <b>&"; }, 4, 4},
+      {"a part's thickness", [](Call& c) { c.doc.draft.items[1].sheet_parts[0].thickness_mm = 2; }, 4, 4},
+      {"a hand price", [](Call& c) { c.doc.draft.items[2].price_excl_tax = 1234.5; }, 4, 4},
+      {"a point to confirm, renumbering the later items' points",
+       [](Call& c) { c.doc.draft.items[1].confirm.push_back("颜色？"); }, -1, 4},
+      {"the labour rate", [](Call& c) { c.doc.pricing.labor_rate = 75; }, 0, 0},
+      {"a material's price", [](Call& c) { c.doc.pricing.materials[0].price_per_kg = 19; }, 0, 0},
+      {"a margin out of range (every item failed)",
+       [](Call& c) { c.doc.pricing.gross_margin = 1.5; }, 0, 0},
+      {"the margin back", [](Call& c) { c.doc.pricing.gross_margin = 0.2; }, 0, 0},
+      {"the terms' lead time (shown in items without their own)",
+       [](Call& c) { c.doc.draft.terms.lead_time = "3 天"; }, 0, 5},
+      {"the locale (the set-by-hand text of engine-made lines)", [](Call& c) { c.locale = "en"; }, 0, 0},
+      {"an item added at the end", [](Call& c) { c.doc.draft.items.push_back(c.doc.draft.items[1]); }, 5, 5},
+      {"an item removed in the middle",
+       [](Call& c) { c.doc.draft.items.erase(c.doc.draft.items.begin() + 2); }, 2, 2},
+      {"two items swapped",
+       [](Call& c) { std::swap(c.doc.draft.items[0], c.doc.draft.items[1]); }, 3, 3},
+      {"the number and the date",
+       [](Call& c) {
+         c.number = "QT-8";
+         c.date = "2024-07-01";
+       }, 5, 5},
+      {"a customer's name (outside the items)",
+       [](Call& c) { c.doc.draft.customer.company = "Other & Co"; }, 5, 5},
+      {"every item removed", [](Call& c) { c.doc.draft.items.clear(); }, 0, 0},
+  };
+  PreviewCache cache;
+  Call call = start();
+  for (const Edit& edit : edits) {
+    SCOPED_TRACE(edit.what);
+    edit.apply(call);
+    const PreviewParts fresh = preview(call, nullptr);
+    const PreviewParts kept = preview(call, &cache);
+    EXPECT_EQ(kept.json.view(), fresh.json.view());
+    ASSERT_TRUE(kept.client_html && fresh.client_html && kept.internal_html && fresh.internal_html);
+    EXPECT_EQ(*kept.client_html, *fresh.client_html);
+    EXPECT_EQ(*kept.internal_html, *fresh.internal_html);
+    if (edit.reused >= 0) {
+      EXPECT_EQ(cache.client.reused(), static_cast<std::size_t>(edit.reused));
+      EXPECT_EQ(cache.internal.reused(), static_cast<std::size_t>(edit.reused));
+    }
+    EXPECT_EQ(cache.priced.reused(), static_cast<std::size_t>(edit.priced));
+  }
+}
+
+TEST(BlockCache, OneDocumentIsRenderedAsInBothAndTheOtherIsLeftOut) {
+  PreviewCache cache;
+  const Call call = start();
+  const PreviewParts both = preview(call, nullptr);
+  struct Case {
+    Documents documents;
+    bool client, internal;
+  };
+  for (const Case& c : {Case{Documents::client, true, false}, Case{Documents::internal, false, true},
+                        Case{Documents::both, true, true}}) {
+    const PreviewParts one = preview(call, &cache, c.documents);
+    EXPECT_EQ(one.json.view(), both.json.view());
+    EXPECT_EQ(one.client_html.has_value(), c.client);
+    EXPECT_EQ(one.internal_html.has_value(), c.internal);
+    if (c.client) EXPECT_EQ(*one.client_html, *both.client_html);
+    if (c.internal) EXPECT_EQ(*one.internal_html, *both.internal_html);
+  }
+  // The client document alone leaves the internal one's blocks as they were.
+  Call edited = call;
+  edited.doc.draft.items[0].quantity = 9;
+  preview(edited, &cache, Documents::client);
+  const PreviewParts internal = preview(edited, &cache, Documents::internal);
+  EXPECT_EQ(cache.internal.reused(), 4u);
+  EXPECT_EQ(*internal.internal_html, *preview(edited, nullptr).internal_html);
+}
+
+TEST(BlockCache, DocumentsThatAreNotInteractiveNeitherUseNorChangeTheBlocks) {
+  PreviewCache cache;
+  Call call = start();
+  preview(call, &cache);
+  call.doc.draft.items[0].quantity = 9;
+  const PreviewParts plain = preview(call, &cache, Documents::both, false);
+  EXPECT_EQ(*plain.internal_html,
+            *preview(call, nullptr, Documents::both, false).internal_html);
+  preview(call, &cache);
+  EXPECT_EQ(cache.internal.reused(), 4u);
+}
+
+TEST(BlockCache, AnUnreadableDocumentAnswersItsErrorAndTheNextPreviewIsWhole) {
+  PreviewCache cache;
+  const Call call = start();
+  preview(call, &cache);
+  const PreviewParts bad = preview_parts("{}", "QT-7", "2024-06-01", "zh-CN", true,
+                                         Documents::both, &cache);
+  EXPECT_FALSE(bad.client_html);
+  EXPECT_NE(bad.json.view().find("not a quotation"), std::string_view::npos);
+  const PreviewParts again = preview(call, &cache);
+  EXPECT_EQ(*again.internal_html, *preview(call, nullptr).internal_html);
+}
+
+}  // namespace
+}  // namespace corvane
