@@ -41,8 +41,9 @@ function open(doc: Doc = cabinet(), library: Material[] | null = null, saved: (q
   } satisfies SessionServices;
   const session = new EditorSession({ engine: quoteEngine, saved: docFromQuote(quote), number: quote.number, locale: 'en' }, services, 'QT-20250301-001-R2', '2025-03-01');
   let shown: Record<Sheet, string> = { client: '', internal: '' };
+  // Both sheets, as the surface has them once the hidden one is drawn after the edit's frame.
   const render = () => {
-    const preview = session.preview();
+    const preview = session.preview(undefined, 'both');
     for (const sheet of ['client', 'internal'] as const) {
       const html = (sheet === 'client' ? preview.client_html : preview.internal_html) ?? '';
       if (html !== shown[sheet]) mountShadowDocument(hosts[sheet], sanitizeHtml(html));
