@@ -1,7 +1,7 @@
 // One world for the roads: the local trial's backend stand-in (with its own worker) on the port
 // the built application talks to, a home folder of the program's own, and the real program
 // started by WebKitGTK's WebDriver in its window. The suite runs under a virtual display.
-import { spawn, type ChildProcess } from 'node:child_process';
+import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -68,10 +68,38 @@ function makeHome() {
   return { home, downloads, env };
 }
 
-/** WebKitGTK's WebDriver on a free port; the program it starts inherits its environment. */
-export async function startDriver(env: NodeJS.ProcessEnv): Promise<{ url: string; process: ChildProcess }> {
+/**
+ * What the window prints when WebKit's web process ended unexpectedly under its page (the page is
+ * then started again, which ends the WebDriver session). A page stopped for its memory use is told
+ * otherwise: that one may well be the page's own doing.
+ */
+const PAGE_CRASHED = "the window's page crashed";
+
+/**
+ * The kernel's reports of processes killed by a fault, as its log holds them (none where it
+ * cannot be read). They do not name the process, only the thread (a web process's threads go by
+ * names such as "WebCore: Worker" or "llvmpipe-3") and the library that faulted.
+ */
+function kernelFaultReports(): string[] {
+  const log = spawnSync('dmesg', { encoding: 'utf8' });
+  if (log.status !== 0) return [];
+  return log.stdout.split('\n').filter((line) => /segfault|general protection|trap/.test(line));
+}
+
+/**
+ * WebKitGTK's WebDriver on a free port; the program it starts inherits its environment. The
+ * error output of both is passed on as it comes, and each whole line of it is handed to `onLine`.
+ */
+export async function startDriver(env: NodeJS.ProcessEnv, onLine: (line: string) => void = () => undefined): Promise<{ url: string; process: ChildProcess }> {
   const port = await freePort();
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'inherit', 'inherit'] });
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'inherit', 'pipe'] });
+  let partial = '';
+  driver.stderr!.on('data', (chunk: Buffer) => {
+    process.stderr.write(chunk);
+    const lines = (partial + chunk.toString('utf8')).split('\n');
+    partial = lines.pop()!;
+    lines.forEach(onLine);
+  });
   const url = `http://127.0.0.1:${port}`;
   for (let tries = 0; tries < 100; tries++) {
     if (driver.exitCode !== null) throw new Error(`WebKitWebDriver ended with ${driver.exitCode}`);
@@ -114,6 +142,11 @@ export interface World {
   picture(name: string): Promise<string>;
   /** Whether the program has ended (closed its window and exited). */
   programEnded(): Promise<boolean>;
+  /**
+   * What told of crashes of WebKit's web process under the page since the last call: the window's
+   * notices, then the faults the kernel reported meanwhile. Empty when the window told of none.
+   */
+  takePageCrashes(): string[];
   /** Ends the program and starts it again over the same folders (and the same backend). */
   restart(): Promise<void>;
   close(): Promise<void>;
@@ -128,7 +161,12 @@ export async function startWorld(language: Language): Promise<World> {
   if (!trial.ok) throw new Error(trial.reason);
   trial.standin.seed('invitations', { code: INVITE, max_uses: 100, note: 'e2e' });
 
-  let driver = await startDriver(env);
+  const crashNotices: string[] = [];
+  let kernelSeen = new Set(kernelFaultReports());
+  const heard = (line: string) => {
+    if (line.includes(PAGE_CRASHED)) crashNotices.push(line);
+  };
+  let driver = await startDriver(env, heard);
   const open = async () => {
     const capabilities = new Capabilities({ 'webkitgtk:browserOptions': { binary: PROGRAM, args: ['--automation'] } });
     const session = await WebDriver.createSession(new Executor(new HttpClient(driver.url)), capabilities);
@@ -151,9 +189,16 @@ export async function startWorld(language: Language): Promise<World> {
     window: await open(),
     picture: (name) => world.window.screenshot(SCREENSHOTS, `${language}-${name}`),
     programEnded: async () => programsOf(driver.process).length === 0,
+    takePageCrashes: () => {
+      if (crashNotices.length === 0) return [];
+      const reports = kernelFaultReports();
+      const told = [...crashNotices.splice(0), ...reports.filter((line) => !kernelSeen.has(line)).map((line) => `kernel: ${line}`)];
+      kernelSeen = new Set(reports);
+      return told;
+    },
     restart: async () => {
       await end(world.window);
-      driver = await startDriver(env);
+      driver = await startDriver(env, heard);
       world.window = await open();
     },
     close: async () => {
