@@ -26,29 +26,40 @@ export function* quantities(): Generator<number> {
 }
 
 /**
- * Runs in the page, before the key that commits an edit: from that Enter to the frame after the
- * shown sheet changed, then a task after its paint, as `window.qeBench`. Self-contained, so that
- * either driver can send it to the page.
+ * Runs in the page, before the key that commits an edit: from that Enter to the first task after
+ * the frame that paints the shown sheet changed, as `window.qeBench`. The clock asks for its frame
+ * at the key, before the page does, so that its task after the paint is the first one queued: the
+ * page draws the hidden sheet in a task after that frame, after the paint the user waits for.
+ * Self-contained, so that either driver can send it to the page; it names no function of its own
+ * (the test runner's transform would wrap a named one in a helper the page does not have).
  */
 export function armEditClock(shown: string): void {
-  const hosts = [document.querySelector(`#qe-doc-${shown} .rk-shadow-doc > div`)!.shadowRoot!];
+  const host = document.querySelector(`#qe-doc-${shown} .rk-shadow-doc > div`)!.shadowRoot!;
   const w = window as unknown as { qeBench: Promise<number> };
   w.qeBench = new Promise((resolve) => {
-    let start = 0;
-    const left = new Set(hosts);
-    window.addEventListener('keydown', (event) => {
-      if (event.key === 'Enter') start = performance.now();
-    }, { capture: true, once: true });
-    for (const host of hosts) {
-      const observer = new MutationObserver(() => {
-        observer.disconnect();
-        left.delete(host);
-        // The frame that paints the new documents, then a task after its paint.
-        if (left.size === 0) requestAnimationFrame(() => setTimeout(() => resolve(performance.now() - start), 0));
-      });
-      // A new document is patched into the mounted one: any change inside counts.
-      observer.observe(host, { childList: true, subtree: true, characterData: true, attributes: true });
-    }
+    let changed = false;
+    // A new document is patched into the mounted one: any change inside counts.
+    const observer = new MutationObserver(() => {
+      observer.disconnect();
+      changed = true;
+    });
+    observer.observe(host, { childList: true, subtree: true, characterData: true, attributes: true });
+    const clock = {
+      start: 0,
+      handleEvent(event: KeyboardEvent) {
+        if (event.key !== 'Enter') return;
+        window.removeEventListener('keydown', clock, true);
+        clock.start = performance.now();
+        clock.frame();
+      },
+      frame() {
+        requestAnimationFrame(() => {
+          if (changed) setTimeout(() => resolve(performance.now() - clock.start), 0);
+          else clock.frame();
+        });
+      },
+    };
+    window.addEventListener('keydown', clock, true);
   });
 }
 
