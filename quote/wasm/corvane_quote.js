@@ -183,23 +183,23 @@ function documentAt(at, size, blocksAt, count, which) {
   if (!count) return textAt(at, size);
   const kept = engine.blocks[which];
   const next = new Map();
-  const pieces = [];
+  const texts = [];
   let from = 0;
-  for (const { start, length, serial } of piecesAt(blocksAt, count)) {
-    if (start > from) pieces.push(textAt(at + from, start - from));
+  for (const { start, length, serial } of spansAt(blocksAt, count)) {
+    if (start > from) texts.push(textAt(at + from, start - from));
     const text = kept.get(serial) ?? textAt(at + start, length);
     next.set(serial, text);
-    pieces.push(text);
+    texts.push(text);
     from = start + length;
   }
-  if (size > from) pieces.push(textAt(at + from, size - from));
+  if (size > from) texts.push(textAt(at + from, size - from));
   engine.blocks[which] = next;
-  return pieces.join('');
+  return texts.join('');
 }
 
-// The groups of four words at `at` that say where the pieces of an answer stand: start, length
+// The groups of four words at `at` that say where the item texts of an answer stand: start, length
 // and serial number.
-function* piecesAt(at, count) {
+function* spansAt(at, count) {
   const words = new Uint32Array(engine.memory.buffer, at, 4 * count);
   for (let k = 0; k < 4 * count; k += 4) {
     yield { start: words[k], length: words[k + 1], serial: words[k + 2] + words[k + 3] * 4294967296 };
@@ -207,19 +207,19 @@ function* piecesAt(at, count) {
 }
 
 // The answer's JSON of `size` bytes at `at`, parsed. Its quote's draft items and lines (`count`
-// pieces at `pieces`, the items first) are parsed one by one, and one the last preview had
+// spans at `itemSpans`, the items first) are parsed one by one, and one the last preview had
 // already, under the same serial number, is the value parsed then: unchanged items are not
 // parsed again, and two answers share their values.
-function answerAt(at, size, pieces, count) {
+function answerAt(at, size, itemSpans, count) {
   if (!count) return JSON.parse(textAt(at, size));
   const kept = engine.values;
-  const spans = [...piecesAt(pieces, count)];
+  const spans = [...spansAt(itemSpans, count)];
   // Mostly new (the first preview, a change of pricing): one parse of the whole answer is
-  // quicker than one a piece, and its values are kept the same way.
+  // quicker than one an entry, and its values are kept the same way.
   if (spans.filter(({ serial }) => kept.has(serial)).length * 4 < count) {
     const result = JSON.parse(textAt(at, size));
     const values = [...result.quote.draft.items, ...result.quote.lines];
-    if (values.length !== count) throw new Error('corvane_quote: the answer does not match its pieces');
+    if (values.length !== count) throw new Error('corvane_quote: the answer does not match its item spans');
     engine.values = new Map(spans.map(({ serial }, k) => [serial, values[k]]));
     return result;
   }
@@ -239,7 +239,7 @@ function answerAt(at, size, pieces, count) {
   const items = result.quote.draft.items;
   const lines = result.quote.lines;
   if (items.length + lines.length !== count) {
-    throw new Error('corvane_quote: the answer does not match its pieces');
+    throw new Error('corvane_quote: the answer does not match its item spans');
   }
   values.forEach((value, k) => {
     if (k < items.length) items[k] = value;

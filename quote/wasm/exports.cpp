@@ -31,7 +31,7 @@ struct OwnedParts {
   corvane::PreviewParts parts;
   std::vector<std::uint32_t> client_blocks;
   std::vector<std::uint32_t> internal_blocks;
-  std::vector<std::uint32_t> json_pieces;
+  std::vector<std::uint32_t> json_spans;
 };
 
 // What the glue reads of a preview handed over in parts: the answer's head (its JSON, with
@@ -49,8 +49,8 @@ struct PartsHead {
   const std::uint32_t* client_blocks;
   std::uint32_t internal_block_count;
   const std::uint32_t* internal_blocks;
-  std::uint32_t json_piece_count;
-  const std::uint32_t* json_pieces;
+  std::uint32_t json_span_count;
+  const std::uint32_t* json_spans;
 };
 
 namespace {
@@ -148,7 +148,7 @@ PartsHead* cq_preview_parts(const char* doc, std::size_t doc_len, const char* nu
                                           parts.client_html ? parts.client_html->size() : 0,
                                           parts.internal_html ? parts.internal_html->size() : 0});
     if (longest > UINT32_MAX) return nullptr;
-    const auto words_of = [&](const std::vector<corvane::PieceSpan>& spans) {
+    const auto words_of = [&](const std::vector<corvane::TextSpan>& spans) {
       std::vector<std::uint32_t> words;
       words.reserve(4 * spans.size());
       for (const auto& span : spans) {
@@ -160,7 +160,7 @@ PartsHead* cq_preview_parts(const char* doc, std::size_t doc_len, const char* nu
     };
     owned->client_blocks = words_of(parts.client_blocks);
     owned->internal_blocks = words_of(parts.internal_blocks);
-    owned->json_pieces = words_of(parts.json_pieces);
+    owned->json_spans = words_of(parts.json_spans);
     auto* head = new PartsHead{};
     head->answer = {1u, size_of(parts.json.size()), parts.json.view().data()};
     if (parts.client_html) {
@@ -175,8 +175,8 @@ PartsHead* cq_preview_parts(const char* doc, std::size_t doc_len, const char* nu
     head->client_blocks = owned->client_blocks.data();
     head->internal_block_count = size_of(parts.internal_blocks.size());
     head->internal_blocks = owned->internal_blocks.data();
-    head->json_piece_count = size_of(parts.json_pieces.size());
-    head->json_pieces = owned->json_pieces.data();
+    head->json_span_count = size_of(parts.json_spans.size());
+    head->json_spans = owned->json_spans.data();
     head->parts = owned.release();
     return head;
   } catch (...) {

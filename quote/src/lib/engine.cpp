@@ -131,13 +131,13 @@ PreviewResult issues_of(const PricedQuote& priced) {
   return result;
 }
 
-using AnswerPieces = decltype(PreviewCache::answer);
+using AnswerTexts = decltype(PreviewCache::answer);
 
 // Writes the answer as write_json does, the draft's items and the quote's lines through the
-// pieces kept from the last answer: an unchanged item's entries are copied.
+// texts kept from the last answer: an unchanged item's entries are copied.
 struct AnswerWriter {
   json::Writer& w;
-  AnswerPieces& pieces;
+  AnswerTexts& kept_texts;
 
   template <class T>
   void operator()(std::string_view key, const T& value, Key rule = Key::plain) {
@@ -150,10 +150,10 @@ struct AnswerWriter {
       object(value);
     } else if constexpr (std::is_same_v<T, std::vector<Item>>) {
       w.key(key);
-      list(value, AnswerPiece::draft_item);
+      list(value, AnswerEntry::draft_item);
     } else if constexpr (std::is_same_v<T, std::vector<Line>>) {
       w.key(key);
-      list(value, AnswerPiece::line);
+      list(value, AnswerEntry::line);
     } else {
       detail::FieldWriter{w}(key, value, rule);
     }
@@ -167,10 +167,10 @@ struct AnswerWriter {
   }
 
   template <class T>
-  void list(const std::vector<T>& entries, AnswerPiece piece) {
+  void list(const std::vector<T>& entries, AnswerEntry entry) {
     w.begin_array();
     for (std::size_t i = 0; i < entries.size(); ++i) {
-      auto* kept = pieces.slot(i, static_cast<std::size_t>(piece));
+      auto* kept = kept_texts.slot(i, static_cast<std::size_t>(entry));
       if (!kept || !*kept) {
         json::Writer one;
         write_json(one, entries[i]);
@@ -178,10 +178,10 @@ struct AnswerWriter {
           w.raw_value(one.text());
           continue;
         }
-        pieces.keep(*kept, one.take());
+        kept_texts.keep(*kept, one.take());
       }
       const std::size_t start = w.raw_value((*kept)->text);
-      pieces.place(start, (*kept)->text.size(), (*kept)->serial);
+      kept_texts.place(start, (*kept)->text.size(), (*kept)->serial);
     }
     w.end_array();
   }
@@ -257,7 +257,7 @@ PreviewParts preview_parts(std::string_view doc, std::string_view number, std::s
     if (cache) {
       AnswerWriter{answer, cache->answer}.object(result);
       cache->answer.finish();
-      parts.json_pieces = cache->answer.spans();
+      parts.json_spans = cache->answer.spans();
       keep_priced(cache->priced, *result.quote);
     } else {
       write_json(answer, result);

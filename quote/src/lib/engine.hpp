@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "lib/date.hpp"
-#include "lib/kept_pieces.hpp"
+#include "lib/kept_item_texts.hpp"
 #include "lib/records.hpp"
 #include "lib/result.hpp"
 #include "lib/text_buffer.hpp"
@@ -58,15 +58,15 @@ enum class Documents { both, client, internal };
 // keeps its own for the next; the answer is the same byte for byte. Never fails either.
 // `client_blocks` and `internal_blocks` then say where each document's item blocks stand and
 // under which serial number they were written (a block copied from an earlier preview keeps
-// its number), and `json_pieces` the same of the quote's draft items, then of its lines, in
+// its number), and `json_spans` the same of the quote's draft items, then of its lines, in
 // `json`.
 struct PreviewParts {
   TextBuffer json;
   std::optional<std::string> client_html;
   std::optional<std::string> internal_html;
-  std::vector<PieceSpan> client_blocks;
-  std::vector<PieceSpan> internal_blocks;
-  std::vector<PieceSpan> json_pieces;
+  std::vector<TextSpan> client_blocks;
+  std::vector<TextSpan> internal_blocks;
+  std::vector<TextSpan> json_spans;
 };
 PreviewParts preview_parts(std::string_view doc, std::string_view number, std::string_view date,
                            std::string_view locale, bool interactive,

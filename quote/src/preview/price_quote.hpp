@@ -4,7 +4,7 @@
 
 #include <vector>
 
-#include "lib/kept_pieces.hpp"
+#include "lib/kept_item_texts.hpp"
 #include "lib/records.hpp"
 #include "preview/price_item.hpp"
 
@@ -29,7 +29,7 @@ struct PricedEntry {
   Item item;  // as given back, with its engine-made lines
   PricedItem priced;
 };
-using PricedItems = KeptPieces<PricedEntry, 1>;
+using PricedItems = KeptItemTexts<PricedEntry, 1>;
 PricedQuote price_quote(Quote started, PricedItems* kept = nullptr);
 void keep_priced(PricedItems& kept, Quote& quote);
 

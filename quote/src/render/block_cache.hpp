@@ -21,7 +21,7 @@
 #include <vector>
 
 #include "html.hpp"
-#include "lib/kept_pieces.hpp"
+#include "lib/kept_item_texts.hpp"
 #include "lib/records.hpp"
 
 namespace corvane::quote {
@@ -66,11 +66,11 @@ class BlockCache {
   }
 
   // Where each item block stands in the last render's document, and its serial number.
-  const std::vector<PieceSpan>& spans() const { return kept_.spans(); }
+  const std::vector<TextSpan>& spans() const { return kept_.spans(); }
   std::size_t reused() const { return kept_.reused(); }
 
  private:
-  KeptPieces<html::Fragment, static_cast<std::size_t>(Block::count)> kept_;
+  KeptItemTexts<html::Fragment, static_cast<std::size_t>(Block::count)> kept_;
   std::size_t last_size_ = 0;
 };
 

@@ -1,14 +1,13 @@
 #pragma once
-// The pieces of an answer that belong to one item (a document's item blocks, the item's entries
-// in the answer's JSON) as the last answer had them, so that the next answer copies those of
-// the items an edit left alone instead of writing them again. Each item has a key, everything
-// its pieces are made from; a piece is copied only under the same key, and only from an answer
-// that was written to its end (one cut short may have kept some of an item's pieces and not
-// the others).
+// What the last answer wrote for each item (a document's item blocks, the item's entries in the
+// answer's JSON), so that the next answer copies the texts of the items an edit left alone
+// instead of writing them again. Each item has a key, everything its texts are made from; a
+// text is copied only under the same key, and only from an answer that was written to its end
+// (one cut short may have kept some of an item's texts and not the others).
 //
-// Every piece written gets a serial number, which a copied piece keeps, and the answer lists
-// where each piece stands and its number: a reader that kept the last answer's pieces (the
-// module's glue keeps them decoded and parsed) can take them from there.
+// Every text written gets a serial number, which a copy keeps, and the answer lists where each
+// one stands and its number: a reader that kept the last answer's texts (the module's glue
+// keeps them decoded and parsed) can take them from there.
 
 #include <array>
 #include <cstddef>
@@ -20,21 +19,21 @@
 
 namespace corvane {
 
-struct PieceSpan {
+struct TextSpan {
   std::size_t start = 0, size = 0;
   std::uint64_t serial = 0;
 };
 
 template <class Text, std::size_t Slots>
-class KeptPieces {
+class KeptItemTexts {
  public:
   struct Kept {
     Text text;
     std::uint64_t serial;
   };
 
-  // Starts an answer under these keys: the pieces of items whose key is unchanged are kept to
-  // be copied, all others are forgotten.
+  // Starts an answer under these keys: the texts of items whose key is unchanged are kept to be
+  // copied, all others are forgotten.
   void begin(const std::string& shared, const std::vector<std::string>& items) {
     std::vector<Entry> kept(items.size());
     spans_.clear();
@@ -54,33 +53,33 @@ class KeptPieces {
   }
   void finish() { finished_ = true; }
 
-  // The kept piece `slot` of item i, empty when there is none yet; null for an item the keys
+  // The kept text `slot` of item i, empty when there is none yet; null for an item the keys
   // did not name.
   std::optional<Kept>* slot(std::size_t i, std::size_t slot) {
-    return i < entries_.size() ? &entries_[i].pieces[slot] : nullptr;
+    return i < entries_.size() ? &entries_[i].texts[slot] : nullptr;
   }
-  // Keeps a piece just written, under a new serial number.
+  // Keeps a text just written, under a new serial number.
   Kept& keep(std::optional<Kept>& slot, Text text) {
     slot = Kept{std::move(text), ++serial_};
     return *slot;
   }
-  // Notes where a piece stands in the answer.
+  // Notes where a text stands in the answer.
   void place(std::size_t start, std::size_t size, std::uint64_t serial) {
     spans_.push_back({start, size, serial});
   }
 
-  const std::vector<PieceSpan>& spans() const { return spans_; }
-  // How many items' pieces were copied in the last answer (for tests and benchmarks).
+  const std::vector<TextSpan>& spans() const { return spans_; }
+  // How many items' texts were copied in the last answer (for tests and benchmarks).
   std::size_t reused() const { return reused_; }
 
  private:
   struct Entry {
     std::string key;
-    std::array<std::optional<Kept>, Slots> pieces;
+    std::array<std::optional<Kept>, Slots> texts;
   };
   std::string shared_;
   std::vector<Entry> entries_;
-  std::vector<PieceSpan> spans_;
+  std::vector<TextSpan> spans_;
   std::uint64_t serial_ = 0;
   std::size_t reused_ = 0;
   bool finished_ = false;
