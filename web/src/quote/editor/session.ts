@@ -5,13 +5,13 @@
 import type { TFunction } from 'i18next';
 import { changedPaths } from '../changes';
 import { setPartMaterial } from '../documents';
-import { effectivePricing, previewQuotation, type QuoteEngine } from '../engine';
+import { effectivePricing, previewQuotation, type PreviewDocuments, type QuoteEngine } from '../engine';
 import { fieldKind, normaliseFieldValue, type FieldKind } from '../fields';
 import { detectPartsMaterial, docCustomMaterials, withPartsMaterial } from '../grades';
 import { DocHistory } from '../history';
 import { formatMoney } from '../money';
 import { appendRow, deepCopy, draftNotesPath, getPath, insertRowAfter, removeRows, segmentsOf, setPath, splitRowPath } from '../paths';
-import { cachedPreview } from '../preview';
+import { cachedPreview, type CachedPreview } from '../preview';
 import type { Doc, Item, Material, Pricing, PreviewIssue, PreviewResult } from '../records';
 import { gradeKey } from '../../org/pricingModel';
 import {
@@ -97,13 +97,7 @@ const PART_MATERIAL = /^draft\.items\.(0|[1-9]\d*)\.sheet_parts\.(0|[1-9]\d*)\.m
 const LINE_FIGURE = /^line\.(0|[1-9]\d*)\./;
 const LIBRARY_PRICE = /^pricing\.materials\.(0|[1-9]\d*)\.price_per_kg$/;
 
-/** Which documents an answer is asked for: one sheet's (the other may then come back null), or both. */
-export type Documents = Sheet | 'both';
-
-/** The editor's cache in front of the preview, asked for the documents it is to render. */
-type SheetCache = (engine: QuoteEngine, doc: Doc, number: string, date: string, locale: string, documents?: Documents) => PreviewResult;
-
-const usable = (result: PreviewResult, documents: Documents) =>
+const usable = (result: PreviewResult, documents: PreviewDocuments) =>
   Boolean((documents === 'internal' || result.client_html) && (documents === 'client' || result.internal_html));
 
 export class EditorSession {
@@ -112,7 +106,7 @@ export class EditorSession {
   readonly history: DocHistory;
   readonly locale: string;
   private readonly savedNumber: string;
-  private readonly cache: SheetCache = cachedPreview();
+  private readonly cache: CachedPreview = cachedPreview();
   private services: SessionServices;
 
   /** The revision's quotation number and the day, set by the screen on every render. */
@@ -178,7 +172,7 @@ export class EditorSession {
    * The engine's answer for a document. An edit is priced and painted on the shown sheet first:
    * unless both are asked for, the hidden sheet's document may be missing (null) until it is.
    */
-  preview(doc: Doc = this.current, documents: Documents = this.sheet): PreviewResult {
+  preview(doc: Doc = this.current, documents: PreviewDocuments = this.sheet): PreviewResult {
     return this.cache(this.engine, doc, this.number, this.date, this.locale, documents);
   }
 
