@@ -3,6 +3,7 @@ import react from '@vitejs/plugin-react';
 import { backendDefines } from './build-settings.ts';
 import { fontFaces } from './font-faces.ts';
 import { firstScreenPreloads } from './first-screen-preloads.ts';
+import { firstScreen } from './first-screen.ts';
 import { iconModules } from './icon-modules.ts';
 import { firstScreenTexts } from './src/app/firstScreenTexts.ts';
 import { STRINGS_ZH_CN } from './src/i18n/strings/zh-CN.ts';
@@ -16,7 +17,7 @@ const FIRST_SCREEN = { texts: firstScreenTexts(STRINGS_ZH_CN), families: ['Inter
 // document at /index.html, so root-absolute asset paths resolve the same in every route.
 export default defineConfig(({ mode }) => ({
   base: '/',
-  plugins: [fontFaces(FIRST_SCREEN), iconModules(), react(), requireEngineModule(), firstScreenPreloads()],
+  plugins: [fontFaces(FIRST_SCREEN), iconModules(), react(), requireEngineModule(), firstScreenPreloads(), firstScreen()],
   resolve: { alias: engineAliases },
   define: backendDefines({ ...loadEnv(mode, process.cwd(), 'VITE_'), ...pickEnv(process.env) }),
   // Workers are module workers, so that they can share chunks and import their WebAssembly glue;

@@ -17,10 +17,27 @@
   }
   root.setAttribute('data-ix-color-schema', scheme);
   root.setAttribute('data-corvane-scheme', scheme);
+  var locale = null;
   try {
-    var locale = localStorage.getItem('corvane-locale');
+    locale = localStorage.getItem('corvane-locale');
     if (locale) root.setAttribute('lang', locale);
   } catch (e) {
     // No storage: the shipped language stays.
+  }
+  // The document carries a copy of the sign-in page as the build drew it: in the default
+  // language, inside the desktop's frameless window. It is the first screen when that is what
+  // the application will show (src/app/firstScreen.ts takes it away once the page beneath it is
+  // drawn); a stored session opens the signed-in routes instead, as readStoredSession decides.
+  var signedIn = false;
+  try {
+    var session = JSON.parse(localStorage.getItem('corvane-auth') || 'null');
+    signedIn = !!(session && typeof session === 'object' && session.access_token && session.user);
+  } catch (e) {
+    signedIn = false;
+  }
+  var frameless = window.__CORVANE__ !== undefined && !/Mac OS X|Macintosh/.test(navigator.userAgent);
+  if (frameless && !signedIn && locale !== 'en') {
+    root.setAttribute('data-window-chrome', 'frameless');
+    root.setAttribute('data-first-screen', '');
   }
 })();

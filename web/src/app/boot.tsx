@@ -1,10 +1,3 @@
-import '../styles/kit.css';
-// The interface's type faces (their Latin, Greek, Cyrillic and Chinese subsets; the build
-// names them plainly and leaves the other subsets out, see font-faces.ts).
-import '@fontsource-variable/inter/wght.css';
-import '@fontsource-variable/noto-sans-sc/wght.css';
-import '@fontsource-variable/jetbrains-mono/wght.css';
-import '../styles/app.css';
 import { createRoot } from 'react-dom/client';
 import { followLanguage, translatorReady } from '../i18n/translator';
 import { applyWindowChrome, isDesktop } from '../platform/desktop';
@@ -14,6 +7,7 @@ import { patchSelects } from './patchSelects';
 import { Providers } from './Providers';
 import { AppRoot } from './AppRoot';
 import { confirmAfterGoodStart } from './startHealth';
+import { releaseFirstScreen } from './firstScreen';
 import { confirmWebUpdate } from '../updates/webUpdates';
 
 /**
@@ -30,10 +24,12 @@ export async function boot(): Promise<void> {
   applyTheme(readStoredTheme());
   followSystemScheme();
   patchSelects();
-  createRoot(document.getElementById('root')!).render(
+  const root = document.getElementById('root')!;
+  createRoot(root).render(
     <Providers>
       <AppRoot />
     </Providers>,
   );
+  void releaseFirstScreen(root);
   if (isDesktop) confirmAfterGoodStart(confirmWebUpdate);
 }

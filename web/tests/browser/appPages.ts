@@ -26,6 +26,8 @@ export interface OpenOptions {
   desktop?: FakeHostOptions | true;
   /** A script run in the page before any of its own. */
   initScript?: string;
+  /** Requests of these URLs (a glob) are refused, as if the files were not there. */
+  refused?: string;
 }
 
 export interface OpenPage {
@@ -40,7 +42,7 @@ export async function startApp() {
   const site = await serveDist();
   const browser = await launchChromium();
 
-  async function open({ storage = {}, hash = '', context: contextOptions = {}, desktop, initScript }: OpenOptions = {}): Promise<OpenPage> {
+  async function open({ storage = {}, hash = '', context: contextOptions = {}, desktop, initScript, refused }: OpenOptions = {}): Promise<OpenPage> {
     const context: BrowserContext = await browser.newContext(contextOptions);
     // No backend runs for these pages: on a shared machine something else may answer on the
     // built-in backend address, and its refusals would sign the stored sessions out.
@@ -56,6 +58,7 @@ export async function startApp() {
       await context.addInitScript(`(${installFakeHost.toString()})(window, ${JSON.stringify(options)});`);
     }
     if (initScript) await context.addInitScript(initScript);
+    if (refused) await context.route(refused, (route) => route.abort('connectionrefused'));
     const page = await context.newPage();
     const errors: string[] = [];
     page.on('pageerror', (error) => errors.push(error.message));

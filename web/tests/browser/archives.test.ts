@@ -21,7 +21,7 @@ async function openPage(): Promise<{ page: Page; violations: string[]; close: ()
   // the worker itself is held to it (no eval, WebAssembly only by 'wasm-unsafe-eval').
   await context.route(/\/assets\/.*\.js$/, async (route) => {
     const response = await route.fetch();
-    await route.fulfill({ response, headers: { ...response.headers(), 'content-security-policy': pagePolicy('worker') } });
+    await route.fulfill({ response, headers: { ...response.headers(), 'content-security-policy': pagePolicy() } });
   });
   const page = await context.newPage();
   const violations: string[] = [];

@@ -30,7 +30,7 @@ describe('the built application in chromium', () => {
     expect(await rootAttribute(page, 'data-corvane-scheme')).toBe('dark');
     expect(await rootAttribute(page, 'data-ix-color-schema')).toBe('dark');
     expect(await rootAttribute(page, 'data-window-chrome')).toBe('browser');
-    // The inline style of the page applies under the policy only through its nonce.
+    // The inline style of the page applies under the host's policy.
     expect(await page.evaluate(() => getComputedStyle(document.body).margin)).toBe('0px');
     expect(errors).toEqual([]);
     await close();

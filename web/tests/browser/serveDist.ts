@@ -16,8 +16,11 @@ const TYPES: Record<string, string> = {
 
 export const DIST = join(import.meta.dirname, '../../dist');
 
-/** The host's content-security policy for a page, with the page's style nonce. */
-export function pagePolicy(nonce: string): string {
+/**
+ * The host's content-security policy for a page. The host puts no nonce into style-src, which
+ * allows 'unsafe-inline': a browser that sees one there refuses every style attribute.
+ */
+export function pagePolicy(): string {
   return [
     "base-uri 'self'",
     "connect-src 'self' blob: http://127.0.0.1:54421 ws://127.0.0.1:54421",
@@ -28,7 +31,7 @@ export function pagePolicy(nonce: string): string {
     "img-src 'self' data: blob:",
     "object-src 'none'",
     "script-src 'self' 'wasm-unsafe-eval'",
-    `style-src 'self' 'unsafe-inline' 'nonce-${nonce}'`,
+    "style-src 'self' 'unsafe-inline'",
     "worker-src 'self' blob:",
   ].join('; ');
 }
@@ -47,14 +50,13 @@ export async function serveDist(dist: string = DIST): Promise<{ url: string; clo
     if (!file.endsWith('.html')) {
       // A worker runs under the policy its script arrives with (a page's own scripts ignore it):
       // scripts carry the page's policy here, so that workers are held to it as pages are.
-      const policy = file.endsWith('.js') ? { 'Content-Security-Policy': pagePolicy('') } : {};
+      const policy = file.endsWith('.js') ? { 'Content-Security-Policy': pagePolicy() } : {};
       response.writeHead(200, { 'Content-Type': type, ...policy });
       response.end(readFileSync(file));
       return;
     }
-    const nonce = randomBytes(16).toString('base64');
-    const page = readFileSync(file, 'utf8').replaceAll('__CORVANE_STYLE_NONCE__', nonce);
-    response.writeHead(200, { 'Content-Type': type, 'Content-Security-Policy': pagePolicy(nonce) });
+    const page = readFileSync(file, 'utf8').replaceAll('__CORVANE_STYLE_NONCE__', randomBytes(16).toString('base64'));
+    response.writeHead(200, { 'Content-Type': type, 'Content-Security-Policy': pagePolicy() });
     response.end(page);
   });
   await new Promise<void>((resolve) => server.listen(0, '127.0.0.1', resolve));
