@@ -33,8 +33,9 @@
 
   // The component's style as its author wrote it, where the sheets it adopted say the same:
   // the browser's own serialisation drops what it does not parse, which another engine may.
-  function shadowStyle(host, root) {
-    const adopted = root.adoptedStyleSheets.map(sheetText).join('\n');
+  // The kit's runtime adds its slot fallback's rules to some components' style.
+  function shadowStyle(host, shadowRoot) {
+    const adopted = shadowRoot.adoptedStyleSheets.map(sheetText).join('\n');
     const own = customElements.get(host.localName)?.style;
     if (typeof own === 'string') {
       for (const extra of ['', 'slot-fb{display:contents}slot-fb[hidden]{display:none}']) {
