@@ -39,10 +39,14 @@ describe('the built application in chromium', () => {
   test('the sign-in page comes without the backend client, the English table or the signed-in pages', async () => {
     const { page, errors, close } = await openPage({});
     await page.getByText('欢迎回来').waitFor();
-    const entry = await page.evaluate(() => document.querySelector<HTMLScriptElement>('script[type=module]')!.src);
-    const entrySource = await (await page.request.get(entry)).text();
-    expect(entrySource).not.toContain('GoTrueClient');
-    expect(entrySource).not.toContain('Welcome back');
+    // The entry and the chunks it starts the application with hold neither.
+    const scripts = await page.evaluate(() => performance.getEntriesByType('resource').map((entry) => entry.name).filter((url) => url.endsWith('.js')));
+    expect(scripts.some((url) => /\/boot-[^/]+\.js$/.test(url))).toBe(true);
+    for (const url of scripts) {
+      const source = await (await page.request.get(url)).text();
+      expect(source).not.toContain('GoTrueClient');
+      expect(source).not.toContain('Welcome back');
+    }
     // The backend client comes when the page signs in or up, the signed-in pages after that.
     await new Promise((done) => setTimeout(done, 500));
     expect((await scriptsOf(page)).filter((name) => /^(backendClient|en|SignedInRoutes|keySealing)-/.test(name))).toEqual([]);
