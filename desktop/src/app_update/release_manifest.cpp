@@ -77,7 +77,7 @@ std::optional<std::string> format_release_date(std::string_view text) {
     if (fraction.size() > 9) fraction.resize(9);  // nanoseconds
   }
   while (fraction.size() > 1 && fraction.back() == '0') fraction.pop_back();
-  if (fraction.empty() || fraction == "0") fraction = "0";
+  if (fraction.empty()) fraction.push_back('0');
   char sign = '+';
   int offset_hours = 0;
   int offset_minutes = 0;

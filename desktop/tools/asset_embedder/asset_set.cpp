@@ -59,7 +59,9 @@ AssetSet read_asset_set(const fs::path& root) {
     if (it->is_directory()) {
       set.inputs.push_back(it->path());
     } else if (it->is_regular_file()) {
-      files.emplace_back("/" + it->path().lexically_relative(root).generic_string(), it->path());
+      std::string key = it->path().lexically_relative(root).generic_string();
+      key.insert(key.begin(), '/');
+      files.emplace_back(std::move(key), it->path());
     }
   }
   if (error) throw std::runtime_error("cannot list " + root.string() + ": " + error.message());

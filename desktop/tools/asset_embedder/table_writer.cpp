@@ -40,7 +40,13 @@ void append_disps(std::string& out, const char* name,
   out += "constexpr Displacement ";
   out += name;
   out += "[] = {";
-  for (const auto& d : disps) out += "{" + std::to_string(d.d1) + "u, " + std::to_string(d.d2) + "u}, ";
+  for (const auto& d : disps) {
+    out += '{';
+    out += std::to_string(d.d1);
+    out += "u, ";
+    out += std::to_string(d.d2);
+    out += "u}, ";
+  }
   out += "};\n";
 }
 

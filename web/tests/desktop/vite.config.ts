@@ -1,7 +1,7 @@
 import { resolve } from 'node:path';
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
-import { harnessPage } from '../harnessPage';
+import { harnessPage } from '../harnessPage.ts';
 
 // Builds the guard page for the host's window tests into the folder named by
 // CORVANE_GUARD_PAGE_OUT (the desktop build's own folder).
