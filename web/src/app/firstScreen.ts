@@ -5,8 +5,8 @@
 // picture, inert: the application renders its own page beneath it, and the copy goes once that
 // page has drawn itself in full, so taking it away changes no pixel.
 
-export const FIRST_SCREEN_ID = 'cv-first-screen';
-export const FIRST_SCREEN_ATTRIBUTE = 'data-first-screen';
+const FIRST_SCREEN_ID = 'cv-first-screen';
+const FIRST_SCREEN_ATTRIBUTE = 'data-first-screen';
 
 /** The longest the copy stays, whatever the page beneath it does (it takes no input). */
 export const FIRST_SCREEN_LIMIT_MS = 5000;
@@ -23,7 +23,7 @@ export function dropFirstScreen(): void {
 }
 
 /** Whether `root` holds the sign-in page and every kit element in it has drawn itself. */
-export function signInPageDrawn(root: ParentNode): boolean {
+function signInPageDrawn(root: ParentNode): boolean {
   if (!root.querySelector('.rk-auth')) return false;
   // A kit element is marked hydrated once it and every kit element inside it have rendered.
   for (const element of root.querySelectorAll('*')) {
