@@ -68,6 +68,9 @@ void App::wire(platform::Window& window) {
   window.on_page_gone([this, &window](platform::PageGone why) {
     for (auto& handler : page_gone_handlers_) handler(*this, window, why);
   });
+  window.on_print_done([this, &window](const platform::PrintOutcome& outcome) {
+    for (auto& handler : print_done_handlers_) handler(*this, window, outcome);
+  });
 }
 
 Result<int> App::run() {
@@ -133,6 +136,11 @@ AppBuilder& AppBuilder::on_page_load(PageLoadHandler handler) {
 
 AppBuilder& AppBuilder::on_page_gone(PageGoneHandler handler) {
   app_->page_gone_handlers_.push_back(std::move(handler));
+  return *this;
+}
+
+AppBuilder& AppBuilder::on_print_done(PrintDoneHandler handler) {
+  app_->print_done_handlers_.push_back(std::move(handler));
   return *this;
 }
 

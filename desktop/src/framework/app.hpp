@@ -35,6 +35,7 @@ using SetupHook = std::function<Result<void>(App&)>;
 using WindowEventHandler = std::function<void(App&, platform::Window&, WindowEvent&)>;
 using PageLoadHandler = std::function<void(App&, platform::Window&, const platform::PageLoadEvent&)>;
 using PageGoneHandler = std::function<void(App&, platform::Window&, platform::PageGone)>;
+using PrintDoneHandler = std::function<void(App&, platform::Window&, const platform::PrintOutcome&)>;
 
 // Where a window's web view keeps its website data; absent: the application's default folders.
 struct WebViewData {
@@ -85,6 +86,7 @@ class App {
   std::vector<WindowEventHandler> window_event_handlers_;
   std::vector<PageLoadHandler> page_load_handlers_;
   std::vector<PageGoneHandler> page_gone_handlers_;
+  std::vector<PrintDoneHandler> print_done_handlers_;
   std::vector<std::string> init_scripts_;
   std::shared_ptr<SchemeRouter> router_;
   std::unique_ptr<IpcBridge> ipc_;
@@ -105,6 +107,8 @@ class AppBuilder {
   AppBuilder& on_page_load(PageLoadHandler handler);
   // The process behind a window's page went away (a crash, a memory-limit kill).
   AppBuilder& on_page_gone(PageGoneHandler handler);
+  // A print a page started failed, or wrote the file it was offered.
+  AppBuilder& on_print_done(PrintDoneHandler handler);
   // The dispatcher of the program's own commands, asked before the plugins' commands.
   AppBuilder& invoke_handler(InvokeHandler handler);
 

@@ -156,10 +156,29 @@ constexpr std::string_view kScript = R"JS((function () {
     }
     return true;
   }
+  // The move starts once the pointer moves with the button held, not at the press: a move the
+  // window manager runs takes the pointer, and the second press of a double click would never
+  // reach the page.
+  const DRAG_SLOP = 3;
+  let press = null;
   window.addEventListener('mousedown', (e) => {
+    press = null;
     if (e.button !== 0 || !movesWindow(e)) return;
     e.preventDefault();
-    invoke(e.detail === 2 ? 'window.toggle_maximize' : 'window.start_dragging', {}).catch((err) => console.error(err));
+    if (e.detail < 2) press = { x: e.screenX, y: e.screenY };
+  });
+  window.addEventListener('mousemove', (e) => {
+    if (!press) return;
+    if ((e.buttons & 1) === 0) { press = null; return; }
+    if (Math.abs(e.screenX - press.x) < DRAG_SLOP && Math.abs(e.screenY - press.y) < DRAG_SLOP) return;
+    press = null;
+    invoke('window.start_dragging', {}).catch((err) => console.error(err));
+  });
+  window.addEventListener('mouseup', () => { press = null; });
+  window.addEventListener('dblclick', (e) => {
+    if (e.button !== 0 || !movesWindow(e)) return;
+    press = null;
+    invoke('window.toggle_maximize', {}).catch((err) => console.error(err));
   });
 
   // Files dropped where no handler takes them must not replace the page.

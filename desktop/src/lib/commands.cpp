@@ -44,7 +44,21 @@ std::optional<std::string> print_file_name(std::string_view name) {
   auto cut = name.find_last_of("/\\");
   std::string base(cut == std::string_view::npos ? name : name.substr(cut + 1));
   std::erase_if(base, [](unsigned char c) { return c < 0x20 || c == 0x7f; });
-  while (!base.empty() && (base.back() == ' ' || base.back() == '.')) base.pop_back();
+  // The stem and its ".pdf" apart, so that neither trimming nor cutting leaves "x..pdf".
+  constexpr std::string_view kPdf = ".pdf";
+  std::string extension(kPdf);
+  if (base.size() >= kPdf.size()) {
+    std::string tail = base.substr(base.size() - kPdf.size());
+    for (auto& c : tail) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (tail == kPdf) {
+      extension = base.substr(base.size() - kPdf.size());
+      base.resize(base.size() - kPdf.size());
+    }
+  }
+  const auto trim_end = [&base] {
+    while (!base.empty() && (base.back() == ' ' || base.back() == '.')) base.pop_back();
+  };
+  trim_end();
   while (!base.empty() && (base.front() == ' ' || base.front() == '.')) base.erase(base.begin());
   if (base.empty()) return std::nullopt;
   // A file name holds at most 255 bytes: cut a long one at a character's start, room left for ".pdf".
@@ -53,12 +67,9 @@ std::optional<std::string> print_file_name(std::string_view name) {
     std::size_t end = kMost;
     while (end > 0 && (static_cast<unsigned char>(base[end]) & 0xC0) == 0x80) --end;
     base.resize(end);
+    trim_end();
   }
-  constexpr std::string_view kPdf = ".pdf";
-  auto lower = base;
-  for (auto& c : lower) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-  if (!lower.ends_with(kPdf)) base += kPdf;
-  return base;
+  return base + extension;
 }
 
 namespace {
@@ -188,6 +199,12 @@ bool ShellCommands::handle(framework::App& app, IpcCall& call) {
   ctx.updates = app.state<WebUpdates>() ? updates_.get() : nullptr;
   ctx.runtime = &runtime_;
   ctx.print = [&app](platform::Window& window, const std::filesystem::path& file) -> Result<void> {
+    // GTK's file printer fails on a folder that is not there, and only after the dialog.
+    if (!file.empty()) {
+      std::error_code error;
+      std::filesystem::create_directories(file.parent_path(), error);
+      if (error) return fail("cannot create the download folder " + file.parent_path().string() + ": " + error.message());
+    }
     app.event_loop().post([&app, label = window.label(), file] {
       if (platform::Window* w = app.window(label)) {
         w->web_view().set_print_file(file);

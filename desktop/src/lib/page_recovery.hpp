@@ -4,6 +4,7 @@
 // address from which it tells the user, and a page that keeps dying is not restarted in a loop.
 
 #include <chrono>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -30,6 +31,8 @@ class PageRecovery {
  public:
   using TimePoint = std::chrono::steady_clock::time_point;
   Restart on_page_gone(TimePoint now);
+  // The user brought the page back by hand: the next death counts as the first.
+  void forget() { *this = PageRecovery(); }
 
  private:
   std::optional<TimePoint> last_;
@@ -39,8 +42,13 @@ class PageRecovery {
 // `uri` with the restarted mark as its query, its fragment (the page's route) kept.
 std::string restarted_uri(std::string_view uri);
 
+// What the window says, drawn by the host, when the page is not started again: in Chinese when
+// the system's language is, else in English (the page's own language died with it).
+platform::Notice page_stopped_notice(bool chinese, std::function<void()> restart, std::function<void()> quit);
+
 // For the main window: resets the close guard (the input it guarded died with the page) and
-// brings the page back as `recovery` decides.
+// brings the page back as `recovery` decides. When it is not started again, the window shows
+// the host's own notice, whose Restart loads the start page and whose Quit ends the program.
 void handle_page_gone(framework::App& app, platform::Window& window, platform::PageGone why, PageRecovery& recovery);
 
 }  // namespace corvane

@@ -8,6 +8,7 @@
 #include "lib/automation.hpp"
 #include "lib/main_window.hpp"
 #include "lib/page_recovery.hpp"
+#include "lib/print_events.hpp"
 #include "lib/preamble.hpp"
 #include "platform/gtk/gtk_platform.hpp"
 #include "lib/commands.hpp"
@@ -60,7 +61,8 @@ void assemble(framework::AppBuilder& builder, const Folders& folders, std::share
       .on_page_gone([recovery = std::make_shared<PageRecovery>()](framework::App& app, platform::Window& window,
                                                                   platform::PageGone why) {
         handle_page_gone(app, window, why, *recovery);
-      });
+      })
+      .on_print_done(handle_print_done);
 }
 
 int run_startup(const Startup& startup) {

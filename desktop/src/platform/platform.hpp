@@ -161,6 +161,14 @@ struct WindowState {
 // a page again.
 enum class PageGone { crashed, memory_limit, ended };
 
+// How a print the page started ended: failed, with the system's text; or done, and then, when
+// the dialog's file printer wrote the file offered with set_print_file, that file. A print the
+// user cancelled, or sent to a printer, ends with neither.
+struct PrintOutcome {
+  std::optional<std::string> error;
+  std::optional<std::filesystem::path> written;
+};
+
 struct PageLoadEvent {
   enum class Phase { Started, Finished };
   Phase phase = Phase::Started;
@@ -177,9 +185,22 @@ class WebView {
   virtual void evaluate(const std::string& script) = 0;
   // The system's print dialog for the current page.
   virtual void print() = 0;
-  // The file the print dialog's "Print to File" offers when this page prints next (empty:
-  // the dialog's own default).
+  // The file the print dialog's "Print to File", preselected, offers when this page prints next
+  // (empty: the dialog's own default printer and file).
   virtual void set_print_file(const std::filesystem::path& file) = 0;
+};
+
+// What the host itself says in a window whose page cannot (its process is gone for good): a
+// message with buttons, drawn by the toolkit in place of the page.
+struct NoticeAction {
+  std::string label;
+  std::function<void()> run;  // on the event loop's thread; the notice stays until hidden
+};
+
+struct Notice {
+  std::string title;
+  std::string text;
+  std::vector<NoticeAction> actions;  // the first is the default (Enter)
 };
 
 class Window {
@@ -203,6 +224,11 @@ class Window {
   // region or on its edge).
   virtual void start_drag() = 0;
   virtual void start_resize(ResizeEdge edge) = 0;
+  // Shows `notice` over the whole window in place of the page, focused, until hide_notice();
+  // showing another replaces it.
+  virtual void show_notice(const Notice& notice) = 0;
+  virtual void hide_notice() = 0;
+  virtual bool notice_shown() const = 0;
 
   // One handler each; setting again replaces. All run on the event loop's thread.
   // Close request (system button, Alt+F4, request_close): answer false to keep the window open.
@@ -210,6 +236,7 @@ class Window {
   virtual void on_state_changed(std::function<void(const WindowState&)> handler) = 0;
   virtual void on_page_load(std::function<void(const PageLoadEvent&)> handler) = 0;
   virtual void on_page_gone(std::function<void(PageGone)> handler) = 0;
+  virtual void on_print_done(std::function<void(const PrintOutcome&)> handler) = 0;
   // The window is gone; the Window object is deleted right after the handler returns.
   virtual void on_destroyed(std::function<void()> handler) = 0;
 };

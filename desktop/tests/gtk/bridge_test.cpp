@@ -447,6 +447,80 @@ TEST(Bridge, ExportPdfFiresThePrintSignalOnceAndWritesNoFile) {
   EXPECT_FALSE(fs::exists(target));
 }
 
+// The print that follows export_pdf, carried out without its dialog from the settings the
+// dialog would start with, as GTK's file printer does after the user's OK.
+TEST(Bridge, ExportPdfOffersThePdfInAFreshDownloadFolderAndTellsThePageWhatBecameOfIt) {
+  struct Case {
+    const char* name;
+    bool writable;  // the printer's output place can be written
+    const char* event;
+  };
+  const Case cases[] = {
+      {"written", true, "corvane://file-written"},
+      {"failed", false, "corvane://print-failed"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const fs::path downloads = test_home() / "Downloads";
+    fs::remove_all(downloads);  // a Downloads folder that was deleted
+    Harness h;
+    h.pages->scripts[""] = std::string(R"(
+C.listen('corvane://file-written', (e) => report({ event: e.event, payload: e.payload }));
+C.listen('corvane://print-failed', (e) => report({ event: e.event, payload: e.payload }));
+const answer = await attempt(() => C.invoke('export_pdf', { path: null, name: 'cut list..pdf' }));
+if (!answer.ok) report({ answer });
+)");
+    struct Seen {
+      bool folder = false;
+      std::string printer;
+      std::string uri;
+      bool writable = true;
+    } seen;
+    seen.writable = c.writable;
+    Json out;
+    auto& app = h.build();
+    h.pages->on_report = [&](const Json& r) {
+      out = r;
+      app.event_loop().exit(0);
+    };
+    h.after_setup = [&] {
+      g_signal_connect(h.native_view("main"), "print",
+                       G_CALLBACK(+[](WebKitWebView*, WebKitPrintOperation* operation, gpointer data) -> gboolean {
+                         auto* seen = static_cast<Seen*>(data);
+                         seen->folder = fs::is_directory(test_home() / "Downloads");
+                         GtkPrintSettings* settings = webkit_print_operation_get_print_settings(operation);
+                         seen->printer = gtk_print_settings_get_printer(settings) ?: "";
+                         seen->uri = gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_URI) ?: "";
+                         if (!seen->writable) {
+                           GtkPrintSettings* elsewhere = gtk_print_settings_copy(settings);
+                           gtk_print_settings_set(elsewhere, GTK_PRINT_SETTINGS_OUTPUT_URI,
+                                                  "file:///proc/corvane-nowhere/x.pdf");
+                           webkit_print_operation_set_print_settings(operation, elsewhere);
+                           g_object_unref(elsewhere);
+                         }
+                         webkit_print_operation_print(operation);
+                         return TRUE;
+                       }),
+                       &seen);
+    };
+    ASSERT_EQ(h.run(), 0);
+    EXPECT_TRUE(seen.folder) << "the download folder is made before the dialog offers it";
+    EXPECT_EQ(seen.printer, platform::gtk::file_printer_name());
+    const fs::path pdf = downloads / "cut list.pdf";
+    gchar* expected_uri = g_filename_to_uri(pdf.c_str(), nullptr, nullptr);
+    EXPECT_EQ(seen.uri, expected_uri);
+    g_free(expected_uri);
+    ASSERT_EQ(out.value("event", ""), c.event) << out;
+    if (c.writable) {
+      EXPECT_EQ(out["payload"]["path"], pdf.string());
+      EXPECT_GT(fs::file_size(pdf), 0u);
+    } else {
+      EXPECT_FALSE(out["payload"].value("message", "").empty()) << out;
+      EXPECT_FALSE(fs::exists(pdf));
+    }
+  }
+}
+
 TEST(Bridge, HeldCloseRoundTripEndsTheLoopWithExitCodeZero) {
   Harness h;
   h.pages->scripts[""] = R"(
@@ -524,11 +598,27 @@ click(link('mailto:someone@example.invalid'), { ctrlKey: true });
 click(link('https://example.invalid/alt', '_blank'), { altKey: true });
 click(link('ftp://example.invalid/x', '_blank'));
 const bar = document.getElementById('bar');
-bar.dispatchEvent(new MouseEvent('mousedown', { button: 0, detail: 1, bubbles: true, cancelable: true }));
-bar.dispatchEvent(new MouseEvent('mousedown', { button: 0, detail: 2, bubbles: true, cancelable: true }));
+const mouse = (el, type, init) => el.dispatchEvent(new MouseEvent(type, Object.assign({ button: 0, bubbles: true, cancelable: true }, init)));
+// A press alone moves nothing; a move of a pixel or two with the button held neither.
+mouse(bar, 'mousedown', { detail: 1, screenX: 100, screenY: 10 });
+mouse(bar, 'mousemove', { buttons: 1, screenX: 102, screenY: 11 });
+mouse(bar, 'mouseup', { detail: 1 });
+mouse(bar, 'click', { detail: 1 });
+// The double click's second press and the double click itself: maximise, no move.
+mouse(bar, 'mousedown', { detail: 2, screenX: 100, screenY: 10 });
+mouse(bar, 'mousemove', { buttons: 1, screenX: 120, screenY: 10 });
+mouse(bar, 'mouseup', { detail: 2 });
+mouse(bar, 'dblclick', { detail: 2 });
+// A press that moves on: the window moves, once.
+mouse(bar, 'mousedown', { detail: 1, screenX: 100, screenY: 10 });
+mouse(bar, 'mousemove', { buttons: 1, screenX: 110, screenY: 10 });
+mouse(bar, 'mousemove', { buttons: 1, screenX: 120, screenY: 10 });
+mouse(bar, 'mouseup', { detail: 1 });
 const button = document.createElement('button');
 bar.appendChild(button);
-button.dispatchEvent(new MouseEvent('mousedown', { button: 0, detail: 1, bubbles: true, cancelable: true }));
+mouse(button, 'mousedown', { detail: 1, screenX: 100, screenY: 10 });
+mouse(button, 'mousemove', { buttons: 1, screenX: 120, screenY: 10 });
+mouse(button, 'dblclick', { detail: 2 });
 let dropKept = null;
 try {
   const data = new DataTransfer();
@@ -559,7 +649,7 @@ report({ resized });
   ASSERT_EQ(h.run(), 0);
   EXPECT_EQ(asked, (std::vector<std::string>{"opener.open_url https://example.invalid/new",
                                              "opener.open_url mailto:someone@example.invalid",
-                                             "window.start_dragging", "window.toggle_maximize"}));
+                                             "window.toggle_maximize", "window.start_dragging"}));
   EXPECT_EQ(first["dropKept"], true) << first;
   EXPECT_EQ(second["resized"]["width"], 700) << second;
   EXPECT_EQ(second["resized"]["maximized"], false);
@@ -604,8 +694,9 @@ await sleep(300);
 let chosen = 0;
 document.getElementById('lang-en').addEventListener('click', () => { chosen += 1; });
 const press = (el) => {
-  const init = { button: 0, detail: 1, bubbles: true, cancelable: true, composed: true };
+  const init = { button: 0, detail: 1, bubbles: true, cancelable: true, composed: true, screenX: 100, screenY: 10 };
   el.dispatchEvent(new MouseEvent('mousedown', init));
+  el.dispatchEvent(new MouseEvent('mousemove', Object.assign({}, init, { buttons: 1, screenX: 120 })));
   el.dispatchEvent(new MouseEvent('mouseup', init));
   el.dispatchEvent(new MouseEvent('click', init));
 };

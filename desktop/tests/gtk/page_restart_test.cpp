@@ -6,6 +6,7 @@
 #include <nlohmann/json.hpp>
 
 #include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -105,4 +106,122 @@ TEST(PageRestart, AnEndedWebProcessBringsThePageBackWithTheNotice) {
   EXPECT_EQ(seen[2]["search"], "");
   // The close guard forgot the input of the page that died, though nothing was loaded after.
   EXPECT_FALSE(guard_after_third);
+}
+
+namespace {
+
+// Ends the page's web process three times, each once the page runs scripts again, so that the
+// window gives up on it; then calls `after_notice` on every tick until it answers true.
+void end_the_page_three_times(framework::App& app, std::shared_ptr<bool> live,
+                              std::function<bool(platform::gtk::GtkAppWindow&)> after_notice) {
+  auto deaths = std::make_shared<int>(0);
+  corvane::testing::give_up_after(app, live, 90s);
+  corvane::testing::poll(app, live, [&app, deaths, after_notice] {
+    auto* window = static_cast<platform::gtk::GtkAppWindow*>(app.window("main"));
+    if (!window) return false;
+    if (*deaths == 3) return after_notice(*window);
+    const std::string mark = "up:" + std::to_string(*deaths);
+    if (window->title() != mark) {
+      window->web_view().evaluate("document.title = '" + mark + "';");
+      return false;
+    }
+    ++*deaths;
+    webkit_web_view_terminate_web_process(window->native_view());
+    return false;
+  });
+}
+
+GtkWidget* find_button(GtkWidget* widget, const std::string& label) {
+  if (GTK_IS_BUTTON(widget)) {
+    const char* text = gtk_button_get_label(GTK_BUTTON(widget));
+    if (text && label == text) return widget;
+  }
+  if (!GTK_IS_CONTAINER(widget)) return nullptr;
+  GList* children = gtk_container_get_children(GTK_CONTAINER(widget));
+  GtkWidget* found = nullptr;
+  for (GList* at = children; at && !found; at = at->next) found = find_button(GTK_WIDGET(at->data), label);
+  g_list_free(children);
+  return found;
+}
+
+}  // namespace
+
+TEST(PageRestart, GivenUpTheWindowSaysSoItselfAndRestartBringsThePageBack) {
+  corvane::testing::PageApp program("restart-notice");
+  ASSERT_NE(program.app(), nullptr);
+  framework::App& app = *program.app();
+  auto live = std::make_shared<bool>(true);
+  bool notice_seen = false;
+  bool focused = false;
+  bool restarted = false;
+  end_the_page_three_times(app, live, [&](platform::gtk::GtkAppWindow& window) {
+    if (!restarted) {
+      GtkWidget* notice = window.notice_widget();
+      if (!notice) return false;
+      notice_seen = true;
+      GtkWidget* restart = find_button(notice, "Restart");
+      if (!restart) {
+        app.event_loop().exit(4);
+        return true;
+      }
+      focused = gtk_widget_has_focus(restart);
+      gtk_button_clicked(GTK_BUTTON(restart));
+      restarted = true;
+      return false;
+    }
+    // The page is back: its scripts run again, and the notice is gone.
+    if (window.title() != "up:again") {
+      window.web_view().evaluate("document.title = 'up:again';");
+      return false;
+    }
+    app.event_loop().exit(window.notice_widget() == nullptr ? 0 : 5);
+    return true;
+  });
+  auto code = app.run();
+  *live = false;
+  ASSERT_TRUE(code.ok()) << code.error();
+  EXPECT_TRUE(notice_seen);
+  EXPECT_TRUE(focused) << "the keyboard reaches the notice's default button";
+  EXPECT_EQ(*code, 0) << "4: no Restart button, 5: the notice stayed, 99: the page never came back";
+}
+
+TEST(PageRestart, GivenUpTheProgramEndsWellByQuitOrByTheWindowsClose) {
+  struct Case {
+    const char* name;
+    bool by_button;
+  };
+  for (const Case c : {Case{"the notice's Quit", true}, Case{"the window manager's close", false}}) {
+    SCOPED_TRACE(c.name);
+    corvane::testing::PageApp program(std::string("restart-quit-") + (c.by_button ? "button" : "close"));
+    ASSERT_NE(program.app(), nullptr);
+    framework::App& app = *program.app();
+    // Unsaved input that died with the page holds no close.
+    app.state<Unsaved>()->set_unsaved(true);
+    auto live = std::make_shared<bool>(true);
+    bool asked = false;
+    end_the_page_three_times(app, live, [&](platform::gtk::GtkAppWindow& window) {
+      if (asked) return false;  // waiting for the loop to end
+      if (!window.notice_widget()) return false;
+      asked = true;
+      if (c.by_button) {
+        if (GtkWidget* quit = find_button(window.notice_widget(), "Quit")) gtk_button_clicked(GTK_BUTTON(quit));
+      } else {
+        // What the window manager sends for its close button or Alt+F4.
+        GdkEvent* close = gdk_event_new(GDK_DELETE);
+        close->any.window = GDK_WINDOW(g_object_ref(gtk_widget_get_window(GTK_WIDGET(window.native()))));
+        gtk_main_do_event(close);
+        gdk_event_free(close);
+      }
+      // Still running a while later: it did not end.
+      app.event_loop().post_after(10s, [live, &app] {
+        if (*live) app.event_loop().exit(6);
+      });
+      return true;
+    });
+    auto code = app.run();
+    *live = false;
+    ASSERT_TRUE(code.ok()) << code.error();
+    EXPECT_TRUE(asked);
+    EXPECT_EQ(*code, 0) << "6: the program did not end";
+  }
 }

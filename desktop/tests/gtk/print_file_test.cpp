@@ -1,9 +1,10 @@
-// The print dialog's "Print to File" starts at the file the program offers: in the Downloads
-// folder under the document's name, not output.pdf in the working folder.
+// The print dialog starts on its "Print to File", at the file the program offers: in the
+// Downloads folder under the document's name, not output.pdf in the working folder.
 #include <gtest/gtest.h>
 
 #include "platform/gtk/gtk_internal.hpp"
 
+using corvane::platform::gtk::file_printer_name;
 using corvane::platform::gtk::set_print_output;
 
 TEST(PrintToFile, TheOperationsSettingsNameTheOfferedFile) {
@@ -19,6 +20,7 @@ TEST(PrintToFile, TheOperationsSettingsNameTheOfferedFile) {
   EXPECT_STREQ(gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_DIR), "/home/u/Downloads");
   EXPECT_STREQ(gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_BASENAME), "报价单 R1");
   EXPECT_STREQ(gtk_print_settings_get(settings, GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT), "pdf");
+  EXPECT_EQ(gtk_print_settings_get_printer(settings), file_printer_name());
 
   // Settings the operation had already (the user's last choices) are kept beside them.
   GtkPrintSettings* earlier = gtk_print_settings_new();

@@ -8,10 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <nlohmann/json.hpp>
+#include <set>
 #include <sstream>
 
 #include "sandbox.hpp"
@@ -152,6 +156,53 @@ TEST_F(InstalledPackage, ItsLibrariesAreThoseItDependsOn) {
   for (const char* library : {"libwebkit2gtk-4.1-0 ", "libgtk-3-0 ", "libsoup-3.0-0 ", "libsodium23 ", "libc6 "}) {
     EXPECT_NE(depends.output.find(library), std::string::npos) << library << " missing from " << depends.output;
   }
+}
+
+// The copyright file names every third-party component the package embeds, and carries its
+// licence text: each npm package the web build put into the program (its list beside web/dist)
+// and each native component whose code is compiled in.
+TEST_F(InstalledPackage, ItsCopyrightNamesEveryEmbeddedComponentWithItsLicence) {
+  const std::string copyright = read_file(root() / "usr/share/doc/corvane/copyright");
+  ASSERT_FALSE(copyright.empty());
+  const fs::path repo = CORVANE_REPO_DIR;
+  const auto list = nlohmann::json::parse(read_file(repo / "web/dist/.corvane-third-party.json"), nullptr, false);
+  ASSERT_TRUE(list.is_object() && list["packages"].is_array()) << "no list beside web/dist";
+  // The libraries the program is built on must be among them, so that an empty or shrunken list fails too.
+  std::set<std::string> names;
+  for (const auto& folder : list["packages"]) {
+    const fs::path dir = repo / "web" / folder.get<std::string>();
+    const auto meta = nlohmann::json::parse(read_file(dir / "package.json"), nullptr, false);
+    ASSERT_TRUE(meta.is_object()) << dir;
+    const std::string name = meta["name"];
+    names.insert(name);
+    EXPECT_NE(copyright.find("\n - " + name + " " + meta.value("version", "") + ":"), std::string::npos) << name;
+    bool licence_found = false;
+    for (const auto& entry : fs::directory_iterator(dir)) {
+      std::string file = entry.path().filename().string();
+      for (auto& c : file) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+      if (!(file.starts_with("license") || file.starts_with("licence") || file.starts_with("copying"))) continue;
+      std::string text = read_file(entry.path());
+      std::erase(text, '\r');
+      const std::string start = text.substr(0, std::min<std::size_t>(text.find_first_not_of(" \n") + 120, text.size()));
+      licence_found = licence_found || copyright.find(start.substr(start.find_first_not_of(" \n"))) != std::string::npos;
+    }
+    EXPECT_TRUE(licence_found) << "no licence text of " << name;
+  }
+  for (const char* expected : {"react", "react-dom", "three", "@siemens/ix", "occt-import-js", "dxf-viewer", "i18next",
+                               "@supabase/supabase-js", "fflate", "libarchive.js", "@fontsource-variable/inter",
+                               "@fontsource/noto-sans-sc", "@fontsource-variable/jetbrains-mono"})
+    EXPECT_TRUE(names.contains(expected)) << expected << " is not among the web build's packages";
+
+  std::ifstream native(repo / "desktop/config/native-components.txt");
+  int embedded = 0;
+  for (std::string line; std::getline(native, line);) {
+    std::istringstream fields(line.substr(0, line.find('#')));
+    std::string kind, deb;
+    if (!(fields >> kind >> deb) || kind != "embedded") continue;
+    ++embedded;
+    EXPECT_NE(copyright.find("\n - " + deb + " "), std::string::npos) << deb;
+  }
+  EXPECT_GE(embedded, 2);  // nlohmann's JSON, the engine's WebAssembly runtime
 }
 
 TEST_F(InstalledPackage, StartsToItsWindowAndEndsWhenItCloses) {

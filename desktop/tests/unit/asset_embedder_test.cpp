@@ -129,6 +129,18 @@ TEST_F(AssetEmbedderRun, TakesTheFirstFolderThereIsAndNamesAllItReadForTheBuild)
     EXPECT_NE(depfile.find(root_.string() + input), std::string::npos) << input << " in " << depfile;
 }
 
+TEST_F(AssetEmbedderRun, LeavesHiddenFilesAndFoldersOut) {
+  // The web build keeps the digest of its inputs in a hidden file beside the application.
+  write("app/.corvane-build-inputs", "digest");
+  fs::create_directories(root_ / "app/.cache");
+  write("app/.cache/x.js", "x()");
+  ASSERT_EQ(run({"app"}), 0);
+  const std::string source = read("out.cpp");
+  EXPECT_NE(source.find("\"/assets/a.js\""), std::string::npos);
+  EXPECT_EQ(source.find(".corvane-build-inputs"), std::string::npos);
+  EXPECT_EQ(source.find("/.cache"), std::string::npos);
+}
+
 TEST_F(AssetEmbedderRun, RewritesTheSourceOnlyWhenItChanges) {
   ASSERT_EQ(run({"app"}), 0);
   const auto old_time = fs::file_time_type::clock::now() - std::chrono::hours(1);

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <condition_variable>
 #include <future>
 
@@ -174,11 +175,28 @@ TEST(CommandDispatch, ExportPdfOffersTheDocumentsNameInDownloads) {
     ASSERT_TRUE(answer.value.ok()) << c.name.dump();
     EXPECT_EQ(offered, std::filesystem::path(c.file)) << c.name.dump();
   }
-  // A long name is cut whole characters short of the limit of a file name.
-  auto long_name = print_file_name(std::string(300, 'x') + "\u677f");
-  ASSERT_TRUE(long_name);
-  EXPECT_LE(long_name->size(), 255u);
-  EXPECT_TRUE(long_name->ends_with(".pdf"));
+  // A long name is cut whole characters short of the limit of a file name, and a cut that
+  // ends on dots or spaces loses them: never "x..pdf".
+  struct Long {
+    std::string name;
+  };
+  const Long longs[] = {
+      {std::string(300, 'x') + "\u677f"},
+      {std::string(239, 'x') + ". . .tail"},
+      {std::string(239, 'x') + "..pdf"},
+      {std::string(250, 'x') + ".pdf"},
+      {"report..pdf"},
+      {"report. .PDF"},
+  };
+  for (const Long& c : longs) {
+    auto file = print_file_name(c.name);
+    ASSERT_TRUE(file) << c.name;
+    EXPECT_LE(file->size(), 255u) << c.name;
+    std::string lower = *file;
+    for (auto& ch : lower) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+    EXPECT_TRUE(lower.ends_with(".pdf")) << *file;
+    EXPECT_FALSE(lower.ends_with("..pdf") || lower.ends_with(" .pdf")) << *file;
+  }
 }
 
 TEST(CommandDispatch, AppRestartIsNeverAnswered) {

@@ -54,10 +54,18 @@ class FakeWindow final : public platform::Window {
   void destroy() override { destroyed = true; }
   void start_drag() override {}
   void start_resize(platform::ResizeEdge) override {}
+  void show_notice(const platform::Notice& shown) override { notice = shown; }
+  void hide_notice() override { notice.reset(); }
+  bool notice_shown() const override { return notice.has_value(); }
+  std::optional<platform::Notice> notice;
   void on_close_requested(std::function<bool()> handler) override { close_requested = std::move(handler); }
   void on_state_changed(std::function<void(const platform::WindowState&)>) override {}
   void on_page_load(std::function<void(const platform::PageLoadEvent&)>) override {}
   void on_page_gone(std::function<void(platform::PageGone)>) override {}
+  void on_print_done(std::function<void(const platform::PrintOutcome&)> handler) override {
+    print_done = std::move(handler);
+  }
+  std::function<void(const platform::PrintOutcome&)> print_done;
   void on_destroyed(std::function<void()>) override {}
 
   platform::WindowConfig config;

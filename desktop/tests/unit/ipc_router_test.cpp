@@ -40,10 +40,14 @@ struct RecordingWindow final : platform::Window {
   void destroy() override {}
   void start_drag() override { ops.push_back("drag"); }
   void start_resize(platform::ResizeEdge) override {}
+  void show_notice(const platform::Notice&) override {}
+  void hide_notice() override {}
+  bool notice_shown() const override { return false; }
   void on_close_requested(std::function<bool()>) override {}
   void on_state_changed(std::function<void(const platform::WindowState&)>) override {}
   void on_page_load(std::function<void(const platform::PageLoadEvent&)>) override {}
   void on_page_gone(std::function<void(platform::PageGone)>) override {}
+  void on_print_done(std::function<void(const platform::PrintOutcome&)>) override {}
   void on_destroyed(std::function<void()>) override {}
 };
 

@@ -41,48 +41,108 @@ TEST(PageRecovery, TheMarkGoesIntoTheQueryAndTheRouteStays) {
   for (const auto& [uri, expected] : cases) EXPECT_EQ(restarted_uri(uri), expected) << uri;
 }
 
+namespace {
+
+// The program's main window over a fake platform, with the close guard's state and a clock the
+// test moves.
+struct RecoveryApp {
+  std::unique_ptr<platform::Platform> platform = corvane::testing::make_fake_platform();
+  FakeClock* time = nullptr;
+  std::shared_ptr<Unsaved> unsaved = std::make_shared<Unsaved>();
+  std::unique_ptr<framework::App> app;
+  corvane::testing::FakeWindow* window = nullptr;
+
+  RecoveryApp() {
+    auto clock = std::make_unique<FakeClock>();
+    time = clock.get();
+    platform->clock = std::move(clock);
+    config::Context context;
+    platform::WindowConfig main;
+    main.label = "main";
+    main.url = "index.html";
+    context.config.windows = {main};
+    framework::AppBuilder builder(std::move(context), *platform);
+    builder.manage(unsaved, "Unsaved");
+    auto built = builder.build();
+    EXPECT_TRUE(built) << built.error();
+    if (!built) return;
+    app = std::move(*built);
+    auto created = app->create_window(main);
+    EXPECT_TRUE(created) << created.error();
+    if (created) window = static_cast<corvane::testing::FakeWindow*>(*created);
+  }
+  void page_gone(platform::PageGone why, PageRecovery& recovery) { handle_page_gone(*app, *window, why, recovery); }
+};
+
+}  // namespace
+
 TEST(PageRecovery, TheMainWindowIsLoadedAgainWithTheGuardReset) {
-  auto platform = corvane::testing::make_fake_platform();
-  auto clock = std::make_unique<FakeClock>();
-  FakeClock& time = *clock;
-  platform->clock = std::move(clock);
-  config::Context context;
-  platform::WindowConfig main;
-  main.label = "main";
-  main.url = "index.html";
-  context.config.windows = {main};
-  framework::AppBuilder builder(std::move(context), *platform);
-  auto unsaved = std::make_shared<Unsaved>();
-  builder.manage(unsaved, "Unsaved");
-  auto app = builder.build();
-  ASSERT_TRUE(app) << app.error();
-  auto window = (*app)->create_window(main);
-  ASSERT_TRUE(window) << window.error();
-  platform::WebView& view = (*window)->web_view();
+  RecoveryApp program;
+  ASSERT_NE(program.window, nullptr);
+  FakeClock& time = *program.time;
+  auto& unsaved = program.unsaved;
+  platform::WebView& view = program.window->web_view();
 
   PageRecovery recovery;
   view.load("corvane://localhost/index.html#/jobs/42");
   unsaved->set_unsaved(true);
   (void)unsaved->on_close_requested(time.t);
-  handle_page_gone(**app, **window, platform::PageGone::crashed, recovery);
+  program.page_gone(platform::PageGone::crashed, recovery);
   EXPECT_EQ(view.uri(), "corvane://localhost/index.html?restarted#/jobs/42");
   EXPECT_FALSE(unsaved->unsaved());
   EXPECT_FALSE(unsaved->held());
 
   time.t += 10s;
-  handle_page_gone(**app, **window, platform::PageGone::memory_limit, recovery);
+  program.page_gone(platform::PageGone::memory_limit, recovery);
   EXPECT_EQ(view.uri(), "corvane://localhost/index.html?restarted");
 
   time.t += 10s;
   view.load("corvane://localhost/index.html");
   unsaved->set_unsaved(true);
-  handle_page_gone(**app, **window, platform::PageGone::crashed, recovery);
+  program.page_gone(platform::PageGone::crashed, recovery);
   EXPECT_EQ(view.uri(), "corvane://localhost/index.html");  // not loaded again
   EXPECT_FALSE(unsaved->unsaved());
 
   // A page that died before it showed an address of ours comes back at the start.
   time.t += 120s;
   view.load("about:blank");
-  handle_page_gone(**app, **window, platform::PageGone::ended, recovery);
+  program.page_gone(platform::PageGone::ended, recovery);
   EXPECT_EQ(view.uri(), "corvane://localhost/index.html?restarted");
+}
+
+TEST(PageRecovery, GivenUpTheWindowSaysSoWithTheWayBackAndTheWayOut) {
+  RecoveryApp program;
+  ASSERT_NE(program.window, nullptr);
+  PageRecovery recovery;
+  auto die_three_times = [&] {
+    for (int i = 0; i < 3; ++i) {
+      program.time->t += 1s;
+      program.page_gone(platform::PageGone::crashed, recovery);
+    }
+  };
+  die_three_times();
+  auto& notice = program.window->notice;
+  ASSERT_TRUE(notice);
+  ASSERT_EQ(notice->actions.size(), 2u);
+  // Restart: the start page, and the next death counts as a first one again. Run from a copy,
+  // as a window does: the action hides the notice that holds it.
+  platform::WebView& view = program.window->web_view();
+  view.load("about:blank");
+  auto restart = notice->actions[0].run;
+  restart();
+  EXPECT_FALSE(notice);
+  EXPECT_EQ(view.uri(), "corvane://localhost/index.html");
+  program.time->t += 1s;
+  program.page_gone(platform::PageGone::crashed, recovery);
+  EXPECT_EQ(view.uri(), "corvane://localhost/index.html?restarted");
+  EXPECT_FALSE(notice);
+  // Quit: the window goes and the program ends well.
+  die_three_times();
+  ASSERT_TRUE(notice);
+  auto quit = notice->actions[1].run;
+  quit();
+  auto& loop = static_cast<corvane::testing::FakeEventLoop&>(*program.platform->event_loop);
+  EXPECT_TRUE(program.window->destroyed);
+  EXPECT_TRUE(loop.exited);
+  EXPECT_EQ(loop.exit_code, 0);
 }

@@ -56,6 +56,12 @@ AssetSet read_asset_set(const fs::path& root) {
   for (fs::recursive_directory_iterator it(root, fs::directory_options::follow_directory_symlink,
                                            error), end;
        !error && it != end; it.increment(error)) {
+    // Hidden entries are the build's own records (the web build's stamp of its inputs), never
+    // part of the application.
+    if (it->path().filename().string().starts_with('.')) {
+      if (it->is_directory()) it.disable_recursion_pending();
+      continue;
+    }
     if (it->is_directory()) {
       set.inputs.push_back(it->path());
     } else if (it->is_regular_file()) {

@@ -25,6 +25,7 @@ struct AssetSet {
   std::vector<std::filesystem::path> inputs;  // every file and folder read
 };
 
+// Every file below `root` but hidden ones (a name starting with ".", or in such a folder).
 // Throws std::runtime_error with an English text when the folder cannot be read.
 AssetSet read_asset_set(const std::filesystem::path& root);
 

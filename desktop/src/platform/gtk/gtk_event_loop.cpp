@@ -214,7 +214,10 @@ Result<Window*> GtkEventLoop::create_window(const WindowConfig& config, const We
   }
   // With the system's drop handling off there is nothing to install: WebKit hands dropped files
   // to the page as DOM drag-and-drop events, and the page decides what happens to them.
-  gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
+  // The page, and beside it the host's own notice when there is one (Window::show_notice).
+  GtkWidget* pages = gtk_stack_new();
+  gtk_stack_add_named(GTK_STACK(pages), GTK_WIDGET(view), "page");
+  gtk_container_add(GTK_CONTAINER(window), pages);
   if (config.maximized) gtk_window_maximize(window);
   if (config.fullscreen) gtk_window_fullscreen(window);
 

@@ -27,15 +27,29 @@ class GtkWebView final : public WebView {
   void print() override;
   void set_print_file(const std::filesystem::path& file) override { print_file_ = file; }
   WebKitWebView* native() const { return view_; }
-  // Offers the file set for printing to the operation's "Print to File".
-  void offer_print_file(WebKitPrintOperation* operation) const;
+  // Offers the file set for printing to the operation's "Print to File" and follows the
+  // operation to its end, which goes to the print-done handler.
+  void prepare_print(WebKitPrintOperation* operation);
+  void on_print_done(std::function<void(const PrintOutcome&)> handler) { print_done_ = std::move(handler); }
 
  private:
+  struct PrintWatch;
+  static void on_print_failed(WebKitPrintOperation*, GError* error, gpointer watch);
+  static void on_print_finished(WebKitPrintOperation*, gpointer watch);
+
   WebKitWebView* view_;
   std::filesystem::path print_file_;
+  std::function<void(const PrintOutcome&)> print_done_;
+  // Prints still running when the view goes hold this only weakly and then report nothing.
+  std::shared_ptr<GtkWebView*> self_ = std::make_shared<GtkWebView*>(this);
 };
 
-// Makes `file` the output of the print dialog's "Print to File" in the operation's settings.
+// The name GTK's file back end gives its printer ("Print to File"), in the language its dialog
+// speaks.
+std::string file_printer_name();
+
+// Makes `file` the output of the print dialog's "Print to File", and that printer the one the
+// dialog starts with, in the operation's settings.
 void set_print_output(WebKitPrintOperation* operation, const std::filesystem::path& file);
 
 class GtkAppWindow final : public Window {
@@ -57,6 +71,12 @@ class GtkAppWindow final : public Window {
   void destroy() override;
   void start_drag() override;
   void start_resize(ResizeEdge edge) override;
+  void show_notice(const Notice& notice) override;
+  void hide_notice() override;
+  bool notice_shown() const override;
+  void on_print_done(std::function<void(const PrintOutcome&)> handler) override {
+    web_view_.on_print_done(std::move(handler));
+  }
   void on_close_requested(std::function<bool()> handler) override { close_requested_ = std::move(handler); }
   void on_state_changed(std::function<void(const WindowState&)> handler) override {
     state_changed_ = std::move(handler);
@@ -68,6 +88,8 @@ class GtkAppWindow final : public Window {
   void on_destroyed(std::function<void()> handler) override { destroyed_ = std::move(handler); }
 
   GtkWindow* native() const { return window_; }
+  // The notice shown in place of the page; null while the page shows.
+  GtkWidget* notice_widget() const { return notice_; }
   WebKitWebView* native_view() const { return web_view_.native(); }
   GtkWindow* native_window() const { return window_; }
 
@@ -80,6 +102,8 @@ class GtkAppWindow final : public Window {
   static void on_load_changed(WebKitWebView*, WebKitLoadEvent, gpointer self);
   static void on_title_changed(GObject*, GParamSpec*, gpointer self);
   static gboolean on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer self);
+  static void on_notice_button(GtkButton* button, gpointer self);
+  GtkStack* stack() const;
   static void on_web_process_terminated(WebKitWebView*, WebKitWebProcessTerminationReason reason, gpointer self);
   void report_state(std::optional<bool> focused = std::nullopt);
 
@@ -88,6 +112,8 @@ class GtkAppWindow final : public Window {
   GtkWindow* window_;
   GtkWebView web_view_;
   WindowState last_state_;
+  GtkWidget* notice_ = nullptr;
+  std::vector<NoticeAction> notice_actions_;
   std::function<bool()> close_requested_;
   std::function<void(const WindowState&)> state_changed_;
   std::function<void(const PageLoadEvent&)> page_load_;

@@ -18,19 +18,66 @@ void GtkWebView::evaluate(const std::string& script) {
 
 void GtkWebView::print() {
   WebKitPrintOperation* operation = webkit_print_operation_new(view_);
-  offer_print_file(operation);
+  prepare_print(operation);
   GtkWidget* top = gtk_widget_get_toplevel(GTK_WIDGET(view_));
   webkit_print_operation_run_dialog(operation, GTK_IS_WINDOW(top) ? GTK_WINDOW(top) : nullptr);
   g_object_unref(operation);
 }
 
-void GtkWebView::offer_print_file(WebKitPrintOperation* operation) const {
-  if (!print_file_.empty()) set_print_output(operation, print_file_);
+struct GtkWebView::PrintWatch {
+  std::weak_ptr<GtkWebView*> view;
+  std::filesystem::path file;
+  std::optional<std::filesystem::file_time_type> before;  // the file's time when the print began
+  std::optional<std::string> error;
+};
+
+namespace {
+
+std::optional<std::filesystem::file_time_type> written_at(const std::filesystem::path& file) {
+  std::error_code error;
+  if (file.empty() || !std::filesystem::is_regular_file(file, error)) return std::nullopt;
+  auto time = std::filesystem::last_write_time(file, error);
+  if (error) return std::nullopt;
+  return time;
 }
+
+}  // namespace
+
+void GtkWebView::prepare_print(WebKitPrintOperation* operation) {
+  if (!print_file_.empty()) set_print_output(operation, print_file_);
+  auto* watch = new PrintWatch{self_, print_file_, written_at(print_file_), std::nullopt};
+  g_signal_connect(operation, "failed", G_CALLBACK(&GtkWebView::on_print_failed), watch);
+  g_signal_connect_data(operation, "finished", G_CALLBACK(&GtkWebView::on_print_finished), watch,
+                        [](gpointer data, GClosure*) { delete static_cast<PrintWatch*>(data); },
+                        GConnectFlags{});
+}
+
+void GtkWebView::on_print_failed(WebKitPrintOperation*, GError* error, gpointer data) {
+  auto* watch = static_cast<PrintWatch*>(data);
+  watch->error = error && error->message ? error->message : "printing failed";
+}
+
+void GtkWebView::on_print_finished(WebKitPrintOperation*, gpointer data) {
+  auto* watch = static_cast<PrintWatch*>(data);
+  auto view = watch->view.lock();
+  if (!view || !(*view)->print_done_) return;
+  PrintOutcome outcome;
+  outcome.error = watch->error;
+  if (!outcome.error) {
+    // Written now, and not the file as it was: the user printed to the offered file.
+    auto now = written_at(watch->file);
+    if (now && (!watch->before || *now != *watch->before)) outcome.written = watch->file;
+  }
+  if (!outcome.error && !outcome.written) return;
+  (*view)->print_done_(outcome);
+}
+
+std::string file_printer_name() { return g_dgettext("gtk30", "Print to File"); }
 
 void set_print_output(WebKitPrintOperation* operation, const std::filesystem::path& file) {
   GtkPrintSettings* current = webkit_print_operation_get_print_settings(operation);
   GtkPrintSettings* settings = current ? gtk_print_settings_copy(current) : gtk_print_settings_new();
+  gtk_print_settings_set_printer(settings, file_printer_name().c_str());
   // Without these GTK's file printer writes output.pdf into the working folder.
   if (gchar* uri = g_filename_to_uri(file.c_str(), nullptr, nullptr)) {
     gtk_print_settings_set(settings, GTK_PRINT_SETTINGS_OUTPUT_URI, uri);
@@ -58,7 +105,7 @@ GtkAppWindow::GtkAppWindow(GtkEventLoop& loop, std::string label, GtkWindow* win
 }
 
 gboolean GtkAppWindow::on_print(WebKitWebView*, WebKitPrintOperation* operation, gpointer self) {
-  static_cast<GtkAppWindow*>(self)->web_view_.offer_print_file(operation);
+  static_cast<GtkAppWindow*>(self)->web_view_.prepare_print(operation);
   return FALSE;  // on to the print dialog, which starts from these settings
 }
 
@@ -87,14 +134,20 @@ void GtkAppWindow::minimize() {
 
 void GtkAppWindow::toggle_maximize() {
   if (!window_) return;
-  if (gtk_window_is_maximized(window_)) {
+  if (is_maximized()) {
     gtk_window_unmaximize(window_);
   } else {
     gtk_window_maximize(window_);
   }
 }
 
-bool GtkAppWindow::is_maximized() const { return window_ && gtk_window_is_maximized(window_); }
+// The window's state as the window manager last told it, the state the state-changed reports
+// carry: GtkWindow's own flag follows only in its handler of the same event, after ours, so a
+// page that asks on the report would read the state before it.
+bool GtkAppWindow::is_maximized() const {
+  GdkWindow* surface = window_ ? gtk_widget_get_window(GTK_WIDGET(window_)) : nullptr;
+  return surface && (gdk_window_get_state(surface) & GDK_WINDOW_STATE_MAXIMIZED) != 0;
+}
 
 void GtkAppWindow::show() {
   if (window_) gtk_widget_show_all(GTK_WIDGET(window_));
@@ -112,6 +165,78 @@ void GtkAppWindow::request_close() {
 
 void GtkAppWindow::destroy() {
   if (window_) gtk_widget_destroy(GTK_WIDGET(window_));
+}
+
+GtkStack* GtkAppWindow::stack() const {
+  GtkWidget* child = window_ ? gtk_bin_get_child(GTK_BIN(window_)) : nullptr;
+  return child && GTK_IS_STACK(child) ? GTK_STACK(child) : nullptr;
+}
+
+void GtkAppWindow::show_notice(const Notice& notice) {
+  GtkStack* pages = stack();
+  if (pages == nullptr) return;
+  hide_notice();
+  notice_actions_ = notice.actions;
+
+  GtkWidget* box = gtk_box_new(GTK_ORIENTATION_VERTICAL, 12);
+  gtk_widget_set_halign(box, GTK_ALIGN_CENTER);
+  gtk_widget_set_valign(box, GTK_ALIGN_CENTER);
+  gtk_widget_set_size_request(box, 420, -1);
+  GtkWidget* title = gtk_label_new(notice.title.c_str());
+  gtk_style_context_add_class(gtk_widget_get_style_context(title), "title");
+  if (gchar* markup = g_markup_printf_escaped("<big><b>%s</b></big>", notice.title.c_str())) {
+    gtk_label_set_markup(GTK_LABEL(title), markup);
+    g_free(markup);
+  }
+  GtkWidget* text = gtk_label_new(notice.text.c_str());
+  gtk_label_set_line_wrap(GTK_LABEL(text), TRUE);
+  gtk_label_set_max_width_chars(GTK_LABEL(text), 50);
+  gtk_label_set_justify(GTK_LABEL(text), GTK_JUSTIFY_CENTER);
+  GtkWidget* buttons = gtk_button_box_new(GTK_ORIENTATION_HORIZONTAL);
+  gtk_button_box_set_layout(GTK_BUTTON_BOX(buttons), GTK_BUTTONBOX_CENTER);
+  gtk_box_set_spacing(GTK_BOX(buttons), 8);
+  GtkWidget* first = nullptr;
+  for (std::size_t i = 0; i < notice_actions_.size(); ++i) {
+    GtkWidget* button = gtk_button_new_with_label(notice_actions_[i].label.c_str());
+    g_object_set_data(G_OBJECT(button), "corvane-action", GSIZE_TO_POINTER(i));
+    g_signal_connect(button, "clicked", G_CALLBACK(&GtkAppWindow::on_notice_button), this);
+    gtk_container_add(GTK_CONTAINER(buttons), button);
+    if (first == nullptr) first = button;
+  }
+  gtk_box_pack_start(GTK_BOX(box), title, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), text, FALSE, FALSE, 0);
+  gtk_box_pack_start(GTK_BOX(box), buttons, FALSE, FALSE, 12);
+
+  notice_ = box;
+  gtk_stack_add_named(pages, box, "notice");
+  gtk_widget_show_all(box);
+  gtk_stack_set_visible_child(pages, box);
+  // The keyboard reaches the notice at once: Enter takes the first action, Tab moves on.
+  if (first != nullptr) {
+    gtk_widget_set_can_default(first, TRUE);
+    gtk_window_set_default(window_, first);
+    gtk_widget_grab_focus(first);
+  }
+}
+
+void GtkAppWindow::hide_notice() {
+  GtkStack* pages = stack();
+  if (notice_ == nullptr || pages == nullptr) return;
+  gtk_stack_set_visible_child(pages, GTK_WIDGET(web_view_.native()));
+  gtk_widget_destroy(notice_);
+  notice_ = nullptr;
+  gtk_widget_grab_focus(GTK_WIDGET(web_view_.native()));
+}
+
+bool GtkAppWindow::notice_shown() const { return notice_ != nullptr; }
+
+void GtkAppWindow::on_notice_button(GtkButton* button, gpointer self) {
+  auto* me = static_cast<GtkAppWindow*>(self);
+  const auto at = GPOINTER_TO_SIZE(g_object_get_data(G_OBJECT(button), "corvane-action"));
+  if (at >= me->notice_actions_.size()) return;
+  // A copy: the action may hide the notice, which drops the actions, or close the window.
+  auto run = me->notice_actions_[at].run;
+  if (run) run();
 }
 
 namespace {
@@ -169,6 +294,8 @@ void GtkAppWindow::on_destroy(GtkWidget*, gpointer self) {
   auto* me = static_cast<GtkAppWindow*>(self);
   g_signal_handlers_disconnect_by_data(me->web_view_.native(), me);
   me->window_ = nullptr;
+  me->notice_ = nullptr;
+  me->notice_actions_.clear();
   if (me->destroyed_) me->destroyed_();
   me->loop_.forget(me);
 }
