@@ -6,7 +6,8 @@
 // With --edited, the same document with one item edited, it also times the preview the
 // editor makes after an edit, as the module makes it (the documents apart, copying the item
 // blocks the last preview left): "edit" alternates the two documents, so that every call
-// follows a preview of the other; "edit-client" renders the client document alone.
+// follows a preview of the other; "edit-client" renders the client document alone,
+// "edit-internal" the internal one.
 //
 //   quote_bench [--runs N] [--edited EDITED.json] DOC.json...
 #include <algorithm>
@@ -102,6 +103,7 @@ int main(int argc, char** argv) {
     if (edited.empty()) continue;
     report(file, "edit", doc, runs, Editing{&edited, corvane::Documents::both, {}});
     report(file, "edit-client", doc, runs, Editing{&edited, corvane::Documents::client, {}});
+    report(file, "edit-internal", doc, runs, Editing{&edited, corvane::Documents::internal, {}});
   }
   return 0;
 }

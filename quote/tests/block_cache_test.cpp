@@ -2,12 +2,16 @@
 // a preview without them gives, byte for byte, and the blocks of untouched items are copied.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <filesystem>
 #include <functional>
+#include <random>
 #include <string>
 #include <utility>
 #include <vector>
 
 #include "lib/engine.hpp"
+#include "lib/item_texts.hpp"
 #include "lib/record_json.hpp"
 #include "preview_test_support.hpp"
 #include "lib/preview_cache.hpp"
@@ -154,6 +158,152 @@ TEST(BlockCache, AnUnreadableDocumentAnswersItsErrorAndTheNextPreviewIsWhole) {
   EXPECT_NE(bad.json.view().find("not a quotation"), std::string_view::npos);
   const PreviewParts again = preview(call, &cache);
   EXPECT_EQ(*again.internal_html, *preview(call, nullptr).internal_html);
+}
+
+// The editor sends the document as text: items whose text is unchanged are not read again,
+// and the rest of the document is. A text refused as a whole is refused the same way, with the
+// same error, however much of it is as the last preview's.
+TEST(BlockCache, ATextAroundUnchangedItemsAnswersAsTheWholeText) {
+  const Call call = start();
+  const std::string text = to_json(call.doc);
+  const std::string items = "\"items\":[";
+  const std::size_t list = text.find(items) + items.size();
+  const auto texts = draft_item_texts(text);
+  ASSERT_TRUE(texts && texts->size() == 5);
+  const auto second = static_cast<std::size_t>((*texts)[1].data() - text.data());
+  struct Case {
+    const char* what;
+    std::string doc;
+  };
+  const std::vector<Case> cases = {
+      {"the same text", text},
+      {"trailing bytes after the document", text + " x"},
+      {"the draft given twice", "{\"draft\":{}," + text.substr(1)},
+      {"the items given twice", text.substr(0, list - items.size()) + "\"items\":[]," + text.substr(list - items.size())},
+      {"white space between the items", text.substr(0, second) + " \n " + text.substr(second)},
+      {"an item's quantity of the wrong type",
+       text.substr(0, second) + "{\"quantity\":\"2\"}," + text.substr(second)},
+      {"the pricing's labour rate of the wrong type",
+       text.substr(0, text.size() - 1) + ",\"pricing\":{\"labor_rate\":\"60\"}}"},
+      {"the same text again", text},
+  };
+  PreviewCache cache;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const auto kept = preview_parts(c.doc, call.number, call.date, call.locale, true, Documents::both, &cache);
+    const auto fresh = preview_parts(c.doc, call.number, call.date, call.locale, true, Documents::both, nullptr);
+    EXPECT_EQ(kept.json.view(), fresh.json.view());
+    EXPECT_EQ(kept.client_html, fresh.client_html);
+    EXPECT_EQ(kept.internal_html, fresh.internal_html);
+  }
+  EXPECT_EQ(cache.priced.reused(), 5u);
+}
+
+// Random edits of every readable fixture, each preview made with the kept items and without
+// them: the answers are the same byte for byte. The edits are those of the editor (a figure, a
+// text, a hand price, a point to confirm, a rate, items added, removed and moved, the locale),
+// each preview rendering one document or both, as the editor asks for them.
+struct RandomEdit {
+  const char* what;
+  void (*apply)(Call&, std::mt19937&);
+};
+
+std::size_t pick(std::mt19937& random, std::size_t size) {
+  return std::uniform_int_distribution<std::size_t>(0, size - 1)(random);
+}
+
+Item* some_item(Call& c, std::mt19937& random) {
+  auto& items = c.doc.draft.items;
+  return items.empty() ? nullptr : &items[pick(random, items.size())];
+}
+
+const std::vector<RandomEdit>& random_edits() {
+  static const std::vector<RandomEdit> edits = {
+      {"quantity",
+       [](Call& c, std::mt19937& r) {
+         if (Item* item = some_item(c, r)) item->quantity = static_cast<double>(pick(r, 40)) - 3;
+       }},
+      {"name",
+       [](Call& c, std::mt19937& r) {
+         if (Item* item = some_item(c, r)) item->name += pick(r, 2) ? " <b>&" : "改";
+       }},
+      {"a part's thickness",
+       [](Call& c, std::mt19937& r) {
+         Item* item = some_item(c, r);
+         if (item && !item->sheet_parts.empty())
+           item->sheet_parts[pick(r, item->sheet_parts.size())].thickness_mm = 0.5 * pick(r, 9);
+       }},
+      {"a hand price",
+       [](Call& c, std::mt19937& r) {
+         if (Item* item = some_item(c, r))
+           item->price_excl_tax = pick(r, 3) ? std::optional<double>(12.345 * pick(r, 50)) : std::nullopt;
+       }},
+      {"a point to confirm",
+       [](Call& c, std::mt19937& r) {
+         if (Item* item = some_item(c, r)) {
+           if (item->confirm.empty()) item->confirm.push_back("尺寸？");
+           else item->confirm.clear();
+         }
+       }},
+      {"a process line's hours",
+       [](Call& c, std::mt19937& r) {
+         Item* item = some_item(c, r);
+         if (item && !item->processes.empty())
+           item->processes[pick(r, item->processes.size())].hours = 0.25 * pick(r, 8);
+       }},
+      {"an item copied to the end",
+       [](Call& c, std::mt19937& r) {
+         if (Item* item = some_item(c, r)) c.doc.draft.items.push_back(Item(*item));
+       }},
+      {"an item removed",
+       [](Call& c, std::mt19937& r) {
+         auto& items = c.doc.draft.items;
+         if (items.size() > 1) items.erase(items.begin() + static_cast<long>(pick(r, items.size())));
+       }},
+      {"two items swapped",
+       [](Call& c, std::mt19937& r) {
+         auto& items = c.doc.draft.items;
+         if (items.size() > 1) std::swap(items[pick(r, items.size())], items[pick(r, items.size())]);
+       }},
+      {"the labour rate", [](Call& c, std::mt19937& r) { c.doc.pricing.labor_rate = 40 + 5.0 * pick(r, 6); }},
+      {"the margin", [](Call& c, std::mt19937& r) { c.doc.pricing.gross_margin = 0.1 * pick(r, 12); }},
+      {"the terms' payment", [](Call& c, std::mt19937& r) { c.doc.draft.terms.payment = pick(r, 2) ? "" : "月结"; }},
+      {"the locale", [](Call& c, std::mt19937&) { c.locale = c.locale == "en" ? "zh-CN" : "en"; }},
+  };
+  return edits;
+}
+
+TEST(BlockCache, RandomEditsOfEveryFixtureAnswerAsAFreshPreview) {
+  const std::filesystem::path fixtures(CORVANE_FIXTURES);
+  std::vector<std::string> names;
+  for (const auto& entry : std::filesystem::directory_iterator(fixtures))
+    if (entry.path().extension() == ".json") names.push_back(entry.path().filename().string());
+  std::sort(names.begin(), names.end());
+  int read = 0;
+  for (const std::string& name : names) {
+    auto doc = read_doc(testing::read_fixture(name));
+    if (!doc) continue;
+    ++read;
+    std::mt19937 random(20240601);
+    PreviewCache cache;
+    Call call{std::move(*doc)};
+    // Enough items that an edit leaves some alone before and after it.
+    auto& items = call.doc.draft.items;
+    for (std::size_t given = items.size(), k = 0; given > 0 && items.size() < 6; ++k)
+      items.push_back(Item(items[k % given]));
+    for (int step = 0; step < 60; ++step) {
+      const RandomEdit& edit = random_edits()[pick(random, random_edits().size())];
+      SCOPED_TRACE(name + ", edit " + std::to_string(step) + ": " + edit.what);
+      edit.apply(call, random);
+      const auto documents = static_cast<Documents>(pick(random, 3));
+      const PreviewParts fresh = preview(call, nullptr);
+      const PreviewParts kept = preview(call, &cache, documents);
+      ASSERT_EQ(kept.json.view(), fresh.json.view());
+      if (documents != Documents::internal) ASSERT_EQ(kept.client_html, fresh.client_html);
+      if (documents != Documents::client) ASSERT_EQ(kept.internal_html, fresh.internal_html);
+    }
+  }
+  EXPECT_GE(read, 10) << "the fixtures read as quotations";
 }
 
 }  // namespace

@@ -147,6 +147,71 @@ test('the module\'s previews after edits, which copy or keep unchanged item bloc
   assert.throws(() => engine.preview_result('{}', 'N', '2024-01-01', 'en', true, 'cost'), TypeError);
 });
 
+// A small seeded generator, so that a failing run of edits can be run again.
+function randomOf(seed) {
+  let state = seed >>> 0;
+  return (size) => {
+    state = (state + 0x6d2b79f5) >>> 0;
+    let t = Math.imul(state ^ (state >>> 15), 1 | state);
+    t = (t + Math.imul(t ^ (t >>> 7), 61 | t)) ^ t;
+    return (((t ^ (t >>> 14)) >>> 0) % size);
+  };
+}
+
+// The editor's kinds of edit, each on the parsed document; `pick(n)` is a number below n.
+const RANDOM_EDITS = [
+  (doc, pick, item) => { if (item) item.quantity = pick(40) - 3; },
+  (doc, pick, item) => { if (item) item.name = `${item.name ?? ''}${pick(2) ? ' <b>&' : '改'}`; },
+  (doc, pick, item) => {
+    const parts = item?.sheet_parts;
+    if (Array.isArray(parts) && parts.length) parts[pick(parts.length)].thickness_mm = 0.5 * pick(9);
+  },
+  (doc, pick, item) => { if (item) item.price_excl_tax = pick(3) ? 12.345 * pick(50) : null; },
+  (doc, pick, item) => { if (item) item.confirm = item.confirm?.length ? [] : ['尺寸？']; },
+  (doc, pick, item) => { if (item) doc.draft.items.push(structuredClone(item)); },
+  (doc, pick) => { if (doc.draft.items.length > 1) doc.draft.items.splice(pick(doc.draft.items.length), 1); },
+  (doc, pick) => {
+    const items = doc.draft.items;
+    const [a, b] = [pick(items.length), pick(items.length)];
+    [items[a], items[b]] = [items[b], items[a]];
+  },
+  (doc, pick) => { doc.pricing = { ...doc.pricing, labor_rate: 40 + 5 * pick(6) }; },
+  (doc, pick) => { doc.pricing = { ...doc.pricing, gross_margin: 0.1 * pick(12) }; },
+];
+
+test('the module\'s previews over random edits of every fixture, copying what each edit left alone, answer as the tool', () => {
+  const out = fs.mkdtempSync(path.join(os.tmpdir(), 'corvane-random-edits-'));
+  const WAYS = ['both', 'client', 'internal'];
+  try {
+    for (const name of fixtureFiles()) {
+      const doc = JSON.parse(fs.readFileSync(path.join(fixtures, name), 'utf8'));
+      const items = doc?.draft?.items;
+      if (!Array.isArray(items) || items.length === 0) continue;
+      for (let k = 0; items.length < 6; k += 1) items.push(structuredClone(items[k]));
+      const pick = randomOf(20240601);
+      for (let step = 0; step < 12; step += 1) {
+        const item = doc.draft.items.length ? doc.draft.items[pick(doc.draft.items.length)] : undefined;
+        RANDOM_EDITS[pick(RANDOM_EDITS.length)](doc, pick, item);
+        const locale = pick(2) ? 'en' : 'zh-CN';
+        const text = JSON.stringify(doc);
+        const file = path.join(out, 'edited.json');
+        fs.writeFileSync(file, text);
+        const native = runCli(['preview', file, '--number', 'QT-1', '--date', '2024-06-01', '--locale', locale,
+          '--interactive']);
+        assert.equal(native.status, 0, native.stderr);
+        const whole = JSON.parse(native.stdout);
+        const documents = WAYS[pick(WAYS.length)];
+        const result = engine.preview_result(text, 'QT-1', '2024-06-01', locale, true, documents);
+        if (documents === 'client') whole.internal_html = null;
+        if (documents === 'internal') whole.client_html = null;
+        assert.equal(JSON.stringify(result), JSON.stringify(whole), `${name}, edit ${step}, ${documents}`);
+      }
+    }
+  } finally {
+    fs.rmSync(out, { recursive: true, force: true });
+  }
+});
+
 test('workbook answers the same over every fixture', async (t) => {
   const out = fs.mkdtempSync(path.join(os.tmpdir(), 'corvane-parity-'));
   const realNow = Date.now;

@@ -7,7 +7,7 @@
 // changed since the last preview (alternating two documents whose every quantity differs),
 // then the case the editor lives in: a one-item edit after a preview of the same document
 // (alternating two documents that differ in one item's quantity), with both documents and
-// with the client document alone. Run by hand after scripts/build-quote.sh:
+// with each document alone. Run by hand after scripts/build-quote.sh:
 //
 //   node quote/tools/bench-preview.mjs [--runs N]
 import { spawnSync } from 'node:child_process';
@@ -88,8 +88,9 @@ const asValue = {
 const editing = {
   both: alternating(docs.map((doc, k) => [doc, editedDocs[k]]), 'both'),
   client: alternating(docs.map((doc, k) => [doc, editedDocs[k]]), 'client'),
+  internal: alternating(docs.map((doc, k) => [doc, editedDocs[k]]), 'internal'),
 };
-const EDIT_OPS = { both: 'edit', client: 'edit-client' };
+const EDIT_OPS = { both: 'edit', client: 'edit-client', internal: 'edit-internal' };
 
 // Warm-up, and the answers whose decoding into a JavaScript string, the glue's share of a
 // preview, is timed on its own.
@@ -185,9 +186,10 @@ SIZES.forEach((lines, k) => {
 
 console.log('\na one-item edit after a preview of the same document (native: preview_parts; wasm: preview_result)');
 console.log(row([['lines', 6], ['both native ms', 15], ['both wasm ms', 13], ['client native ms', 17],
-  ['client wasm ms', 15]]));
+  ['client wasm ms', 15], ['internal native ms', 19], ['internal wasm ms', 17]]));
 SIZES.forEach((lines, k) => {
   const cell = (way, side, width) => [median(edits[way][side][k]).toFixed(2), width];
   console.log(row([[lines, 6], cell('both', 'native', 15), cell('both', 'wasm', 13),
-    cell('client', 'native', 17), cell('client', 'wasm', 15)]));
+    cell('client', 'native', 17), cell('client', 'wasm', 15), cell('internal', 'native', 19),
+    cell('internal', 'wasm', 17)]));
 });

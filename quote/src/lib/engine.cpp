@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "lib/builtin_pricing.hpp"
+#include "lib/item_texts.hpp"
 #include "lib/preview_cache.hpp"
 #include "lib/preview_result.hpp"
 #include "lib/record_json.hpp"
@@ -187,6 +188,50 @@ struct AnswerWriter {
   }
 };
 
+// The binary forms of the kept priced items, for the documents' keys: made once for an item
+// just priced, taken as they were for one copied.
+std::vector<const std::string*> priced_prints(PricedItems& kept, const Quote& quote) {
+  std::vector<const std::string*> prints(quote.draft.items.size(), nullptr);
+  for (std::size_t i = 0; i < prints.size(); ++i) {
+    auto* slot = kept.slot(i, 0);
+    if (!slot || !*slot) continue;
+    std::string& print = (*slot)->text.print;
+    if (print.empty()) print = quote::priced_print(quote, i);
+    prints[i] = &print;
+  }
+  return prints;
+}
+
+// The inputs of an interactive preview, read without the items that are priced already: an
+// item whose text is the one priced in its place last time, with the same pricing and locale,
+// is left unread (an empty item in its place, which pricing takes from what it kept). The rest
+// of the document is read as always, with each such item's text replaced by an empty object;
+// should that be refused, or the pricing be other than last time's, the whole text is read
+// again, so that the answer, and any error, is the one of the whole text. `texts` are then
+// where the items stand in `doc`, when they could be found.
+Result<Inputs> read_kept_inputs(std::string_view doc, std::string_view number,
+                                std::string_view date, std::string_view locale,
+                                const PricedItems& kept,
+                                std::optional<std::vector<std::string_view>>& texts) {
+  texts = draft_item_texts(doc);
+  if (!texts) return parse_inputs(doc, number, date, locale);
+  std::string rest;
+  std::size_t from = 0;
+  for (std::size_t i = 0; i < texts->size(); ++i) {
+    const std::string_view text = (*texts)[i];
+    if (!kept.holds(i, priced_item_key(i, text))) continue;
+    const auto start = static_cast<std::size_t>(text.data() - doc.data());
+    if (rest.empty()) rest.reserve(doc.size() / 8);
+    rest.append(doc.substr(from, start - from)).append("{}");
+    from = start + text.size();
+  }
+  if (from == 0) return parse_inputs(doc, number, date, locale);
+  rest.append(doc.substr(from));
+  auto in = parse_inputs(rest, number, date, locale);
+  if (in && kept.shares(priced_shared_key(in->doc.pricing, in->locale))) return in;
+  return parse_inputs(doc, number, date, locale);
+}
+
 }  // namespace
 
 TextBuffer preview_json_buffer(std::string_view doc, std::string_view number,
@@ -222,20 +267,23 @@ PreviewParts preview_parts(std::string_view doc, std::string_view number, std::s
                            PreviewCache* cache) {
   PreviewParts parts;
   try {
-    auto in = parse_inputs(doc, number, date, locale);
+    // Only the editor's previews are kept: the others are made once (saved, compared).
+    if (!interactive) cache = nullptr;
+    std::optional<std::vector<std::string_view>> texts;
+    auto in = cache ? read_kept_inputs(doc, number, date, locale, cache->priced, texts)
+                    : parse_inputs(doc, number, date, locale);
     if (!in) {
       parts.json = text_of(unreadable(in.error()));
       return parts;
     }
-    // Only the editor's previews are kept: the others are made once (saved, compared).
-    if (!interactive) cache = nullptr;
-    PricedQuote priced =
-        price_quote(start_quote(std::move(*in)), cache ? &cache->priced : nullptr);
+    PricedQuote priced = price_quote(start_quote(std::move(*in)),
+                                     cache ? &cache->priced : nullptr, texts ? &*texts : nullptr);
     PreviewResult result = issues_of(priced);
     const bool client = documents != Documents::internal;
     const bool internal = documents != Documents::client;
     if (cache) {
-      const quote::ItemKeys keys = quote::item_keys(priced.quote, html::Form::html);
+      const quote::ItemKeys keys =
+          quote::item_keys(priced.quote, html::Form::html, priced_prints(cache->priced, priced.quote));
       if (client) cache->client.begin(keys);
       if (internal) cache->internal.begin(keys);
       // An item's entries in the JSON are written from it and its line alone.

@@ -14,6 +14,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <utility>
 #include <vector>
 
@@ -52,6 +53,16 @@ class KeptItemTexts {
     shared_ = shared;
   }
   void finish() { finished_ = true; }
+
+  // Whether an answer begun under `shared` would copy item i's texts under `key`: asked before
+  // it begins.
+  bool shares(const std::string& shared) const { return finished_ && shared == shared_; }
+  bool holds(std::size_t i, std::string_view key) const {
+    if (!finished_ || i >= entries_.size() || entries_[i].key != key) return false;
+    for (const auto& text : entries_[i].texts)
+      if (!text) return false;
+    return true;
+  }
 
   // The kept text `slot` of item i, empty when there is none yet; null for an item the keys
   // did not name.

@@ -70,20 +70,25 @@ void rebuild_processes(Item& item, Line& line, const std::string& set_by_hand) {
   item.processes = std::move(rebuilt);
 }
 
+// Keys of items by their text and by their value never meet: they start apart.
+constexpr char kByText = 't', kByValue = 'v';
+
 // An item is priced, and given back with its engine-made lines, from itself, its place (its
 // issues' paths), the pricing and the locale (the set-by-hand text) alone.
-void begin_pricing(PricedItems& kept, const Quote& q) {
-  std::string shared;
-  Fingerprint prints(shared);
-  prints.add(q.pricing);
-  prints.add(q.locale);
+void begin_pricing(PricedItems& kept, const Quote& q,
+                   const std::vector<std::string_view>* item_texts) {
   std::vector<std::string> keys(q.draft.items.size());
   for (std::size_t i = 0; i < keys.size(); ++i) {
+    if (item_texts) {
+      keys[i] = priced_item_key(i, (*item_texts)[i]);
+      continue;
+    }
+    keys[i] += kByValue;
     Fingerprint key(keys[i]);
     key.count(i);
     key.add(q.draft.items[i]);
   }
-  kept.begin(shared, keys);
+  kept.begin(priced_shared_key(q.pricing, q.locale), keys);
 }
 
 void add_issues(PricedQuote& out, std::vector<Issue>& notes, const PricedItem& priced) {
@@ -94,15 +99,32 @@ void add_issues(PricedQuote& out, std::vector<Issue>& notes, const PricedItem& p
 
 }  // namespace
 
-PricedQuote price_quote(Quote started, PricedItems* kept) {
+std::string priced_shared_key(const Pricing& pricing, const std::string& locale) {
+  std::string shared;
+  Fingerprint prints(shared);
+  prints.add(pricing);
+  prints.add(locale);
+  return shared;
+}
+
+std::string priced_item_key(std::size_t i, std::string_view text) {
+  std::string key(1, kByText);
+  Fingerprint(key).count(i);
+  key += text;
+  return key;
+}
+
+PricedQuote price_quote(Quote started, PricedItems* kept,
+                        const std::vector<std::string_view>* item_texts) {
   PricedQuote out{std::move(started), {}, {}};
   Quote& q = out.quote;
   const Pricing& pricing = q.pricing;
   const PricingContext context(pricing);
 
-  if (kept) begin_pricing(*kept, q);
-  // The kept entry of each item priced before, null for the others.
-  std::vector<PricedEntry*> copied(q.draft.items.size(), nullptr);
+  if (item_texts && item_texts->size() != q.draft.items.size()) item_texts = nullptr;
+  if (kept) begin_pricing(*kept, q, item_texts);
+  // Which items were priced before: those are the items given back then.
+  std::vector<bool> copied(q.draft.items.size(), false);
   if (q.draft.items.empty()) out.errors.push_back(issues::no_items().issue);
   std::vector<Issue> notes;
   for (std::size_t i = 0; i < q.draft.items.size(); ++i) {
@@ -111,7 +133,8 @@ PricedQuote price_quote(Quote started, PricedItems* kept) {
       PricedEntry& entry = (*slot)->text;
       add_issues(out, notes, entry.priced);
       q.lines.push_back(std::move(entry.priced.line));
-      copied[i] = &entry;
+      q.draft.items[i] = std::move(entry.item);
+      copied[i] = true;
       continue;
     }
     PricedItem priced = price_item(context, q.draft.items[i], static_cast<std::uint32_t>(i));
@@ -120,7 +143,7 @@ PricedQuote price_quote(Quote started, PricedItems* kept) {
     // The line and the item are given back by keep_priced once the caller is done with them.
     if (slot) {
       priced.line = Line{};
-      kept->keep(*slot, PricedEntry{Item{}, std::move(priced)});
+      kept->keep(*slot, PricedEntry{Item{}, std::move(priced), {}});
     }
   }
   for (Issue& issue : notes) out.warnings.push_back(std::move(issue));
@@ -148,10 +171,7 @@ PricedQuote price_quote(Quote started, PricedItems* kept) {
 
   const std::string set_by_hand = q.locale == "en" ? "set by hand" : "手填";
   for (std::size_t i = 0; i < q.draft.items.size(); ++i) {
-    if (copied[i])
-      q.draft.items[i] = std::move(copied[i]->item);
-    else
-      rebuild_processes(q.draft.items[i], q.lines[i], set_by_hand);
+    if (!copied[i]) rebuild_processes(q.draft.items[i], q.lines[i], set_by_hand);
   }
   q.warnings = out.warnings;
   q.complete = out.errors.empty();

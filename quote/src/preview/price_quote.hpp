@@ -2,6 +2,8 @@
 // rolled up, and the draft given back with its engine-made process lines.
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "lib/kept_item_texts.hpp"
@@ -28,9 +30,20 @@ struct PricedQuote {
 struct PricedEntry {
   Item item;  // as given back, with its engine-made lines
   PricedItem priced;
+  // The item and its line in binary form, once a preview's document keys have asked for it.
+  std::string print;
 };
 using PricedItems = KeptItemTexts<PricedEntry, 1>;
-PricedQuote price_quote(Quote started, PricedItems* kept = nullptr);
+//
+// With `item_texts`, the items' JSON texts as the document gave them, an item is kept under
+// its place and its text, which read as the same item whenever they are the same; an item
+// `kept` holds under that key (`priced_item_key`, and `priced_shared_key` for what all items
+// share) may then have been left unread, an empty item in its place, since it is taken from
+// there.
+PricedQuote price_quote(Quote started, PricedItems* kept = nullptr,
+                        const std::vector<std::string_view>* item_texts = nullptr);
 void keep_priced(PricedItems& kept, Quote& quote);
+std::string priced_shared_key(const Pricing& pricing, const std::string& locale);
+std::string priced_item_key(std::size_t i, std::string_view text);
 
 }  // namespace corvane

@@ -4,7 +4,18 @@
 
 namespace corvane::quote {
 
-ItemKeys item_keys(const Quote& quote, html::Form form) {
+std::string priced_print(const Quote& quote, std::size_t i) {
+  std::string print;
+  Fingerprint key(print);
+  key.add(quote.draft.items[i]);
+  const bool priced = i < quote.lines.size();
+  key.add(priced);
+  if (priced) key.add(quote.lines[i]);
+  return print;
+}
+
+ItemKeys item_keys(const Quote& quote, html::Form form,
+                   const std::vector<const std::string*>& prints) {
   ItemKeys keys;
   Fingerprint shared(keys.shared);
   shared.add(form == html::Form::html);
@@ -17,14 +28,15 @@ ItemKeys item_keys(const Quote& quote, html::Form form) {
   keys.items.resize(quote.draft.items.size());
   for (std::size_t i = 0; i < quote.draft.items.size(); ++i) {
     const Item& item = quote.draft.items[i];
-    Fingerprint key(keys.items[i]);
-    key.count(i);
+    std::string& key = keys.items[i];
+    Fingerprint place(key);
+    place.count(i);
     if (!item.confirm.empty()) ++confirm_reference;
-    key.count(item.confirm.empty() ? 0 : confirm_reference);
-    key.add(item);
-    const bool priced = i < quote.lines.size();
-    key.add(priced);
-    if (priced) key.add(quote.lines[i]);
+    place.count(item.confirm.empty() ? 0 : confirm_reference);
+    if (i < prints.size() && prints[i])
+      key += *prints[i];
+    else
+      key += priced_print(quote, i);
   }
   return keys;
 }

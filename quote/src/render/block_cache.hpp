@@ -32,7 +32,14 @@ struct ItemKeys {
   std::vector<std::string> items;  // item i as priced, its line, i, its confirm reference
 };
 
-ItemKeys item_keys(const Quote& quote, html::Form form);
+// Item i as priced (the draft's item after pricing, and its line) in binary form: the part of
+// its key that is its own, the same for as long as the item is priced the same.
+std::string priced_print(const Quote& quote, std::size_t i);
+// `prints[i]`, when there is one, is item i's priced_print made before: an item priced from
+// what was kept is as it was then, and walking its records again would be most of the keys'
+// cost.
+ItemKeys item_keys(const Quote& quote, html::Form form,
+                   const std::vector<const std::string*>& prints = {});
 
 // The blocks an item has in a document.
 enum class Block : std::size_t { client_row, risk_row, summary_row, card, count };

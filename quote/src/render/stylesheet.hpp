@@ -52,7 +52,7 @@ body:has(>.pq){padding:1px 0}
 .pq .pq-summary{color:var(--ink-2);margin:0 0 2mm}
 
 .pq .pq-table{width:100%;border-collapse:collapse;table-layout:fixed;margin:0}
-.pq .pq-table th{background:var(--tint);color:var(--ink-2);font-weight:600;font-size:8pt;text-align:left;padding:1.6mm 1.8mm;border-top:.8pt solid var(--ink);border-bottom:.6pt solid var(--line);vertical-align:bottom}
+.pq .pq-table th{background:var(--tint);color:var(--ink-2);font-weight:600;font-size:8pt;text-align:left;padding:1.6mm 1.8mm;border-top:.8pt solid var(--ink);border-bottom:.6pt solid var(--line);vertical-align:bottom;word-break:keep-all;overflow-wrap:break-word}
 .pq .pq-table td{padding:1.8mm;border-bottom:.5pt solid var(--line-soft);vertical-align:top;overflow-wrap:anywhere}
 .pq .pq-table th.pq-r,.pq .pq-table td.pq-r{text-align:right}
 .pq .pq-table th.pq-c{white-space:nowrap}
