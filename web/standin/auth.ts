@@ -5,7 +5,7 @@ import type { Database } from './db';
 import { HttpError } from './errors';
 import { jsonBody, type Incoming, type Reply } from './http';
 import { usableInvitation } from './invitations';
-import type { Caller } from './schema';
+import type { Caller } from './tables';
 import { TokenSigner, type Claims } from './tokens';
 
 /** An account as the auth service keeps it: the password only as its salted scrypt hash. */
@@ -34,6 +34,13 @@ export interface AuthState {
   signingKey: Buffer;
   users: StoredUser[];
   sessions: Session[];
+}
+
+/** Where accounts and sessions are kept: each change is kept for good before it is made, or throws. */
+export interface AuthKeeper {
+  user(user: StoredUser): void;
+  session(session: Session): void;
+  sessionEnded(id: string): void;
 }
 
 export interface NewUser {
@@ -78,6 +85,8 @@ export class AuthService {
   private readonly users = new Map<string, StoredUser>();
   private readonly sessions = new Map<string, Session>();
   signer = new TokenSigner();
+  /** Set by the trial, whose accounts outlive it; null keeps them in memory only. */
+  keeper: AuthKeeper | null = null;
 
   constructor(
     private readonly db: Database,
@@ -149,6 +158,7 @@ export class AuthService {
       created_at: this.db.clock.now(),
       last_sign_in_at: null,
     };
+    this.keeper?.user(user);
     this.users.set(user.id, user);
     // The backend makes each user's profile row when the account is made.
     const displayName = user.user_metadata.display_name;
@@ -190,13 +200,14 @@ export class AuthService {
     const given = tokenHash(String(refresh_token ?? ''));
     const session = [...this.sessions.values()].find((candidate) => candidate.refreshHash === given);
     if (!session) throw authError(400, 'refresh_token_not_found', 'Invalid Refresh Token: Refresh Token Not Found');
-    this.sessions.delete(session.id);
+    // The session goes on under its id with a new refresh token (the reply replaces it).
     return this.sessionReply(this.users.get(session.userId)!, session.id);
   }
 
   private signOut(req: Incoming): Reply {
     const claims = this.claimsOf(bearer(req));
     if (!claims) throw authError(403, 'session_not_found', 'Session from session_id claim in JWT does not exist');
+    this.keeper?.sessionEnded(claims.session_id);
     this.sessions.delete(claims.session_id);
     return { status: 204, headers: API_VERSION };
   }
@@ -215,8 +226,12 @@ export class AuthService {
 
   private sessionReply(user: StoredUser, sessionId: string): Reply {
     const refreshToken = randomBytes(16).toString('hex');
-    this.sessions.set(sessionId, { id: sessionId, userId: user.id, refreshHash: tokenHash(refreshToken) });
-    user.last_sign_in_at = this.db.clock.now();
+    const session: Session = { id: sessionId, userId: user.id, refreshHash: tokenHash(refreshToken) };
+    const signedIn: StoredUser = { ...user, last_sign_in_at: this.db.clock.now() };
+    this.keeper?.user(signedIn);
+    user.last_sign_in_at = signedIn.last_sign_in_at;
+    this.keeper?.session(session);
+    this.sessions.set(sessionId, session);
     const iat = Math.floor(Date.now() / 1000);
     const exp = iat + this.options.tokenLifetime;
     const accessToken = this.signer.sign({

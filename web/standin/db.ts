@@ -2,10 +2,11 @@
 // keys, write stamps, row rules for callers from outside, and a change for every write.
 import { Clock } from './clock';
 import { gatewayError } from './errors';
-import { SCHEMA, stampedColumns, type Caller, type RuleContext, type TableSpec } from './schema';
+import { SCHEMA, stampedColumns } from './schema';
+import type { Caller, Row, RuleContext, TableSpec } from './tables';
 import { storedValue } from './values';
 
-export type Row = Record<string, unknown>;
+export type { Row };
 
 export interface Change {
   table: string;
@@ -24,6 +25,17 @@ export interface DatabaseState {
   sequences: Record<string, number>;
 }
 
+/**
+ * Where rows are kept: told of every write before the rows change, it keeps the write for good
+ * or throws, and the rows then stay as they were.
+ */
+export interface RowKeeper {
+  inserted(table: string, row: Row, lastId: number | undefined): void;
+  /** `stored` is the row as it is, `next` as it becomes. */
+  updated(table: string, stored: Row, next: Row): void;
+  deleted(table: string, stored: Row): void;
+}
+
 export const SERVICE: Writer = { caller: { userId: null, admin: true }, enforce: false };
 
 export class Database {
@@ -31,6 +43,8 @@ export class Database {
   private readonly tables = new Map<string, Row[]>();
   private readonly sequences = new Map<string, number>();
   private readonly listeners = new Set<(change: Change) => void>();
+  /** Set by the trial, whose rows outlive it; null keeps them in memory only. */
+  keeper: RowKeeper | null = null;
 
   constructor(readonly schema: Record<string, TableSpec> = SCHEMA) {
     for (const name of Object.keys(schema)) this.tables.set(name, []);
@@ -62,8 +76,13 @@ export class Database {
     return this.rows(table).filter((row) => !enforce || (rule !== undefined && rule(row, ctx)));
   }
 
+  /** The last number each identity sequence gave. */
+  lastIds(): Record<string, number> {
+    return Object.fromEntries(this.sequences);
+  }
+
   state(): DatabaseState {
-    return { rows: Object.fromEntries([...this.tables].map(([name, rows]) => [name, structuredClone(rows)])), sequences: Object.fromEntries(this.sequences) };
+    return { rows: Object.fromEntries([...this.tables].map(([name, rows]) => [name, structuredClone(rows)])), sequences: this.lastIds() };
   }
 
   /**
@@ -113,6 +132,7 @@ export class Database {
     if (writer.enforce && !spec.rules.insert?.(row, ctx)) throw refused(table, writer.caller);
     this.checkUnique(table, spec, row, null);
     if (writer.enforce) spec.beforeInsert?.(row, this);
+    this.keeper?.inserted(table, row, this.sequences.get(table));
     this.tables.get(table)!.push(row);
     this.emit({ table, type: 'INSERT', record: structuredClone(row), old: null, at: now });
     return structuredClone(row);
@@ -133,6 +153,7 @@ export class Database {
     if (writer.enforce) spec.fill?.(next, stored, this.ruleContext(writer.caller), now);
     if (writer.enforce && !spec.rules.update?.(next, this.ruleContext(writer.caller))) throw refused(table, writer.caller);
     this.checkUnique(table, spec, next, stored);
+    this.keeper?.updated(table, stored, next);
     const old = structuredClone(stored);
     Object.assign(stored, next);
     this.emit({ table, type: 'UPDATE', record: structuredClone(stored), old, at: now });
@@ -149,7 +170,10 @@ export class Database {
     }
     const rows = this.tables.get(table)!;
     const index = rows.indexOf(stored);
-    if (index >= 0) rows.splice(index, 1);
+    if (index >= 0) {
+      this.keeper?.deleted(table, stored);
+      rows.splice(index, 1);
+    }
     this.emit({ table, type: 'DELETE', record: null, old: structuredClone(stored), at: this.clock.now() });
     return structuredClone(stored);
   }

@@ -2,7 +2,7 @@
 // ranges, parsed from a request's query into plain values and checked against the table.
 import { gatewayError, Misuse } from './errors';
 import type { Row } from './db';
-import type { ColumnType, TableSpec } from './schema';
+import type { ColumnType, TableSpec } from './tables';
 import { comparable, compareValues, filterValue } from './values';
 
 export const MAX_IN_LIST = 100;

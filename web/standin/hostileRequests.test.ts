@@ -58,11 +58,19 @@ function streamBody(path: string, headers: Record<string, string>, cap: number, 
 const keyed = () => ({ apikey: standin.publishableKey, authorization: `Bearer ${token}` });
 
 describe('request bodies', () => {
-  it.each([
-    ['no key', {}, 401, /No API key found/],
-    ['a wrong key', { apikey: 'sb_publishable_wrong' }, 401, /Invalid API key/],
-  ])('answers a body with %s before reading it', async (_name, headers, status, message) => {
-    const answer = await streamBody('/rest/v1/jobs', headers, 256 * 1024 * 1024);
+  const upload = `/storage/v1/object/job-artifacts/${job}/input/flood.bin`;
+  const othersUpload = '/storage/v1/object/job-artifacts/00000000-0000-4000-8000-0000000000c2/input/flood.bin';
+  const key = () => ({ apikey: standin.publishableKey });
+  const ended = () => ({ ...key(), authorization: 'Bearer not.a.session' });
+  it.each<[string, string, () => Record<string, string>, number, RegExp]>([
+    ['no key', '/rest/v1/jobs', () => ({}), 401, /No API key found/],
+    ['a wrong key', '/rest/v1/jobs', () => ({ apikey: 'sb_publishable_wrong' }), 401, /Invalid API key/],
+    ['a row insert with an ended session', '/rest/v1/jobs', ended, 401, /JWT expired/],
+    ['an upload with an ended session', upload, ended, 400, /jwt expired/],
+    ['an upload with the key alone', upload, key, 400, /row-level security/],
+    ["an upload into another's folder", othersUpload, keyed, 400, /row-level security/],
+  ])('answers a body with %s before reading it', async (_name, path, headers, status, message) => {
+    const answer = await streamBody(path, headers(), 256 * 1024 * 1024);
     expect(answer.status).toBe(status);
     expect(answer.body).toMatch(message);
     // Far less than the 256 MiB offered: the answer came while the body was still arriving.
@@ -108,5 +116,37 @@ describe('request bodies', () => {
       body: JSON.stringify({ title: 'Long', instructions: note }),
     });
     expect(insert.status).toBe(201);
+  });
+});
+
+describe('a body that arrives too slowly', () => {
+  let slow: Standin;
+  let slowToken: string;
+  beforeAll(async () => {
+    // A brisk floor, so the test waits well under a second for the cut; the client sends nothing more at all.
+    slow = await startStandin({ bodyFloor: { bytes: 1024, ms: 150 } });
+    const { client, userId } = await signedIn(slow);
+    slowToken = (await client.auth.getSession()).data.session!.access_token;
+    slow.seed('jobs', { id: job, owner_id: userId, title: 'Mine' });
+  });
+  afterAll(() => slow.close());
+
+  it.each([
+    ['a row insert', '/rest/v1/jobs'],
+    ['an upload', `/storage/v1/object/job-artifacts/${job}/input/slow.bin`],
+  ])('is cut with 408: %s that stops sending midway', async (_name, path) => {
+    const answer = await new Promise<{ status: number; body: string }>((resolve, reject) => {
+      const headers = { apikey: slow.publishableKey, authorization: `Bearer ${slowToken}`, 'content-type': 'application/json', 'content-length': '100000' };
+      const req = request(`${slow.url}${path}`, { method: 'POST', headers }, (res) => {
+        const parts: Buffer[] = [];
+        res.on('data', (part: Buffer) => parts.push(part));
+        res.on('end', () => resolve({ status: res.statusCode ?? 0, body: Buffer.concat(parts).toString('utf8') }));
+      });
+      req.on('error', reject);
+      req.write('{"title":"');  // and then nothing
+    });
+    expect(answer).toEqual({ status: 408, body: expect.stringContaining('the body arrived too slowly') });
+    expect(slow.db.rows('jobs').map((row) => row.title)).toEqual(['Mine']);
+    expect(slow.storage.paths('job-artifacts')).toEqual([]);
   });
 });

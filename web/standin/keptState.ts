@@ -4,7 +4,7 @@
 import type { Session, StoredUser } from './auth';
 import type { Row } from './db';
 import type { StandinState } from './server';
-import type { StoredObject } from './storage';
+import type { KeptObject } from './storage';
 
 /** Grows when the file's layout changes in a way older readers would misread. */
 const FORMAT_VERSION = 1;
@@ -52,7 +52,7 @@ export function parseState(text: string): StandinState {
       users: list(auth.users, 'auth.users').map((user, i) => storedUser(user, `auth.users[${i}]`)),
       sessions: list(auth.sessions, 'auth.sessions').map((session, i) => storedSession(session, `auth.sessions[${i}]`)),
     },
-    storage: mapOf(top.storage, 'storage', (objects, bucket) => mapOf(objects, bucket, (object, where) => storedObject(object, where))),
+    storage: mapOf(top.storage, 'storage', (objects, bucket) => mapOf(objects, bucket, (object, where) => keptObject(object, where))),
   };
 }
 
@@ -78,7 +78,7 @@ function storedSession(value: unknown, where: string): Session {
   return { id: text(session.id, `${where}.id`), userId: text(session.userId, `${where}.userId`), refreshHash: text(session.refreshHash, `${where}.refreshHash`) };
 }
 
-function storedObject(value: unknown, where: string): StoredObject {
+function keptObject(value: unknown, where: string): KeptObject {
   const object = record(value, where);
   return {
     id: text(object.id, `${where}.id`),

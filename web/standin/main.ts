@@ -1,7 +1,7 @@
 // Runs the stand-in for a local trial of the program:
 //   npm run standin -- [--port 54421] [--admin email:password] [--invite CODE] [--trial [--reset] [--first-invite CODE]]
 // The administrator and the invitation are made only when asked for: the stand-in has no
-// built-in account. --trial keeps the data in a file under the user's data folder (--reset
+// built-in account. --trial keeps the data in a store under the user's data folder (--reset
 // discards it first), makes the first account to sign up an administrator, lists the built-in
 // agents a hosted backend would and runs a worker of its own; without it, everything lives in
 // memory. --first-invite makes an invitation only while the trial has no account yet, and says
@@ -10,7 +10,7 @@ import { parseArgs } from 'node:util';
 import { HttpError } from './errors';
 import { startStandin, type Standin } from './server';
 import { startTrial } from './trial';
-import { removeTrialData, trialDataFile } from './trialData';
+import { removeTrialData, trialFolder } from './trialData';
 import { TRIAL_WORKER_NAME } from './trialWorker';
 
 const { values } = parseArgs({
@@ -35,20 +35,20 @@ const port = Number(values.port);
 let standin: Standin;
 let stop: () => Promise<void>;
 if (values.trial) {
-  const file = trialDataFile();
+  const folder = trialFolder();
   if (values.reset) {
     try {
-      removeTrialData(file);
+      removeTrialData(folder);
     } catch (error) {
-      refuse(`cannot remove the trial's data in ${file}: ${(error as Error).message}`);
+      refuse(`cannot remove the trial's data in ${folder}: ${(error as Error).message}`);
     }
   }
-  const trial = await startTrial({ port, file });
+  const trial = await startTrial({ port, folder });
   if (!trial.ok) {
-    refuse(`cannot read the trial's data in ${file} (${trial.reason}), so it was left as it is; start with --reset (./scripts/start.sh --reset) to discard it and begin afresh`);
+    refuse(`cannot read the trial's data in ${folder} (${trial.reason}), so it was left as it is; start with --reset (./scripts/start.sh --reset) to discard it and begin afresh`);
   }
   ({ standin, stop } = trial);
-  console.log(`trial data in ${file}`);
+  console.log(`trial data in ${folder}`);
   console.log(`trial worker ${TRIAL_WORKER_NAME} runs the submitted jobs`);
   if (!trial.quoteEngine) console.log('the quotation engine is not built (scripts/build-quote.sh), so quotation jobs fail');
 } else {

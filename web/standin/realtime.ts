@@ -8,7 +8,7 @@ import { WebSocketServer, type WebSocket } from 'ws';
 import type { Change, Database, Row } from './db';
 import { HttpError } from './errors';
 import { matches, parseFilter } from './grammar';
-import type { Caller, ColumnType } from './schema';
+import type { Caller, ColumnType } from './tables';
 
 type Frame = [string | null, string | null, string, string, Record<string, unknown>];
 

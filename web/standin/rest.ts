@@ -4,7 +4,7 @@ import { gatewayError, Misuse } from './errors';
 import { hasRowFilter, matches, parseQuery, project, sortRows, type Query } from './grammar';
 import { jsonBody, preferences, type Incoming, type Reply } from './http';
 import type { Procedure } from './procedures/procedure';
-import type { Caller, TableSpec } from './schema';
+import type { Caller, TableSpec } from './tables';
 
 const OBJECT_TYPE = 'application/vnd.pgrst.object+json';
 /** The most rows one read answers, whatever it asks for, as the hosted gateway is set up. */

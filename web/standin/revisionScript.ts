@@ -4,26 +4,56 @@
 // reports in `revision.json` a reply to each comment it reached, the comments it did not
 // reach, what it changed, and a warning that the run was simulated.
 import type { Row } from './db';
+import { ownerInputs, readOwnerInput } from './jobInputs';
 import { progress } from './jobScripts';
 import type { Standin } from './server';
 import type { JobScript, JobScriptStep } from './simulatedJobWorker';
+import { sheetOfStock, stockOf, totalsOf } from './trialRuns/packFigures';
 
-const BUCKET = 'job-artifacts';
 const REDO = '_redo/';
 const REVIEW = '_review/';
 const PART = 'part:';
+const PACK = 'pack.json';
 /** What a worker reports around the agent's run, said once for the whole revision. */
 const WORKER_CODES = new Set(['inputs_downloaded', 'outputs_uploaded', 'workspace_removed']);
+
+/** The answer to one carried comment, as `revision.json` holds it. */
+export interface Reply {
+  comment: string;
+  status: 'done' | 'partial' | 'declined';
+  text: string;
+  /** The targets this comment changed. */
+  changed: string[];
+}
+
+/** What the run answers to the comments it reached, and what it changed, target by target. */
+export interface Answered {
+  replies: Reply[];
+  summary: { target: string; before: string; after: string }[];
+}
+
+/** The parts of the handed pack, of the pack the run wrote anew, and the ids of the handed pack's others. */
+export interface RevisedParts {
+  before: Row[];
+  after: Row[];
+  others: string[];
+}
+
+/**
+ * How a run answers the comments it reached, from the parts before and after (null when the
+ * agent writes no pack); the replies' `changed` say which parts it redid.
+ */
+export type Answer = (reached: readonly Carried[], parts: RevisedParts | null) => Answered;
 
 export interface RevisionScriptOptions {
   /** How many of the carried comments the run reaches; by default all, or all but the last of three or more. */
   reach?: number;
   /**
-   * Whether the run can do what a comment's text asks. Without it every reached comment is done
-   * and its part redone; with it a comment it cannot do is answered "declined" and changes
-   * nothing, and one it does on the whole job redoes every part.
+   * How the run answers the comments it reached. Without it every reached comment counts as
+   * done and redoes the part it is on (a whole-job comment answers "partial"), as a stand-in
+   * for an agent the test does not look into.
    */
-  handles?: (text: string) => boolean;
+  answer?: Answer;
   /**
    * The agent's own run, whose events and outputs the revision plays (the trial's runs); its
    * questions are left out, an output named as a handed-over file takes that file revised,
@@ -32,7 +62,7 @@ export interface RevisionScriptOptions {
   run?: Iterable<JobScriptStep>;
 }
 
-interface Carried {
+export interface Carried {
   id: string;
   text: string;
   target: string | null;
@@ -62,21 +92,26 @@ const parsedJson = (bytes: Buffer | string | Uint8Array): unknown => {
   }
 };
 
+const packParts = (pack: unknown): Row[] => (isObject(pack) && Array.isArray(pack.parts) ? pack.parts.filter(isObject) : []);
+
 /**
  * The base's pack with each redone part as the run wrote it anew (when it did), saying so in its
- * summary; the parts not redone stay as the base had them. Any other file as it came.
+ * summary; the parts not redone stay as the base had them, and the pack's totals and sheet
+ * estimate are counted again from the parts it now holds. Any other file as it came.
  */
-function revisedFile(name: string, bytes: Buffer, redone: ReadonlySet<string> | 'all', line: string, fresh?: Buffer | string | Uint8Array): Buffer {
-  if (name !== 'pack.json') return bytes;
+function revisedFile(name: string, bytes: Buffer, redone: ReadonlySet<string>, line: string, fresh?: Buffer | string | Uint8Array): Buffer {
+  if (name !== PACK) return bytes;
   const pack = parsedJson(bytes);
   if (!isObject(pack) || !Array.isArray(pack.parts)) return bytes;
-  const anew = fresh === undefined ? undefined : parsedJson(fresh);
-  const freshParts = isObject(anew) && Array.isArray(anew.parts) ? anew.parts.filter(isObject) : [];
+  const freshParts = fresh === undefined ? [] : packParts(parsedJson(fresh));
   pack.parts = pack.parts.map((part: unknown) => {
-    if (!isObject(part) || (redone !== 'all' && !redone.has(String(part.id)))) return part;
+    if (!isObject(part) || !redone.has(String(part.id))) return part;
     const redoneAs = freshParts.find((candidate) => candidate.id === part.id) ?? part;
     return { ...redoneAs, summary: [...(Array.isArray(redoneAs.summary) ? redoneAs.summary : []), line] };
   });
+  const parts = packParts(pack);
+  if (isObject(pack.totals)) pack.totals = totalsOf(parts);
+  if (Array.isArray(pack.stock)) pack.stock = stockOf(parts, sheetOfStock(pack.stock));
   return Buffer.from(JSON.stringify(pack, null, 2), 'utf8');
 }
 
@@ -87,6 +122,20 @@ function declaredFor(agent: unknown, partIds: readonly string[]): string[] {
   return partIds.length > 0 ? [`${PART}${partIds[0]}`] : [];
 }
 
+/** The answer of a run not looked into: every reached comment done where it points, a whole-job one in part. */
+function everyReachedDone(agent: unknown, partIds: readonly string[], say: (en: string, zh: string) => string): Answer {
+  const whole = declaredFor(agent, partIds);
+  return (reached) => {
+    const replies: Reply[] = reached.map((comment) =>
+      comment.target === null
+        ? { comment: comment.id, status: 'partial', text: say('Changed what the comment asks where it applies.', '已按意见修改适用的部分。'), changed: whole }
+        : { comment: comment.id, status: 'done', text: say('Done as asked.', '已按意见修改。'), changed: [comment.target] },
+    );
+    const targets = [...new Set(reached.flatMap((c) => (c.target ? [c.target] : [])))];
+    return { replies, summary: targets.map((target) => ({ target, before: say('as before', '原样'), after: say('revised', '已修订') })) };
+  };
+}
+
 function* answer(standin: Standin, job: Row, options: RevisionScriptOptions): Generator<JobScriptStep> {
   const redo = (job.options as Row | null)?.redo;
   if (!isObject(redo)) {
@@ -95,7 +144,7 @@ function* answer(standin: Standin, job: Row, options: RevisionScriptOptions): Ge
   }
   const english = (job.options as Row).locale === 'en';
   const say = (en: string, zh: string) => (english ? en : zh);
-  const inputs = standin.db.rows('job_artifacts').filter((row) => row.job_id === job.id && row.kind === 'input');
+  const inputs = ownerInputs(standin, job);
   yield progress('inputs_downloaded', `Downloaded ${inputs.length} input file(s)`, { count: inputs.length, files: inputs.map((row) => row.name).join(', ') });
 
   const handed = new Map<string, Buffer>();
@@ -103,7 +152,7 @@ function* answer(standin: Standin, job: Row, options: RevisionScriptOptions): Ge
   for (const row of inputs) {
     const name = String(row.name);
     if (!name.startsWith(REDO) && !name.startsWith(REVIEW)) continue;
-    const bytes = standin.storage.get(BUCKET, String(row.storage_path));
+    const bytes = readOwnerInput(standin, job, row);
     if (!bytes) {
       yield { kind: 'fail', error: `The input ${name} could not be downloaded.` };
       return;
@@ -115,15 +164,23 @@ function* answer(standin: Standin, job: Row, options: RevisionScriptOptions): Ge
   const comments = carriedComments(redo);
   const reach = Math.min(comments.length, options.reach ?? defaultReach(comments.length));
   const reached = comments.slice(0, reach);
-  const handles = options.handles ?? (() => true);
-  const done = reached.filter((comment) => handles(comment.text));
   const partIds = (Array.isArray(redo.parts) ? redo.parts : []).filter(isObject).map((part) => String(part.id));
-  // A part is redone when a comment on it was reached and done; a part no comment names (the
-  // rest an earlier run left unfinished) is redone too. A comment done on the whole job redoes
-  // every part, when the run says which comments it can do.
   const onPart = (list: readonly Carried[], id: string) => list.some((c) => c.target === `${PART}${id}`);
-  const wholeDone = options.handles !== undefined && done.some((comment) => comment.target === null);
-  const redone: ReadonlySet<string> | 'all' = wholeDone ? 'all' : new Set(partIds.filter((id) => onPart(done, id) || !onPart(comments, id)));
+  // The answers are made once the run's own pack is there to hold them against (or at the end,
+  // for an agent that writes none). A part is redone when a reply says it changed it; a part
+  // no comment names (the rest an earlier run left unfinished) is redone too.
+  const answerWith = options.answer ?? everyReachedDone(job.builtin_agent, partIds, say);
+  let answered: Answered | null = null;
+  const answerOnce = (parts: RevisedParts | null): Answered => (answered ??= answerWith(reached, parts));
+  const redoneBy = ({ replies }: Answered): ReadonlySet<string> =>
+    new Set([...partIds.filter((id) => !onPart(comments, id)), ...replies.flatMap((reply) => reply.changed.filter((target) => target.startsWith(PART)).map((target) => target.slice(PART.length)))]);
+  const handedPack = handed.get(PACK);
+  const revisedParts = (fresh: Buffer | string | Uint8Array | undefined): RevisedParts | null => {
+    if (!handedPack) return null;
+    const before = parsedJson(handedPack);
+    const others = isObject(before) && Array.isArray(before.others) ? before.others.filter(isObject).map((other) => String(other.id)) : [];
+    return { before: packParts(before), after: packParts(fresh === undefined ? before : parsedJson(fresh)), others };
+  };
   const revisedLine = say(`Revised in R${String(job.revision_no)}`, `已在 R${String(job.revision_no)} 修订`);
   yield { kind: 'event', event: 'agent_message', message: say(`Revising by ${comments.length} comment(s) and ${partIds.length} part(s).`, `按 ${comments.length} 条意见修订，重做 ${partIds.length} 个零件。`) };
 
@@ -151,36 +208,36 @@ function* answer(standin: Standin, job: Row, options: RevisionScriptOptions): Ge
     }
     outputs++;
     const base = handed.get(step.name);
-    yield base ? output(step.name, revisedFile(step.name, base, redone, revisedLine, step.bytes), step.mimeType ?? 'application/octet-stream') : step;
+    if (!base) {
+      yield step;
+      continue;
+    }
+    const redone = step.name === PACK ? redoneBy(answerOnce(revisedParts(step.bytes))) : new Set<string>();
+    yield output(step.name, revisedFile(step.name, base, redone, revisedLine, step.bytes), step.mimeType ?? 'application/octet-stream');
   }
   for (const [name, bytes] of handed) {
     if (written.has(name)) continue;
     outputs++;
+    const redone = name === PACK ? redoneBy(answerOnce(revisedParts(undefined))) : new Set<string>();
     yield output(name, revisedFile(name, bytes, redone, revisedLine), name.endsWith('.json') ? 'application/json' : 'application/octet-stream');
   }
 
-  const whole = declaredFor(job.builtin_agent, partIds);
-  const replies = reached.map((comment) => {
-    const looked = comment.files.filter((name) => read.has(name)).map((name) => name.split('/').pop());
-    const seen = looked.length > 0 ? say(` Looked at ${looked.join(', ')}.`, `已查看 ${looked.join('、')}。`) : '';
-    if (!handles(comment.text)) {
-      return { comment: comment.id, status: 'declined', text: say(`Not changed: this simulated agent changes only a grade (such as Q235), a thickness ("2 mm") or a quantity ("50 pcs").${seen}`, `未修改：模拟智能体只会改材料牌号（如 Q235）、板厚（“2 mm”）或数量（“50 件”）。${seen}`), changed: [] };
-    }
-    return comment.target === null
-      ? { comment: comment.id, status: 'partial', text: say(`Changed what the comment asks where it applies.${seen}`, `已按意见修改适用的部分。${seen}`), changed: whole }
-      : { comment: comment.id, status: 'done', text: say(`Done as asked.${seen}`, `已按意见修改。${seen}`), changed: [comment.target] };
-  });
+  const { replies, summary: changes } = answerOnce(revisedParts(undefined));
+  const looked = (comment: Carried) => {
+    const names = comment.files.filter((name) => read.has(name)).map((name) => name.split('/').pop());
+    return names.length > 0 ? say(` Looked at ${names.join(', ')}.`, `已查看 ${names.join('、')}。`) : '';
+  };
   const named = [...new Set([...comments.flatMap((c) => (c.target ? [c.target] : [])), ...partIds.map((id) => `${PART}${id}`)])];
   const report = {
     version: 1,
     base_job: typeof redo.base_job === 'string' ? redo.base_job : null,
-    replies,
-    scope: { named, declared: done.some((c) => c.target === null) ? whole : [] },
+    replies: replies.map((reply, i) => ({ ...reply, text: `${reply.text}${looked(reached[i]!)}` })),
+    scope: { named, declared: [...new Set(replies.flatMap((reply) => reply.changed))] },
     put_back: [],
     dropped: [],
-    warnings: [{ code: 'simulated_revision', zh: '这次修订是模拟的，输出没有真正重做。', en: 'This revision was simulated: the outputs were not really redone.' }],
+    warnings: [{ code: 'simulated_revision', zh: '这次修订由本地试用的模拟智能体完成：答复写明了它改了什么、没改什么。', en: "The local trial's simulated agent made this revision: its replies say what it changed and what it did not." }],
     not_reached: comments.slice(reach).map((c) => c.id),
-    summary: [...new Set(done.flatMap((c) => (c.target ? [c.target] : [])))].map((target) => ({ target, before: say('as before', '原样'), after: revisedLine })),
+    summary: changes,
   };
   yield output('revision.json', JSON.stringify(report, null, 2), 'application/json');
   yield progress('outputs_uploaded', `Uploaded ${outputs + 1} output file(s)`, { count: outputs + 1 });

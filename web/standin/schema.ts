@@ -2,54 +2,9 @@
 // the real backend's row-level security would apply. Later features add their tables here,
 // one entry each.
 import { randomUUID } from 'node:crypto';
-import type { Database, Row } from './db';
 import { gatewayError } from './errors';
-
-export type ColumnType = 'uuid' | 'text' | 'int' | 'bigint' | 'bool' | 'jsonb' | 'timestamptz' | 'text[]';
-
-export interface Caller {
-  /** The signed-in user's id, or null for a visitor with only the publishable key. */
-  userId: string | null;
-  admin: boolean;
-}
-
-/** What a rule may look at besides the row: other tables, read without rules. */
-export interface RuleContext {
-  caller: Caller;
-  find(table: string, column: string, value: unknown): Row | undefined;
-  rows(table: string): readonly Row[];
-}
-
-export type Rule = (row: Row, ctx: RuleContext) => boolean;
-
-export interface ColumnSpec {
-  type: ColumnType;
-  /** The value a new row gets when the insert leaves the column out. */
-  default?: (ctx: RuleContext) => unknown;
-  /** The values the column accepts (an enum type). */
-  values?: readonly string[];
-  /** Numbered by the table's own sequence when left out. */
-  identity?: boolean;
-}
-
-export interface TableSpec {
-  columns: Record<string, ColumnSpec>;
-  primaryKey: string[];
-  /** Further unique keys (Postgres counts rows with a null in the key as distinct). */
-  unique?: string[][];
-  /** Columns that name a row of another table whose deletion deletes this row too. */
-  cascadeFrom?: { column: string; table: string }[];
-  /** Row rules per operation; a missing rule refuses. `check` is what a written row must pass. */
-  rules: { select?: Rule; insert?: Rule; update?: Rule; delete?: Rule };
-  /**
-   * What the table's triggers and partial indexes do to a row a caller inserts, once the row
-   * rules let it in: complete it (with `db` writing other rows), or refuse it by throwing.
-   * Seeds are rows as the backend already holds them and pass untouched.
-   */
-  beforeInsert?: (row: Row, db: Database) => void;
-  /** Columns the database sets on a user's write, whatever the write sent (a trigger's work). */
-  fill?: (row: Row, previous: Row | null, ctx: RuleContext, now: string) => void;
-}
+import type { ColumnSpec, ColumnType, Row, Rule, RuleContext, TableSpec, TableWriter } from './tables';
+import { isBelow } from '../src/jobs/storagePaths';
 
 const uuid = (): ColumnSpec => ({ type: 'uuid', default: () => randomUUID() });
 const col = (type: ColumnType, fallback?: unknown): ColumnSpec =>
@@ -80,6 +35,9 @@ const ofOwnJob =
   (row, ctx) =>
     ctx.caller.userId !== null && ctx.find('jobs', 'id', row[column])?.owner_id === ctx.caller.userId;
 
+/** A file row names an object in its own job's folder only: another's would reach that job's files. */
+const ofOwnJobFolder: Rule = (row, ctx) => ofOwnJob('job_id')(row, ctx) && isBelow(String(row.storage_path), String(row.job_id));
+
 /** The task's current version: the chosen one, else the latest succeeded version, else the root. */
 export function currentVersionAmong(jobs: readonly Row[], root: Row): Row {
   const versions = jobs.filter((row) => row.revision_of === root.id);
@@ -108,12 +66,12 @@ const onSucceededCurrent: Rule = (row, ctx) => {
 export const OPEN_STATUSES = ['draft', 'queued', 'claimed', 'running'];
 
 /** The open version of the task other than `except`, if any. */
-export function otherOpenVersion(db: Database, rootId: unknown, except: unknown = null): Row | undefined {
+export function otherOpenVersion(db: TableWriter, rootId: unknown, except: unknown = null): Row | undefined {
   return db.rows('jobs').find((row) => row.revision_of === rootId && row.id !== except && OPEN_STATUSES.includes(String(row.status)));
 }
 
 /** A task holds one open version at most: the backend's partial unique index on `revision_of`. */
-export function oneOpenVersion(db: Database, rootId: unknown, except: unknown = null): void {
+export function oneOpenVersion(db: TableWriter, rootId: unknown, except: unknown = null): void {
   if (!otherOpenVersion(db, rootId, except)) return;
   throw gatewayError(409, '23505', 'duplicate key value violates unique constraint "jobs_one_open_version"', `Key (revision_of)=(${String(rootId)}) already exists.`);
 }
@@ -122,7 +80,7 @@ export function oneOpenVersion(db: Database, rootId: unknown, except: unknown = 
  * The next revision number of the task, recorded on its root as handed out: the backend numbers
  * versions itself, one above every number it gave or any version holds.
  */
-export function handOutRevisionNo(db: Database, root: Row): number {
+export function handOutRevisionNo(db: TableWriter, root: Row): number {
   const held = db.rows('jobs').filter((row) => row.revision_of === root.id).map((row) => Number(row.revision_no ?? 0));
   const no = Math.max(Number(root.last_revision_no ?? 0), ...held) + 1;
   db.update('jobs', root, { last_revision_no: no });
@@ -130,7 +88,7 @@ export function handOutRevisionNo(db: Database, root: Row): number {
 }
 
 /** A version a caller inserts is numbered by the backend, and only while no other one is open. */
-function newVersion(row: Row, db: Database): void {
+function newVersion(row: Row, db: TableWriter): void {
   if (row.revision_of === null) return;
   const root = db.find('jobs', 'id', row.revision_of);
   if (!root || root.revision_of !== null || root.owner_id !== row.owner_id) {
@@ -217,7 +175,7 @@ export const SCHEMA: Record<string, TableSpec> = {
     },
     primaryKey: ['id'],
     cascadeFrom: [{ column: 'job_id', table: 'jobs' }],
-    rules: { select: ofOwnJob('job_id'), insert: ofOwnJob('job_id'), delete: ofOwnJob('job_id') },
+    rules: { select: ofOwnJob('job_id'), insert: ofOwnJobFolder, delete: ofOwnJob('job_id') },
   },
   job_events: {
     columns: {

@@ -7,12 +7,13 @@ import { AuthService, bearer, type AuthState, type NewUser } from './auth';
 import { Database, type DatabaseState, type Row } from './db';
 import { HttpError, Misuse } from './errors';
 import { Faults, type Area } from './faults';
-import { BodyTooLarge, readBody, type Incoming, type Reply } from './http';
+import { BodyTooLarge, BodyTooSlow, readBody, type BodyFloor, type Incoming, type Reply } from './http';
 import { PROCEDURES } from './procedures';
+import type { Caller } from './tables';
 import type { Procedure } from './procedures/procedure';
 import { RealtimeService } from './realtime';
 import { handleRest } from './rest';
-import { isPublicRead, MAX_OBJECT_BYTES, StorageService, storageError, type StorageState } from './storage';
+import { isPublicRead, isUpload, MAX_OBJECT_BYTES, StorageService, storageError, type StorageState } from './storage';
 
 export interface StandinOptions {
   /** 0 picks a free port (tests); the command line uses 54421. */
@@ -28,6 +29,8 @@ export interface StandinOptions {
   firstAccountAdmin?: boolean;
   /** Data kept from an earlier run, in place of an empty backend. */
   restore?: StandinState;
+  /** The least pace of a request body (tests take a brisker floor than the default). */
+  bodyFloor?: BodyFloor;
 }
 
 /** Everything the stand-in holds that outlives a request: rows, accounts and stored objects. */
@@ -91,8 +94,7 @@ export const MAX_CALL_BODY = 4 * 1024 * 1024;
 const LINGER_MS = 2000;
 
 function bodyLimit(area: Area, method: string, path: string): number {
-  const upload = area === 'storage' && (method === 'POST' || method === 'PUT') && /^object\/(?!list\/|copy$)[^/]+\/./.test(path);
-  return upload ? MAX_UPLOAD_BODY : MAX_CALL_BODY;
+  return area === 'storage' && isUpload(method, path) ? MAX_UPLOAD_BODY : MAX_CALL_BODY;
 }
 
 function tooLargeReply(area: Area): Reply {
@@ -102,6 +104,8 @@ function tooLargeReply(area: Area): Reply {
   }
   return { status: 413, body: { message: 'Request Entity Too Large' } };
 }
+
+const TOO_SLOW: Reply = { status: 408, body: { message: 'Request Timeout: the body arrived too slowly' } };
 
 export class Standin {
   readonly db = new Database();
@@ -114,7 +118,6 @@ export class Standin {
   readonly misuses: string[] = [];
   readonly publishableKey: string;
   private readonly procedures: Map<string, Procedure>;
-  private readonly writeListeners = new Set<() => void>();
   // A request that breaks off midway (the client went away) just ends its connection.
   private readonly server = createServer((req, res) => void this.serve(req, res).catch(() => res.destroy()));
   url = '';
@@ -170,15 +173,6 @@ export class Standin {
     return { db: this.db.state(), auth: this.auth.state(), storage: this.storage.state() };
   }
 
-  /**
-   * Calls `listener` after every request that may have changed something outside the tables
-   * too (sign-ins, stored objects): every one but GET, HEAD and OPTIONS.
-   */
-  onWriteRequest(listener: () => void): () => void {
-    this.writeListeners.add(listener);
-    return () => this.writeListeners.delete(listener);
-  }
-
   createUser(user: NewUser): { id: string; email: string } {
     return this.auth.createUser(user);
   }
@@ -211,17 +205,23 @@ export class Standin {
     this.log.push(entry);
     let reply: Reply;
     try {
-      if (!(area === 'storage' && isPublicRead(incoming.method, path))) this.checkKey(incoming);
-      incoming.body = await readBody(req, bodyLimit(area, incoming.method, path));
+      const open = area === 'storage' && isPublicRead(incoming.method, path);
+      if (!open) this.checkKey(incoming);
+      // The session is known before any of the body is read: without one, nothing sent is held.
+      const caller = open || area === 'auth' ? null : this.callerOf(area, incoming);
+      if (caller && area === 'storage') this.storage.admitUpload(incoming.method, path, caller);
+      incoming.body = await readBody(req, bodyLimit(area, incoming.method, path), this.options.bodyFloor);
       entry.body = logBody(incoming);
       const failure = await this.faults.due({ area, method: incoming.method, path });
-      reply = failure ?? (await this.dispatch(area, path, incoming, entry));
+      if (caller && !failure) entry.userId = caller.userId;
+      reply = failure ?? (await this.dispatch(area, path, incoming, caller));
     } catch (error) {
       if (error instanceof Misuse) {
         this.misuses.push(error.what);
         console.error(`[stand-in] ${error.what}`);
       }
       if (error instanceof BodyTooLarge) reply = tooLargeReply(area);
+      else if (error instanceof BodyTooSlow) reply = TOO_SLOW;
       else if (error instanceof HttpError) reply = { status: error.status, headers: error.headers, body: error.body };
       else {
         const message = error instanceof Error ? error.message : String(error);
@@ -231,7 +231,6 @@ export class Standin {
     }
     entry.status = reply.status;
     this.write(res, reply, req);
-    if (incoming.method !== 'GET' && incoming.method !== 'HEAD') for (const listener of this.writeListeners) listener();
   }
 
   private checkKey(req: Incoming): void {
@@ -240,16 +239,18 @@ export class Standin {
     if (key !== this.publishableKey) throw new HttpError(401, { message: 'Invalid API key', hint: 'Double check your Supabase `anon` or `service_role` API key.' });
   }
 
-  private async dispatch(area: Area, path: string, req: Incoming, entry: LogEntry): Promise<Reply> {
-    const open = area === 'storage' ? this.storage.publicRead(req, path) : undefined;
-    if (open) return open;
-    if (area === 'auth') return this.auth.handle(req, path);
+  /** The signed-in caller or visitor of a table, procedure or storage call; refused without a live session. */
+  private callerOf(area: Area, req: Incoming): Caller {
     const caller = this.auth.callerOf(bearer(req), this.publishableKey);
-    if (!caller) {
-      if (area === 'storage') throw new HttpError(400, { statusCode: '403', error: 'Unauthorized', message: 'jwt expired' });
-      throw new HttpError(401, { code: 'PGRST303', details: null, hint: null, message: 'JWT expired' });
-    }
-    entry.userId = caller.userId;
+    if (caller) return caller;
+    if (area === 'storage') throw new HttpError(400, { statusCode: '403', error: 'Unauthorized', message: 'jwt expired' });
+    throw new HttpError(401, { code: 'PGRST303', details: null, hint: null, message: 'JWT expired' });
+  }
+
+  /** Answers a routed call; `caller` is null for sign-in calls and public reads, which need no session. */
+  private async dispatch(area: Area, path: string, req: Incoming, caller: Caller | null): Promise<Reply> {
+    if (area === 'auth') return this.auth.handle(req, path);
+    if (caller === null) return this.storage.publicRead(req, path)!;
     if (area === 'storage') return this.storage.handle(req, path, caller);
     return handleRest(req, path, { db: this.db, caller, procedures: this.procedures });
   }
@@ -270,6 +271,7 @@ export class Standin {
     if (!req.complete) {
       const cut = setTimeout(() => req.socket.destroy(), LINGER_MS).unref();
       req.once('end', () => clearTimeout(cut));
+      req.resume();
     }
   }
 }

@@ -113,7 +113,13 @@ export class SimulatedJobWorker {
     this.stopped = false;
     void (async () => {
       while (!this.stopped) {
-        if (!(await this.runNext())) await sleep(intervalMs);
+        try {
+          if (!(await this.runNext())) await sleep(intervalMs);
+        } catch (error) {
+          // A write that could not be kept (the trial's store failing): the job is left as the store has it, and the worker goes on.
+          console.error(`stand-in: the worker's write was not kept: ${(error as Error).message}`);
+          await sleep(intervalMs);
+        }
       }
     })();
     return () => {
@@ -234,7 +240,7 @@ export class SimulatedJobWorker {
     const bytes = typeof step.bytes === 'string' ? Buffer.from(step.bytes, 'utf8') : Buffer.from(step.bytes);
     // Outputs of the same name keep apart, as a worker uploading a second report.pdf would.
     const plain = `${String(job.id)}/output/${step.name}`;
-    const path = step.path ?? (this.standin.storage.get(BUCKET, plain) ? `${String(job.id)}/output/${crypto.randomUUID()}/${step.name}` : plain);
+    const path = step.path ?? (this.standin.storage.has(BUCKET, plain) ? `${String(job.id)}/output/${crypto.randomUUID()}/${step.name}` : plain);
     const mimeType = step.mimeType ?? 'application/octet-stream';
     this.standin.storage.put(BUCKET, path, bytes, mimeType);
     this.standin.db.insert('job_artifacts', {

@@ -147,8 +147,13 @@ export class SimulatedWorker {
   start(intervalMs = 100): () => void {
     const tick = () => {
       if (!this.row()) return;
-      this.heartbeat();
-      this.poll();
+      try {
+        this.heartbeat();
+        this.poll();
+      } catch (error) {
+        // A write that could not be kept (the trial's store failing): the next tick tries again.
+        console.error(`stand-in: the worker's write was not kept: ${(error as Error).message}`);
+      }
     };
     tick();
     const timer = setInterval(tick, intervalMs);

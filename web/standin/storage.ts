@@ -5,7 +5,7 @@ import { randomUUID } from 'node:crypto';
 import type { Database } from './db';
 import { HttpError, Misuse } from './errors';
 import { jsonBody, type Incoming, type Reply } from './http';
-import type { Caller } from './schema';
+import type { Caller } from './tables';
 
 export const MAX_LIST_LIMIT = 1000;
 export const MAX_REMOVE_PATHS = 100;
@@ -19,7 +19,8 @@ export function isPublicRead(method: string, path: string): boolean {
   return (method === 'GET' || method === 'HEAD') && PUBLIC_READ.test(path);
 }
 
-export interface StoredObject {
+/** An object with its bytes, as a kept state and seeding carry it. */
+export interface KeptObject {
   id: string;
   bytes: Buffer;
   contentType: string;
@@ -28,8 +29,39 @@ export interface StoredObject {
   updated_at: string;
 }
 
+/** An object as the service holds it: its bytes are read when asked for (the trial keeps them in files of their own). */
+export interface StoredObject extends Omit<KeptObject, 'bytes'> {
+  size: number;
+  read(): Buffer;
+}
+
 /** Each bucket's objects by path. */
-export type StorageState = Record<string, Record<string, StoredObject>>;
+export type StorageState = Record<string, Record<string, KeptObject>>;
+
+/**
+ * Where objects are kept: it keeps an object for good before the service stores it (a failure
+ * throws, and the service then stores nothing), and forgets one the service removed. An upload's
+ * bytes are staged first, written away without holding up other requests; `keep` then names them.
+ */
+export interface ObjectKeeper {
+  /** Answers the handle of the staged bytes, or null when there is nothing to stage. */
+  stage(bytes: Buffer): Promise<string | null>;
+  /** Drops staged bytes that were not kept after all. */
+  unstage(staged: string): void;
+  keep(bucket: string, path: string, object: KeptObject, staged?: string | null): StoredObject;
+  forget(bucket: string, path: string, object: StoredObject): void;
+}
+
+/** Objects held in memory only (the stand-in of tests). */
+export const IN_MEMORY: ObjectKeeper = {
+  stage: () => Promise.resolve(null),
+  unstage: () => {},
+  keep: (_bucket, _path, object) => {
+    const { bytes, ...rest } = object;
+    return { ...rest, size: bytes.length, read: () => bytes };
+  },
+  forget: () => {},
+};
 
 export type StorageOperation = 'upload' | 'download' | 'list' | 'remove' | 'copy';
 
@@ -58,6 +90,20 @@ function checkKey(key: string): string {
   return key;
 }
 
+const OBJECT = /^object\/(?:authenticated\/)?([^/]+)\/(.+)$/;
+const objectKey = (encoded: string) => checkKey(encoded.split('/').map(decodeURIComponent).join('/'));
+
+/** A POST or PUT of object/<bucket>/<name>: an upload, whose body may be as large as an object. */
+export function isUpload(method: string, path: string): boolean {
+  return (method === 'POST' || method === 'PUT') && OBJECT.test(path) && !path.startsWith('object/list/');
+}
+
+/** The bucket and object name of an upload, or null. */
+function uploadTarget(method: string, path: string): { bucket: string; key: string } | null {
+  const m = isUpload(method, path) ? OBJECT.exec(path) : null;
+  return m ? { bucket: m[1]!, key: objectKey(m[2]!) } : null;
+}
+
 const notFound = () => storageError('404', 'not_found', 'Object not found');
 const rlsRefusal = () => storageError('403', 'Unauthorized', 'new row violates row-level security policy');
 
@@ -68,6 +114,9 @@ export class StorageService {
 
   /** Buckets anyone may read through their public address; clients write none of them. */
   private readonly publicBuckets = new Set(['app-updates']);
+
+  /** Set once by the trial, whose objects outlive it. */
+  keeper: ObjectKeeper = IN_MEMORY;
 
   constructor(private readonly db: Database) {
     this.buckets.set('job-artifacts', { rule: jobFolderRule, objects: new Map() });
@@ -88,46 +137,94 @@ export class StorageService {
     if (!object) throw notFound();
     return {
       status: 200,
-      headers: { 'content-type': object.contentType, 'content-length': String(object.bytes.length), 'cache-control': object.cacheControl },
-      body: object.bytes,
+      headers: { 'content-type': object.contentType, 'content-length': String(object.size), 'cache-control': object.cacheControl },
+      body: object.read(),
     };
   }
 
   /** Stores an object directly (seeding, the simulated worker). */
   put(bucket: string, path: string, bytes: Buffer | string, contentType = 'application/octet-stream'): void {
     const now = this.db.clock.now();
-    this.bucket(bucket).objects.set(path, { id: randomUUID(), bytes: Buffer.from(bytes), contentType, cacheControl: 'max-age=3600', created_at: now, updated_at: now });
+    this.store(bucket, path, { id: randomUUID(), bytes: Buffer.from(bytes), contentType, cacheControl: 'max-age=3600', created_at: now, updated_at: now });
   }
 
+  /** Every object with its bytes (reads every kept file: for tests and small states). */
   state(): StorageState {
-    return Object.fromEntries([...this.buckets].map(([name, { objects }]) => [name, Object.fromEntries([...objects].map(([path, object]) => [path, copied(object)]))]));
+    return Object.fromEntries([...this.buckets].map(([name, { objects }]) => [name, Object.fromEntries([...objects].map(([path, object]) => [path, keptOf(object)]))]));
   }
 
   /** Replaces the objects of every bucket with kept ones; buckets this service no longer has are dropped. */
   restore(state: StorageState): void {
     for (const [name, { objects }] of this.buckets) {
-      objects.clear();
-      for (const [path, object] of Object.entries(state[name] ?? {})) objects.set(path, copied(object));
+      for (const path of [...objects.keys()]) this.discard(name, path);
+      for (const [path, object] of Object.entries(state[name] ?? {})) this.store(name, path, { ...object, bytes: Buffer.from(object.bytes) });
     }
+  }
+
+  /** Takes an object that is already kept (the trial's start), without keeping it again. */
+  adopt(bucket: string, path: string, object: StoredObject): void {
+    this.bucket(bucket).objects.set(path, object);
+  }
+
+  /** Every bucket's objects by path (the live entries). */
+  objects(): [bucket: string, path: string, object: StoredObject][] {
+    return [...this.buckets].flatMap(([name, { objects }]) => [...objects].map(([path, object]): [string, string, StoredObject] => [name, path, object]));
   }
 
   /** Removes one object directly (tests that lose a file behind the program's back). */
   drop(bucket: string, path: string): void {
-    this.bucket(bucket).objects.delete(path);
+    this.discard(bucket, path);
   }
 
   /** Removes every object of a bucket (tests that publish afresh). */
   clear(bucket: string): void {
-    this.bucket(bucket).objects.clear();
+    for (const path of [...this.bucket(bucket).objects.keys()]) this.discard(bucket, path);
+  }
+
+  has(bucket: string, path: string): boolean {
+    return this.buckets.get(bucket)?.objects.has(path) ?? false;
   }
 
   /** The stored object's bytes, or undefined. */
   get(bucket: string, path: string): Buffer | undefined {
-    return this.buckets.get(bucket)?.objects.get(path)?.bytes;
+    return this.buckets.get(bucket)?.objects.get(path)?.read();
+  }
+
+  /** The object's bytes when the bucket's rules let the caller read them; undefined otherwise. */
+  readAs(caller: Caller, bucket: string, path: string): Buffer | undefined {
+    const known = this.buckets.get(bucket);
+    return known?.rule(path, caller, this.db) ? known.objects.get(path)?.read() : undefined;
+  }
+
+  /** Keeps, then stores, an object under its path, in place of one there. */
+  private store(bucket: string, path: string, object: KeptObject, staged: string | null = null): StoredObject {
+    const objects = this.bucket(bucket).objects;
+    const replaced = objects.get(path);
+    const stored = this.keeper.keep(bucket, path, object, staged);
+    objects.set(path, stored);
+    if (replaced) this.keeper.forget(bucket, path, replaced);
+    return stored;
+  }
+
+  private discard(bucket: string, path: string): void {
+    const objects = this.bucket(bucket).objects;
+    const object = objects.get(path);
+    if (!object) return;
+    this.keeper.forget(bucket, path, object);
+    objects.delete(path);
   }
 
   paths(bucket: string): string[] {
     return [...this.bucket(bucket).objects.keys()].sort();
+  }
+
+  /**
+   * Refuses an upload the caller may not make before its body is read, so that a caller who may
+   * not write sends nothing that is held. (The tests' switched refusal still comes after the body, as it did.)
+   */
+  admitUpload(method: string, path: string, caller: Caller): void {
+    const target = uploadTarget(method, path);
+    if (target && !this.bucket(target.bucket).rule(target.key, caller, this.db)) throw rlsRefusal();
   }
 
   async handle(req: Incoming, path: string, caller: Caller): Promise<Reply> {
@@ -135,12 +232,9 @@ export class StorageService {
     if (req.method === 'POST' && (m = /^object\/list\/([^/]+)$/.exec(path))) return this.list(req, m[1]!, caller);
     if (req.method === 'POST' && path === 'object/copy') return this.copy(req, caller);
     if (req.method === 'DELETE' && (m = /^object\/([^/]+)$/.exec(path))) return this.remove(req, m[1]!, caller);
-    if ((m = /^object\/(?:authenticated\/)?([^/]+)\/(.+)$/.exec(path))) {
-      const bucket = m[1]!;
-      const key = checkKey(m[2]!.split('/').map(decodeURIComponent).join('/'));
-      if (req.method === 'GET') return this.download(bucket, key, caller);
-      if (req.method === 'POST' || req.method === 'PUT') return this.upload(req, bucket, key, caller);
-    }
+    const upload = uploadTarget(req.method, path);
+    if (upload) return this.upload(req, upload.bucket, upload.key, caller);
+    if (req.method === 'GET' && (m = OBJECT.exec(path))) return this.download(m[1]!, objectKey(m[2]!), caller);
     throw storageError('404', 'not_found', `stand-in: no storage route ${req.method} /${path}`);
   }
 
@@ -160,13 +254,25 @@ export class StorageService {
     this.allow('upload', bucket, path, caller);
     const objects = this.bucket(bucket).objects;
     const overwrite = req.method === 'PUT' || req.headers['x-upsert'] === 'true';
-    const existing = objects.get(path);
-    if (existing && !overwrite) throw storageError('409', 'Duplicate', 'The resource already exists');
-    if (!existing && req.method === 'PUT') throw notFound();
+    const fits = () => {
+      const existing = objects.get(path);
+      if (existing && !overwrite) throw storageError('409', 'Duplicate', 'The resource already exists');
+      if (!existing && req.method === 'PUT') throw notFound();
+      return existing;
+    };
+    fits();
     const { bytes, contentType, cacheControl } = await uploadedFile(req);
+    const staged = await this.keeper.stage(bytes);
+    let existing: StoredObject | undefined;
+    try {
+      // Asked again: another upload may have stored the path meanwhile.
+      existing = fits();
+    } catch (error) {
+      if (staged !== null) this.keeper.unstage(staged);
+      throw error;
+    }
     const now = this.db.clock.now();
-    const object: StoredObject = { id: existing?.id ?? randomUUID(), bytes, contentType, cacheControl, created_at: existing?.created_at ?? now, updated_at: now };
-    objects.set(path, object);
+    const object = this.store(bucket, path, { id: existing?.id ?? randomUUID(), bytes, contentType, cacheControl, created_at: existing?.created_at ?? now, updated_at: now }, staged);
     return { status: 200, body: { Id: object.id, Key: `${bucket}/${path}` } };
   }
 
@@ -174,7 +280,7 @@ export class StorageService {
     this.allow('download', bucket, path, caller);
     const object = this.bucket(bucket).objects.get(path);
     if (!object) throw notFound();
-    return { status: 200, headers: { 'content-type': object.contentType }, body: object.bytes };
+    return { status: 200, headers: { 'content-type': object.contentType }, body: object.read() };
   }
 
   private list(req: Incoming, bucket: string, caller: Caller): Reply {
@@ -211,7 +317,7 @@ export class StorageService {
       } catch {
         continue;
       }
-      objects.delete(path);
+      this.discard(bucket, path);
       removed.push({ name: path, bucket_id: bucket, id: object.id, created_at: object.created_at, updated_at: object.updated_at, metadata: metadataOf(object) });
     }
     return { status: 200, body: removed };
@@ -230,22 +336,25 @@ export class StorageService {
     if (!source) throw notFound();
     if (to.objects.has(String(destinationKey))) throw storageError('409', 'Duplicate', 'The resource already exists');
     const now = this.db.clock.now();
-    to.objects.set(String(destinationKey), { ...source, id: randomUUID(), bytes: Buffer.from(source.bytes), created_at: now, updated_at: now });
+    this.store(toName, String(destinationKey), { ...keptOf(source), id: randomUUID(), created_at: now, updated_at: now });
     return { status: 200, body: { Key: `${toName}/${destinationKey}` } };
   }
 }
 
-// structuredClone would turn the bytes into a plain Uint8Array, which answers as JSON.
-const copied = (object: StoredObject): StoredObject => ({ ...object, bytes: Buffer.from(object.bytes) });
+function keptOf(object: StoredObject): KeptObject {
+  const { size: _size, read, ...rest } = object;
+  // A copy: the kept state is the caller's to change.
+  return { ...rest, bytes: Buffer.from(read()) };
+}
 
 function metadataOf(object: StoredObject) {
   return {
     eTag: `"${object.id.replace(/-/g, '')}"`,
-    size: object.bytes.length,
+    size: object.size,
     mimetype: object.contentType,
     cacheControl: object.cacheControl,
     lastModified: object.updated_at,
-    contentLength: object.bytes.length,
+    contentLength: object.size,
     httpStatusCode: 200,
   };
 }

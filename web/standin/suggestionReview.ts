@@ -4,8 +4,8 @@
 import type { Row } from './db';
 import { isJsonObject, PRICING_PRESET, requireAdmin, writeSettings } from './orgSettings';
 import { raise, type ProcedureContext } from './procedures/procedure';
-import { libraryRowKey } from '../src/org/pricingModel';
-import type { LibraryKind } from '../src/org/suggestions';
+import type { LibraryKind } from '../src/quote/libraryKinds';
+import { libraryRowKey } from '../src/quote/pricingModel';
 
 /** The pending suggestions of the ids, for an administrator; an id that is not pending is P0002. */
 export function pendingSuggestions(ctx: ProcedureContext, ids: unknown): { userId: string; rows: Row[] } {

@@ -1,30 +1,43 @@
-// The local trial's data file: what a restart brings back, what the file never holds in the
-// clear, a damaged file that is refused and left alone, and --reset on the command line.
-import { spawn } from 'node:child_process';
-import { chmodSync, chownSync, lstatSync, mkdirSync, mkdtempSync, readFileSync, rmSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
+// The local trial's store: what a restart brings back, what a crash cannot take, what the store
+// never holds in the clear, the old data file carried over and left alone, kept files that are
+// refused, a write that cannot be kept failing its request, and the command line.
+import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
+import { chmodSync, chownSync, existsSync, lstatSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join } from 'node:path';
+import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { createClient } from '@supabase/supabase-js';
 import { afterAll, describe, expect, it } from 'vitest';
-import { parseState } from './keptState';
+import { STANDIN_PUBLISHABLE_KEY } from '../build-settings';
+import { stateText } from './keptState';
+import { startStandin, type StandinState } from './server';
+import { loadSqlite } from './sqlite';
+import { clientOf, signedIn } from './testing';
 import { startTrial } from './trial';
-import { clientOf, eventually } from './testing';
-import { trialDataFile, writeTrialData } from './trialData';
+import { OBJECTS_FOLDER, OLD_DATA_FILE, STORE_FILE, trialFolder } from './trialData';
 
-const folder = mkdtempSync(join(tmpdir(), 'corvane-trial-'));
-afterAll(() => rmSync(folder, { recursive: true, force: true }));
-let files = 0;
-const newFile = () => join(folder, `run-${++files}`, 'trial', 'standin.json');
+const root = mkdtempSync(join(tmpdir(), 'corvane-trial-'));
+afterAll(() => rmSync(root, { recursive: true, force: true }));
+let folders = 0;
+const newFolder = () => join(root, `run-${++folders}`, 'trial');
 
-async function trial(file: string) {
-  const started = await startTrial({ port: 0, file, saveDelayMs: 10 });
+async function trial(folder: string) {
+  const started = await startTrial({ port: 0, folder });
   if (!started.ok) throw new Error(started.reason);
   return started;
 }
 
+/** What the trial in the folder keeps, read by starting it once. */
+async function keptIn(folder: string): Promise<StandinState> {
+  const run = await trial(folder);
+  const state = run.standin.state();
+  await run.stop();
+  return state;
+}
+
 /** A trial in which Ada signed up (its first account), made a job with an input file, and left. */
-async function usedTrial(file: string) {
-  const run = await trial(file);
+async function usedTrial(folder: string) {
+  const run = await trial(folder);
   run.standin.seed('invitations', { code: 'TRIAL00001', max_uses: 5 });
   const client = clientOf(run.standin);
   const { data, error } = await client.auth.signUp({ email: 'ada@example.test', password: 'ada-password', options: { data: { invite_code: 'TRIAL00001' } } });
@@ -40,9 +53,9 @@ async function usedTrial(file: string) {
 
 describe('a restart of the trial', () => {
   it('keeps the accounts, their sessions, the jobs, their files and the settings', async () => {
-    const file = newFile();
-    const { session, job } = await usedTrial(file);
-    const run = await trial(file);
+    const folder = newFolder();
+    const { session, job } = await usedTrial(folder);
+    const run = await trial(folder);
     const { standin } = run;
 
     // The program's kept session goes on: its access token still holds, its refresh token works.
@@ -63,145 +76,290 @@ describe('a restart of the trial', () => {
     await run.stop();
   });
 
-  it('keeps no password or refresh token in the clear, in a file only its user reads', async () => {
-    const file = newFile();
-    const { session } = await usedTrial(file);
-    const text = readFileSync(file, 'utf8');
+  it('keeps no password or refresh token in the clear, in files only its user reads', async () => {
+    const folder = newFolder();
+    const { session } = await usedTrial(folder);
+    const kept = readdirSync(folder).filter((name) => name.startsWith(STORE_FILE));
+    const text = kept.map((name) => readFileSync(join(folder, name), 'latin1')).join('');
     expect(text).toContain('ada@example.test');
     expect(text).not.toContain('ada-password');
     expect(text).not.toContain(session.refresh_token);
-    expect(statSync(file).mode & 0o777).toBe(0o600);
+    for (const name of kept) expect(statSync(join(folder, name)).mode & 0o777, name).toBe(0o600);
+    expect(statSync(join(folder, OBJECTS_FOLDER)).mode & 0o777).toBe(0o700);
+    for (const name of readdirSync(join(folder, OBJECTS_FOLDER))) expect(statSync(join(folder, OBJECTS_FOLDER, name)).mode & 0o777).toBe(0o600);
   });
 
-  it('saves a change soon, not only at exit', async () => {
-    const file = newFile();
-    const run = await trial(file);
-    run.standin.seed('invitations', { code: 'SOON000001', max_uses: 1 });
-    await eventually(() => expect(parseState(readFileSync(file, 'utf8')).db.rows.invitations).toEqual([expect.objectContaining({ code: 'SOON000001' })]));
+  it('keeps a replaced or removed object as it was left, with one file per object', async () => {
+    const folder = newFolder();
+    const run = await trial(folder);
+    const { client, userId } = await signedIn(run.standin);
+    const [job] = run.standin.seed('jobs', { owner_id: userId, title: 'Files' });
+    const bucket = client.storage.from('job-artifacts');
+    await bucket.upload(`${job!.id}/a.txt`, new TextEncoder().encode('first'));
+    await bucket.upload(`${job!.id}/a.txt`, new TextEncoder().encode('second'), { upsert: true });
+    await bucket.upload(`${job!.id}/b.txt`, new TextEncoder().encode('gone'));
+    await bucket.copy(`${job!.id}/a.txt`, `${job!.id}/c.txt`);
+    await bucket.remove([`${job!.id}/b.txt`]);
+    await run.stop();
+    expect(readdirSync(join(folder, OBJECTS_FOLDER))).toHaveLength(2);
+    const kept = (await keptIn(folder)).storage['job-artifacts']!;
+    expect(Object.fromEntries(Object.entries(kept).map(([path, object]) => [path.slice(String(job!.id).length + 1), object.bytes.toString()]))).toEqual({ 'a.txt': 'second', 'c.txt': 'second' });
+  });
+
+  it('takes one of two uploads of one path at the same time, and refuses the other', async () => {
+    const folder = newFolder();
+    const run = await trial(folder);
+    const { client, userId } = await signedIn(run.standin);
+    const [job] = run.standin.seed('jobs', { owner_id: userId, title: 'Files' });
+    const path = `${job!.id}/input/raced.txt`;
+    const answers = await Promise.all(['left', 'right'].map((text) => client.storage.from('job-artifacts').upload(path, new TextEncoder().encode(text))));
+    expect(answers.map((answer) => answer.error?.message ?? 'stored').sort()).toEqual(['The resource already exists', 'stored']);
+    const stored = ['left', 'right'][answers.findIndex((answer) => answer.error === null)];
+    expect(run.standin.storage.get('job-artifacts', path)?.toString()).toBe(stored);
+    await run.stop();
+    expect((await keptIn(folder)).storage['job-artifacts']![path]?.bytes.toString()).toBe(stored);
+    expect(readdirSync(join(folder, OBJECTS_FOLDER))).toHaveLength(1);
+  });
+});
+
+const web = fileURLToPath(new URL('..', import.meta.url));
+
+/** The stand-in's command as a child process, as scripts/start.sh runs it; `as` runs it as another user (root's tests). */
+function standinCommand(args: string[], dataHome: string, as?: number): ChildProcess {
+  const command = [process.execPath, '--import', 'tsx', 'standin/main.ts', '--port', '0', ...args];
+  const [file, ...rest] = as === undefined ? command : ['setpriv', `--reuid=${as}`, `--regid=${as}`, '--clear-groups', ...command];
+  return spawn(file!, rest, { cwd: web, env: { ...process.env, XDG_DATA_HOME: dataHome } });
+}
+
+/** Runs the stand-in's command until it exits, or until it serves and is then told to stop. */
+function standin(args: string[], dataHome: string, as?: number): Promise<{ code: number | null; stdout: string; stderr: string }> {
+  return new Promise((resolve, reject) => {
+    const child = standinCommand(args, dataHome, as);
+    let stdout = '';
+    let stderr = '';
+    child.stdout!.on('data', (chunk: Buffer) => {
+      stdout += chunk;
+      if (stdout.includes('backend stand-in on ')) child.kill('SIGTERM');
+    });
+    child.stderr!.on('data', (chunk: Buffer) => (stderr += chunk));
+    child.on('error', reject);
+    child.on('exit', (code) => resolve({ code, stdout, stderr }));
+  });
+}
+
+describe('a crash of the stand-in', { timeout: 30_000 }, () => {
+  it('loses nothing it acknowledged: killed while writing, it starts again with every row and object it answered for', async () => {
+    const dataHome = join(root, 'crash-home');
+    const child = standinCommand(['--trial', '--first-invite', 'crash00001'], dataHome);
+    const url = await new Promise<string>((resolve, reject) => {
+      let out = '';
+      child.stdout!.on('data', (chunk: Buffer) => {
+        out += chunk;
+        const served = /backend stand-in on (\S+)/.exec(out);
+        if (served) resolve(served[1]!);
+      });
+      child.on('exit', () => reject(new Error(`the stand-in ended: ${out}`)));
+    });
+    const client = createClient(url, STANDIN_PUBLISHABLE_KEY, { auth: { persistSession: false, autoRefreshToken: false } });
+    const { error } = await client.auth.signUp({ email: 'crash@example.test', password: 'crash-password', options: { data: { invite_code: 'CRASH00001' } } });
+    expect(error).toBeNull();
+
+    // Four writers at once, each a job row and then an object in its folder, until the kill.
+    const acknowledged: { job: string; bytes: string }[] = [];
+    const killed = new Promise<void>((resolve) => child.on('exit', () => resolve()));
+    const writer = async (n: number) => {
+      for (let i = 0; child.exitCode === null && child.signalCode === null; i++) {
+        const { data, error: insertError } = await client.from('jobs').insert({ title: `writer ${n} job ${i}` }).select('id').single();
+        if (insertError) return;
+        const bytes = `${n}-${i}-`.repeat(5000);
+        const { error: uploadError } = await client.storage.from('job-artifacts').upload(`${data.id}/input/part.dxf`, new TextEncoder().encode(bytes));
+        if (uploadError) return;
+        acknowledged.push({ job: String(data.id), bytes });
+        if (acknowledged.length === 40) child.kill('SIGKILL');
+      }
+    };
+    await Promise.all([0, 1, 2, 3].map(writer));
+    await killed;
+    expect(child.signalCode).toBe('SIGKILL');
+
+    const kept = await keptIn(trialFolder({ XDG_DATA_HOME: dataHome }));
+    const jobs = new Set(kept.db.rows.jobs!.map((row) => row.id));
+    for (const { job, bytes } of acknowledged) {
+      expect(jobs.has(job), job).toBe(true);
+      expect(kept.storage['job-artifacts']![`${job}/input/part.dxf`]?.bytes.toString(), job).toBe(bytes);
+    }
+    expect(acknowledged.length).toBeGreaterThanOrEqual(40);
+  });
+});
+
+describe('a write the store cannot keep', () => {
+  it('fails the request that made it, and nothing of it is left in the answers', async () => {
+    const folder = newFolder();
+    const run = await trial(folder);
+    const { client, userId } = await signedIn(run.standin);
+
+    // Another process holding the store's write lock: the row cannot be kept.
+    const other = new (loadSqlite().DatabaseSync)(join(folder, STORE_FILE));
+    other.exec('BEGIN IMMEDIATE');
+    const held = await client.from('jobs').insert({ title: 'Not kept' }).select('id').single();
+    other.exec('ROLLBACK');
+    other.close();
+    expect(held.error?.message).toMatch(/^the local trial could not keep this change: database is locked/);
+    expect((await client.from('jobs').select('title')).data).toEqual([]);
+
+    // A folder the objects cannot be written into.
+    const [job] = run.standin.seed('jobs', { owner_id: userId, title: 'Files' });
+    rmSync(join(folder, OBJECTS_FOLDER), { recursive: true });
+    writeFileSync(join(folder, OBJECTS_FOLDER), 'in the way');
+    const upload = await client.storage.from('job-artifacts').upload(`${job!.id}/input/a.dxf`, new TextEncoder().encode('0\nEOF'));
+    expect(upload.error?.message).toMatch(/^the local trial could not keep this change: ENOTDIR/);
+    expect((await client.storage.from('job-artifacts').download(`${job!.id}/input/a.dxf`)).error).not.toBeNull();
     await run.stop();
   });
 });
 
-describe('a damaged data file', () => {
+describe('the data file of earlier versions', () => {
+  /** Writes the old data file of a trial in which Ada made a job with a file. */
+  async function oldFile(folder: string): Promise<{ text: string; job: string }> {
+    const memory = await startStandin({ firstAccountAdmin: true });
+    const { client, userId } = await signedIn(memory);
+    const [job] = memory.seed('jobs', { owner_id: userId, title: 'Old bracket' });
+    await client.storage.from('job-artifacts').upload(`${job!.id}/input/old.dxf`, new TextEncoder().encode('0\nOLD'));
+    const text = stateText(memory.state());
+    await memory.close();
+    mkdirSync(folder, { recursive: true });
+    writeFileSync(join(folder, OLD_DATA_FILE), text);
+    return { text, job: String(job!.id) };
+  }
+
+  it('is carried over at the first start and left as it was; later starts read the store', async () => {
+    const folder = newFolder();
+    const { text, job } = await oldFile(folder);
+    const first = await trial(folder);
+    expect(first.standin.db.find('jobs', 'id', job)?.title).toBe('Old bracket');
+    expect(first.standin.storage.get('job-artifacts', `${job}/input/old.dxf`)?.toString()).toBe('0\nOLD');
+    first.standin.db.update('jobs', first.standin.db.find('jobs', 'id', job)!, { title: 'Changed since' });
+    await first.stop();
+
+    const kept = await keptIn(folder);
+    expect(kept.db.rows.jobs!.map((row) => row.title)).toEqual(['Changed since']);
+    expect(Object.keys(kept.storage['job-artifacts']!)).toEqual([`${job}/input/old.dxf`]);
+    expect(readFileSync(join(folder, OLD_DATA_FILE), 'utf8')).toBe(text);
+  });
+
   it.each([
     ['cut short', (good: string) => good.slice(0, good.length / 2), /^not valid JSON/],
     ['of another layout', (good: string) => JSON.stringify({ ...JSON.parse(good), version: 2 }), /^layout 2 is not 1/],
     ['with a password hash that is not base64', (good: string) => good.replace(/"passwordHash":"[^"]*"/, '"passwordHash":"not base64!"'), /^auth\.users\[0\]\.passwordHash is not base64$/],
-    ['with a row its table refuses', (good: string) => good.replace('"title":"Bracket"', '"title":{"en":"Bracket"}'), /^invalid input syntax for type text/],
-  ])('%s is refused and left as it is', async (_name, damage, reason) => {
-    const file = newFile();
-    await usedTrial(file);
-    const damaged = damage(readFileSync(file, 'utf8'));
-    writeFileSync(file, damaged);
-    const started = await startTrial({ port: 0, file });
-    expect(started).toEqual({ ok: false, reason: expect.stringMatching(reason) });
-    expect(readFileSync(file, 'utf8')).toBe(damaged);
+    ['with a row its table refuses', (good: string) => good.replace('"title":"Old bracket"', '"title":{"en":"Bracket"}'), /^invalid input syntax for type text/],
+  ])('%s is refused and left as it is, and tried again at the next start', async (_name, damage, reason) => {
+    const folder = newFolder();
+    const { text } = await oldFile(folder);
+    const damaged = damage(text);
+    writeFileSync(join(folder, OLD_DATA_FILE), damaged);
+    expect(await startTrial({ port: 0, folder })).toEqual({ ok: false, reason: expect.stringMatching(reason) });
+    expect(readFileSync(join(folder, OLD_DATA_FILE), 'utf8')).toBe(damaged);
+    expect(await startTrial({ port: 0, folder })).toEqual({ ok: false, reason: expect.stringMatching(reason) });
   });
 });
 
-describe('files planted beside the data', () => {
-  it.each([
-    ['a link to another file', (temporary: string, target: string) => symlinkSync(target, temporary)],
-    ['a world-writable leftover', (temporary: string) => {
-      writeFileSync(temporary, 'left over');
-      chmodSync(temporary, 0o666);
-    }],
-  ])('a save is never written through %s under the temporary name', async (_name, plant) => {
-    const file = newFile();
-    const run = await trial(file);
-    await run.stop();
-    const target = join(dirname(file), 'elsewhere');
-    writeFileSync(target, 'not the trial');
-    chmodSync(target, 0o644);
-    plant(`${file}.tmp`, target);
-
-    writeTrialData(file, run.standin.state());
-    expect(readFileSync(target, 'utf8')).toBe('not the trial');
-    expect(statSync(target).mode & 0o777).toBe(0o644);
-    expect(lstatSync(file).isSymbolicLink()).toBe(false);
-    expect(statSync(file).mode & 0o777).toBe(0o600);
-    expect(parseState(readFileSync(file, 'utf8')).auth.signingKey.length).toBeGreaterThan(0);
+describe('kept files that are not what they should be', { timeout: 30_000 }, () => {
+  it.each<[string, (folder: string) => void, RegExp]>([
+    ['an old data file that is a FIFO', (folder) => execFileSync('mkfifo', [join(folder, OLD_DATA_FILE)]), /^standin\.json is a FIFO, not a file$/],
+    ['a store that is a folder', (folder) => mkdirSync(join(folder, STORE_FILE)), /^trial\.sqlite is a folder, not a file$/],
+    ['a store that is a link', (folder) => symlinkSync('/etc/hostname', join(folder, STORE_FILE)), /^trial\.sqlite is a link, not a file$/],
+    ['an objects folder that is a link', (folder) => symlinkSync('/tmp', join(folder, OBJECTS_FOLDER)), /^objects is a link, not a folder$/],
+    ['an object file that is gone', (folder) => rmSync(join(folder, OBJECTS_FOLDER, readdirSync(join(folder, OBJECTS_FOLDER))[0]!)), /^objects\/\S+ \(job-artifacts\/.+\/input\/bracket\.dxf\) is missing$/],
+    ['an object file cut short', (folder) => writeFileSync(join(folder, OBJECTS_FOLDER, readdirSync(join(folder, OBJECTS_FOLDER))[0]!), '0'), /^objects\/\S+ \(.*\) holds 1 bytes, not the 9 kept$/],
+  ])('refuses %s, saying why, and leaves it alone', async (_name, plant, reason) => {
+    const folder = newFolder();
+    if (/object file/.test(_name)) await usedTrial(folder);
+    else mkdirSync(folder, { recursive: true });
+    plant(folder);
+    expect(await startTrial({ port: 0, folder })).toEqual({ ok: false, reason: expect.stringMatching(reason) });
   });
 
-  it('refuses a kept file that belongs to another user, and leaves it alone', async () => {
-    const file = newFile();
-    await (await trial(file)).stop();
-    const kept = readFileSync(file, 'utf8');
-    if (process.getuid!() === 0) chownSync(file, 65534, 65534);
-    else {
-      // Without the right to give a file away, a link to one of root's files stands in.
-      rmSync(file);
-      symlinkSync('/etc/passwd', file);
+  it("refuses a kept file that belongs to another user, or that its user cannot read, in one line", async () => {
+    const folder = newFolder();
+    await usedTrial(folder);
+    const store = join(folder, STORE_FILE);
+    if (process.getuid!() === 0) chownSync(store, 65534, 65534);
+    else symlinkSync('/etc/passwd', join(folder, OLD_DATA_FILE));
+    expect(await startTrial({ port: 0, folder })).toEqual({ ok: false, reason: expect.stringMatching(/belongs to another user|is a link/) });
+
+    // Unreadable to its own user: root reads every file, so that user is another one then.
+    const dataHome = join(root, 'unreadable-home');
+    const own = trialFolder({ XDG_DATA_HOME: dataHome });
+    mkdirSync(own, { recursive: true });
+    writeFileSync(join(own, OLD_DATA_FILE), '{}', { mode: 0o000 });
+    const as = process.getuid!() === 0 ? 65534 : undefined;
+    if (as !== undefined) {
+      chmodSync(root, 0o711);
+      execFileSync('chown', ['-R', `${as}:${as}`, dataHome]);
     }
-    const started = await startTrial({ port: 0, file });
-    expect(started).toEqual({ ok: false, reason: expect.stringMatching(/^the file belongs to another user/) });
-    if (process.getuid!() === 0) expect(readFileSync(file, 'utf8')).toBe(kept);
+    const refused = await standin(['--trial'], dataHome, as);
+    expect(refused.code).toBe(1);
+    expect(refused.stderr.trim().split('\n')).toEqual([expect.stringMatching(/^stand-in: cannot read the trial's data in .*\(standin\.json cannot be read and written: EACCES.*\).*--reset/)]);
   });
 });
 
-describe('the command line', () => {
-  const web = fileURLToPath(new URL('..', import.meta.url));
-
-  /** Runs the stand-in's command until it exits, or until it serves and is then told to stop. */
-  function standin(args: string[], dataHome: string): Promise<{ code: number | null; stdout: string; stderr: string }> {
-    return new Promise((resolve, reject) => {
-      const child = spawn(process.execPath, ['--import', 'tsx', 'standin/main.ts', '--port', '0', ...args], { cwd: web, env: { ...process.env, XDG_DATA_HOME: dataHome } });
-      let stdout = '';
-      let stderr = '';
-      child.stdout.on('data', (chunk: Buffer) => {
-        stdout += chunk;
-        if (stdout.includes('backend stand-in on ')) child.kill('SIGTERM');
-      });
-      child.stderr.on('data', (chunk: Buffer) => (stderr += chunk));
-      child.on('error', reject);
-      child.on('exit', (code) => resolve({ code, stdout, stderr }));
-    });
-  }
-
-  it('refuses to start over a damaged file in one line, and starts afresh with --reset', async () => {
-    const dataHome = join(folder, 'data-home');
-    const file = trialDataFile({ XDG_DATA_HOME: dataHome });
-    mkdirSync(dirname(file), { recursive: true });
-    writeFileSync(file, '{"version":1,');
-
+// Each start of the command is a process of its own, which a loaded machine starts slowly.
+describe('the command line', { timeout: 30_000 }, () => {
+  it.each<[string, (file: string) => void, RegExp]>([
+    ['a damaged file', (file) => writeFileSync(file, '{"version":1,'), /\(not valid JSON.*\)/],
+    ['a FIFO, which never hangs it', (file) => execFileSync('mkfifo', [file]), /\(standin\.json is a FIFO, not a file\)/],
+  ])('refuses to start over %s in one line, leaving it as it is', async (name, plant, reason) => {
+    const dataHome = join(root, `refused-${name.split(' ')[1]}-home`);
+    const folder = trialFolder({ XDG_DATA_HOME: dataHome });
+    mkdirSync(folder, { recursive: true });
+    plant(join(folder, OLD_DATA_FILE));
     const refused = await standin(['--trial'], dataHome);
     expect(refused.code).toBe(1);
-    expect(refused.stderr.trim().split('\n')).toEqual([expect.stringMatching(/^stand-in: cannot read the trial's data in .*standin\.json \(not valid JSON.*\).*--reset/)]);
-    expect(refused.stderr).toContain(file);
-    expect(readFileSync(file, 'utf8')).toBe('{"version":1,');
+    expect(refused.stderr.trim().split('\n')).toEqual([expect.stringMatching(/^stand-in: cannot read the trial's data in .*trial \(.*\), so it was left as it is;.*--reset/)]);
+    expect(refused.stderr).toMatch(reason);
+    expect(refused.stderr).toContain(folder);
+    const file = join(folder, OLD_DATA_FILE);
+    expect(lstatSync(file).isFIFO() || readFileSync(file, 'utf8') === '{"version":1,').toBe(true);
+  });
 
+  it('starts afresh with --reset, without a word on its error output', async () => {
+    const dataHome = join(root, 'data-home');
+    const folder = trialFolder({ XDG_DATA_HOME: dataHome });
+    await usedTrial(folder);
+    writeFileSync(join(folder, OLD_DATA_FILE), '{"version":1,');
     const reset = await standin(['--trial', '--reset', '--invite', 'fresh00001'], dataHome);
-    expect(reset).toMatchObject({ code: 0, stderr: expect.not.stringContaining('stand-in:') });
-    expect(reset.stdout).toContain(`trial data in ${file}`);
-    const kept = parseState(readFileSync(file, 'utf8'));
+    expect(reset).toMatchObject({ code: 0, stderr: '' });
+    expect(reset.stdout).toContain(`trial data in ${folder}`);
+    // The old data file goes too: kept, it would be carried over again at the next start.
+    expect(existsSync(join(folder, OLD_DATA_FILE))).toBe(false);
+    const kept = await keptIn(folder);
     expect(kept.auth.users).toEqual([]);
+    expect(kept.storage['job-artifacts']).toEqual({});
+    expect(kept.db.rows.jobs).toEqual([]);
     expect(kept.db.rows.invitations).toEqual([expect.objectContaining({ code: 'FRESH00001' })]);
   });
 
   it('offers the first invitation and the administrator line only while the trial has no account', async () => {
-    const dataHome = join(folder, 'first-invite-home');
+    const dataHome = join(root, 'first-invite-home');
     const first = await standin(['--trial', '--first-invite', 'first00001'], dataHome);
-    expect(first.code).toBe(0);
+    expect(first).toMatchObject({ code: 0, stderr: '' });
     expect(first.stdout).toContain('invitation code FIRST00001; the first account is the administrator.');
 
     // Once an account exists, a start with a new code makes no invitation and says to sign in.
-    const file = trialDataFile({ XDG_DATA_HOME: dataHome });
-    const kept = parseState(readFileSync(file, 'utf8'));
-    const trial = await startTrial({ port: 0, file, saveDelayMs: 0 });
-    if (!trial.ok) throw new Error(trial.reason);
-    trial.standin.createUser({ email: 'owner@example.test', password: 'owner-password', admin: true });
-    await trial.stop();
-    expect(kept.db.rows.invitations).toEqual([expect.objectContaining({ code: 'FIRST00001' })]);
+    const folder = trialFolder({ XDG_DATA_HOME: dataHome });
+    const run = await trial(folder);
+    run.standin.createUser({ email: 'owner@example.test', password: 'owner-password', admin: true });
+    await run.stop();
 
     const again = await standin(['--trial', '--first-invite', 'second0001'], dataHome);
     expect(again.code).toBe(0);
     expect(again.stdout).not.toContain('the first account is the administrator');
     expect(again.stdout).toContain('Sign in with an account of the trial');
-    expect(parseState(readFileSync(file, 'utf8')).db.rows.invitations.map((row) => row.code)).toEqual(['FIRST00001']);
+    expect((await keptIn(folder)).db.rows.invitations!.map((row) => row.code)).toEqual(['FIRST00001']);
   });
 
   it('keeps its data in memory only without --trial, and takes --reset only with it', async () => {
-    const dataHome = join(folder, 'untouched-home');
+    const dataHome = join(root, 'untouched-home');
     expect((await standin([], dataHome)).code).toBe(0);
     const misused = await standin(['--reset'], dataHome);
     expect(misused.code).toBe(1);

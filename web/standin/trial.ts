@@ -1,11 +1,11 @@
-// The local trial of the program: a stand-in whose data outlives it in a file, whose first
+// The local trial of the program: a stand-in whose data outlives it in a store, whose first
 // account to sign up is its administrator (the trial has no other way to make one), which
 // lists the built-in agents a hosted backend would, and whose own worker runs the jobs.
 import { loadBuiltQuoteEngine } from './builtQuoteEngine';
 import { HttpError } from './errors';
 import { Standin } from './server';
 import { TRIAL_AGENTS } from './trialAgents';
-import { keepSaved, readTrialData } from './trialData';
+import { openTrialStore } from './trialStore';
 import { startTrialWorker } from './trialWorker';
 
 export type TrialStart =
@@ -14,21 +14,24 @@ export type TrialStart =
 
 export interface TrialOptions {
   port: number;
-  file: string;
-  saveDelayMs?: number;
+  /** The trial's folder: its store and the objects beside it. */
+  folder: string;
   /** The worker's pace between steps and its heartbeat interval (tests run faster). */
   workerStepMs?: number;
   heartbeatMs?: number;
 }
 
 export async function startTrial(options: TrialOptions): Promise<TrialStart> {
-  const data = readTrialData(options.file);
-  if (data.kind === 'unreadable') return { ok: false, reason: data.reason };
+  const opened = openTrialStore(options.folder);
+  if (!opened.ok) return opened;
+  const { store } = opened;
   let standin: Standin;
   try {
-    standin = new Standin({ port: options.port, firstAccountAdmin: true, restore: data.kind === 'kept' ? data.state : undefined });
+    standin = new Standin({ port: options.port, firstAccountAdmin: true, restore: opened.state });
+    store.attach(standin);
   } catch (error) {
-    // A kept row that the tables refuse: a bad value, or two rows with one key.
+    store.close();
+    // A kept row that the tables refuse (a bad value, two rows with one key), or a store that cannot be written.
     if (error instanceof HttpError) return { ok: false, reason: error.message };
     throw error;
   }
@@ -36,7 +39,6 @@ export async function startTrial(options: TrialOptions): Promise<TrialStart> {
   // The agents are the hosted backend's list, not the trial's data: listed afresh at every start.
   for (const row of [...standin.db.rows('builtin_agents')]) standin.db.delete('builtin_agents', row);
   standin.seed('builtin_agents', TRIAL_AGENTS);
-  const saver = keepSaved(standin, options.file, options.saveDelayMs);
   const engine = await loadBuiltQuoteEngine();
   const stopWorker = startTrialWorker(standin, { engine, stepMs: options.workerStepMs, heartbeatMs: options.heartbeatMs });
   return {
@@ -46,8 +48,7 @@ export async function startTrial(options: TrialOptions): Promise<TrialStart> {
     stop: async () => {
       stopWorker();
       await standin.close();
-      saver.stop();
-      saver.save();
+      store.close();
     },
   };
 }

@@ -5,7 +5,11 @@ import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import type { SupabaseClient } from '@supabase/supabase-js';
-import { strFromU8 } from 'fflate';
+import { strFromU8, strToU8, zipSync } from 'fflate';
+import { createElement } from 'react';
+import { renderToStaticMarkup } from 'react-dom/server';
+import Markdown from 'react-markdown';
+import remarkGfm from 'remark-gfm';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
 import { STRINGS_EN } from '../src/i18n/strings/en';
 import { companionName, parsePack, PACK_COMPANIONS, type PackCompanion } from '../src/pack';
@@ -18,6 +22,7 @@ import { workerStatusOf } from '../src/workers/workerModel';
 import { quoteEngine } from '../tests/quoteEngine';
 import type { Row } from './db';
 import type { Standin } from './server';
+import { circle, dxfText, line } from '../tests/dxfWriter';
 import { clientOf, eventually } from './testing';
 import { startTrial } from './trial';
 import { TRIAL_AGENTS } from './trialAgents';
@@ -26,10 +31,10 @@ import { TRIAL_WORKER_ID } from './trialWorker';
 const folder = mkdtempSync(join(tmpdir(), 'corvane-trial-worker-'));
 afterAll(() => rmSync(folder, { recursive: true, force: true }));
 let files = 0;
-const newFile = () => join(folder, `run-${++files}`, 'standin.json');
+const newData = () => join(folder, `run-${++files}`);
 
-async function trial(file: string, heartbeatMs = 20_000) {
-  const started = await startTrial({ port: 0, file, saveDelayMs: 10, workerStepMs: 0, heartbeatMs });
+async function trial(data: string, heartbeatMs = 20_000) {
+  const started = await startTrial({ port: 0, folder: data, workerStepMs: 0, heartbeatMs });
   if (!started.ok) throw new Error(started.reason);
   return started;
 }
@@ -49,8 +54,8 @@ const workerRows = (standin: Standin) => standin.db.rows('workers');
 
 describe("the trial's worker", () => {
   it('is one worker of the organisation, online for every member, kept by id across restarts, and gone until the next start once removed', async () => {
-    const file = newFile();
-    const first = await trial(file, 30);
+    const data = newData();
+    const first = await trial(data, 30);
     const { standin } = first;
     await signUp(standin); // the administrator
     const { client: member, userId: memberId } = await signUp(standin);
@@ -76,7 +81,7 @@ describe("the trial's worker", () => {
     standin.seed('job_questions', { job_id: interrupted!.id, round: 1, status: 'open', expires_at: '2099-01-01T00:00:00Z', questions: [{ id: 'q' }] });
     await first.stop();
 
-    const second = await trial(file, 30);
+    const second = await trial(data, 30);
     expect(workerRows(second.standin).filter((worker) => worker.name !== 'bench').map((worker) => worker.id)).toEqual([TRIAL_WORKER_ID]);
     expect(workerStatusOf(second.standin.db.find('workers', 'id', TRIAL_WORKER_ID) as unknown as Worker)).toBe('idle');
     expect(second.standin.db.find('jobs', 'id', interrupted!.id)).toMatchObject({ status: 'failed', error: expect.stringContaining('trial stopped'), waiting_until: null });
@@ -92,7 +97,7 @@ describe("the trial's worker", () => {
     expect(second.standin.db.find('jobs', 'id', waiting!.id)?.status).toBe('queued');
     await second.stop();
 
-    const third = await trial(file, 30);
+    const third = await trial(data, 30);
     expect(third.standin.db.find('workers', 'id', TRIAL_WORKER_ID)).toBeDefined();
     await eventually(() => expect(third.standin.db.find('jobs', 'id', waiting!.id)?.status).toBe('succeeded'), 5000);
     await third.stop();
@@ -103,7 +108,7 @@ describe('a job submitted on the trial', () => {
   let run: Awaited<ReturnType<typeof trial>>;
   let client: SupabaseClient;
   beforeAll(async () => {
-    run = await trial(newFile());
+    run = await trial(newData());
     await signUp(run.standin); // the administrator
     ({ client } = await signUp(run.standin)); // a member submits
   });
@@ -135,7 +140,8 @@ describe('a job submitted on the trial', () => {
       expect(byName(id).has('quotation.xlsx')).toBe(true);
       const saved = JSON.parse(text(quotation.data)) as Quote;
       // The answer (the second material) is what was quoted; the saved quote prices again as it stands.
-      expect(saved.draft.items!.map((item) => item.sheet_parts![0]!.material)).toEqual(['Q235', 'Q235']);
+      // The drawing is an item; the inquiry PDF is no part.
+      expect(saved.draft.items!.map((item) => [item.name, item.sheet_parts![0]!.material])).toEqual([['cabinet', 'Q235']]);
       const again = previewQuotation(quoteEngine, docFromQuote(saved), saved.number, saved.date, 'en', false);
       expect(again.errors).toEqual([]);
       expect(again.quote!.totals.incl_tax).toBe(saved.totals.incl_tax);
@@ -155,10 +161,10 @@ describe('a job submitted on the trial', () => {
       const companions = Object.keys(PACK_COMPANIONS).map((role) => companionName(role as PackCompanion, (name) => outputs.has(name)));
       expect(companions).toEqual(['工艺卡.html', '审图意见.md', '下料清单.xlsx', '零件清单.json']);
     }],
-    ['fennick', 'fennick', { locale: 'en', ask_wait_minutes: 0 }, { 'plate.dxf': '0\nEOF\n' }, null, (id) => {
+    ['fennick', 'fennick', { locale: 'en', ask_wait_minutes: 0 }, { 'plate.dxf': dxfText({ entities: [line('0', [0, 0], [80, 0]), line('0', [80, 0], [80, 40]), line('0', [80, 40], [0, 40]), line('0', [0, 40], [0, 0])] }) }, null, (id) => {
       const outputs = byName(id);
       expect(text(outputs.get('drawing-check.html'))).toContain('plate.dxf');
-      expect(text(outputs.get('plate-checked.dxf'))).toMatch(/LINE[\s\S]*EOF\n$/);
+      expect(text(outputs.get('plate.step'))).toMatch(/^ISO-10303-21;[\s\S]*MANIFOLD_SOLID_BREP[\s\S]*END-ISO-10303-21;\n?$/);
     }],
     ['data-import', 'data-import', { locale: 'en', ask_wait_minutes: 30 }, {}, null, (id) => {
       expect(text(byName(id).get('import-notes.md'))).toMatch(/^# Import notes/);
@@ -193,16 +199,16 @@ describe('a job submitted on the trial', () => {
   });
 
   /** Submits an agent revision of a pack as the program starts one: the draft, its inputs copied in, then the submission. */
-  async function revise(id: string, comments: { body: string; target: string | null }[]): Promise<string> {
+  async function revise(id: string, comments: { body: string; target: string | null }[], locale = 'en'): Promise<string> {
     const carried = [];
     for (const { body, target } of comments) {
       const anchor = target ? { kind: 'part', view: 'header', target, label: target.slice(5) } : { kind: 'job' };
       const row = (await client.from('job_comments').insert({ task_id: id, job_id: id, body, anchor }).select('*').single()).data as Row;
-      carried.push({ id: row.id, text: body, target, where: target ? { view: 'header', label: target.slice(5), locator: `Part ${target.slice(5)}` } : null, files: [] });
+      carried.push({ id: row.id, text: body, target, where: target ? { view: 'header', label: target.slice(5), locator: `Part ${target.slice(5)}` } : { locator: 'Whole job' }, files: [] });
     }
     const parts = [...new Set(comments.flatMap((c) => (c.target ? [c.target.slice(5)] : [])))].map((part) => ({ id: part, note: `Part ${part}` }));
     const redo = { base_job: id, comments: carried, files: ['_redo/pack.json'], parts };
-    const draft = await client.from('jobs').insert({ title: 'Trial revision', builtin_agent: 'tobin', revision_of: id, base_job_id: id, revision_kind: 'agent', options: { locale: 'en', redo } }).select('*').single();
+    const draft = await client.from('jobs').insert({ title: 'Trial revision', builtin_agent: 'tobin', revision_of: id, base_job_id: id, revision_kind: 'agent', options: { locale, redo } }).select('*').single();
     expect(draft.error).toBeNull();
     const versionId = String(draft.data!.id);
     const rootInputs = run.standin.db.rows('job_artifacts').filter((a) => a.job_id === id && a.kind === 'input');
@@ -225,7 +231,7 @@ describe('a job submitted on the trial', () => {
     expect(basePack.parts.map((part) => [part.material, part.thickness, part.quantity])).toEqual([['Q235', 2, 40], ['Q235', 2, 40], ['Q235', 2, 40]]);
 
     const versionId = await revise(id, [
-      { body: 'The sheet should be 3 mm: unfold it again at 3 mm', target: 'part:P-1' },
+      { body: 'The thickness should be 3 mm: unfold it again at 3 mm', target: 'part:P-1' },
       { body: 'Bend radius too small', target: 'part:P-2' },
     ]);
     const outputs = byName(versionId);
@@ -241,13 +247,51 @@ describe('a job submitted on the trial', () => {
     const report = JSON.parse(text(outputs.get('revision.json'))) as { replies: Row[]; not_reached: unknown[]; base_job: unknown };
     expect(report).toMatchObject({ base_job: id, not_reached: [] });
     expect(report.replies.map((reply) => reply.status)).toEqual(['done', 'declined']);
-    expect(report.replies[1]).toMatchObject({ changed: [], text: expect.stringContaining('Not changed') });
+    expect(report.replies[1]).toMatchObject({ changed: [], text: expect.stringContaining('cannot change bends') });
     const events = run.standin.db.rows('job_events').filter((e) => e.job_id === versionId);
     const codes = events.map((e) => (e.payload as Row | null)?.code).filter((code): code is string => typeof code === 'string');
     expect(codes.filter((code) => !(code in STRINGS_EN.event.codes))).toEqual([]);
     expect(codes.filter((code) => code === 'inputs_downloaded' || code === 'outputs_uploaded')).toEqual(['inputs_downloaded', 'outputs_uploaded']);
     const uploaded = events.find((e) => (e.payload as Row | null)?.code === 'outputs_uploaded')!.payload as Row;
     expect(uploaded.count).toBe(outputsOf(versionId).length);
+  });
+
+  // Over a pack of three parts at Q235 2 mm, 40 pcs: the comments (the first ones reached), the
+  // thickness of each part after, each reply's status and the parts it changed.
+  const P = (id: string) => `part:${id}`;
+  it.each<[string, 'en' | 'zh-CN', { body: string; target: string | null }[], number[], string[], string[][]]>([
+    ['a thickness pin beside a whole-job move of the holes', 'zh-CN', [{ body: '板厚改为 3 mm', target: P('P-1') }, { body: '所有孔位向左移 5 mm', target: null }], [3, 2, 2], ['done', 'declined'], [[P('P-1')], []]],
+    ['a whole-job thickness', 'en', [{ body: 'Make every part 3 mm thick', target: null }], [3, 3, 3], ['done'], [[P('P-1'), P('P-2'), P('P-3')]]],
+    ['a part comment over a whole-job one', 'zh-CN', [{ body: '全部改为板厚 3 mm', target: null }, { body: '这一件厚度 1.5 mm', target: P('P-1') }], [1.5, 3, 3], ['partial', 'done'], [[P('P-2'), P('P-3')], [P('P-1')]]],
+    ['a part the pack lacks', 'en', [{ body: 'thickness 3 mm', target: P('P-9') }], [2, 2, 2], ['declined'], [[]]],
+    ['a thickness and a deburring in one comment', 'en', [{ body: 'Thickness 3 mm, and deburr every edge', target: P('P-2') }], [2, 3, 2], ['partial'], [[P('P-2')]]],
+    ['a thickness the part already has', 'zh-CN', [{ body: '板厚 2 mm', target: P('P-3') }], [2, 2, 2], ['done'], [[]]],
+  ])('answers %s truthfully, with its totals counted from its parts', async (_case, locale, comments, thicknesses, statuses, changed) => {
+    const id = await submit({ title: 'Revised truthfully', builtin_agent: 'tobin', options: { locale, ask_wait_minutes: 0, notes: 'Q235, 2 mm, 40 pcs' } }, { 'bracket.dxf': '0\nEOF\n' });
+    await eventually(() => expect(run.standin.db.find('jobs', 'id', id)?.status).toBe('succeeded'), 5000);
+    const basePack = parsePack(text(byName(id).get('pack.json')))!;
+    const versionId = await revise(id, comments, locale);
+    const outputs = byName(versionId);
+    const pack = parsePack(text(outputs.get('pack.json')))!;
+    expect(pack.parts.map((part) => part.thickness)).toEqual(thicknesses);
+    // A part no reply changed is the base's, to the byte.
+    const touched = new Set(changed.flat());
+    for (const [i, part] of pack.parts.entries()) if (!touched.has(P(part.id))) expect(part).toEqual(basePack.parts[i]);
+    // The pack's figures are those of its parts.
+    const mass = pack.parts.reduce((sum, part) => sum + Number(part.flat.mass_kg) * part.quantity, 0);
+    expect(pack.totals).toEqual({ pieces: 120, mass_kg: Number(mass.toFixed(2)) });
+    const stock = pack.stock as { thickness: number; pieces: number; sheets: number }[];
+    expect(stock.map((entry) => entry.thickness).sort()).toEqual([...new Set(thicknesses)].sort());
+    expect(stock.reduce((sum, entry) => sum + entry.pieces, 0)).toBe(120);
+    const report = JSON.parse(text(outputs.get('revision.json'))) as { replies: Row[]; scope: { declared: string[] }; summary: Row[]; warnings: Row[] };
+    expect(report.replies.map((reply) => reply.status)).toEqual(statuses);
+    expect(report.replies.map((reply) => reply.changed)).toEqual(changed);
+    expect(report.scope.declared.sort()).toEqual([...touched].sort());
+    expect(report.summary.map((entry) => entry.target).sort()).toEqual([...touched].sort());
+    // A declined reply says why, by name; nothing says it was done beside "not redone".
+    for (const reply of report.replies.filter((r) => r.status === 'declined')) expect(reply.text).toMatch(/^(Not changed|未修改)/);
+    expect(JSON.stringify(report)).not.toMatch(/not really|没有真正|Done as asked/);
+    if (comments.some((c) => c.target === P('P-9'))) expect(report.replies[0]!.text).toContain('P-9');
   });
 
   it('quotes and packs what the notes and the answers say, naming where it came from', async () => {
@@ -273,6 +317,95 @@ describe('a job submitted on the trial', () => {
       { field: 'quantity', value: '30', source: 'notes' },
     ]);
     expect(text(byName(packed).get('工艺卡.html'))).toContain('SUS304 2.5 mm · 30 件');
+  });
+
+  it('packs a part per drawing, named after it and showing it, from an archive too', async () => {
+    // Its hole comes within 2 mm of the bend line, a third of the way up.
+    const plate = dxfText({ entities: [line('0', [0, 0], [240, 0]), line('0', [240, 0], [240, 90]), line('0', [240, 90], [0, 90]), line('0', [0, 90], [0, 0]), circle('0', [120, 37], 5)] });
+    const archive = zipSync({ 'parts/plate.dxf': strToU8(plate), 'parts/lid.pdf': strToU8('%PDF-1.4'), 'readme.txt': strToU8('hello') });
+    const client2 = client;
+    const { data } = await client2.from('jobs').insert({ title: 'Archive pack', builtin_agent: 'tobin', options: { locale: 'en', ask_wait_minutes: 0 } }).select('id').single();
+    const id = String(data!.id);
+    const inputs: [string, Uint8Array][] = [['drawings.zip', archive], ['cover.step', strToU8('ISO-10303-21;')], ['cover.dxf', strToU8('0\nEOF\n')]];
+    for (const [name, bytes] of inputs) {
+      const path = `${id}/input/${crypto.randomUUID()}-${name}`;
+      expect((await client.storage.from('job-artifacts').upload(path, bytes)).error).toBeNull();
+      expect((await client.from('job_artifacts').insert({ job_id: id, kind: 'input', name, storage_path: path, size_bytes: bytes.length })).error).toBeNull();
+    }
+    expect((await client.rpc('submit_job', { p_job_id: id })).error).toBeNull();
+    await eventually(() => expect(run.standin.db.find('jobs', 'id', id)?.status).toBe('succeeded'), 5000);
+    const outputs = byName(id);
+    const pack = parsePack(text(outputs.get('pack.json')))!;
+    // The drawings in the archive name their parts; the model shows the drawing of its name.
+    expect(pack.parts.map((part) => [part.name, part.files.drawing])).toEqual([['plate', 'drawings/plate.dxf'], ['lid', 'drawings/lid.pdf'], ['cover', 'drawings/cover.dxf'], ['cover', 'drawings/cover.dxf']]);
+    expect(text(outputs.get('drawings/plate.dxf'))).toBe(plate);
+    for (const part of pack.parts) expect(outputs.has(part.files.drawing!)).toBe(true);
+    // The part from the DXF has the sizes of its outline, and the one finding is of the hole it shows.
+    expect(pack.parts[0]!.flat.size).toEqual([240, 90]);
+    expect(pack.parts.map((part) => [part.status, part.findings.map((finding) => finding.code)])).toEqual([['warning', ['hole_close_to_bend']], ['ok', []], ['ok', []], ['ok', []]]);
+  });
+
+  it('quotes every drawing it was given and names each file it did not price', async () => {
+    const plate = dxfText({ entities: [line('0', [0, 0], [120, 0]), line('0', [120, 0], [120, 60]), line('0', [120, 60], [0, 60]), line('0', [0, 60], [0, 0]), circle('0', [30, 30], 5), circle('0', [90, 30], 5)] });
+    const drawings = { 'plate.dxf': plate, 'door.dxf': '0\nEOF\n', 'hinge.dxf': '0\nEOF\n', 'panel.dwg': 'AC1032', 'frame.step': 'ISO-10303-21;', 'rail.stp': 'ISO-10303-21;' };
+    const id = await submit({ title: 'Six drawings', builtin_agent: 'tavelo', options: { locale: 'en', ask_wait_minutes: 0, notes: 'Q235 2 mm, quote 40 different parts' } }, { ...drawings, 'rfq.pdf': '%PDF-1.4', 'photo.png': '\x89PNG' });
+    await eventually(() => expect(run.standin.db.find('jobs', 'id', id)?.status).toBe('succeeded'), 5000);
+    const saved = JSON.parse(text(findQuotationOutputs(outputsOf(id)).data)) as Quote;
+    expect(saved.draft.items!.map((item) => item.name)).toEqual(['plate', 'door', 'hinge', 'panel', 'frame', 'rail']);
+    expect(saved.lines).toHaveLength(6);
+    // The one drawing it could measure is priced at its own sizes; the others are marked assumed.
+    expect(saved.draft.items![0]!.sheet_parts![0]).toMatchObject({ length_mm: 120, width_mm: 60, pierces: 3, assumed: false });
+    expect(saved.draft.items!.slice(1).map((item) => item.sheet_parts![0]!.assumed)).toEqual(Array(5).fill(true));
+    const notPriced = 'Not priced as parts: rfq.pdf (a PDF document), photo.png (a picture).';
+    expect(saved.draft.assumptions).toContain(notPriced);
+    // The message is Markdown, with the names escaped in it.
+    const said = run.standin.db.rows('job_events').filter((e) => e.job_id === id && e.kind === 'agent_message').map((e) => String(e.message).replace(/\\(.)/g, '$1'));
+    expect(said.some((message) => message.includes('for 6 item(s)') && message.includes(notPriced))).toBe(true);
+  });
+
+  it('reads price lists as spreadsheets write them and says which lines it did not take, in notes whose outside text stays text', async () => {
+    const lines = Array.from({ length: 25 }, (_, i) => `"Q${300 + i}";"${i + 1},50"`);
+    const hostile = '"[site](https://evil.example) **x** <b>y</b> www.evil.example";"7,25"';
+    const semicolons = ['"牌号";"单价 (元/kg)"', ...lines, hostile, '"SUS304";"0x10"', '"Q300";"9,00"'].join('\r\n');
+    const id = await submit({ title: 'Price lists', builtin_agent: 'data-import', options: { locale: 'en' } }, { 'eu.csv': semicolons, 'empty.csv': '', 'columns.csv': 'a,b\n1,2\n' });
+    await eventually(() => expect(run.standin.db.find('jobs', 'id', id)?.status).toBe('succeeded'), 5000);
+    const suggested = run.standin.db.rows('org_suggestions').filter((row) => row.job_id === id);
+    // Every priced line of the list, none cut off; the decimal commas read as decimals.
+    expect(suggested).toHaveLength(26);
+    expect(suggested.slice(0, 2).map((row) => [row.key, (row.item as Row).price_per_kg])).toEqual([['Q300', 1.5], ['Q301', 2.5]]);
+    const notes = text(byName(id).get('import-notes.md'));
+    // The program's Markdown shows the grade cell as the text it is: no link, no emphasis, no markup.
+    const html = renderToStaticMarkup(createElement(Markdown, { remarkPlugins: [remarkGfm] }, notes));
+    expect(html).not.toMatch(/<a |<strong>|<em>|<b>/);
+    const shown = html.replace(/<[^>]+>/g, '').replaceAll('\u2060', '').replaceAll('&quot;', '"').replaceAll('&lt;', '<').replaceAll('&gt;', '>').replaceAll('&amp;', '&');
+    expect(shown).toContain('eu.csv (UTF-8, split by semicolons): 27 priced line(s) read, 1 not read.');
+    expect(shown).toContain('empty.csv: empty.');
+    expect(shown).toContain('columns.csv: its first line names no grade column');
+    expect(shown).toContain('eu.csv, line 28: “SUS304;0x10”: the price is no decimal number.');
+    expect(shown).toContain('eu.csv: “Q300;9,00”: its grade is listed above it');
+    expect(shown).toContain('[SITE](HTTPS://EVIL.EXAMPLE)**X**<B>Y</B>WWW.EVIL.EXAMPLE: The price list gives 7.25 per kg.');
+  });
+
+  it("reads nothing of another member's files: a row naming one is refused, and a run never reads one", async () => {
+    const { client: ada } = await signUp(run.standin);
+    const { client: bob, userId: bobId } = await signUp(run.standin);
+    const secret = 'material,price_per_kg\nQ235,4.44\n';
+    const adaJob = String((await ada.from('jobs').insert({ title: "Ada's list" }).select('id').single()).data!.id);
+    const adaPath = `${adaJob}/input/list.csv`;
+    expect((await ada.storage.from('job-artifacts').upload(adaPath, new TextEncoder().encode(secret))).error).toBeNull();
+
+    const bobJob = String((await bob.from('jobs').insert({ title: 'Import', builtin_agent: 'data-import', options: { locale: 'en' } }).select('id').single()).data!.id);
+    for (const path of [adaPath, `${bobJob}/../${adaPath}`, `${bobJob}//list.csv`]) {
+      const { error } = await bob.from('job_artifacts').insert({ job_id: bobJob, kind: 'input', name: 'list.csv', storage_path: path });
+      expect(error?.code, path).toBe('42501');
+    }
+    // A row that got past the rule (kept from before it) still reads nothing of Ada's.
+    run.standin.seed('job_artifacts', { job_id: bobJob, kind: 'input', name: 'list.csv', storage_path: adaPath });
+    expect((await bob.rpc('submit_job', { p_job_id: bobJob })).error).toBeNull();
+    await eventually(() => expect(run.standin.db.find('jobs', 'id', bobJob)?.status).toBe('succeeded'), 5000);
+    const written = [...outputsOf(bobJob).map(text), ...run.standin.db.rows('org_suggestions').filter((row) => row.job_id === bobJob).map((row) => JSON.stringify(row))];
+    expect(written.filter((output) => output.includes('4.44'))).toEqual([]);
+    expect(run.standin.db.find('jobs', 'id', bobJob)?.owner_id).toBe(bobId);
   });
 
   it('suggests the prices of the list it was given, citing their lines', async () => {

@@ -1,6 +1,6 @@
 // Column values: checking what a write stores and comparing what filters and orders see.
 import { gatewayError } from './errors';
-import type { ColumnSpec, ColumnType } from './schema';
+import type { ColumnSpec, ColumnType } from './tables';
 
 const UUID = /^[0-9a-f]{8}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{4}-[0-9a-f]{12}$/i;
 const TIME = /^(\d{4})-(\d{2})-(\d{2})[T ](\d{2}):(\d{2}):(\d{2})(?:\.(\d{1,6}))?(Z|[+-]\d{2}(?::?\d{2})?)?$/;

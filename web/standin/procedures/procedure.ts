@@ -3,7 +3,7 @@
 // see every row and check the caller themselves.
 import type { Database } from '../db';
 import { gatewayError } from '../errors';
-import type { Caller } from '../schema';
+import type { Caller } from '../tables';
 
 export interface ProcedureContext {
   db: Database;

@@ -3,7 +3,7 @@
 // so the answer says plainly that it was simulated.
 import { progress, toolCall } from '../jobScripts';
 import type { JobScriptStep } from '../simulatedJobWorker';
-import { agentMessage, agentThought, closing, opening, say, type RunContext } from './runContext';
+import { agentMessage, agentThought, closing, markdownText, opening, say, type RunContext } from './runContext';
 
 /** The first line of the instruction, cut to a readable length. */
 function headline(instructions: string): string {
@@ -21,12 +21,15 @@ export function* customTaskRun(ctx: RunContext): Generator<JobScriptStep> {
     yield* toolCall('read-inputs', { kind: 'read', title: say(ctx, 'Read the input files', '读取输入文件'), input: { paths: ctx.inputs }, output: say(ctx, `${ctx.inputs.length} file(s) read`, `已读取 ${ctx.inputs.length} 个文件`) });
   }
   yield progress('step_work', 'Working');
+  // The reply is Markdown (the timeline, the result and result.md show it so): the task's own
+  // words stay text in it.
+  const named = markdownText(task);
   const reply = say(
     ctx,
-    `This is the local trial: a simulated agent took the task “${task}” and wrote this placeholder result. A worker with a real engine does the work itself.`,
-    `这是本地试用：模拟的智能体接下了任务“${task}”，并写出了这份示意结果。接入真实引擎的执行节点会真正完成任务。`,
+    `This is the local trial: a simulated agent took the task “${named}” and wrote this placeholder result. A worker with a real engine does the work itself.`,
+    `这是本地试用：模拟的智能体接下了任务“${named}”，并写出了这份示意结果。接入真实引擎的执行节点会真正完成任务。`,
   );
   yield progress('step_write', 'Writing files');
   yield agentMessage(reply);
-  yield* closing([{ kind: 'output', name: say(ctx, 'result.md', '结果.md'), bytes: `# ${task}\n\n${reply}\n`, mimeType: 'text/markdown' }], reply);
+  yield* closing([{ kind: 'output', name: say(ctx, 'result.md', '结果.md'), bytes: `# ${named}\n\n${reply}\n`, mimeType: 'text/markdown' }], reply);
 }

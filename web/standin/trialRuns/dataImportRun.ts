@@ -1,15 +1,17 @@
 // The data-import agent's run in the trial: it reads the price lists it was given (a CSV with a
-// grade column and a price column), suggests each listed price for the material library and
-// cites the line it came from; with no list it can read it looks over the present libraries.
-// It leaves its import notes, and the suggestions wait for an administrator.
+// grade column and a price column, as spreadsheets write it), suggests each listed price for the
+// material library and cites the line it came from; given no file it looks over the present
+// libraries. Its import notes say what it read from each file, every line it did not take and
+// why, and the suggestions wait for an administrator.
 import type { Row } from '../db';
 import { progress, toolCall } from '../jobScripts';
 import { isJsonObject, PRICING_PRESET } from '../orgSettings';
 import type { JobScriptStep } from '../simulatedJobWorker';
-import { libraryRowKey } from '../../src/org/pricingModel';
-import type { LibraryKind } from '../../src/org/suggestions';
+import type { LibraryKind } from '../../src/quote/libraryKinds';
+import { libraryRowKey } from '../../src/quote/pricingModel';
 import { kindOfGrade } from './grades';
-import { agentMessage, agentThought, closing, extensionOf, opening, say, type Output, type RunContext } from './runContext';
+import { MAX_PRICE, readPriceList, type PriceList, type SkipReason } from './priceList';
+import { agentMessage, agentThought, closing, extensionOf, inputBytes, markdownText, opening, say, type Output, type RunContext } from './runContext';
 
 /** Files the agent does not read for prices. */
 const DRAWINGS = new Set(['dxf', 'dwg', 'step', 'stp']);
@@ -30,58 +32,57 @@ interface ListedPrice {
   price: number;
 }
 
-const GRADE_HEADER = /grade|material|牌号|材质|材料/i;
-const PRICE_HEADER = /price|单价|价格/i;
-const MAX_LISTED = 20;
-
-/** The stored text of an input, or null. */
-function inputText(ctx: RunContext, name: string): string | null {
-  const row = ctx.standin.db.rows('job_artifacts').find((a) => a.job_id === ctx.job.id && a.kind === 'input' && a.name === name);
-  const bytes = row ? ctx.standin.storage.get('job-artifacts', String(row.storage_path)) : undefined;
-  return bytes ? bytes.toString('utf8').replace(/^\uFEFF/, '') : null;
+/** What the agent made of one price list it was given. */
+interface ListRead {
+  file: string;
+  list: PriceList | null;
 }
 
-/** The priced lines of the CSV lists among the inputs: the first line names the columns. */
-function listedPrices(ctx: RunContext): ListedPrice[] {
-  const listed: ListedPrice[] = [];
-  for (const file of ctx.inputs.filter((name) => extensionOf(name) === 'csv')) {
-    const lines = (inputText(ctx, file) ?? '').split(/\r?\n/).filter((line) => line.trim() !== '');
-    const header = (lines[0] ?? '').split(/[,;\t]/).map((cell) => cell.trim());
-    const gradeAt = header.findIndex((cell) => GRADE_HEADER.test(cell));
-    const priceAt = header.findIndex((cell) => PRICE_HEADER.test(cell));
-    if (gradeAt < 0 || priceAt < 0) continue;
-    for (const line of lines.slice(1)) {
-      const cells = line.split(/[,;\t]/).map((cell) => cell.trim());
-      const price = Number(cells[priceAt]);
-      const grade = cells[gradeAt] ?? '';
-      if (grade !== '' && Number.isFinite(price) && price > 0) listed.push({ file, line: line.trim(), grade, price });
-    }
-  }
-  return listed.slice(0, MAX_LISTED);
+/** The CSV price lists among the inputs, each read whole (null: its bytes could not be had). */
+function priceLists(ctx: RunContext): ListRead[] {
+  return ctx.inputs.filter((name) => extensionOf(name) === 'csv').map((file) => {
+    const bytes = inputBytes(ctx, file);
+    return { file, list: bytes ? readPriceList(new Uint8Array(bytes)) : null };
+  });
+}
+
+/** Every priced line of the lists, in file order. */
+const listedPrices = (lists: readonly ListRead[]): ListedPrice[] =>
+  lists.flatMap(({ file, list }) => (list?.ok ? list.lines.map((line) => ({ file, line: line.text, grade: line.grade, price: line.price })) : []));
+
+/** A priced line that makes no suggestion: its grade was listed above it, or the library holds that price already. */
+interface Unsuggested {
+  price: ListedPrice;
+  why: 'repeated' | 'same';
 }
 
 /** Each listed price the material library does not hold already, as a suggestion citing its line. */
-function priceSuggestions(ctx: RunContext, listed: readonly ListedPrice[]): Row[] {
+function priceSuggestions(ctx: RunContext, listed: readonly ListedPrice[]): { suggested: Row[]; unsuggested: Unsuggested[] } {
   const library = libraryRows(ctx, 'materials');
   const suggested = new Map<string, Row>();
-  for (const { file, line, grade, price } of listed) {
+  const unsuggested: Unsuggested[] = [];
+  for (const price of listed) {
+    const { file, line, grade } = price;
     const key = libraryRowKey('materials', { grade });
     const before = library.find((row) => libraryRowKey('materials', row) === key);
-    if (suggested.has(key) || before?.price_per_kg === price) continue;
+    if (suggested.has(key) || before?.price_per_kg === price.price) {
+      unsuggested.push({ price, why: suggested.has(key) ? 'repeated' : 'same' });
+      continue;
+    }
     const kind = kindOfGrade(grade);
-    const item = { ...(before ?? { grade, density: kind.density, category: kind.zh }), price_per_kg: price };
+    const item = { ...(before ?? { grade, density: kind.density, category: kind.zh }), price_per_kg: price.price };
     suggested.set(key, {
       library: 'materials',
       op: before ? 'change' : 'add',
       key,
       item,
       before: before ?? null,
-      note: say(ctx, `The price list gives ${price} per kg.`, `价格表给出的单价为每千克 ${price}。`),
+      note: say(ctx, `The price list gives ${price.price} per kg.`, `价格表给出的单价为每千克 ${price.price}。`),
       source: `${file}: "${line}"`,
       source_kind: 'import',
     });
   }
-  return [...suggested.values()];
+  return { suggested: [...suggested.values()], unsuggested };
 }
 
 /** With no list it can read: the gaps and stale values it finds in the present libraries. */
@@ -101,16 +102,56 @@ function librarySuggestions(ctx: RunContext): Row[] {
   ];
 }
 
-function importNotes(ctx: RunContext, read: readonly string[], leftOut: readonly string[], suggested: readonly Row[]): string {
+const SKIPPED: Readonly<Record<SkipReason | Unsuggested['why'], [string, string]>> = {
+  no_grade: ['no grade', '没有牌号'],
+  no_price: ['no price', '没有单价'],
+  not_a_number: ['the price is no decimal number', '单价不是十进制数字'],
+  out_of_range: [`the price is not above 0 and at most ${MAX_PRICE} per kg`, `单价不在 0 以上、每千克 ${MAX_PRICE} 以内`],
+  repeated: ['its grade is listed above it: the first price is suggested', '牌号在前面已列出：采用第一个单价'],
+  same: ['the library holds this price already', '价格库里已是这个单价'],
+};
+
+const ENCODINGS: Readonly<Record<string, string>> = { 'utf-8': 'UTF-8', 'utf-16le': 'UTF-16', 'utf-16be': 'UTF-16', gbk: 'GBK' };
+const DELIMITER_NAMES: Readonly<Record<string, [string, string]>> = { ',': ['commas', '逗号'], ';': ['semicolons', '分号'], '\t': ['tabs', '制表符'] };
+
+/** What the notes say of one list: how it was read and how many priced lines it gave, or why it gave none. */
+function listLine(ctx: RunContext, { file, list }: ListRead): string {
+  const name = markdownText(file);
+  if (!list) return say(ctx, `- ${name}: could not be read.`, `- ${name}：无法读取。`);
+  if (!list.ok) {
+    return list.why === 'empty'
+      ? say(ctx, `- ${name}: empty.`, `- ${name}：文件是空的。`)
+      : say(ctx, `- ${name}: its first line names no grade column and no price column (such as "grade" and "price", "牌号" and "单价"), so no line was read.`, `- ${name}：第一行没有牌号列和单价列（如“牌号”和“单价”、grade 和 price），没有读取任何一行。`);
+  }
+  const [en, zh] = DELIMITER_NAMES[list.delimiter]!;
+  const encoding = ENCODINGS[list.encoding] ?? list.encoding;
+  return say(
+    ctx,
+    `- ${name} (${encoding}, split by ${en}): ${list.lines.length} priced line(s) read, ${list.skipped.length} not read.`,
+    `- ${name}（${encoding}，按${zh}分列）：读取 ${list.lines.length} 行价格，${list.skipped.length} 行未读取。`,
+  );
+}
+
+function importNotes(ctx: RunContext, lists: readonly ListRead[], notRead: readonly { name: string; en: string; zh: string }[], suggested: readonly Row[], unsuggested: readonly Unsuggested[]): string {
+  const skipped = lists.flatMap(({ file, list }) => (list?.ok ? list.skipped.map((line) => ({ file, lineNo: line.lineNo, text: line.text, why: line.why })) : []));
+  const left = [
+    ...skipped.map(({ file, lineNo, text, why }) => ({ file, lineNo, text, why: SKIPPED[why] })),
+    ...unsuggested.map(({ price, why }) => ({ file: price.file, lineNo: null, text: price.line, why: SKIPPED[why] })),
+  ];
+  const at = (file: string, lineNo: number | null) => (lineNo === null ? markdownText(file) : say(ctx, `${markdownText(file)}, line ${lineNo}`, `${markdownText(file)} 第 ${lineNo} 行`));
   const lines = [
     `# ${say(ctx, 'Import notes', '导入说明')}`,
     '',
-    read.length > 0 ? `${say(ctx, 'Read', '已读取')}: ${read.join(', ')}` : say(ctx, 'No files given: the present libraries were checked.', '未提供文件：检查了现有的价格库。'),
-    ...(leftOut.length > 0 ? [`${say(ctx, 'Left out (drawings or models)', '未读取（图纸或模型）')}: ${leftOut.join(', ')}`] : []),
+    ...(lists.length > 0 ? [say(ctx, 'Price lists:', '价格表：'), ...lists.map((list) => listLine(ctx, list))] : []),
+    ...(ctx.inputs.length === 0 ? [say(ctx, 'No files given: the present libraries were checked.', '未提供文件：检查了现有的价格库。')] : []),
+    ...notRead.map((file) => say(ctx, `- ${markdownText(file.name)}: not read (${file.en}).`, `- ${markdownText(file.name)}：未读取（${file.zh}）。`)),
     '',
+    ...(left.length > 0
+      ? [`## ${say(ctx, 'Lines that made no suggestion', '未提交建议的行')}`, '', ...left.map(({ file, lineNo, text, why }) => say(ctx, `- ${at(file, lineNo)}: “${markdownText(text)}”: ${why[0]}.`, `- ${at(file, lineNo)}：“${markdownText(text)}”：${why[1]}。`)), '']
+      : []),
     `## ${say(ctx, 'Suggestions', '建议')}`,
     '',
-    ...suggested.map((row) => `- ${String(row.library)} · ${String(row.key)}: ${String(row.note)}`),
+    ...(suggested.length > 0 ? suggested.map((row) => `- ${String(row.library)} · ${markdownText(String(row.key))}: ${String(row.note)}`) : [say(ctx, 'None.', '无。')]),
     '',
   ];
   return lines.join('\n');
@@ -118,24 +159,32 @@ function importNotes(ctx: RunContext, read: readonly string[], leftOut: readonly
 
 export function* dataImportRun(ctx: RunContext): Generator<JobScriptStep> {
   yield* opening(ctx);
-  const leftOut = ctx.inputs.filter((name) => DRAWINGS.has(extensionOf(name)));
-  const read = ctx.inputs.filter((name) => !leftOut.includes(name));
+  const lists = priceLists(ctx);
+  const notRead = ctx.inputs
+    .filter((name) => extensionOf(name) !== 'csv')
+    .map((name) => (DRAWINGS.has(extensionOf(name)) ? { name, en: 'a drawing or a model', zh: '图纸或模型' } : { name, en: 'the trial reads price lists in CSV only', zh: '试用版只读取 CSV 价格表' }));
+  const listed = listedPrices(lists);
   if (ctx.inputs.length > 0) {
-    const digested = read.filter((name) => ['pdf', 'xlsx', 'xls', 'docx'].includes(extensionOf(name))).length;
-    yield progress('import_files_found', `Found ${ctx.inputs.length} file(s) to import`, { count: ctx.inputs.length, digested, left_out: leftOut.length });
-    const rows = listedPrices(ctx).length;
-    yield* toolCall('read-list', { kind: 'read', title: say(ctx, `Read ${read[0] ?? ctx.inputs[0]}`, `读取 ${read[0] ?? ctx.inputs[0]}`), input: { path: read[0] ?? ctx.inputs[0] }, output: say(ctx, `${rows} priced row(s)`, `${rows} 行价格`) });
+    const leftOut = ctx.inputs.filter((name) => DRAWINGS.has(extensionOf(name))).length;
+    const digested = ctx.inputs.filter((name) => ['pdf', 'xlsx', 'xls', 'docx'].includes(extensionOf(name))).length;
+    yield progress('import_files_found', `Found ${ctx.inputs.length} file(s) to import`, { count: ctx.inputs.length, digested, left_out: leftOut });
+    for (const [i, { file, list }] of lists.entries()) {
+      const rows = list?.ok ? list.lines.length : 0;
+      yield* toolCall(`read-list-${i + 1}`, { kind: 'read', title: say(ctx, `Read ${file}`, `读取 ${file}`), input: { path: file }, output: say(ctx, `${rows} priced row(s)`, `${rows} 行价格`) });
+    }
   } else {
     yield agentThought(say(ctx, 'No files: I look over the libraries for gaps and stale values.', '没有文件：检查价格库里的缺项和过时的值。'));
   }
   yield progress('step_compute', 'Running computations');
-  const listed = listedPrices(ctx);
-  const suggested = listed.length > 0 ? priceSuggestions(ctx, listed) : librarySuggestions(ctx);
-  yield { kind: 'suggest', suggestions: suggested };
+  // The present libraries are looked over only when no file was given: a list that gave no
+  // price is reported as such, not answered with suggestions from elsewhere.
+  const { suggested, unsuggested } = ctx.inputs.length === 0 ? { suggested: librarySuggestions(ctx), unsuggested: [] } : priceSuggestions(ctx, listed);
+  if (suggested.length > 0) yield { kind: 'suggest', suggestions: suggested };
   const prices = suggested.filter((row) => row.library !== 'settings').length;
   yield progress('prices_suggested', `Suggested ${prices} price(s)`, { count: prices });
   if (suggested.length > prices) yield progress('settings_suggested', `Suggested ${suggested.length - prices} change(s) to the settings`, { count: suggested.length - prices });
-  const outputs: Output[] = [{ kind: 'output', name: say(ctx, 'import-notes.md', '导入说明.md'), bytes: importNotes(ctx, read, leftOut, suggested), mimeType: 'text/markdown' }];
-  yield agentMessage(say(ctx, `${suggested.length} suggestion(s) wait for an administrator on the Organization page.`, `${suggested.length} 条建议已提交，等待管理员在“组织”页审核。`));
+  const outputs: Output[] = [{ kind: 'output', name: say(ctx, 'import-notes.md', '导入说明.md'), bytes: importNotes(ctx, lists, notRead, suggested, unsuggested), mimeType: 'text/markdown' }];
+  const read = say(ctx, ` from ${listed.length} priced line(s)`, `（来自 ${listed.length} 行价格）`);
+  yield agentMessage(say(ctx, `${suggested.length} suggestion(s)${ctx.inputs.length > 0 ? read : ''} wait for an administrator on the Organization page.`, `${suggested.length} 条建议${ctx.inputs.length > 0 ? read : ''}已提交，等待管理员在“组织”页审核。`));
   yield* closing(outputs, say(ctx, `Made ${suggested.length} suggestion(s) for the pricing library.`, `为价格库提交了 ${suggested.length} 条建议。`));
 }

@@ -6,11 +6,11 @@ import type { Standin } from '../server';
 import type { JobScript, JobScriptStep } from '../simulatedJobWorker';
 import type { QuoteEngine } from '../../src/quote/engine';
 import { revisionScript } from '../revisionScript';
-import { askedIn, asksAnything } from './asked';
 import { customTaskRun } from './customTaskRun';
 import { dataImportRun } from './dataImportRun';
 import { modelCheckRun } from './modelCheckRun';
 import { quotationRun } from './quotationRun';
+import { checkAnswer, packAnswer, quotationAnswer } from './revisionAnswers';
 import { runContext, type RunContext } from './runContext';
 import { sheetMetalPackRun } from './sheetMetalPackRun';
 
@@ -40,10 +40,8 @@ export function trialScript(standin: Standin, engine: QuoteEngine | null): (job:
     // A revision runs the agent again over the task's own files, asking nothing, and answers
     // the request with what it handed over.
     if (!TRIAL_REDO_AGENTS.includes(String(agent))) return [{ kind: 'fail', error: `The trial's worker does not revise the agent ${String(agent)}.` }];
-    // Its runs change a grade, a thickness or a quantity where a comment asks for one, and
-    // nothing else: a comment that asks for anything else is answered as not done.
-    // The check agent's run changes none of them.
-    const handles = (text: string) => agent !== 'fennick' && asksAnything(askedIn(text));
-    return revisionScript(standin, job, { run: run({ ...ctx, inputs: ctx.inputs.filter((name) => !isReserved(name)), askMinutes: 0 }), handles });
+    const say = (en: string, zh: string) => (ctx.english ? en : zh);
+    const answer = agent === 'tobin' ? packAnswer(say) : agent === 'tavelo' ? quotationAnswer(say) : checkAnswer(say);
+    return revisionScript(standin, job, { run: run({ ...ctx, inputs: ctx.inputs.filter((name) => !isReserved(name)), askMinutes: 0 }), answer });
   };
 }

@@ -8,11 +8,14 @@ import type { JobScriptStep } from '../simulatedJobWorker';
 import { applyCompany } from '../../src/quote/company';
 import { effectivePricing, previewQuotation, quotationWorkbook } from '../../src/quote/engine';
 import { quotationFileNames } from '../../src/quote/files';
-import type { Draft, Item } from '../../src/quote/records';
+import type { Draft, Item, SheetPart } from '../../src/quote/records';
 import { toldFor, type Told } from './asked';
-import { agentMessage, agentThought, closing, extensionOf, localDate, opening, say, stemOf, type Output, type RunContext } from './runContext';
+import { drawingsOf, textOf, type Drawing, type DrawingKind } from './drawings';
+import { boundsOf, partOutline, readDxf } from './dxfReading';
+import { agentMessage, agentThought, closing, extensionOf, localDate, markdownText, opening, say, stemOf, type Output, type RunContext } from './runContext';
 
-const DRAWINGS = new Set(['dxf', 'step', 'stp', 'pdf']);
+/** The drawings the trial prices as parts. */
+const PRICED = new Set<DrawingKind>(['dxf', 'dwg', 'model']);
 
 /** The materials offered in the question, as the engine's library names them; each label names its grade and thickness. */
 const MATERIALS = [
@@ -59,28 +62,77 @@ function fileNames(ctx: RunContext) {
   return { client: `${client}.html`, internal: `${ctx.english ? 'cost-breakdown' : '成本核算'}.html`, workbook: `${client}.xlsx`, data: 'quotation.json' };
 }
 
-function draftOf(ctx: RunContext, material: Material, told: Told): Draft {
-  const drawings = ctx.inputs.filter((name) => DRAWINGS.has(extensionOf(name)));
-  const items = (drawings.length > 0 ? drawings : ctx.inputs).slice(0, 3).map(
-    (name, i): Item => ({
-      name: stemOf(name),
-      drawing_no: stemOf(name).toUpperCase(),
+/** What the run priced and what it left out, each left-out file with why. */
+interface Priced {
+  drawings: Drawing[];
+  leftOut: { name: string; en: string; zh: string }[];
+}
+
+/**
+ * Every drawing in CAD form (DXF, DWG) and every model is priced as a part; a PDF (an inquiry,
+ * or a drawing on paper the trial cannot measure), a picture, any other file and an archive
+ * that cannot be opened are left out, each named with why.
+ */
+function pricedOf(ctx: RunContext): Priced {
+  const { drawings, others, unreadable } = drawingsOf(ctx);
+  const why = { pdf: ['a PDF document', 'PDF 文件'], image: ['a picture', '图片'] } as const;
+  return {
+    drawings: drawings.filter((drawing) => PRICED.has(drawing.kind)),
+    leftOut: [
+      ...drawings.filter((drawing) => !PRICED.has(drawing.kind)).map((drawing) => {
+        const [en, zh] = why[drawing.kind as 'pdf' | 'image'];
+        return { name: drawing.name, en, zh };
+      }),
+      ...others.map((name) => ({ name, en: 'not a drawing', zh: '不是图纸' })),
+      ...unreadable.map((name) => ({ name, en: 'an archive that could not be opened', zh: '无法打开的压缩包' })),
+    ],
+  };
+}
+
+const leftOutText = (ctx: RunContext, leftOut: Priced['leftOut']) =>
+  leftOut.map((file) => say(ctx, `${file.name} (${file.en})`, `${file.name}（${file.zh}）`)).join(say(ctx, ', ', '、'));
+
+const round = (value: number, decimals: number) => Number(value.toFixed(decimals));
+
+/** What a DXF drawing's outline and holes measure, or null for a drawing the trial cannot measure. */
+function measured(drawing: Drawing): { length_mm: number; width_mm: number; cut_m: number; holes: number } | null {
+  const reading = drawing.kind === 'dxf' ? readDxf(textOf(drawing)) : null;
+  const part = reading && partOutline(reading);
+  if (!part) return null;
+  const [x0, y0, x1, y1] = boundsOf(part.outline.points)!;
+  const [dx, dy] = [x1 - x0, y1 - y0];
+  const cut = part.outline.length + part.holes.reduce((sum, hole) => sum + hole.length, 0);
+  return { length_mm: round(Math.max(dx, dy), 1), width_mm: round(Math.min(dx, dy), 1), cut_m: round(cut / 1000, 3), holes: part.holes.length };
+}
+
+/** The sheet part a drawing shows: as measured from a DXF, else the sizes of a typical bracket, marked assumed. */
+function sheetPartOf(drawing: Drawing, material: Material, i: number): SheetPart {
+  const common = { name: stemOf(drawing.name), material: material.grade, thickness_mm: material.thickness, qty: 1, bend_level: 'normal' as const, basis: drawing.name };
+  const size = measured(drawing);
+  if (size) return { ...common, length_mm: size.length_mm, width_mm: size.width_mm, cut_m: size.cut_m, pierces: 1 + size.holes, bends: 0, assumed: !material.told };
+  return { ...common, length_mm: 320 + 40 * (i % 5), width_mm: 180, cut_m: 1.4, pierces: 4, bends: 2, assumed: true };
+}
+
+function draftOf(ctx: RunContext, material: Material, told: Told, priced: Priced): Draft {
+  const items = priced.drawings.map(
+    (drawing, i): Item => ({
+      name: stemOf(drawing.name),
+      drawing_no: stemOf(drawing.name).toUpperCase(),
       material: `${material.grade} ${material.thickness}mm`,
-      quantity: material.quantity ?? 10 * (i + 1),
+      quantity: material.quantity ?? 10 * ((i % 3) + 1),
       unit: say(ctx, 'pcs', '件'),
-      sources: [name],
-      sheet_parts: [
-        { name: stemOf(name), material: material.grade, thickness_mm: material.thickness, length_mm: 320 + 40 * i, width_mm: 180, qty: 1, cut_m: 1.4, pierces: 4, bends: 2, bend_level: 'normal', basis: name, assumed: !material.told },
-      ],
+      sources: [drawing.input === drawing.name ? drawing.name : `${drawing.input}: ${drawing.name}`],
+      sheet_parts: [sheetPartOf(drawing, material, i)],
     }),
   );
+  const leftOut = priced.leftOut.length > 0 ? [say(ctx, `Not priced as parts: ${leftOutText(ctx, priced.leftOut)}.`, `未作为零件报价：${leftOutText(ctx, priced.leftOut)}。`)] : [];
   return {
     customer: { company: say(ctx, 'The inquiring customer', '询价客户') },
     project: String(ctx.job.title ?? ''),
     inquiry_date: localDate(),
     summary: say(ctx, `${items.length} sheet-metal part(s) from the customer's drawings`, `按客户图纸加工钣金件 ${items.length} 项`),
     items,
-    assumptions: [say(ctx, 'Tolerances not given on the drawings follow ISO 2768-m.', '图纸未注公差按 GB/T 1804-m。')],
+    assumptions: [say(ctx, 'Tolerances not given on the drawings follow ISO 2768-m.', '图纸未注公差按 GB/T 1804-m。'), ...leftOut],
     sources: [...ctx.inputs.map((file) => ({ file, content: say(ctx, 'customer file', '客户资料') })), ...toldSources(ctx, told)],
   };
 }
@@ -91,10 +143,21 @@ export function* quotationRun(ctx: RunContext): Generator<JobScriptStep> {
     yield { kind: 'fail', error: 'No customer files were found in the uploaded files.', payload: { code: 'no_quote_inputs' } };
     return;
   }
+  const given = pricedOf(ctx);
+  if (given.drawings.length === 0) {
+    yield { kind: 'fail', error: `The trial's quotation agent prices parts from DXF, DWG and STEP drawings, and none was given (${leftOutText({ ...ctx, english: true }, given.leftOut)}).` };
+    return;
+  }
   const pdfs = ctx.inputs.filter((name) => extensionOf(name) === 'pdf').length;
   yield progress('customer_files_found', `Found ${ctx.inputs.length} customer file(s)`, { count: ctx.inputs.length, digested: pdfs, files: ctx.inputs.join(', ') });
-  yield agentThought(say(ctx, 'The drawings give the outlines and the bends; the material is not stated on every sheet.', '图纸给出了外形和折弯，但不是每张都注明了材料。'));
-  yield* toolCall('read-1', { kind: 'read', title: say(ctx, `Read ${ctx.inputs[0]}`, `读取 ${ctx.inputs[0]}`), input: { path: ctx.inputs[0] }, output: say(ctx, 'outline, 2 bends, 4 holes', '外形、2 处折弯、4 个孔') });
+  yield agentThought(say(ctx, `One item per drawing or model: ${given.drawings.length}; the material is not stated on the drawings.`, `每张图纸或模型一项：共 ${given.drawings.length} 项；图纸上没有注明材料。`));
+  for (const [i, drawing] of given.drawings.entries()) {
+    const size = measured(drawing);
+    const read = size
+      ? say(ctx, `${size.length_mm} × ${size.width_mm} mm, ${size.holes} hole(s), ${size.cut_m} m cut`, `${size.length_mm} × ${size.width_mm} mm，${size.holes} 个孔，切割 ${size.cut_m} m`)
+      : say(ctx, 'not measured: sizes assumed', '无法测量：尺寸按假定');
+    yield* toolCall(`read-${i + 1}`, { kind: 'read', title: say(ctx, `Read ${drawing.name}`, `读取 ${drawing.name}`), input: { path: drawing.input === drawing.name ? drawing.name : `${drawing.input}/${drawing.name}` }, output: read });
+  }
 
   // It asks only for what the notes leave open.
   const fromNotes = toldFor(ctx.standin, ctx.job);
@@ -128,7 +191,7 @@ export function* quotationRun(ctx: RunContext): Generator<JobScriptStep> {
   const settings = ctx.standin.db.find('org_settings', 'id', 1);
   const options = (ctx.job.options ?? {}) as Row;
   const pricing = applyCompany(effectivePricing(engine, settings?.pricing as Row), settings?.company as Row, options.company as Row);
-  const doc = { draft: draftOf(ctx, material, told), pricing };
+  const doc = { draft: draftOf(ctx, material, told, given), pricing };
   const date = localDate();
   const number = `${pricing.number_prefix ?? 'QT'}-${date.replaceAll('-', '')}-${String(ctx.job.id).slice(0, 4).toUpperCase()}`;
   const locale = ctx.english ? 'en' : 'zh-CN';
@@ -148,6 +211,9 @@ export function* quotationRun(ctx: RunContext): Generator<JobScriptStep> {
   const total = priced.quote.totals.incl_tax.toFixed(2);
   yield progress('quote_ready', 'Quotation ready', { files: `${names.client}, ${names.workbook}`, total });
   const quantities = material.quantity === null ? '' : say(ctx, `, ${material.quantity} pcs each`, `，每项 ${material.quantity} 件`);
-  yield agentMessage(say(ctx, `Quotation **${number}** for ${doc.draft.items!.length} item(s) in ${material.grade} ${material.thickness} mm${quantities}.`, `报价单 **${number}**：共 ${doc.draft.items!.length} 项，材料 ${material.grade} ${material.thickness} mm${quantities}。`));
+  // The message is Markdown: the files' names stay text in it.
+  const leftOutNames = leftOutText(ctx, given.leftOut.map((file) => ({ ...file, name: markdownText(file.name) })));
+  const notPriced = given.leftOut.length > 0 ? say(ctx, ` Not priced as parts: ${leftOutNames}.`, `未作为零件报价：${leftOutNames}。`) : '';
+  yield agentMessage(say(ctx, `Quotation **${number}** for ${doc.draft.items!.length} item(s) in ${material.grade} ${material.thickness} mm${quantities}.${notPriced}`, `报价单 **${number}**：共 ${doc.draft.items!.length} 项，材料 ${material.grade} ${material.thickness} mm${quantities}。${notPriced}`));
   yield* closing(outputs, say(ctx, `Quotation ${number}: total incl. VAT CNY ${total}.`, `报价单 ${number}：含税合计 ¥${total}。`));
 }

@@ -2,6 +2,7 @@
 // options, the answers to its questions, texts in the job's report language, and the opening
 // and closing rows a worker writes around the agent's own work.
 import type { Row } from '../db';
+import { ownerInputNamed, ownerInputs } from '../jobInputs';
 import { progress } from '../jobScripts';
 import type { Standin } from '../server';
 import type { JobScriptStep } from '../simulatedJobWorker';
@@ -25,12 +26,31 @@ export function runContext(standin: Standin, job: Row, engine: QuoteEngine | nul
   return {
     standin,
     job,
-    inputs: standin.db.rows('job_artifacts').filter((row) => row.job_id === job.id && row.kind === 'input').map((row) => String(row.name)),
+    inputs: ownerInputs(standin, job).map((row) => String(row.name)),
     english: options.locale === 'en',
     askMinutes: Number.isFinite(wait) && wait > 0 ? wait : 0,
     engine,
   };
 }
+
+/** The stored bytes of the job's input of that name, or null when there is none or it cannot be read. */
+export function inputBytes(ctx: RunContext, name: string): Buffer | null {
+  return ownerInputNamed(ctx.standin, ctx.job, name) ?? null;
+}
+
+/**
+ * Outside text (a file name, a cell of a list, a task's title) as plain text inside the
+ * Markdown the agents write: every ASCII punctuation mark escaped, so that it never makes an
+ * emphasis, a heading, a link or markup; a word joiner (U+2060, unseen) after "http", "www" and
+ * before "@", where the Markdown's autolinks would otherwise make an address or an e-mail
+ * written out into a link; and its line breaks as spaces, so that it never starts a block.
+ */
+export const markdownText = (text: string): string =>
+  text
+    .replace(/[\r\n]+/g, ' ')
+    .replace(/[!-/:-@[-`{-~]/g, '\\$&')
+    .replace(/(https?|www)(?=\\[:.])/gi, '$1\u2060')
+    .replace(/\\@/g, '\u2060\\@');
 
 /** The text in the job's report language. */
 export const say = (ctx: RunContext, en: string, zh: string): string => (ctx.english ? en : zh);

@@ -1,25 +1,29 @@
-// The sheet-metal pack agent's run in the trial: three bent parts named after the first
-// drawings or models, each with its 3D model (STEP) and flat pattern (plain DXF), a part it
-// leaves to the shop by hand, and the pack document with its companions: process cards, review
-// notes, the cut list and the parts list. The grade, thickness and quantity are what the notes,
-// the answers or a revision's comments say, where they say it; in a revision a part keeps what
-// the handed pack made of it unless a comment on it (or on the whole job) asks otherwise.
+// The sheet-metal pack agent's run in the trial: a bent part per drawing or model it was given
+// (inside a ZIP archive too), named after it and showing it (its drawing among the outputs, under
+// drawings/), at least three, each with its 3D model (STEP) and flat pattern (plain DXF) at the
+// sizes a DXF's outline measures; a part it leaves to the shop by hand; and the pack document,
+// its totals and sheet estimate counted from its parts, with its companions: process cards,
+// review notes, the cut list and the parts list. The grade, thickness and quantity are what the
+// notes, the answers or a revision's comments say, where they say it; in a revision a part keeps
+// what the handed pack made of it unless a comment on it (or on the whole job) asks otherwise.
 import { stepFile } from '../../tests/stepWriter';
 import type { Row } from '../db';
+import { ownerInputNamed } from '../jobInputs';
 import { progress, toolCall } from '../jobScripts';
 import { dxfDrawing, rectangle, type DxfLine } from '../madeFiles/dxfDrawing';
 import { xlsxSheet } from '../madeFiles/xlsxSheet';
 import type { JobScriptStep } from '../simulatedJobWorker';
+import { drawingsOf, textOf, type Drawing, type DrawingKind } from './drawings';
+import { boundsOf, partOutline, readDxf } from './dxfReading';
 import { kindOfGrade } from './grades';
+import { stockOf, totalsOf } from './packFigures';
 import { askedOver, NOTHING_ASKED, reachedAsks, toldFor, type Asked, type Fact, type Told } from './asked';
-import { agentMessage, agentThought, closing, extensionOf, opening, say, stemOf, type Output, type RunContext } from './runContext';
+import { agentMessage, agentThought, closing, extensionOf, markdownText, opening, say, stemOf, type Output, type RunContext } from './runContext';
 
-const PART_SOURCES = new Set(['dxf', 'step', 'stp']);
 const THICKNESSES = [1.5, 2];
 const GRADE = 'Q235';
 const QUANTITY = 2;
-const SHEET: [number, number] = [1250, 2500];
-const PART_COUNT = 3;
+const MIN_PARTS = 3;
 
 /** The sheet a part is made of and how many of it, with where each value came from. */
 interface Sheet {
@@ -31,7 +35,10 @@ interface Sheet {
 interface Part {
   id: string;
   name: string;
+  /** The name of the drawing or model it was made from. */
   source: string;
+  /** The output holding the drawing it shows, or null. */
+  drawing: string | null;
   width: number;
   height: number;
   warning: boolean;
@@ -44,8 +51,7 @@ const isObject = (value: unknown): value is Row => typeof value === 'object' && 
 
 /** The parts of the pack a revision was handed, by id: what earlier versions made of them. */
 function handedParts(ctx: RunContext): Map<string, Row> {
-  const row = ctx.standin.db.rows('job_artifacts').find((a) => a.job_id === ctx.job.id && a.kind === 'input' && a.name === '_redo/pack.json');
-  const bytes = row ? ctx.standin.storage.get('job-artifacts', String(row.storage_path)) : undefined;
+  const bytes = ownerInputNamed(ctx.standin, ctx.job, '_redo/pack.json');
   if (!bytes) return new Map();
   try {
     const parts = (JSON.parse(bytes.toString('utf8')) as { parts?: unknown }).parts;
@@ -78,29 +84,99 @@ function sheetOf(told: Told, handed: Row | undefined, asked: Asked): Sheet {
   };
 }
 
-/** The files the parts are named after: the drawings and models, else any input. */
-function partSources(ctx: RunContext): string[] {
-  const sources = ctx.inputs.filter((name) => PART_SOURCES.has(extensionOf(name)));
-  return sources.length > 0 ? sources : ctx.inputs;
+/** The customer's drawing a part shows in the pack, as an output of its own. */
+interface ShownDrawing {
+  /** Its name among the outputs: `drawings/` and the drawing's own name. */
+  output: string;
+  drawing: Drawing;
 }
 
-function partsOf(ctx: RunContext): Part[] {
-  const named = partSources(ctx);
+const MIME_TYPES: Readonly<Record<string, string>> = { dxf: 'image/vnd.dxf', dwg: 'image/vnd.dwg', pdf: 'application/pdf', png: 'image/png', jpg: 'image/jpeg', jpeg: 'image/jpeg', webp: 'image/webp', bmp: 'image/bmp', tif: 'image/tiff', tiff: 'image/tiff' };
+const mimeTypeOf = (drawing: Drawing) => (Object.hasOwn(MIME_TYPES, extensionOf(drawing.name)) ? MIME_TYPES[extensionOf(drawing.name)]! : 'application/octet-stream');
+const ON_PAPER = new Set<DrawingKind>(['dxf', 'dwg', 'pdf', 'image']);
+
+/**
+ * The drawing each source shows: itself when it is a drawing, for a model the drawing of the
+ * same name beside it (bracket.dxf for bracket.step), if any. Each is given an output name of
+ * its own, so that two drawings of one name (in two archives) stay apart.
+ */
+function shownDrawings(drawings: readonly Drawing[]): Map<Drawing, ShownDrawing> {
+  const shown = new Map<Drawing, ShownDrawing>();
+  const taken = new Set<string>();
+  const outputOf = new Map<Drawing, string>();
+  const nameFor = (drawing: Drawing) => {
+    if (!outputOf.has(drawing)) {
+      let name = `drawings/${drawing.name}`;
+      for (let n = 2; taken.has(name); n++) name = `drawings/${stemOf(drawing.name)} (${n}).${extensionOf(drawing.name)}`;
+      taken.add(name);
+      outputOf.set(drawing, name);
+    }
+    return outputOf.get(drawing)!;
+  };
+  for (const source of drawings) {
+    const paper = ON_PAPER.has(source.kind) ? source : drawings.find((other) => ON_PAPER.has(other.kind) && stemOf(other.name) === stemOf(source.name));
+    if (paper) shown.set(source, { output: nameFor(paper), drawing: paper });
+  }
+  return shown;
+}
+
+/** A flat blank as a DXF's outline measures it: its sizes, and the span across its height of each hole. */
+interface Blank {
+  width: number;
+  height: number;
+  /** [lowest, highest] of each hole, measured from the outline's lowest point. */
+  holes: [number, number][];
+}
+
+function measuredBlank(drawing: Drawing): Blank | null {
+  const reading = drawing.kind === 'dxf' ? readDxf(textOf(drawing)) : null;
+  const part = reading && partOutline(reading);
+  if (!part) return null;
+  const [x0, bottom, x1, top] = boundsOf(part.outline.points)!;
+  const holes = part.holes.map((hole): [number, number] => {
+    const [, low, , high] = boundsOf(hole.points)!;
+    return [low - bottom, high - bottom];
+  });
+  return { width: round(x1 - x0, 1), height: round(top - bottom, 1), holes };
+}
+
+/**
+ * Whether a hole of the drawing comes closer to the bend line (a third of the blank's height up,
+ * as the flat pattern draws it) than twice the sheet's thickness: the one finding the trial's
+ * pack makes, and only from holes a drawing shows.
+ */
+function holeNearBend(blank: Blank, thickness: number): boolean {
+  const bend = blank.height / 3;
+  return blank.holes.some(([low, high]) => low - bend < 2 * thickness && bend - high < 2 * thickness);
+}
+
+/**
+ * One part per drawing or model, named after it; with fewer than three, the trial's pack makes
+ * three all the same, the further ones from the same drawings (numbered after them). A part
+ * from a DXF with a closed outline has that outline's sizes.
+ */
+function partsOf(ctx: RunContext, drawings: readonly Drawing[], shown: ReadonlyMap<Drawing, ShownDrawing>): Part[] {
   const told = toldFor(ctx.standin, ctx.job);
   const handed = handedParts(ctx);
   const comments = reachedAsks(ctx.job);
-  return Array.from({ length: PART_COUNT }, (_, i) => {
+  return Array.from({ length: Math.max(MIN_PARTS, drawings.length) }, (_, i) => {
     const id = `P-${i + 1}`;
-    const source = named[i % named.length]!;
-    const asked = comments.filter((comment) => comment.target === null || comment.target === `part:${id}`).reduce((sum, comment) => askedOver(sum, comment.asked), NOTHING_ASKED);
+    const source = drawings[i % drawings.length]!;
+    // The whole job's comments first, then the part's own, so that what a part's comment asks
+    // stands over what a whole-job comment asks of every part.
+    const askedBy = (list: typeof comments) => list.reduce((sum, comment) => askedOver(sum, comment.asked), NOTHING_ASKED);
+    const asked = askedOver(askedBy(comments.filter((comment) => comment.target === null)), askedBy(comments.filter((comment) => comment.target === `part:${id}`)));
+    const blank = measuredBlank(source) ?? { width: 300 + 60 * i, height: 160 + 20 * i, holes: [] };
+    const sheet = sheetOf(told, handed.get(id), asked);
     return {
       id,
-      name: i < named.length ? stemOf(source) : `${stemOf(source)}-${i + 1}`,
-      source,
-      width: 300 + 60 * i,
-      height: 160 + 20 * i,
-      warning: i === 0,
-      sheet: sheetOf(told, handed.get(id), asked),
+      name: i < drawings.length ? stemOf(source.name) : `${stemOf(source.name)}-${i + 1}`,
+      source: source.name,
+      drawing: shown.get(source)?.output ?? null,
+      width: blank.width,
+      height: blank.height,
+      warning: holeNearBend(blank, sheet.thickness.value),
+      sheet,
     };
   });
 }
@@ -122,61 +198,41 @@ function flatPattern(part: Part): string {
 
 const massOf = (part: Part) => round((part.width * part.height * part.sheet.thickness.value * kindOfGrade(part.sheet.grade.value).density) / 1e6, 2);
 
-/** What the parts of one sheet (grade and thickness) add up to in the stock list. */
-function stockOf(parts: readonly Part[]) {
-  const sheets = new Map<string, Part[]>();
-  for (const part of parts) {
-    const key = `${part.sheet.grade.value}|${part.sheet.thickness.value}`;
-    sheets.set(key, [...(sheets.get(key) ?? []), part]);
-  }
-  return [...sheets.values()].map((same) => {
-    const area = same.reduce((sum, part) => sum + (part.width * part.height * part.sheet.quantity.value) / 1e6, 0);
-    const { grade, thickness } = same[0]!.sheet;
-    return {
-      material: grade.value,
-      thickness: thickness.value,
-      pieces: same.reduce((sum, part) => sum + part.sheet.quantity.value, 0),
-      area_m2: round(area, 3),
-      sheet: SHEET,
-      sheets: Math.max(1, Math.ceil(area / ((SHEET[0] * SHEET[1]) / 1e6))),
-    };
-  });
-}
-
 function packDocument(ctx: RunContext, parts: readonly Part[]) {
   const separator = ctx.english ? ': ' : '\uff1a';
+  const rows = parts.map((part) => {
+    const { grade, thickness, quantity } = part.sheet;
+    const kind = kindOfGrade(grade.value);
+    return {
+      id: part.id,
+      name: part.name,
+      status: part.warning ? 'warning' : 'ok',
+      material: grade.value,
+      category: say(ctx, kind.en, kind.zh),
+      finish: '',
+      thickness: thickness.value,
+      quantity: quantity.value,
+      summary: [say(ctx, 'Flat part with one bend', '单折弯平板件')],
+      sources: [
+        { field: 'material', value: grade.value, source: grade.source },
+        { field: 'thickness', value: String(thickness.value), source: thickness.source },
+        ...(quantity.source === 'assumed' ? [] : [{ field: 'quantity', value: String(quantity.value), source: quantity.source }]),
+      ],
+      flags: [],
+      findings: part.warning ? [{ code: 'hole_close_to_bend', level: 'shop', zh: '孔距折弯线太近', en: 'A hole is close to the bend line' }] : [],
+      flat: { size: [part.width, part.height], mass_kg: massOf(part) },
+      files: { dxf: `flats/${part.id}.dxf`, ...(part.drawing ? { drawing: part.drawing } : {}), step: `models/${part.id}.step` },
+    };
+  });
   return {
     version: 1,
     locale: ctx.english ? 'en' : 'zh-CN',
-    parts: parts.map((part) => {
-      const { grade, thickness, quantity } = part.sheet;
-      const kind = kindOfGrade(grade.value);
-      return {
-        id: part.id,
-        name: part.name,
-        status: part.warning ? 'warning' : 'ok',
-        material: grade.value,
-        category: say(ctx, kind.en, kind.zh),
-        finish: '',
-        thickness: thickness.value,
-        quantity: quantity.value,
-        summary: [say(ctx, 'Flat part with one bend', '单折弯平板件')],
-        sources: [
-          { field: 'material', value: grade.value, source: grade.source },
-          { field: 'thickness', value: String(thickness.value), source: thickness.source },
-          ...(quantity.source === 'assumed' ? [] : [{ field: 'quantity', value: String(quantity.value), source: quantity.source }]),
-        ],
-        flags: [],
-        findings: part.warning ? [{ code: 'hole_close_to_bend', level: 'shop', zh: '孔距折弯线太近', en: 'A hole is close to the bend line' }] : [],
-        flat: { size: [part.width, part.height], mass_kg: massOf(part) },
-        files: { dxf: `flats/${part.id}.dxf`, step: `models/${part.id}.step` },
-      };
-    }),
+    parts: rows,
     others: [{ id: 'W-1', kind: 'manual', name: say(ctx, 'Rolled tube', '卷圆管'), reason: say(ctx, 'Rolled by hand in the shop', '车间手工卷圆'), constructs: ['rolled'] }],
-    stock: stockOf(parts),
+    stock: stockOf(rows),
     notes: parts.filter((part) => part.warning).map((part) => ({ text: `${part.id}${separator}${say(ctx, 'confirm the hole position with the customer', '孔位请与客户确认')}`, level: 'customer' })),
     missing_processes: [],
-    totals: { pieces: parts.reduce((sum, part) => sum + part.sheet.quantity.value, 0), mass_kg: round(parts.reduce((sum, part) => sum + massOf(part) * part.sheet.quantity.value, 0), 2) },
+    totals: totalsOf(rows),
   };
 }
 
@@ -202,18 +258,21 @@ function processCards(ctx: RunContext, parts: readonly Part[]): string {
 }
 
 function reviewNotes(ctx: RunContext, parts: readonly Part[]): string {
-  const lines = parts.map((part) => `- **${part.id}** (${part.source}): ${part.warning ? say(ctx, 'a hole is close to the bend line; confirm its position.', '孔距折弯线太近，请确认孔位。') : say(ctx, 'no findings.', '无问题。')}`);
+  const lines = parts.map((part) => `- **${part.id}** (${markdownText(part.source)}): ${part.warning ? say(ctx, 'a hole is close to the bend line; confirm its position.', '孔距折弯线太近，请确认孔位。') : say(ctx, 'no findings.', '无问题。')}`);
   return `# ${say(ctx, 'Review notes', '审图意见')}\n\n${lines.join('\n')}\n`;
 }
 
 export function* sheetMetalPackRun(ctx: RunContext): Generator<JobScriptStep> {
   yield* opening(ctx);
-  if (partSources(ctx).length === 0) {
+  const { drawings } = drawingsOf(ctx);
+  if (drawings.length === 0) {
     yield { kind: 'fail', error: 'No drawings (PDF, DXF, DWG or images) were found in the uploaded files.', payload: { code: 'no_drawing_inputs' } };
     return;
   }
-  yield progress('tobin_files_found', `Found ${ctx.inputs.length} file(s)`, { count: ctx.inputs.length, drawings: PART_COUNT, pages: PART_COUNT, limit_min: 60 });
-  yield agentThought(say(ctx, 'One part per drawing; the thickness is not written on the drawings.', '每张图纸一个零件；图纸上没有标注板厚。'));
+  const shown = shownDrawings(drawings);
+  yield progress('tobin_files_found', `Found ${ctx.inputs.length} file(s)`, { count: ctx.inputs.length, drawings: drawings.length, pages: drawings.length, limit_min: 60 });
+  const filled = drawings.length < MIN_PARTS ? say(ctx, ` With fewer than ${MIN_PARTS}, the trial's pack makes ${MIN_PARTS}, the further ones from the same drawings.`, `不足 ${MIN_PARTS} 张时，试用版的资料包仍做 ${MIN_PARTS} 个零件，其余的取自同样的图纸。`) : '';
+  yield agentThought(say(ctx, `One part per drawing or model.${filled} The thickness is not written on the drawings.`, `每张图纸或模型一个零件。${filled}图纸上没有标注板厚。`));
   // It asks only for what the notes leave open, and never in a revision (the handed pack says it).
   if (ctx.askMinutes > 0 && toldFor(ctx.standin, ctx.job).thickness === null) {
     yield {
@@ -232,7 +291,7 @@ export function* sheetMetalPackRun(ctx: RunContext): Generator<JobScriptStep> {
     };
   }
   // Made once answered: an answer stands over the notes.
-  const parts = partsOf(ctx);
+  const parts = partsOf(ctx, drawings, shown);
   const thicknesses = [...new Set(parts.map((part) => part.sheet.thickness.value))];
   yield* toolCall('unfold', { kind: 'execute', title: say(ctx, 'Unfold the parts', '展开零件'), input: { parts: parts.map((part) => part.id), thickness: thicknesses.length === 1 ? thicknesses[0] : thicknesses }, output: say(ctx, `${parts.length} flat pattern(s)`, `${parts.length} 个展开图`) });
   yield progress('step_pack', 'Building the pack');
@@ -240,6 +299,7 @@ export function* sheetMetalPackRun(ctx: RunContext): Generator<JobScriptStep> {
   const warning = parts.filter((part) => part.warning).length;
   const outputs: Output[] = [
     { kind: 'output', name: 'pack.json', bytes: JSON.stringify(pack, null, 2), mimeType: 'application/json' },
+    ...[...new Map([...shown.values()].map((entry) => [entry.output, entry.drawing]))].map(([name, drawing]): Output => ({ kind: 'output', name, bytes: drawing.bytes ?? new Uint8Array(), mimeType: mimeTypeOf(drawing) })),
     ...parts.map((part): Output => ({ kind: 'output', name: `flats/${part.id}.dxf`, bytes: flatPattern(part), mimeType: 'image/vnd.dxf' })),
     ...parts.map((part): Output => ({ kind: 'output', name: `models/${part.id}.step`, bytes: partModel(part, part.sheet.thickness.value), mimeType: 'model/step' })),
     { kind: 'output', name: say(ctx, 'process-cards.html', '工艺卡.html'), bytes: processCards(ctx, parts), mimeType: 'text/html' },
