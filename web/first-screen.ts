@@ -10,11 +10,17 @@ import type { Plugin } from 'vite';
 
 export const FIRST_SCREEN_FILE = new URL('./first-screen.html', import.meta.url);
 
+// Where the copy goes and when it shows travel with it, ahead of it in the body: hidden from the
+// first byte unless splash.js marks the document, in every page the build writes (harness pages
+// too), whenever the application's style sheet arrives.
+const PLACEMENT =
+  '#cv-first-screen{display:none}html[data-first-screen] #cv-first-screen{display:block;position:fixed;inset:0;z-index:2147483647}';
+
 /** The document with the copy of the first screen after its root element, inert and hidden. */
 export function withFirstScreen(html: string, markup: string): string {
   const at = html.lastIndexOf('</body>');
   if (at < 0) throw new Error('index.html has no </body> to put the first screen before');
-  const copy = `<div id="cv-first-screen" inert aria-hidden="true">${markup.trim()}</div>\n  `;
+  const copy = `<style>${PLACEMENT}</style><div id="cv-first-screen" inert aria-hidden="true">${markup.trim()}</div>\n  `;
   return html.slice(0, at) + copy + html.slice(at);
 }
 

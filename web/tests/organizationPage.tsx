@@ -20,7 +20,9 @@ export async function renderOrganizationPage(
   if (error) throw error;
   // After the test's module mocks are in place, like every other app module the test loads.
   const { sessionAtom } = await import('../src/state/session');
-  const { wrapper: Wrapper, store } = storeWrapper();
+  const { wrapper: Wrapper, store, queryClient } = storeWrapper();
+  // Reads stay fresh as long as in the program, so that what reads them again is what the program does.
+  queryClient.setDefaultOptions({ queries: { ...queryClient.getDefaultOptions().queries, staleTime: 30_000 } });
   store.set(sessionAtom, data.session as unknown as AuthSession);
   const router = createMemoryRouter(
     [

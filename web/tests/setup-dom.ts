@@ -4,6 +4,8 @@ import { notifyManager } from '@tanstack/react-query';
 import { act, cleanup } from '@testing-library/react';
 // The boot sets up the translator before anything renders; so do the component tests.
 import { translator } from '../src/i18n/translator';
+import { answerText } from '../web-workers/textWork';
+import type { TextWorkerReply, TextWorkerRequest } from '../web-workers/textProtocol';
 
 // React checks that tests wrap their updates in act() only where this flag is set. The testing
 // library sets it itself under a runner with global hooks; this one has none. Without the flag,
@@ -31,6 +33,24 @@ if (typeof ElementInternals !== 'undefined') {
 for (const name of ['IntersectionObserver', 'ResizeObserver'] as const) {
   if (!(name in globalThis)) Object.defineProperty(globalThis, name, { value: InertObserver, configurable: true, writable: true });
 }
+
+// jsdom has no workers: the text worker's work runs on the test's thread, its answers in tasks
+// of their own as a worker's would come.
+class InlineTextWorker {
+  onmessage: ((event: { data: TextWorkerReply }) => void) | null = null;
+  onerror: ((event: unknown) => void) | null = null;
+  private ended = false;
+  constructor(url: URL | string) {
+    if (!String(url).includes('text.worker')) throw new Error(`no worker in jsdom for ${String(url)}`);
+  }
+  postMessage(request: TextWorkerRequest): void {
+    void answerText(request, (reply) => setTimeout(() => !this.ended && act(() => this.onmessage?.({ data: reply }))));
+  }
+  terminate(): void {
+    this.ended = true;
+  }
+}
+if (!('Worker' in globalThis)) Object.defineProperty(globalThis, 'Worker', { value: InlineTextWorker, configurable: true, writable: true });
 
 // Warnings of the frameworks that mean a fault of ours: a dependency list whose length changed
 // (React then compares only the shorter part), two queries of one list under one key, and an

@@ -2,8 +2,8 @@
 // to the backend replace the real module with it:
 //   vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
 // and reach the module, with the stand-in as its `standin`, through `standinBackend()`.
-import { createClient } from '@supabase/supabase-js';
 import { WebSocket } from 'ws';
+import { makeBackendClient, type FeedTransport } from '../src/data/makeBackendClient';
 import { startStandin, type Standin } from '../standin/server';
 
 /** The mocked backend module as a test sees it: the app's module with the stand-in beside its client. */
@@ -14,12 +14,9 @@ export async function standinBackend(): Promise<StandinBackend> {
   return (await import('../src/data/backendClient')) as unknown as StandinBackend;
 }
 
+/** The program's own client, made by the program's factory, talking to a fresh stand-in. */
 export async function standinBackendModule() {
   const standin = await startStandin();
-  const AUTH_STORAGE_KEY = 'corvane-auth';
-  const backendClient = createClient(standin.url, standin.publishableKey, {
-    auth: { storageKey: AUTH_STORAGE_KEY, persistSession: true, autoRefreshToken: false, detectSessionInUrl: false },
-    realtime: { transport: WebSocket as never },
-  });
-  return { AUTH_STORAGE_KEY, backendClient, standin };
+  const backendClient = makeBackendClient(standin.url, standin.publishableKey, WebSocket as unknown as FeedTransport);
+  return { backendClient, standin };
 }

@@ -1,45 +1,103 @@
-// The drawing worker's guard around the library: the drawing's bytes are checked on their way in
-// (`checkDxfCounts`), the parsed drawing before the scene is built from it (`checkParsedDxf`),
-// and the scene's buffers are held to a budget, so that a drawing that still asks for too much
-// ends with a failure the viewer shows, never with the page's memory.
+// The drawing worker's load, in place of the library's own: the bytes are checked and counted
+// (`checkDxfBytes`) before anything is decoded, a drawing whose load would cost more than the
+// budget is refused by its size before it is parsed, the page hears the time limit its size
+// earns, the text is decoded and its fonts chosen here (off the page's thread), the parsed
+// drawing is checked (`checkParsedDxf`) before the scene is built, and the scene's buffers are
+// held to a budget of their own, so that a drawing that still asks for too much ends with a
+// refusal the viewer shows, never with the page's memory.
 import { DxfScene } from 'dxf-viewer/src/DxfScene.js';
+import { DxfWorker } from 'dxf-viewer/src/DxfWorker.js';
 import { DynamicBuffer } from 'dxf-viewer/src/DynamicBuffer.js';
-import { checkDxfCounts, checkParsedDxf, DrawingRefused, type ParsedDrawing } from './dxfGuard';
-import { addressOf } from './woffFetch';
+import DxfParser from 'dxf-viewer/src/parser/DxfParser.js';
+import { dxfFontText, sniffDxfEncoding } from '../src/viewers/dxf/dxfEncoding';
+import { dxfFontSubsets } from '../src/viewers/dxf/dxfFonts';
+import { DXF_WORK_LIMIT_MS, LIMIT_PHASE } from '../src/viewers/dxf/drawingLimits';
+import { DrawingRefused } from './drawingRefusal';
+import { checkDxfBytes, checkParsedDxf, type DxfTally, type ParsedDrawing } from './dxfGuard';
 
-/** The most the scene's vertex, index and transform buffers of one drawing may hold together. */
-export const DRAWING_BUDGET_BYTES = 256 * 1024 * 1024;
+const MIB = 2 ** 20;
 
-type Fetch = typeof globalThis.fetch;
+export interface DrawingBudgets {
+  /** The most the load of one drawing (parse, text layout, scene) may take, by its cost model. */
+  loadBytes: number;
+  /** The most the scene's vertex, index and transform buffers of one drawing may hold together. */
+  sceneBytes: number;
+  /** The most control and fit points of one spline. */
+  splinePoints: number;
+}
+
+// The figures of tests/bench/drawingLoad.ts: a drawing's load takes some 24 bytes of memory per
+// byte of the file (its text, its lines, the parsed entities, the scene), and laying out text
+// 1.3 to 4.5 KB per character; a spline's drawing takes time in the square of its points (8,000
+// points took 8.4 s in Node). A 500,000-line drawing of 3 million pairs drew in 16.5 s in the
+// window; its text layout and splines run some five times slower there than in Node.
+const BYTES_PER_FILE_BYTE = 24;
+const BYTES_PER_TEXT_BYTE = 4_000;
+const MS_PER_PAIR = 0.0055;
+const MS_PER_TEXT_BYTE = 0.07;
+const MS_PER_SPLINE_POINT_SQUARED = 0.00000065;
+
+export const DRAWING_BUDGETS: DrawingBudgets = {
+  loadBytes: 1024 * MIB,
+  sceneBytes: 256 * MIB,
+  // About 6 s in the window, by the figures above.
+  splinePoints: 3_000,
+};
+
+/** What loading a drawing of these sizes takes: memory by the cost model, and the time limit it earns. */
+export function loadCost(tally: DxfTally): { bytes: number; limitMs: number } {
+  const bytes = tally.bytes * BYTES_PER_FILE_BYTE + tally.textBytes * BYTES_PER_TEXT_BYTE;
+  const expectedMs = tally.pairs * MS_PER_PAIR + tally.textBytes * MS_PER_TEXT_BYTE + tally.splineWork * MS_PER_SPLINE_POINT_SQUARED;
+  // Twice the expected time, for a machine busy with other work, on top of the least limit.
+  return { bytes, limitMs: Math.round(DXF_WORK_LIMIT_MS + 2 * expectedMs) };
+}
+
+function decode(bytes: Uint8Array, encoding: string): string {
+  try {
+    return new TextDecoder(encoding).decode(bytes);
+  } catch {
+    return new TextDecoder().decode(bytes);
+  }
+}
+
+type Progress = ((phase: string, size: number, totalSize: number | null) => void) | null;
 
 let spent = 0;
 
-/** Wraps the library's scene build and buffer growth; once per worker. */
-export function guardDrawingLibrary(budget = DRAWING_BUDGET_BYTES): void {
-  const build = DxfScene.prototype.Build;
-  DxfScene.prototype.Build = function (this: DxfScene, dxf: unknown, fontFetchers: unknown) {
-    checkParsedDxf(dxf as ParsedDrawing);
+/** Puts the guarded load in the library's place and holds its buffers to the budget; once per worker. */
+export function guardDrawingLibrary(budgets = DRAWING_BUDGETS): void {
+  DxfWorker.prototype._Load = async function (this: DxfWorker, url: string, _fonts: unknown, options: Record<string, unknown>, progress: Progress) {
+    const response = await fetch(url);
+    if (!response.ok) throw new Error(`Failed to fetch DXF file: HTTP ${response.status}`);
+    const bytes = new Uint8Array(await response.arrayBuffer());
+    const tally = checkDxfBytes(bytes, budgets.splinePoints);
+    const cost = loadCost(tally);
+    if (cost.bytes > budgets.loadBytes) {
+      throw new DrawingRefused({ reason: 'tooLarge', mib: Math.ceil(cost.bytes / MIB), limit: Math.round(budgets.loadBytes / MIB) });
+    }
+    progress?.(LIMIT_PHASE, cost.limitMs, null);
+    const encoding = sniffDxfEncoding(bytes);
+    const text = decode(bytes, encoding);
+    const fonts = dxfFontSubsets(dxfFontText(text));
+    progress?.('parse', 0, null);
+    const dxf = new DxfParser().parseSync(text) as ParsedDrawing;
+    progress?.('prepare', 0, null);
+    // No entities section: nothing to draw (and the library would stumble over its absence).
+    if (!dxf.entities) throw new DrawingRefused({ reason: 'empty' });
+    checkParsedDxf(dxf);
     spent = 0;
-    return build.call(this, dxf, fontFetchers);
+    const scene = new DxfScene({ ...options, fileEncoding: encoding });
+    await scene.Build(dxf, this._CreateFontFetchers(fonts, progress));
+    if (!scene.scene.bounds) throw new DrawingRefused({ reason: 'empty' });
+    return { scene: scene.scene, dxf: undefined };
   };
   const grow = DynamicBuffer.prototype._CheckGrow;
   DynamicBuffer.prototype._CheckGrow = function (this: DynamicBuffer) {
     if (this.size >= this.capacity) {
       // Growing doubles the capacity.
       spent += this.capacity * this.buffer.BYTES_PER_ELEMENT;
-      if (spent > budget) throw new DrawingRefused(`drawing it takes more than ${Math.round(budget / 2 ** 20)} MiB`);
+      if (spent > budgets.sceneBytes) throw new DrawingRefused({ reason: 'overBudget', mib: Math.round(budgets.sceneBytes / MIB) });
     }
     grow.call(this);
-  };
-}
-
-/** `fetch` that checks the drawing's bytes (the one `blob:` address the library fetches) before the parser reads them. */
-export function checkedDrawingFetch(fetch: Fetch): Fetch {
-  return async (input, init) => {
-    const response = await fetch(input, init);
-    if (!response.ok || !addressOf(input).startsWith('blob:')) return response;
-    const bytes = new Uint8Array(await response.arrayBuffer());
-    checkDxfCounts(bytes);
-    return new Response(bytes, { status: response.status, statusText: response.statusText, headers: response.headers });
   };
 }

@@ -1,5 +1,6 @@
 // The STEP worker's reader over the real OpenCASCADE module, in Node, on models written here.
 import { beforeAll, describe, expect, it, vi } from 'vitest';
+import { meshVolume } from '../tests/meshVolume';
 import { loadOcct } from '../tests/occtModule';
 import { BOX, BOX_MOVED, BOX_OTHER_DESCRIPTION, COLOURED_BOX, GARBAGE, PLATE_WITH_HOLE, RED, TWO_BOXES, stepBytes } from '../tests/stepFixtures';
 import { prismFaceCount, prismVolume, type StepModel } from '../tests/stepWriter';
@@ -16,16 +17,6 @@ const meshesOf = (reply: StepWorkerReply): StepMesh[] => {
   if (!reply.ok) throw new Error(reply.error);
   return reply.meshes;
 };
-
-/** The volume the triangles enclose: positive when they are closed and face outwards. */
-function volume({ position: p, index }: StepMesh): number {
-  let sum = 0;
-  for (let t = 0; t < index.length; t += 3) {
-    const [a, b, c] = [index[t]! * 3, index[t + 1]! * 3, index[t + 2]! * 3];
-    sum += p[a]! * (p[b + 1]! * p[c + 2]! - p[b + 2]! * p[c + 1]!) - p[a + 1]! * (p[b]! * p[c + 2]! - p[b + 2]! * p[c]!) + p[a + 2]! * (p[b]! * p[c + 1]! - p[b + 1]! * p[c]!);
-  }
-  return sum / 6;
-}
 
 function bounds({ position }: StepMesh): { min: number[]; max: number[] } {
   const min = [Infinity, Infinity, Infinity];
@@ -50,7 +41,7 @@ describe('reading STEP models', () => {
     expect(meshes).toHaveLength(model.solids.length);
     meshes.forEach((mesh, i) => {
       const solid = model.solids[i]!;
-      expect(volume(mesh)).toBeCloseTo(prismVolume(solid), 3);
+      expect(meshVolume(mesh)).toBeCloseTo(prismVolume(solid), 3);
       const box = bounds(mesh);
       box.min.forEach((value, axis) => expect(value).toBeCloseTo(boxes[i]!.min[axis]!, 4));
       box.max.forEach((value, axis) => expect(value).toBeCloseTo(boxes[i]!.max[axis]!, 4));

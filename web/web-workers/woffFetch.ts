@@ -5,7 +5,7 @@ type Fetch = typeof globalThis.fetch;
 const WOFF_ADDRESS = /\.woff(\?.*)?$/;
 
 /** The address a `fetch` call asks for. */
-export const addressOf = (input: Parameters<Fetch>[0]) =>
+const addressOf = (input: Parameters<Fetch>[0]) =>
   typeof input === 'string' ? input : input instanceof URL ? input.href : input.url;
 
 /** `fetch` that hands WOFF fonts over as the OpenType fonts they wrap; other answers pass as they are. */

@@ -1,3 +1,5 @@
+import { LanguageNotice } from './LanguageNotice';
+import { PrintNotices } from './PrintNotices';
 import { RestartNotice } from './RestartNotice';
 import { SessionGate } from './SessionGate';
 import { WindowControls } from './WindowControls';
@@ -10,6 +12,8 @@ export function AppRoot() {
       <WindowControls />
       <UpdateNotifier />
       <RestartNotice />
+      <PrintNotices />
+      <LanguageNotice />
     </>
   );
 }

@@ -6,6 +6,7 @@ import { useTranslation } from 'react-i18next';
 import type { Invitation } from '../data/records';
 import { formatDate, formatDateTime } from '../ui/format';
 import { showErrorToast, showSuccessToast } from '../ui/toast';
+import { failedRead, ReadFailed } from '../ui/ReadFailed';
 import { WithTooltip } from '../ui/WithTooltip';
 import { fieldValue } from '../ui/fieldValue';
 import { createInvitationAtom, invitationsAtom, revokeInvitationAtom } from './invitations';
@@ -52,7 +53,8 @@ export function InvitationsPanel() {
     await copy(code);
   };
 
-  const rows = invitations.data ?? [];
+  const rows = invitations.data;
+  const failed = failedRead(invitations);
   return (
     <SettingsPanel title={t('invites.title')} id="settings-invitations">
       <p className="rk-weak">{t('invites.help')}</p>
@@ -90,7 +92,15 @@ export function InvitationsPanel() {
           {t('invites.create')}
         </IxButton>
       </form>
-      {rows.length === 0 ? <p className="rk-weak">{t('invites.empty')}</p> : <InvitationTable invitations={rows} onCopy={copy} />}
+      {failed ? (
+        <ReadFailed id="invite-list-failed" read={failed} />
+      ) : !rows ? (
+        <p className="rk-weak">{t('common.loading')}</p>
+      ) : rows.length === 0 ? (
+        <p className="rk-weak">{t('invites.empty')}</p>
+      ) : (
+        <InvitationTable invitations={rows} onCopy={copy} />
+      )}
     </SettingsPanel>
   );
 }

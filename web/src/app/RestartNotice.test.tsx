@@ -1,4 +1,5 @@
 import { render } from '@testing-library/react';
+import { createStore, Provider } from 'jotai';
 import { StrictMode } from 'react';
 import { afterEach, describe, expect, it, vi } from 'vitest';
 
@@ -7,9 +8,12 @@ vi.mock('@siemens/ix-react', async (original) => ({ ...(await original<object>()
 
 const { translator } = await import('../i18n/translator');
 const { RestartNotice } = await import('./RestartNotice');
+const { sessionAtom } = await import('../state/session');
+const { keepEdits } = await import('../quote/editor/keptEdits');
 
 afterEach(() => {
   showToast.mockClear();
+  localStorage.clear();
   window.history.replaceState(null, '', '/');
 });
 
@@ -28,6 +32,23 @@ describe('the notice of a restarted page', () => {
     expect(showToast).toHaveBeenCalledTimes(1);
     expect(showToast.mock.calls[0]![0]).toMatchObject({ type: 'warning', message: text, autoClose: false });
     expect(`${window.location.pathname}${window.location.search}${window.location.hash}`).toBe('/index.html#/jobs/42?file=a.dxf');
+  });
+
+  it.each([
+    ['the signed-in user', 'u1', 'the unsaved changes to the quotation you were editing were kept'],
+    ['another user', 'u2', 'unsaved changes in it were lost'],
+  ])('says the changes were kept when the editor kept some for %s', async (_who, user, text) => {
+    await translator.changeLanguage('en');
+    keepEdits({ user, task: 't1' }, { version: 'v1', revision: 1, doc: { draft: {}, pricing: {} } });
+    const store = createStore();
+    store.set(sessionAtom, { user: { id: 'u1' } } as never);
+    window.history.replaceState(null, '', '/index.html?restarted#/jobs/t1');
+    render(
+      <Provider store={store}>
+        <RestartNotice />
+      </Provider>,
+    );
+    expect(showToast.mock.calls[0]![0].message).toContain(text);
   });
 
   it('is not shown by a page the host did not restart', () => {

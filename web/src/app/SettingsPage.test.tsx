@@ -1,6 +1,6 @@
 // The settings page against the backend stand-in: the account form, the language's profile
 // write, and the administrators' invitation codes.
-import { act, configure, render, screen, waitFor } from '@testing-library/react';
+import { act, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
 import { storeWrapper } from '../../tests/storeWrapper';
 import type { AuthSession } from '../data/records';
@@ -151,26 +151,29 @@ describe('invitation codes', () => {
     expect(invitationCalls()).toEqual([]);
   });
 
-  test('while the list loads, and when it fails, the panel says there are no codes', async () => {
+  test('while the list loads the panel says so, never that there are no codes', async () => {
     let release: (() => void) | undefined;
     standin.faults.before({ area: 'rest', method: 'GET', path: 'invitations' }, () => new Promise<void>((resolve) => (release = resolve)));
     standin.seed('invitations', { code: 'LOADING234' });
     await renderSignedIn(ADMIN);
     await waitFor(() => expect(release).toBeDefined());
-    expect(screen.getByText('还没有邀请码。')).toBeTruthy();
+    expect(within(field('settings-invitations')!).getByText('加载中…')).toBeTruthy();
+    expect(screen.queryByText('还没有邀请码。')).toBeNull();
     expect(field('invite-list')).toBeNull();
     release!();
     await waitFor(() => expect(row('LOADING234')).toBeTruthy());
   });
 
-  test('a list that fails to load shows no table', async () => {
-    standin.faults.failOn({ area: 'rest', method: 'GET', path: 'invitations' }, { status: 500, body: { message: 'down' } });
+  test('a list that fails to load shows the failure with a retry, not "no codes"; the retry shows the codes', async () => {
+    const down = { status: 500, body: { code: 'XX000', message: 'the database is down' } };
+    standin.faults.failOn({ area: 'rest', method: 'GET', path: 'invitations' }, down);
     standin.seed('invitations', { code: 'HIDDEN2345' });
     await renderSignedIn(ADMIN);
-    await waitFor(() => expect(invitationCalls()).toHaveLength(1));
-    await new Promise((resolve) => setTimeout(resolve, 50));
-    expect(screen.getByText('还没有邀请码。')).toBeTruthy();
+    await waitFor(() => expect(field('invite-list-failed')?.textContent).toContain('the database is down'));
+    expect(screen.queryByText('还没有邀请码。')).toBeNull();
     expect(field('invite-list')).toBeNull();
+    fireEvent.click(field('invite-list-failed-retry')!);
+    await waitFor(() => expect(row('HIDDEN2345')).toBeTruthy());
   });
 
   test('each state shows its pill, muted rows lose their revoke button, and the list is newest first', async () => {

@@ -11,7 +11,7 @@ configure({ asyncUtilTimeout: 5000 });
 // counts mounts once committed: React may call a state initializer for a render it throws away
 // and starts again (a concurrent render that yielded), so initializers would count renders.
 let mounts = 0;
-vi.mock('../jobs/JobPage', () => ({
+vi.mock('../jobPage/JobPage', () => ({
   JobPage: ({ id }: { id: string }) => {
     const [mountedAs, setMountedAs] = useState(0);
     useLayoutEffect(() => setMountedAs(++mounts), []);

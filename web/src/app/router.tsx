@@ -7,7 +7,7 @@ const SettingsPage = lazy(() => import('./SettingsPage').then((m) => ({ default:
 const DashboardPage = lazy(() => import('../jobs/DashboardPage').then((m) => ({ default: m.DashboardPage })));
 const JobsPage = lazy(() => import('../jobs/JobsPage').then((m) => ({ default: m.JobsPage })));
 const NewJobPage = lazy(() => import('../jobs/NewJobPage').then((m) => ({ default: m.NewJobPage })));
-const JobPage = lazy(() => import('../jobs/JobPage').then((m) => ({ default: m.JobPage })));
+const JobPage = lazy(() => import('../jobPage/JobPage').then((m) => ({ default: m.JobPage })));
 const WorkersPage = lazy(() => import('../workers/WorkersPage').then((m) => ({ default: m.WorkersPage })));
 const OrganizationPage = lazy(() => import('../org/OrganizationPage').then((m) => ({ default: m.OrganizationPage })));
 

@@ -1,6 +1,6 @@
-import { createClient, type SupabaseClient } from '@supabase/supabase-js';
-import { AUTH_STORAGE_KEY, BACKEND_PUBLISHABLE_KEY, BACKEND_URL, CONFIG_MISSING_WARNING, backendConfigured } from './backendSettings';
-import { endingRefusedSessions } from './refusedSession';
+import type { SupabaseClient } from '@supabase/supabase-js';
+import { BACKEND_PUBLISHABLE_KEY, BACKEND_URL, CONFIG_MISSING_WARNING, backendConfigured } from './backendSettings';
+import { makeBackendClient } from './makeBackendClient';
 
 if (!backendConfigured) console.warn(CONFIG_MISSING_WARNING);
 
@@ -11,16 +11,4 @@ if (!backendConfigured) console.warn(CONFIG_MISSING_WARNING);
  * missing key is replaced by a stand-in text: nothing is blocked here, the calls fail at the
  * backend instead.
  */
-export const backendClient: SupabaseClient = createClient(BACKEND_URL, BACKEND_PUBLISHABLE_KEY || 'missing-publishable-key', {
-  auth: {
-    storageKey: AUTH_STORAGE_KEY,
-    persistSession: true,
-    autoRefreshToken: true,
-    detectSessionInUrl: false,
-  },
-  // A session whose token the backend refuses is refreshed, or ended here when it cannot be.
-  global: { fetch: endingRefusedSessions(() => backendClient.auth) },
-  // The query cache retries a failed read once; the library's own three tries on top (1, 2 and
-  // 4 s apart) kept a backend that cannot be reached from being told for some 15 s.
-  db: { retry: false },
-});
+export const backendClient: SupabaseClient = makeBackendClient(BACKEND_URL, BACKEND_PUBLISHABLE_KEY || 'missing-publishable-key');

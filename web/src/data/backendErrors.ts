@@ -8,6 +8,7 @@ export const ERROR_CODES = {
   refusedBySecurity: '42501',
   rowGone: 'P0002',
   referenceOrCheck: ['23503', '23514'],
+  invalidText: '22P02',
 } as const;
 
 function codeOf(error: unknown): string | undefined {

@@ -8,8 +8,7 @@ export const BACKEND_PUBLISHABLE_KEY: string = __CORVANE_BACKEND_KEY__;
 
 export const backendConfigured = BACKEND_PUBLISHABLE_KEY !== '';
 
-/** Local-storage key of the persisted sign-in session. */
-export const AUTH_STORAGE_KEY = 'corvane-auth';
+export { AUTH_STORAGE_KEY } from './authStorageKey';
 
 export const CONFIG_MISSING_WARNING =
   '[corvane] The backend is not configured: set VITE_BACKEND_URL and VITE_BACKEND_KEY in ' +

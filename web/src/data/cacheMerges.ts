@@ -30,6 +30,17 @@ function putMerged(client: QueryClient, key: QueryKey, data: unknown): void {
   if (stale) void client.invalidateQueries({ queryKey: key, exact: true, refetchType: 'none' });
 }
 
+/**
+ * Every write of a changed row into a cached entry goes through here: the merge gets what is
+ * cached (undefined when nothing is) and answers what should be; an entry marked stale stays
+ * stale (see `putMerged`). Nothing is put when the merge answers the cached value or undefined.
+ */
+export function mergeCached<T>(client: QueryClient, key: QueryKey, merge: (cached: T | undefined) => T | undefined): void {
+  const cached = client.getQueryData<T>(key);
+  const next = merge(cached);
+  if (next !== undefined && next !== cached) putMerged(client, key, next);
+}
+
 /** Puts a new list into the cache when the merge changed it, then restarts a read in flight. */
 function replaceList<T>(client: QueryClient, key: QueryKey, merge: (list: T) => T): void {
   const list = client.getQueryData<T>(key);

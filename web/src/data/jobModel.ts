@@ -13,13 +13,14 @@ export const VERSION_REMOVABLE_STATUSES: readonly JobStatus[] = ['draft', 'faile
 export const EFFORT_LEVELS = ['low', 'medium', 'high', 'max'] as const;
 export const ASK_WAIT_MINUTES = [0, 10, 30, 120] as const;
 
-export const ENGINE_NAMES: Readonly<Record<string, string>> = {
-  'claude-code': 'Claude Code',
-  codex: 'Codex',
-  'gemini-cli': 'Gemini CLI',
-  opencode: 'OpenCode',
-  antigravity: 'Google Antigravity',
-};
+/** Engine id → its display name. A map: an id a worker reports picks nothing inherited. */
+const ENGINE_NAMES: ReadonlyMap<string, string> = new Map([
+  ['claude-code', 'Claude Code'],
+  ['codex', 'Codex'],
+  ['gemini-cli', 'Gemini CLI'],
+  ['opencode', 'OpenCode'],
+  ['antigravity', 'Google Antigravity'],
+]);
 
 /** A base version's files copied into a revision. */
 export const REDO_PREFIX = '_redo/';
@@ -54,7 +55,7 @@ export function revisionNo(job: Pick<Job, 'revision_no'>): number {
 }
 
 export function engineName(id: string): string {
-  return ENGINE_NAMES[id] ?? id;
+  return ENGINE_NAMES.get(id) ?? id;
 }
 
 /** The matching version with the highest number; on equal numbers the first in the list. */

@@ -1,4 +1,5 @@
 import { QueryClient, focusManager } from '@tanstack/react-query';
+import { boundUnshownBytes } from './byteBudget';
 
 const TEN_MINUTES = 600_000;
 
@@ -21,6 +22,8 @@ queryClient.setQueryDefaults(['workers'], { refetchInterval: 60_000 });
 queryClient.setQueryDefaults(['worker-accounts'], { refetchInterval: 60_000 });
 queryClient.setQueryDefaults(['builtin-agents'], { staleTime: 300_000 });
 queryClient.setQueryDefaults(['pricing-preset'], { staleTime: Infinity });
+// File bytes that no screen shows leave within a budget, long before their ten minutes.
+boundUnshownBytes(queryClient);
 
 /**
  * The query library only listens to visibility changes, but a desktop window that loses and

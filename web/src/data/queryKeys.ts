@@ -1,6 +1,7 @@
 // The one key factory of the query cache: the first element names the key, the rest are its arguments.
 export const queryKeys = {
   jobs: (userId: string) => ['jobs', userId] as const,
+  rootCounts: (userId: string) => ['root-counts', userId] as const,
   job: (id: string) => ['job', id] as const,
   task: (rootId: string) => ['task', rootId] as const,
   jobArtifacts: (jobId: string) => ['job-artifacts', jobId] as const,

@@ -3,10 +3,10 @@ import { renderHook, waitFor } from '@testing-library/react';
 import { expect, test, vi } from 'vitest';
 import { storeWrapper } from '../../tests/storeWrapper';
 import { queryKeys } from './queryKeys';
-import type { ArchiveEntry } from '../ui/archives';
+import type { ArchiveEntry } from './archives';
 
 // Each entry's bytes are its index, so the test sees which entry was read.
-vi.mock('../ui/archives', async (original) => ({
+vi.mock('./archives', async (original) => ({
   ...(await original<object>()),
   extractArchiveEntry: async (_bytes: Uint8Array, entry: ArchiveEntry) => new Uint8Array([entry.index]),
 }));

@@ -3,7 +3,7 @@
 import { queryOptions, useQuery } from '@tanstack/react-query';
 import { useAtomValue } from 'jotai';
 import { queryClientAtom } from 'jotai-tanstack-query';
-import { extractArchiveEntry, listArchive, type ArchiveEntry } from '../ui/archives';
+import { extractArchiveEntry, listArchive, type ArchiveEntry } from './archives';
 import { backendClient } from './backendClient';
 import { queryKeys } from './queryKeys';
 import { ARTIFACTS_BUCKET } from './storage';

@@ -1,6 +1,6 @@
 // Keeps the cached list of workers current with the user's change feed.
 import type { QueryClient } from '@tanstack/react-query';
-import { refreshIfFetching } from './cacheMerges';
+import { mergeCached, refreshIfFetching } from './cacheMerges';
 import { queryKeys } from './queryKeys';
 import type { Worker } from './records';
 
@@ -9,13 +9,16 @@ import type { Worker } from './records';
  * list. A read of the list in flight is restarted, so its older answer cannot undo the change.
  */
 export function applyWorkerRow(client: QueryClient, row: Worker): void {
-  const list = client.getQueryData<readonly Worker[]>(queryKeys.workers);
-  if (list) {
+  mergeCached<readonly Worker[]>(client, queryKeys.workers, (list) => {
+    if (!list) return list;
     const known = list.some((worker) => worker.id === row.id);
-    const next = known
-      ? list.map((worker) => (worker.id === row.id ? row : worker))
-      : [...list, row].sort((a, b) => a.name.localeCompare(b.name));
-    client.setQueryData(queryKeys.workers, next);
-  }
+    return known ? list.map((worker) => (worker.id === row.id ? row : worker)) : [...list, row].sort((a, b) => a.name.localeCompare(b.name));
+  });
+  refreshIfFetching(client, queryKeys.workers);
+}
+
+/** Takes a removed worker out of the cached list; a read of the list in flight is restarted. */
+export function removeWorkerRow(client: QueryClient, id: string): void {
+  mergeCached<readonly Worker[]>(client, queryKeys.workers, (list) => (list?.some((worker) => worker.id === id) ? list.filter((worker) => worker.id !== id) : list));
   refreshIfFetching(client, queryKeys.workers);
 }

@@ -10,12 +10,13 @@ import { INVITATION_STATE_LOOK } from '../app/inviteCodes';
 import { ADD_ROWS } from '../quote/editor/editorModel';
 import { FACTORS } from '../quote/editor/factors';
 import { CONFIDENCES, LEVELS } from '../quote/fields';
-import { LIBRARY_KINDS } from '../org/suggestions';
 import { LIBRARY_SPECS } from '../org/librarySpecs';
-import { FINISH_STAGES, HOLE_KINDS, LEVEL_METHODS, PROCESS_METHODS, SHEET_RULES } from '../org/pricingModel';
+import { LIBRARY_KINDS } from '../quote/libraryKinds';
+import { FINISH_STAGES, HOLE_KINDS, LEVEL_METHODS, PROCESS_METHODS, SHEET_RULES } from '../quote/pricingModel';
 import { TERM_KEYS } from '../org/settingsRules';
 import { CHECK_DECIMALS } from '../pack/checkFigureText';
 import { CONSTRUCT_CODES, PACK_LEVELS, PACK_STATUSES, PARTIAL_REASONS } from '../pack/packVocabulary';
+import { REFUSAL_REASONS } from '../../web-workers/drawingRefusal';
 
 // The suggestions module opens a backend client on import; its lists are all this file reads.
 vi.mock('../data/backendClient', () => ({ backendClient: {} }));
@@ -152,6 +153,7 @@ describe('keys the code names', () => {
     ['pack.partial.', [...PARTIAL_REASONS, 'other']],
     ['pack.construct.', CONSTRUCT_CODES],
     ['pack.check.kind.', Object.keys(CHECK_DECIMALS)],
+    ['viewer.dxf.', REFUSAL_REASONS],
   ];
 
   test.each(built)('%s followed by each value of its list has a text', (head, values) => {

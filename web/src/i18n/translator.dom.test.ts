@@ -82,3 +82,42 @@ describe('translator', () => {
     expect(translator.t('job.outputsBundle', params)).toBe(expected);
   });
 });
+
+describe('a string table that cannot be loaded', () => {
+  afterEach(() => vi.doUnmock('./strings/en'));
+
+  async function translatorWithoutEnglish() {
+    vi.resetModules();
+    vi.doMock('./strings/en', () => {
+      throw new Error('the chunk could not be fetched');
+    });
+    return import('./translator');
+  }
+
+  test('at start, with English stored: the page stays in Chinese, says so once, and keeps to it', async () => {
+    localStorage.setItem('corvane-locale', 'en');
+    const { translator, translatorReady, followLanguage, onLanguageUnavailable } = await translatorWithoutEnglish();
+    await translatorReady;
+    followLanguage();
+    expect(translator.language).toBe('zh-CN');
+    expect(document.documentElement.lang).toBe('zh-CN');
+    expect(translator.t('common.error')).toBe('出错了');
+    const told: string[] = [];
+    const stop = onLanguageUnavailable((language) => told.push(language));
+    expect(told).toEqual(['en']);
+    stop();
+  });
+
+  test('on switching: the page goes back to the language it had, stores that, and says which failed', async () => {
+    const { translator, followLanguage, onLanguageUnavailable } = await translatorWithoutEnglish();
+    followLanguage();
+    const told: string[] = [];
+    onLanguageUnavailable((language) => told.push(language));
+    await translator.changeLanguage('en');
+    await vi.waitFor(() => expect(translator.language).toBe('zh-CN'), { timeout: 10_000 });
+    expect(told).toEqual(['en']);
+    expect(localStorage.getItem('corvane-locale')).toBe('zh-CN');
+    expect(document.documentElement.lang).toBe('zh-CN');
+    expect(translator.t('common.error')).toBe('出错了');
+  });
+});

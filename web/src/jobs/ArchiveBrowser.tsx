@@ -2,9 +2,11 @@ import { IxButton, IxMessageBar, IxSpinner } from '../ui/kit';
 import { useTranslation } from 'react-i18next';
 import type { JobArtifact } from '../data/records';
 import { useArchiveEntries } from '../data/storedBytes';
-import { archiveErrorText, MAX_ARCHIVE_ENTRY_BYTES, type ArchiveEntry } from '../ui/archives';
+import { MAX_ARCHIVE_ENTRY_BYTES, type ArchiveEntry } from '../data/archives';
+import { archiveErrorText } from '../ui/archiveErrorText';
 import { formatBytes } from '../ui/format';
 import { fileKindOf, lastSegment } from '../viewers';
+import { markBidiControls, OutsideText } from '../ui/outsideText';
 
 export interface ArchiveBrowserProps {
   /** The stored archive. */
@@ -48,13 +50,13 @@ export function ArchiveBrowser({ artifact, id, onView }: ArchiveBrowserProps) {
             // An archive may hold several entries of one name: the place in the list is the key.
             <li key={index} className="rk-artifact">
               <div className="rk-artifact__text">
-                <div className="rk-artifact__name" title={entry.path}>
-                  <bdi>{lastSegment(entry.path)}</bdi>
+                <div className="rk-artifact__name" title={markBidiControls(entry.path)}>
+                  <OutsideText text={lastSegment(entry.path)} />
                 </div>
                 <div className="rk-artifact__meta">
                   {folder !== null && (
                     <>
-                      <bdi>{folder}</bdi>
+                      <OutsideText text={folder} />
                       {' · '}
                     </>
                   )}
@@ -62,7 +64,7 @@ export function ArchiveBrowser({ artifact, id, onView }: ArchiveBrowserProps) {
                 </div>
               </div>
               {fileKindOf(entry.path) && entry.size !== null && entry.size <= MAX_ARCHIVE_ENTRY_BYTES && (
-                <IxButton id={`${id}-view-${index}`} variant="subtle-primary" aria-label={`${t('viewer.view')} ${entry.path}`} onClick={() => onView(entry, index)}>
+                <IxButton id={`${id}-view-${index}`} variant="subtle-primary" aria-label={`${t('viewer.view')} ${markBidiControls(entry.path)}`} onClick={() => onView(entry, index)}>
                   {t('viewer.view')}
                 </IxButton>
               )}

@@ -4,7 +4,7 @@ import { storeWrapper } from '../../tests/storeWrapper';
 import { queryKeys } from '../data/queryKeys';
 import type { JobArtifact } from '../data/records';
 import { translator } from '../i18n/translator';
-import type { ArchiveEntry } from '../ui/archives';
+import type { ArchiveEntry } from '../data/archives';
 
 const showToast = vi.fn();
 vi.mock('@siemens/ix-react', async (original) => ({ ...(await original<object>()), showToast }));
@@ -18,8 +18,8 @@ const saveDownload = vi.fn(async (_blob: Blob, name: string): Promise<string | n
 vi.mock('../ui/downloads', async (original) => ({ ...(await original<object>()), saveDownload: (blob: Blob, name: string) => saveDownload(blob, name) }));
 
 // Reading an archive that was not seeded fails the way an encrypted one does.
-vi.mock('../ui/archives', async (original) => {
-  const archives = await original<typeof import('../ui/archives')>();
+vi.mock('../data/archives', async (original) => {
+  const archives = await original<typeof import('../data/archives')>();
   return { ...archives, listArchive: async () => Promise.reject(new archives.ArchiveError('encrypted')) };
 });
 
@@ -94,9 +94,10 @@ describe('ArtifactList', () => {
   });
 });
 
-test('a stored file name is shown isolated from the text around it', () => {
-  render(<ArtifactList artifacts={[artifact('r1', 'report\u202Efdp.exe')]} emptyText="None" />, { wrapper: storeWrapper().wrapper });
-  expect(document.querySelector('.rk-artifact__name > bdi')!.textContent).toBe('report\u202Efdp.exe');
+test('a stored file name is shown isolated from the text around it, its override written out', () => {
+  render(<ArtifactList artifacts={[artifact('r1', 'report\u202Efdp.exe')]} emptyText="None" onView={() => undefined} />, { wrapper: storeWrapper().wrapper });
+  const name = document.querySelector<HTMLElement>('.rk-artifact__name')!;
+  expect([name.querySelector('bdi')!.textContent, name.title]).toEqual(['report‹U+202E›fdp.exe', 'report‹U+202E›fdp.exe']);
 });
 
 describe('ArchiveBrowser', () => {
@@ -129,13 +130,13 @@ describe('ArchiveBrowser', () => {
     expect(onView).toHaveBeenCalledWith({ index: 0, path: 'a/b/c.dxf', size: 1200 }, 0);
   });
 
-  test('a name with a right-to-left override is isolated, so that it reorders nothing beside it', () => {
-    const folder = 'cut\u202Efdp.exe';
-    browse([{ index: 0, path: `${folder}/flat\u202Egpj.dxf`, size: 20 }]);
+  test('a name with a right-to-left override is isolated and shows the override, so that it reorders nothing', () => {
+    browse([{ index: 0, path: 'cut\u202Efdp.exe/flat\u202Egpj.dxf', size: 20 }]);
     const meta = document.querySelector('.rk-artifact__meta')!;
-    expect([...meta.querySelectorAll('bdi')].map((bdi) => bdi.textContent)).toEqual([folder]);
-    expect(meta.textContent).toBe(`${folder} · 20 B`);
-    expect(document.querySelector('.rk-artifact__name > bdi')!.textContent).toBe('flat\u202Egpj.dxf');
+    expect([...meta.querySelectorAll('bdi')].map((bdi) => bdi.textContent)).toEqual(['cut‹U+202E›fdp.exe']);
+    expect(meta.textContent).toBe('cut‹U+202E›fdp.exe · 20 B');
+    expect(document.querySelector('.rk-artifact__name > bdi')!.textContent).toBe('flat‹U+202E›gpj.dxf');
+    expect(document.getElementById('arc-view-0')!.getAttribute('aria-label')).toBe('View cut‹U+202E›fdp.exe/flat‹U+202E›gpj.dxf');
   });
 
   test('an entry whose size cannot be read says why in place of its size, and has no view button', () => {

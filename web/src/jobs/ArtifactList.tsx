@@ -9,6 +9,7 @@ import { notifySaved } from '../ui/savedNotice';
 import { showErrorToast } from '../ui/toast';
 import { fileKindOf } from '../viewers';
 import { downloadArtifactAtom } from './outputBundle';
+import { markBidiControls, OutsideText } from '../ui/outsideText';
 
 export interface ArtifactListProps {
   /** Shown in the given order. */
@@ -48,8 +49,8 @@ export function ArtifactList({ artifacts, notes, emptyText, onView, onBrowse }: 
           <li key={artifact.id} className={artifact.kind === 'output' ? 'rk-artifact rk-artifact--output' : 'rk-artifact'}>
             <IxIcon className="rk-artifact__icon" name={iconDocument} size="16" />
             <div className="rk-artifact__text">
-              <div className="rk-artifact__name" title={artifact.name}>
-                <bdi>{artifact.name}</bdi>
+              <div className="rk-artifact__name" title={markBidiControls(artifact.name)}>
+                <OutsideText text={artifact.name} />
               </div>
               {note && (
                 <div className="rk-artifact__note" title={note}>
@@ -61,7 +62,7 @@ export function ArtifactList({ artifacts, notes, emptyText, onView, onBrowse }: 
               </div>
             </div>
             {onView && fileKindOf(artifact.name) && (
-              <IxButton id={`view-${artifact.id}`} variant="subtle-primary" aria-label={`${t('viewer.view')} ${artifact.name}`} onClick={() => onView(artifact)}>
+              <IxButton id={`view-${artifact.id}`} variant="subtle-primary" aria-label={`${t('viewer.view')} ${markBidiControls(artifact.name)}`} onClick={() => onView(artifact)}>
                 {t('viewer.view')}
               </IxButton>
             )}
@@ -70,7 +71,7 @@ export function ArtifactList({ artifacts, notes, emptyText, onView, onBrowse }: 
                 id={`browse-${artifact.id}`}
                 variant="subtle-primary"
                 icon={iconFolderOpen}
-                aria-label={`${t('archive.browse')} ${artifact.name}`}
+                aria-label={`${t('archive.browse')} ${markBidiControls(artifact.name)}`}
                 onClick={() => onBrowse(artifact)}
               >
                 {t('archive.browse')}

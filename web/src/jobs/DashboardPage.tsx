@@ -4,36 +4,42 @@ import { useAtomValue } from 'jotai';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
 import { ACTIVE_STATUSES } from '../data/jobModel';
-import type { JobListItem, JobStatus } from '../data/records';
 import { JobTable } from '../ui/JobTable';
 import { PageHeader } from '../ui/PageHeader';
 import { workersAtom, workerStatusOf } from '../workers';
+import { failedRead, ReadFailed } from '../ui/ReadFailed';
 import { jobsAtom } from './jobQueries';
 import { JobListPending, NoJobsYet } from './JobListStates';
 import { KpiTile } from './KpiTile';
+import { rootCount, useRootCounts } from './rootCounts';
 
 /** How many roots the overview lists. */
 export const RECENT_JOBS = 8;
-
-const countWhere = (jobs: readonly JobListItem[], statuses: readonly JobStatus[]) => jobs.filter((job) => statuses.includes(job.status)).length;
 
 /** The overview: counts of the user's jobs and of the online workers, and the newest jobs. */
 export function DashboardPage() {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const jobList = useAtomValue(jobsAtom);
-  const jobs = jobList.data ?? [];
-  const workers = useAtomValue(workersAtom).data ?? [];
+  const workerList = useAtomValue(workersAtom);
+  const jobs = jobList.data;
+  const workers = workerList.data;
+  const failed = failedRead(jobList, workerList);
 
-  const active = countWhere(jobs, ACTIVE_STATUSES);
-  const running = countWhere(jobs, ['claimed', 'running']);
-  const succeeded = countWhere(jobs, ['succeeded']);
-  const failed = countWhere(jobs, ['failed']);
+  // Nothing to count until the list is read (no zeros beside a read that failed); counted by the
+  // backend once the list may leave older roots out.
+  const rootCounts = useRootCounts(jobList);
+  const counts = jobs && {
+    active: rootCount(ACTIVE_STATUSES, jobs, rootCounts),
+    running: rootCount(['claimed', 'running'], jobs, rootCounts),
+    succeeded: rootCount(['succeeded'], jobs, rootCounts),
+    failed: rootCount(['failed'], jobs, rootCounts),
+  };
   // Computed at each render: a worker turns offline on screen when something renders again.
   const now = Date.now();
-  const statuses = workers.map((worker) => workerStatusOf(worker, now));
-  const online = statuses.filter((status) => status !== 'offline').length;
-  const idle = statuses.filter((status) => status === 'idle').length;
+  const statuses = workers?.map((worker) => workerStatusOf(worker, now));
+  const online = statuses?.filter((status) => status !== 'offline').length;
+  const idle = statuses?.filter((status) => status === 'idle').length ?? 0;
 
   const openJobs = (filter: string) => void navigate(`/jobs?filter=${filter}`);
   const newJob = () => void navigate('/jobs/new');
@@ -49,12 +55,13 @@ export function DashboardPage() {
           </IxButton>
         }
       />
+      {failed && <ReadFailed id="dash-read-failed" read={failed} />}
       <div className="rk-kpis">
         <KpiTile
           id="kpi-active"
           label={t('dashboard.active')}
-          value={active}
-          caption={t('dashboard.activeCaption', { running, queued: active - running })}
+          value={counts?.active ?? null}
+          caption={counts ? t('dashboard.activeCaption', { running: counts.running, queued: counts.active - counts.running }) : ''}
           icon={iconPlay}
           tone="primary"
           onClick={() => openJobs('active')}
@@ -62,8 +69,8 @@ export function DashboardPage() {
         <KpiTile
           id="kpi-succeeded"
           label={t('dashboard.succeeded')}
-          value={succeeded}
-          caption={t('dashboard.succeededCaption')}
+          value={counts?.succeeded ?? null}
+          caption={counts ? t('dashboard.succeededCaption') : ''}
           icon={iconCheck}
           tone="success"
           onClick={() => openJobs('succeeded')}
@@ -71,34 +78,35 @@ export function DashboardPage() {
         <KpiTile
           id="kpi-failed"
           label={t('dashboard.failed')}
-          value={failed}
-          caption={t(failed > 0 ? 'dashboard.failedCaption' : 'dashboard.noFailures')}
+          value={counts?.failed ?? null}
+          caption={counts ? t(counts.failed > 0 ? 'dashboard.failedCaption' : 'dashboard.noFailures') : ''}
           icon={iconError}
-          tone={failed > 0 ? 'alarm' : 'neutral'}
+          tone={counts && counts.failed > 0 ? 'alarm' : 'neutral'}
           onClick={() => openJobs('failed')}
         />
         <KpiTile
           id="kpi-workers"
           label={t('dashboard.workersOnline')}
-          value={online}
-          total={workers.length}
-          caption={online > 0 ? t('dashboard.workersIdle', { count: idle }) : t('dashboard.noWorkers')}
+          value={online ?? null}
+          total={workers?.length}
+          caption={online === undefined ? '' : online > 0 ? t('dashboard.workersIdle', { count: idle }) : t('dashboard.noWorkers')}
           icon={iconServerRack}
-          tone={online > 0 ? 'primary' : 'neutral'}
+          tone={online ? 'primary' : 'neutral'}
           onClick={() => void navigate('/workers')}
         />
       </div>
       <section className="rk-panel rk-panel--flush">
         <div className="rk-panel__head">
           <h2 className="rk-panel__title">{t('dashboard.recentJobs')}</h2>
-          {jobs.length > 0 && (
+          {jobs && jobs.length > 0 && (
             <IxButton variant="tertiary" onClick={() => void navigate('/jobs')}>
-              {`${t('dashboard.viewAll')} (${jobs.length})`}
+              {`${t('dashboard.viewAll')} (${rootCount(null, jobs, rootCounts)})`}
             </IxButton>
           )}
         </div>
-        {!jobList.data ? (
-          <JobListPending error={jobList.error} onRetry={() => void jobList.refetch()} />
+        {!jobs ? (
+          // A failed read is told once, above the tiles.
+          !jobList.isError && <JobListPending failed={null} />
         ) : jobs.length > 0 ? (
           <JobTable jobs={jobs.slice(0, RECENT_JOBS)} />
         ) : (

@@ -1,11 +1,11 @@
 import { IxEmptyState } from '../ui/kit';
 import { useTranslation } from 'react-i18next';
-import { ReadFailed } from '../ui/ReadFailed';
+import { ReadFailed, type FailedRead } from '../ui/ReadFailed';
 
 /** In place of a job table while the list loads, or when it could not be read (with a retry). */
-export function JobListPending({ error, onRetry }: { error: unknown; onRetry: () => void }) {
+export function JobListPending({ failed }: { failed: FailedRead | null }) {
   const { t } = useTranslation();
-  if (error) return <ReadFailed id="jobs-read-failed" error={error} onRetry={onRetry} />;
+  if (failed) return <ReadFailed id="jobs-read-failed" read={failed} />;
   return <p className="rk-empty">{t('common.loading')}</p>;
 }
 

@@ -3,7 +3,7 @@ import { MemoryRouter } from 'react-router';
 import { beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
 import type { JobEvent, JsonObject } from '../data/records';
 import { translator } from '../i18n/translator';
-import { JobTimeline } from './JobTimeline';
+import { JobTimeline, LIVE_MOTION_MS } from './JobTimeline';
 
 let nextId = 0;
 function event(kind: string, message = '', payload: JsonObject | null = null): JobEvent {
@@ -39,7 +39,7 @@ describe('the timeline', () => {
     expect(rows()[0]!.className).toContain('rk-tl--warning');
     expect(rows()[0]!.textContent).toContain('Tool call');
     expect(rows()[0]!.querySelector('.rk-tl__chip')!.textContent).toBe('Read');
-    expect(document.querySelector('ix-spinner')).not.toBeNull();
+    expect(document.querySelector('.rk-tl__busy')).not.toBeNull();
     expect(screen.queryByRole('button', { name: 'Output' })).toBeNull();
 
     fireEvent.click(button('Input'));
@@ -50,7 +50,7 @@ describe('the timeline', () => {
     expect(rows()).toHaveLength(1);
     expect(rows()[0]!.className).toContain('rk-tl--alarm');
     expect(rows()[0]!.textContent).toContain('Failed');
-    expect(document.querySelector('ix-spinner')).toBeNull();
+    expect(document.querySelector('.rk-tl__busy')).toBeNull();
     expect(button('Input').getAttribute('aria-expanded')).toBe('true');
     fireEvent.click(button('Output'));
     expect([...document.querySelectorAll('.rk-tl__code')].map((code) => code.textContent)).toEqual(['{\n  "path": "a.dxf"\n}', 'no such file']);
@@ -91,6 +91,37 @@ describe('the timeline', () => {
     expect(scrolled).toHaveBeenCalledWith({ behavior: 'smooth', block: 'nearest' });
     expect(rows()[1]!.querySelector('.rk-tl__pulse')).not.toBeNull();
     expect(rows()[0]!.querySelector('.rk-tl__pulse')).toBeNull();
+  });
+
+  // Steps arrive every second or so: each new row joins the one motion the timeline started
+  // when it was shown live, where it stands, and once that is over rows arrive still.
+  test.each([
+    { name: 'while the motion plays', after: 2000, pulse: '-2000ms', spinner: '-2000ms', behavior: 'smooth' },
+    { name: 'after the motion is over', after: LIVE_MOTION_MS + 1, pulse: null, spinner: 'rest', behavior: 'auto' },
+  ])('a row arriving $name joins the timeline’s motion and starts none of its own', ({ after, pulse, spinner, behavior }) => {
+    const now = vi.spyOn(performance, 'now').mockReturnValue(10_000);
+    try {
+      const first = event('status', 'running');
+      const { rerender } = renderTimeline([first], true);
+      now.mockReturnValue(10_000 + after);
+      act(() => rerender([first, event('tool_call', 'Read a.dxf', { tool_call_id: 'c9' })]));
+      const node = rows()[1]!.querySelector<HTMLElement>('.rk-tl__pulse');
+      expect(node?.style.animationDelay ?? null).toBe(pulse);
+      const busy = rows()[1]!.querySelector<HTMLElement>('.rk-tl__busy')!;
+      expect(busy.classList.contains('rk-tl__busy--rest') ? 'rest' : busy.style.animationDelay).toBe(spinner);
+      expect(scrolled).toHaveBeenCalledWith({ behavior, block: 'nearest' });
+    } finally {
+      now.mockRestore();
+    }
+  });
+
+  test('a new step draws only its own row and the row it takes the pulse from', () => {
+    const drawn = vi.fn((markdown: string) => <p>{markdown}</p>);
+    const events = [event('agent_message', 'one'), event('agent_message', 'two'), event('agent_message', 'three')];
+    const view = render(<JobTimeline events={events} live renderMarkdown={drawn} />, { wrapper: MemoryRouter });
+    drawn.mockClear();
+    act(() => view.rerender(<JobTimeline events={[...events, event('agent_message', 'four')]} live renderMarkdown={drawn} />));
+    expect(drawn.mock.calls.map(([markdown]) => markdown)).toEqual(['three', 'four']);
   });
 
   test('a finished timeline neither scrolls nor pulses', () => {

@@ -82,6 +82,14 @@ describe('filters', () => {
     expect(router.state.historyAction).toBe('REPLACE');
     expect(filterButtons().some((text) => text.startsWith('cancelled'))).toBe(false);
   });
+
+  test('with more roots than the list reads, the counts are the backend’s and the header says which roots are shown', async () => {
+    // The list reads the newest 500: 499 succeeded and 1 failed; 3 older failed ones stay out.
+    const rows = [...Array.from({ length: 499 }, () => ({ status: 'succeeded' })), ...Array.from({ length: 4 }, () => ({ status: 'failed' }))];
+    await openList(rows, '/jobs?filter=failed');
+    await waitFor(() => expect(filterButtons()).toEqual(['all:secondary:全部 (503)', 'active:secondary:进行中 (0)', 'succeeded:secondary:已完成 (499)', 'failed:primary:失败 (4)']));
+    expect(document.querySelector('.rk-panel__title')?.textContent).toBe('失败 (最新 1 个，共 4 个)');
+  }, 60_000);
 });
 
 describe('selection and bulk buttons', () => {

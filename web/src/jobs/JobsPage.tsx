@@ -6,6 +6,7 @@ import { useTranslation } from 'react-i18next';
 import { useNavigate, useSearchParams } from 'react-router';
 import { fieldValue } from '../ui/fieldValue';
 import { failureText, formatRelativeTime } from '../ui/format';
+import { failedRead, type FailedRead } from '../ui/ReadFailed';
 import type { JobListItem } from '../data/records';
 import { isAdminAtom } from '../state/session';
 import { JobTable, type JobSelection } from '../ui/JobTable';
@@ -14,6 +15,7 @@ import { useRefresh } from '../ui/useRefresh';
 import { WithTooltip } from '../ui/WithTooltip';
 import { JobListPending, NoJobsYet } from './JobListStates';
 import { jobsAtom } from './jobQueries';
+import { rootCount, useRootCounts } from './rootCounts';
 import {
   BULK_ACTIONS,
   bulkPlan,
@@ -48,6 +50,7 @@ export function JobsPage() {
   const [selected, setSelected] = useState<ReadonlySet<string>>(NO_SELECTION);
 
   const jobs = useMemo(() => jobList.data ?? [], [jobList.data]);
+  const counts = useRootCounts(jobList);
   const filter = jobFilterOf(params.get('filter'));
   const needle = searchNeedle(search);
   const shown = useMemo(() => jobs.filter((job) => matchesFilter(filter, job) && matchesSearch(needle, job)), [jobs, filter, needle]);
@@ -76,7 +79,12 @@ export function JobsPage() {
         return next;
       }),
   };
-  const countOf = (candidate: JobFilter) => jobs.filter((job) => matchesFilter(candidate, job)).length;
+  const countOf = (candidate: JobFilter) => rootCount(candidate.statuses, jobs, counts);
+  // Until the list is read there is nothing to count: no "(0)" beside a read that failed.
+  const counted = (label: string, count: number | string) => (jobList.data ? `${label} (${count})` : label);
+  // The backend holds more of the filter's roots than the list read: the header says which these are.
+  const held = counts && !needle ? countOf(filter) : shown.length;
+  const shownCount = held > shown.length ? t('jobs.newestOf', { shown: shown.length, count: held }) : String(shown.length);
   const newJob = () => void navigate('/jobs/new');
 
   return (
@@ -109,7 +117,7 @@ export function JobsPage() {
                 aria-pressed={chosen}
                 onClick={() => chooseFilter(candidate)}
               >
-                {`${t(candidate.label)} (${count})`}
+                {counted(t(candidate.label), count)}
               </IxButton>
             );
           })}
@@ -137,7 +145,7 @@ export function JobsPage() {
       <section className="rk-panel rk-panel--flush">
         {selectedShown.length === 0 ? (
           <div className="rk-panel__head">
-            <h2 className="rk-panel__title">{`${t(filter.label)} (${shown.length})`}</h2>
+            <h2 className="rk-panel__title">{counted(t(filter.label), shownCount)}</h2>
           </div>
         ) : (
           <div className="rk-bulkbar" role="toolbar" aria-label={t('jobs.bulkActions')}>
@@ -168,8 +176,7 @@ export function JobsPage() {
           shown={shown}
           selection={selection}
           pending={!jobList.data}
-          error={jobList.error}
-          onRetry={() => void jobList.refetch()}
+          failed={failedRead(jobList)}
           onNewJob={newJob}
           onClearSearch={clearSearch}
         />
@@ -183,15 +190,14 @@ interface JobListBodyProps {
   shown: readonly JobListItem[];
   selection: JobSelection;
   pending: boolean;
-  error: unknown;
-  onRetry: () => void;
+  failed: FailedRead | null;
   onNewJob: () => void;
   onClearSearch: () => void;
 }
 
-function JobListBody({ jobs, shown, selection, pending, error, onRetry, onNewJob, onClearSearch }: JobListBodyProps) {
+function JobListBody({ jobs, shown, selection, pending, failed, onNewJob, onClearSearch }: JobListBodyProps) {
   const { t } = useTranslation();
-  if (pending) return <JobListPending error={error} onRetry={onRetry} />;
+  if (pending) return <JobListPending failed={failed} />;
   if (jobs.length === 0) {
     return <NoJobsYet onNewJob={onNewJob} />;
   }

@@ -5,7 +5,8 @@ export type KpiTone = 'primary' | 'success' | 'alarm' | 'neutral';
 export interface KpiTileProps {
   id: string;
   label: string;
-  value: number;
+  /** Null while the value is not known (not read yet, or its read failed): shown as a dash. */
+  value: number | null;
   /** Shown after the value as " / total". */
   total?: number;
   caption: string;
@@ -23,8 +24,8 @@ export function KpiTile({ id, label, value, total, caption, icon, tone, onClick 
         <IxIcon className="rk-kpi__icon" name={icon} size="16" />
       </span>
       <span className="rk-kpi__value">
-        {value}
-        {total !== undefined && <span className="rk-kpi__total"> / {total}</span>}
+        {value ?? '–'}
+        {value !== null && total !== undefined && <span className="rk-kpi__total"> / {total}</span>}
       </span>
       <span className="rk-kpi__caption">{caption}</span>
     </button>

@@ -3,6 +3,7 @@ import { iconTrashcan } from '@siemens/ix-icons/icons';
 import { useTranslation } from 'react-i18next';
 import type { BuiltinAgent, JobArtifact } from '../data/records';
 import { formatBytes } from '../ui/format';
+import { markBidiControls, OutsideText } from '../ui/outsideText';
 
 export interface NewJobFilesProps {
   agent: BuiltinAgent | null;
@@ -26,8 +27,8 @@ function FileRow({ id, name, size, note, removeId, disabled, onRemove }: {
   const { t } = useTranslation();
   return (
     <li id={id} className="rk-file">
-      <span className="rk-file__name" title={name}>
-        <bdi>{name}</bdi>
+      <span className="rk-file__name" title={markBidiControls(name)}>
+        <OutsideText text={name} />
       </span>
       <span className="rk-file__meta">{note ? `${note} · ${formatBytes(size)}` : formatBytes(size)}</span>
       <IxIconButton id={removeId} icon={iconTrashcan} variant="subtle-tertiary" size="24" aria-label={t('newJob.remove')} title={t('newJob.remove')} disabled={disabled} onClick={onRemove} />

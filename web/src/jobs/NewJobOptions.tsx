@@ -6,8 +6,9 @@ import { ASK_WAIT_MINUTES, engineName } from '../data/jobModel';
 import type { ReportLanguage, Worker } from '../data/records';
 import { LANGUAGE_NAMES, SUPPORTED_LANGUAGES } from '../i18n/languages';
 import { effortLabel } from '../ui/format';
-import { usableEngines, workerStatusOf } from '../workers';
+import { engineStatusOf, usableEngines, workerStatusOf } from '../workers';
 import { ANY_CHOICE, type EffortChoice } from './newJobModel';
+import { markBidiControls } from '../ui/outsideText';
 
 export interface NewJobOptionsProps {
   isAgent: boolean;
@@ -44,10 +45,10 @@ export function NewJobOptions(props: NewJobOptionsProps) {
   const status = worker ? workerStatusOf(worker) : null;
 
   const workerLabel = (candidate: Worker) =>
-    [candidate.name, t(`workerStatus.${workerStatusOf(candidate)}`), usableEngines(candidate).length === 0 ? t('newJob.workerNoEngines') : null]
+    [markBidiControls(candidate.name), t(`workerStatus.${workerStatusOf(candidate)}`), usableEngines(candidate).length === 0 ? t('newJob.workerNoEngines') : null]
       .filter(Boolean)
       .join(' · ');
-  const engineLabel = (id: string) => `${engineName(id)} · ${worker?.engine_status?.[id]?.subscription?.label || t('newJob.planNotReported')}`;
+  const engineLabel = (id: string) => `${engineName(id)} · ${engineStatusOf(worker, id)?.subscription?.label || t('newJob.planNotReported')}`;
   const workerHelp = worker
     ? status === 'offline'
       ? t('newJob.workerOffline')

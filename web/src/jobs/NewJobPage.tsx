@@ -13,6 +13,7 @@ import { isAdminAtom, userIdAtom } from '../state/session';
 import { builtinAgentsAtom } from '../ui/builtinAgents';
 import { confirmDialog } from '../ui/confirmDialog';
 import { failureText, localIsoDate, localizedText } from '../ui/format';
+import { failedRead, ReadFailed } from '../ui/ReadFailed';
 import { PageHeader } from '../ui/PageHeader';
 import { workersAtom } from '../workers';
 import { AgentTiles } from './AgentTiles';
@@ -60,14 +61,15 @@ export function NewJobPage() {
       </div>
     );
   }
-  if (agents.isError) {
+  const failed = failedRead(agents);
+  if (failed) {
     return (
-      <IxMessageBar type="alarm" persistent>
-        {failureText(agents.error)}
-      </IxMessageBar>
+      <div className="rk-page">
+        <ReadFailed id="new-job-agents-failed" read={failed} />
+      </div>
     );
   }
-  return <NewJobForm agents={enabledAgents(agents.data)} />;
+  return <NewJobForm agents={enabledAgents(agents.data ?? [])} />;
 }
 
 function NewJobForm({ agents }: { agents: BuiltinAgent[] }) {

@@ -24,10 +24,15 @@ import { useCountdown } from './useCountdown';
 
 type JobRef = Pick<Job, 'id' | 'status'>;
 
+/** The first open round of the job while it runs. */
+export function useOpenRound(job: JobRef): JobQuestion | undefined {
+  const { data: rounds } = useJobQuestions(job.id);
+  return job.status === 'running' ? rounds?.find((round) => round.status === 'open') : undefined;
+}
+
 /** The first open round of the job while it runs; nothing otherwise. */
 export function OpenQuestions({ job }: { job: JobRef }) {
-  const { data: rounds } = useJobQuestions(job.id);
-  const open = job.status === 'running' ? rounds?.find((round) => round.status === 'open') : undefined;
+  const open = useOpenRound(job);
   return open ? <QuestionsForm key={open.id} round={open} /> : null;
 }
 

@@ -36,32 +36,32 @@ const exists = (id: unknown) => standin.db.find('jobs', 'id', id) !== undefined;
 const asJob = (row: Row) => row as unknown as Job;
 
 describe('deleteJobs keeps a task that is not removable when it is deleted', () => {
+  /** Another window submits the draft root between the read and the delete. */
+  const submittedMeanwhile = (root: Row) => {
+    standin.faults.before({ area: 'rest', method: 'DELETE', path: 'jobs' }, () => {
+      standin.db.update('jobs', standin.db.find('jobs', 'id', root.id)!, { status: 'queued' });
+    });
+  };
   it.each([
     [
       'a root with an active version',
+      'succeeded',
       (root: Row) => {
         seedJob(standin, owner, { revision_of: root.id, revision_no: 1, status: 'queued' });
       },
-      { removes: 0, rowDeletes: 0 },
+      { removes: 0, rowDeletes: 0, status: 'succeeded' },
     ],
-    [
-      'a root that another window resubmitted between the read and the delete',
-      (root: Row) => {
-        standin.faults.before({ area: 'rest', method: 'DELETE', path: 'jobs' }, () => {
-          standin.db.update('jobs', standin.db.find('jobs', 'id', root.id)!, { status: 'queued' });
-        });
-      },
-      { removes: 1, rowDeletes: 1 },
-    ],
-  ])('%s', async (_name, arrange, counts) => {
-    const root = seedJob(standin, owner, { status: 'succeeded' });
+    // Its input files are gone by then: it would run without them, so it is cancelled.
+    ['a draft root that another window submitted between the read and the delete', 'draft', submittedMeanwhile, { removes: 1, rowDeletes: 1, status: 'cancelled' }],
+  ])('%s', async (_name, status, arrange, expected) => {
+    const root = seedJob(standin, owner, { status });
     seedFile(standin, String(root.id), `${root.id}/input/u-a.txt`);
     arrange(root);
     const log = watchLog();
     expect(await deleteJobs(testQueryClient(), [asJob(root)])).toEqual([]);
-    expect(exists(root.id)).toBe(true);
-    expect(log.removes()).toHaveLength(counts.removes);
-    expect(log.rowDeletes()).toHaveLength(counts.rowDeletes);
+    expect(standin.db.find('jobs', 'id', root.id)?.status).toBe(expected.status);
+    expect(log.removes()).toHaveLength(expected.removes);
+    expect(log.rowDeletes()).toHaveLength(expected.rowDeletes);
   });
 
   it('sends no row delete after a storage failure', async () => {

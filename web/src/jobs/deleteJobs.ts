@@ -1,5 +1,6 @@
 // Deleting whole tasks: stored files first, rows last, each slice of roots read again and the
-// status filters repeated in the delete itself, so a task that moved on meanwhile is kept.
+// status filters repeated in the delete itself, so a task that moved on meanwhile is kept (and,
+// submitted meanwhile without its files, cancelled).
 import type { QueryClient } from '@tanstack/react-query';
 import { atomWithMutation, queryClientAtom } from 'jotai-tanstack-query';
 import { backendClient } from '../data/backendClient';
@@ -8,6 +9,7 @@ import { hasActiveVersion, REMOVABLE_STATUSES } from '../data/jobModel';
 import { mutationKeys } from '../data/mutationKeys';
 import type { Job } from '../data/records';
 import { chunk, fetchAllPages, ID_CHUNK } from './paging';
+import { cancelSubmitted } from './cancelSubmitted';
 import { artifactPathsOf, listStoredFilesUnder, removeStoredFiles } from './storedFiles';
 
 /** The columns read again before anything is deleted. */
@@ -57,13 +59,18 @@ async function storedPathsOf(roots: readonly PlanRow[], versions: readonly PlanR
   return [...rows, ...(await listStoredFilesUnder(folders))];
 }
 
-/** Deletes one slice of at most a hundred roots; answers the ids really deleted. */
-async function deleteSlice(ids: readonly string[]): Promise<string[]> {
+/**
+ * Deletes one slice of at most a hundred roots; answers the ids really deleted, and the ids of
+ * the jobs whose files went but whose rows were kept (a root that moved on meanwhile, with its
+ * versions).
+ */
+async function deleteSlice(ids: readonly string[]): Promise<{ deleted: string[]; bare: string[] }> {
   const [rows, versions] = await Promise.all([readPlanRows('id', ids), readPlanRows('revision_of', ids)]);
   const planned = rows.filter((row) => removable(row) && !hasActiveVersion(versions.filter((v) => v.revision_of === row.id)));
-  if (planned.length === 0) return [];
+  if (planned.length === 0) return { deleted: [], bare: [] };
   const plannedIds = planned.map((row) => row.id);
-  await removeStoredFiles(await storedPathsOf(planned, versions.filter((v) => plannedIds.includes(v.revision_of!))));
+  const plannedVersions = versions.filter((v) => plannedIds.includes(v.revision_of!));
+  await removeStoredFiles(await storedPathsOf(planned, plannedVersions));
   // The versions' rows go with their root.
   const { data, error } = await backendClient
     .from('jobs')
@@ -73,7 +80,9 @@ async function deleteSlice(ids: readonly string[]): Promise<string[]> {
     .in('status', [...REMOVABLE_STATUSES])
     .select('id');
   if (error) throw error;
-  return (data as { id: string }[]).map((row) => row.id);
+  const deleted = (data as { id: string }[]).map((row) => row.id);
+  const kept = plannedIds.filter((id) => !deleted.includes(id));
+  return { deleted, bare: [...kept, ...plannedVersions.filter((v) => kept.includes(v.revision_of!)).map((v) => v.id)] };
 }
 
 /** Deletes the removable roots among the jobs; answers those really deleted, in the given order. */
@@ -83,7 +92,9 @@ export async function deleteJobs(client: QueryClient, jobs: readonly Job[]): Pro
   const deletedJobs = () => jobs.filter((job) => deletedIds.has(job.id));
   try {
     for (const slice of chunk(candidates, ID_CHUNK)) {
-      for (const id of await deleteSlice(slice)) deletedIds.add(id);
+      const { deleted, bare } = await deleteSlice(slice);
+      for (const id of deleted) deletedIds.add(id);
+      await cancelSubmitted(bare);
     }
   } catch (error) {
     const deleted = deletedJobs();

@@ -15,6 +15,7 @@ describe('event texts', () => {
   test.each([
     ['a code with its parameters', progress({ code: 'outputs_uploaded', count: 3 }), 'Uploaded 3 output file(s)'],
     ['a list parameter joins with commas', progress({ code: 'inputs_downloaded', count: 2, files: ['a.dxf', 'b.dxf'] }), 'Downloaded 2 input file(s): a.dxf,b.dxf'],
+    ['a file name shows its bidirectional controls', progress({ code: 'inputs_downloaded', count: 1, files: ['x\u202Efdp.exe'] }), 'Downloaded 1 input file(s): x‹U+202E›fdp.exe'],
     ['a missing parameter stays as written', progress({ code: 'inputs_downloaded', count: 2 }), 'Downloaded 2 input file(s): {{files}}'],
     ['a null parameter gives the empty text', progress({ code: 'output_too_large', name: null }), 'Skipped : larger than 50 MB'],
     ['a code without parameters', progress({ code: 'step_pack' }), 'Building the pack'],

@@ -3,6 +3,7 @@
 // own message otherwise.
 import type { JobEvent, JsonObject } from '../data/records';
 import { outsideTextKey } from '../i18n/outsideText';
+import { markBidiControls } from '../ui/outsideText';
 
 /**
  * The translator as the timeline uses it. Parameters always travel under `replace`, so that
@@ -50,7 +51,9 @@ export function knownCode(event: Pick<JobEvent, 'payload'>): string | null {
 }
 
 function translatedParameters(code: string, payload: JsonObject, translate: EventTranslate): Record<string, unknown> {
-  const params: Record<string, unknown> = { ...payload };
+  // A worker's values (file names among them) show their bidirectional controls.
+  const shown = (value: unknown): unknown => (typeof value === 'string' ? markBidiControls(value) : Array.isArray(value) ? value.map(shown) : value);
+  const params: Record<string, unknown> = Object.fromEntries(Object.entries(payload).map(([key, value]) => [key, shown(value)]));
   for (const { code: only, name, prefix } of TRANSLATED_VALUES) {
     const key = only === null || only === code ? outsideTextKey(prefix, params[name]) : null;
     if (key !== null) params[name] = translate(key);

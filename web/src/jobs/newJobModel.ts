@@ -3,7 +3,7 @@
 import { ASK_WAIT_MINUTES, EFFORT_LEVELS, isReservedInput } from '../data/jobModel';
 import type { BuiltinAgent, Job, JobArtifact, JobOptions, ReportLanguage, Worker } from '../data/records';
 import { cutUnits } from '../ui/fileNames';
-import { ownWorkers, usableEngines, workerStatusOf, workersForAgent, type WorkerStatus } from '../workers';
+import { engineStatusOf, ownWorkers, usableEngines, workerStatusOf, workersForAgent, type WorkerStatus } from '../workers';
 
 /** The value of the agent choice meaning the free-instruction task (administrators only). */
 export const CUSTOM_AGENT = 'custom';
@@ -96,13 +96,13 @@ export interface EffortChoice {
 
 /** The effort levels offered: the fixed engine's own when it reports them, else the agent's. */
 export function effortChoices(agent: BuiltinAgent | null, worker: Worker | null, engine: string | null): EffortChoice[] {
-  const reported = worker && engine ? worker.engine_status?.[engine]?.efforts : null;
+  const reported = engineStatusOf(worker, engine)?.efforts ?? null;
   if (reported) return reported.map((value) => ({ value, fallback: value }));
   return (agent ? agent.efforts : [...EFFORT_LEVELS]).map((value) => ({ value, fallback: null }));
 }
 
 export function engineReportsEfforts(worker: Worker | null, engine: string | null): boolean {
-  return Boolean(worker && engine && worker.engine_status?.[engine]?.efforts);
+  return Boolean(engineStatusOf(worker, engine)?.efforts);
 }
 
 /** The effort the select shows: the first preference that is on offer, else the first level. */
@@ -113,7 +113,7 @@ export function shownEffort(
   worker: Worker | null,
   engine: string | null,
 ): string | null {
-  const engineDefault = worker && engine ? worker.engine_status?.[engine]?.effort_default : null;
+  const engineDefault = engineStatusOf(worker, engine)?.effort_default ?? null;
   const preferences = [picked, agent?.default_effort, 'medium', engineDefault];
   const offered = (value: string | null | undefined) => Boolean(value) && choices.some((choice) => choice.value === value);
   return preferences.find(offered) ?? choices[0]?.value ?? null;

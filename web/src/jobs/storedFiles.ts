@@ -5,6 +5,7 @@ import type { JobArtifact } from '../data/records';
 import { ARTIFACTS_BUCKET } from '../data/storage';
 import { storageSafeName } from '../ui/fileNames';
 import { chunk, fetchAllPages, ID_CHUNK, PAGE_SIZE } from './paging';
+import { isBelow } from './storagePaths';
 
 /** Object paths per storage remove request. */
 export const REMOVE_CHUNK = 100;
@@ -16,11 +17,6 @@ const bucket = () => backendClient.storage.from(ARTIFACTS_BUCKET);
 /** A fresh path for an input of a job: <job id>/input/<uuid>-<safe name>. */
 export function inputPath(jobId: string, name: string): string {
   return `${jobId}/input/${crypto.randomUUID()}-${storageSafeName(name)}`;
-}
-
-/** True for a path below the folder that no "", "." or ".." segment can lead out of. */
-function isBelow(path: string, folder: string): boolean {
-  return path.startsWith(`${folder}/`) && path.split('/').every((segment) => segment !== '' && segment !== '.' && segment !== '..');
 }
 
 /** True for a path of a file right in the folder: below it, by one segment. */

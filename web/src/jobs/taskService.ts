@@ -5,10 +5,11 @@ import { useAtomValue } from 'jotai';
 import { atomWithMutation, queryClientAtom } from 'jotai-tanstack-query';
 import { backendClient } from '../data/backendClient';
 import { applyJobRow, removeJobRow } from '../data/cacheMerges';
-import { ACTIVE_STATUSES, VERSION_REMOVABLE_STATUSES } from '../data/jobModel';
+import { VERSION_REMOVABLE_STATUSES } from '../data/jobModel';
 import { mutationKeys } from '../data/mutationKeys';
 import { queryKeys } from '../data/queryKeys';
 import type { Job, Task } from '../data/records';
+import { cancelSubmitted } from './cancelSubmitted';
 import { DELETE_PLAN_COLUMNS, type PlanRow } from './deleteJobs';
 import { fetchAllPages } from './paging';
 import { artifactPathsOf, listStoredFilesUnder, removeStoredFiles } from './storedFiles';
@@ -58,20 +59,6 @@ export const setCurrentVersionAtom = atomWithMutation((get) => ({
 
 const deletable = (row: PlanRow) => row.revision_of !== null && VERSION_REMOVABLE_STATUSES.includes(row.status);
 
-/**
- * A version submitted by another window while its files were being removed would run without
- * its inputs: it is cancelled. (The files cannot wait for the row: once the row is gone, its
- * files can be neither listed nor removed.)
- */
-async function cancelIfSubmitted(versionId: string): Promise<void> {
-  const { data, error } = await backendClient.from('jobs').select('status').eq('id', versionId).maybeSingle();
-  if (error) throw error;
-  const status = (data as Pick<Job, 'status'> | null)?.status;
-  if (status === undefined || !ACTIVE_STATUSES.includes(status)) return;
-  const cancelled = await backendClient.rpc('cancel_job', { p_job_id: versionId });
-  if (cancelled.error) throw cancelled.error;
-}
-
 /** Deletes one version and its stored files, or refuses with `VersionNotDeletableError`. */
 export async function deleteVersion(versionId: string): Promise<void> {
   const { data, error } = await backendClient.from('jobs').select(DELETE_PLAN_COLUMNS).eq('id', versionId).maybeSingle();
@@ -96,7 +83,7 @@ export async function deleteVersionOf(client: QueryClient, version: Job): Promis
   try {
     await deleteVersion(version.id);
   } catch (error) {
-    const cancelled = error instanceof VersionNotDeletableError && error.filesRemoved ? await cancelIfSubmitted(version.id).then(() => null, (failure: unknown) => failure) : null;
+    const cancelled = error instanceof VersionNotDeletableError && error.filesRemoved ? await cancelSubmitted([version.id]).then(() => null, (failure: unknown) => failure) : null;
     if (version.revision_of) void client.invalidateQueries({ queryKey: queryKeys.task(version.revision_of), exact: true });
     void client.invalidateQueries({ queryKey: queryKeys.jobs(version.owner_id), exact: true });
     throw cancelled ?? error;

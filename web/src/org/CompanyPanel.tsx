@@ -1,14 +1,16 @@
 import { IxButton, IxInput, showToast } from '../ui/kit';
 import { iconUpload } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
-import { useRef, useState, type ChangeEvent } from 'react';
+import { queryClientAtom } from 'jotai-tanstack-query';
+import { useRef, type ChangeEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { fieldValue } from '../ui/fieldValue';
-import { showErrorToast } from '../ui/toast';
-import { COMPANY_FIELDS, companyDiffers, tidyCompany, withinLimit, type CompanyField, type CompanyProfile } from './companyProfile';
+import { COMPANY_FIELDS, companyDiffers, tidyCompany, withinLimit, type CompanyField } from './companyProfile';
 import { fitLogo, LogoTooLargeError } from './logo';
-import { orgSettingsAtom, setCompanyAtom } from './orgSettings';
+import { ChangedMeanwhileBar } from './ChangedMeanwhileBar';
+import { orgSettingsAtom, readSettingsNow, setCompanyAtom } from '../quote';
 import { useReportUnsaved } from './unsavedPanels';
+import { usePanelSave, useWorkingCopy } from './useWorkingCopy';
 
 const LOGO_TYPES = 'image/png,image/jpeg,image/webp,image/svg+xml';
 
@@ -24,16 +26,19 @@ const HELP: Partial<Record<CompanyField, string>> = { name_en: 'settings.company
 export function CompanyPanel({ editable }: { editable: boolean }) {
   const { t } = useTranslation();
   const stored = useAtomValue(orgSettingsAtom).data?.company ?? null;
-  const { mutateAsync: saveCompany, isPending: saving } = useAtomValue(setCompanyAtom);
-  const [working, setWorking] = useState<CompanyProfile>(() => tidyCompany(stored));
-  // A new stored profile (a save, a refetch, another user's change) replaces the working copy.
-  const [shown, setShown] = useState(stored);
-  if (shown !== stored) {
-    setShown(stored);
-    setWorking(tidyCompany(stored));
-  }
+  const { mutateAsync: saveCompany } = useAtomValue(setCompanyAtom);
+  const client = useAtomValue(queryClientAtom);
+  // The working copy follows the stored profile while it holds no edits, and keeps them (with a
+  // bar) when another administrator's change arrives; a save is based on the profile it was made
+  // from, so that it never silently writes over that change.
+  const { copy, ...outcome } = useWorkingCopy(stored, (profile) => JSON.stringify(profile), tidyCompany, companyDiffers);
+  const { working, setWorking, dirty } = copy;
+  const { busy: saving, save } = usePanelSave(outcome, async (anyway: boolean) => {
+    const base = anyway ? ((await readSettingsNow(client))?.company ?? null) : copy.basis;
+    const row = await saveCompany({ company: tidyCompany(working), base });
+    return row.company ?? null;
+  });
   const fileInput = useRef<HTMLInputElement>(null);
-  const dirty = companyDiffers(working, stored);
   useReportUnsaved('org-company', editable && dirty);
   const set = (field: CompanyField, value: string | undefined) => setWorking((profile) => ({ ...profile, [field]: value }));
   // The limits count characters; the input's own maxLength would count UTF-16 units and take only
@@ -60,15 +65,6 @@ export function CompanyPanel({ editable }: { editable: boolean }) {
     }
   };
 
-  const save = async () => {
-    try {
-      await saveCompany(tidyCompany(working));
-      void showToast({ type: 'success', message: t('settings.saved') });
-    } catch (error) {
-      showErrorToast(t('common.error'), error);
-    }
-  };
-
   const logo = working.logo;
   return (
     <section id="org-company" className="rk-panel">
@@ -76,6 +72,7 @@ export function CompanyPanel({ editable }: { editable: boolean }) {
         <h2 className="rk-panel__title">{t('settings.company')}</h2>
       </div>
       <p className="rk-setting__help">{t('settings.companyHelp')}</p>
+      {editable && copy.stale && dirty && <ChangedMeanwhileBar id="org-company" busy={saving} onDiscard={copy.discard} onSaveAnyway={() => void save(true)} />}
       {COMPANY_FIELDS.map((field) => {
         if (field === 'logo') {
           return (
@@ -131,7 +128,7 @@ export function CompanyPanel({ editable }: { editable: boolean }) {
       })}
       {editable && (
         <div className="rk-row">
-          <IxButton id="org-company-save" variant="primary" loading={saving} disabled={!dirty || saving} onClick={() => void save()}>
+          <IxButton id="org-company-save" variant="primary" loading={saving} disabled={!dirty || saving} onClick={() => void save(false)}>
             {t('settings.save')}
           </IxButton>
         </div>

@@ -68,22 +68,10 @@ type Panels = (editable: boolean) => ReactNode;
 const renderPage = (options?: { admin?: boolean }, libraries?: Panels) =>
   renderOrganizationPage({ standin, backendClient, OrganizationPage: libraries ? () => <OrganizationPage slots={{ libraries }} /> : OrganizationPage }, options);
 
-const PANELS = new Map<string, Panels>([
-  ['org-materials', (editable) => <org.MaterialsEditor editable={editable} />],
-  ['org-items', (editable) => <org.PartsEditor editable={editable} />],
-  ['org-processes', (editable) => <org.ProcessesEditor editable={editable} />],
-  ['org-cutting', (editable) => <org.CuttingEditor editable={editable} />],
-  ['org-bends', (editable) => <org.LibraryTableEditor spec={org.BENDS_SPEC} editable={editable} />],
-  ['org-holes', (editable) => <org.LibraryTableEditor spec={org.HOLES_SPEC} editable={editable} />],
-  ['org-finishes', (editable) => <org.LibraryTableEditor spec={org.FINISHES_SPEC} editable={editable} />],
-  ['org-sheets', (editable) => <org.LibraryTableEditor spec={org.SHEETS_SPEC} editable={editable} />],
-  ['org-sheet-rules', (editable) => <org.SheetRulesEditor editable={editable} />],
-  ['org-rates', (editable) => <org.RatesEditor editable={editable} />],
-]);
 /** Only the named panels, in the page's order. */
 const only =
   (...ids: string[]): Panels =>
-  (editable) => <>{ids.map((id) => <div key={id}>{PANELS.get(id)!(editable)}</div>)}</>;
+  (editable) => <org.Panels panels={org.LIBRARY_PANELS.filter((panel) => ids.includes(panel.id))} editable={editable} />;
 
 const byId = (id: string) => document.getElementById(id);
 const el = (id: string) => {
@@ -276,7 +264,7 @@ describe('the library panels for an administrator', () => {
     expect(stored()).toEqual(PRICING);
   });
 
-  test('a save that lost to another administrator says so and shows the values that won', async () => {
+  test('a save that lost to another administrator keeps the edits and says so; Save anyway writes them over, Discard takes theirs', async () => {
     reset();
     await renderPage({ admin: true }, only('org-materials'));
     await shown('org-materials-save');
@@ -284,12 +272,30 @@ describe('the library panels for an administrator', () => {
     const theirs = [{ grade: 'Q235', density: 7.85, price_per_kg: 4.8 }];
     standin.faults.before({ path: 'rpc/org_set_pricing' }, () => writeElsewhere({ materials: theirs }));
     await click('org-materials-save');
-    await waitFor(() => expect(showToast).toHaveBeenCalledWith(expect.objectContaining({ type: 'error', title: t('common.error'), message: t('org.changedMeanwhile') })));
+    await waitFor(() => expect(showToast).toHaveBeenCalledWith(expect.objectContaining({ type: 'warning', message: t('org.editsKept') })));
+    await waitFor(() => expect(byId('org-materials-changed')?.textContent).toContain(t('org.editsKept')));
+    expect(rows('org-materials')).toBe(2);
+    expect(el('org-materials-0-price_per_kg').value).toBe(5.5);
+    expect(stored().materials).toEqual(theirs);
+    expect(activeGuard()?.pending()).toBe(true);
+
+    // Saved anyway, the edits are written over theirs, on purpose.
+    await click('org-materials-save-anyway');
+    await saved();
+    expect(stored().materials).toEqual([{ ...PRICING.materials[0], price_per_kg: 5.5 }, PRICING.materials[1]]);
+    await waitFor(() => expect(byId('org-materials-changed')).toBeNull());
+    expect(el('org-materials-save').disabled).toBe(true);
+
+    // Met again, Discard takes the other values.
+    await type('org-materials-1-price_per_kg', 20);
+    standin.faults.before({ path: 'rpc/org_set_pricing' }, () => writeElsewhere({ materials: theirs }));
+    await click('org-materials-save');
+    await click((await shown('org-materials-take-theirs')).id);
     await waitFor(() => expect(rows('org-materials')).toBe(1));
     expect(el('org-materials-0-price_per_kg').value).toBe(4.8);
+    expect(byId('org-materials-changed')).toBeNull();
     expect(el('org-materials-save').disabled).toBe(true);
-    expect(stored().materials).toEqual(theirs);
-  });
+  }, 20_000);
 
   test('a rule stored as something other than a number reads as unset, and its save is based on what is stored', async () => {
     reset({ ...PRICING, nest_utilisation: '0.8' });
@@ -325,7 +331,7 @@ describe('the library panels for an administrator', () => {
       await type('org-gross_margin', 31);
       writeElsewhere({ vat_rate: 0.09 });
       await refetch();
-      await waitFor(() => expect(byId('org-rates-changed')?.textContent).toBe(t('org.changedMeanwhile')));
+      await waitFor(() => expect(byId('org-rates-changed')?.textContent).toContain(t('org.editsKept')));
       expect(el('org-gross_margin').value).toBe(31);
       // Discard takes the stored values.
       await click('org-rates-discard');
@@ -334,7 +340,7 @@ describe('the library panels for an administrator', () => {
       expect(byId('org-rates-changed')).toBeNull();
 
       // Another administrator's materials don't replace the unsaved ones; saving them meets the
-      // conflict, which then shows the values that won.
+      // conflict, which keeps them and says so again.
       const theirs = [{ grade: 'Q345', density: 7.85, price_per_kg: 6 }];
       writeElsewhere({ materials: theirs });
       await refetch();
@@ -342,17 +348,16 @@ describe('the library panels for an administrator', () => {
       expect(el('org-materials-0-grade').value).toBe('Q235');
       expect(el('org-materials-0-price_per_kg').value).toBe(5.5);
       await click('org-materials-save');
-      await waitFor(() => expect(showToast).toHaveBeenCalledWith(expect.objectContaining({ type: 'error', message: t('org.changedMeanwhile') })));
-      await waitFor(() => expect(el('org-materials-0-grade').value).toBe('Q345'));
-      expect(byId('org-materials-changed')).toBeNull();
-      expect(el('org-materials-save').disabled).toBe(true);
+      await waitFor(() => expect(showToast).toHaveBeenCalledWith(expect.objectContaining({ type: 'warning', message: t('org.editsKept') })));
+      expect(el('org-materials-0-price_per_kg').value).toBe(5.5);
+      expect(byId('org-materials-changed')).not.toBeNull();
       expect(stored().materials).toEqual(theirs);
     } finally {
       focusManager.setFocused(undefined);
     }
   });
 
-  test('a panel is read-only while it saves; what it saved is what it shows', async () => {
+  test('what is typed while a save is under way is kept on top of what it saved', async () => {
     reset();
     await renderPage({ admin: true }, only('org-materials'));
     await shown('org-materials-save');
@@ -360,15 +365,18 @@ describe('the library panels for an administrator', () => {
     let answer: (() => void) | null = null;
     standin.faults.before({ path: 'rpc/org_set_pricing' }, () => new Promise<void>((resolve) => (answer = resolve)));
     await click('org-materials-save');
-    await waitFor(() => expect(el('org-materials-table').closest('[inert]')).not.toBeNull());
-    expect(el('org-materials-search').closest('[inert]')).toBeNull();
-    // The save is held at the backend: let it go once it has got there.
+    // The save is held at the backend: type on, then let it go once it has got there.
     await waitFor(() => expect(answer).not.toBeNull());
+    await type('org-materials-1-price_per_kg', 18);
     await act(async () => answer!());
     await saved();
-    await waitFor(() => expect(el('org-materials-table').closest('[inert]')).toBeNull());
+    expect(stored().materials).toEqual([{ ...PRICING.materials[0], price_per_kg: 5.5 }, PRICING.materials[1]]);
     expect(el('org-materials-0-price_per_kg').value).toBe(5.5);
-    expect(el('org-materials-save').disabled).toBe(true);
+    expect(el('org-materials-1-price_per_kg').value).toBe(18);
+    await waitFor(() => expect(el('org-materials-save').disabled).toBe(false));
+    showToast.mockClear();
+    await save('org-materials');
+    expect((stored().materials as { price_per_kg: number }[]).map((row) => row.price_per_kg)).toEqual([5.5, 18]);
   }, 20_000);
 
   test('unsaved panels hold the page behind the guard; saved or discarded, they let it go', async () => {

@@ -1,4 +1,5 @@
 import { IxButton, IxInput, IxMessageBar } from '../ui/kit';
+import { ChangedMeanwhileBar } from './ChangedMeanwhileBar';
 import { iconAdd } from '@siemens/ix-icons/icons';
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -16,7 +17,8 @@ export interface LibraryPanelProps {
   problems: readonly Problem[];
   dirty: boolean;
   busy: boolean;
-  onSave: () => void;
+  /** Saves the working copy; made `anyway`, over what another user stored meanwhile. */
+  onSave: (anyway?: boolean) => void;
   onDiscard: () => void;
   /** Beside the title: a search box, a count. */
   toolbar?: ReactNode;
@@ -24,7 +26,7 @@ export interface LibraryPanelProps {
   blocked?: boolean;
   /** Editing is not offered at all (a preset that is still loading or could not be read). */
   locked?: boolean;
-  /** The stored values changed underneath the unsaved edits. */
+  /** The stored values changed underneath the unsaved edits, which are kept. */
   stale?: boolean;
   children: ReactNode;
 }
@@ -33,6 +35,7 @@ export interface LibraryPanelProps {
 export function LibraryPanel({ id, title, help, editable, problems, dirty, busy, onSave, onDiscard, toolbar, blocked, locked, stale, children }: LibraryPanelProps) {
   const { t } = useTranslation();
   const editing = editable && !locked;
+  const held = blocked === true || problems.length > 0;
   useReportUnsaved(id, editing && dirty);
   return (
     <section id={id} className="rk-panel rk-org-panel">
@@ -41,16 +44,8 @@ export function LibraryPanel({ id, title, help, editable, problems, dirty, busy,
         {toolbar && <div className="rk-org-toolbar">{toolbar}</div>}
       </div>
       <p className="rk-setting__help">{help}</p>
-      {editing && stale && dirty && (
-        <IxMessageBar id={`${id}-changed`} type="warning" persistent>
-          {t('org.changedMeanwhile')}
-        </IxMessageBar>
-      )}
-      {/* Read-only while its save is under way: the answered values become the working copy, and
-          nothing typed meanwhile may be lost under them. */}
-      <div className="rk-org-panel__body" inert={busy}>
-        {children}
-      </div>
+      {editing && stale && dirty && <ChangedMeanwhileBar id={id} busy={busy} blocked={held} onDiscard={onDiscard} onSaveAnyway={() => onSave(true)} />}
+      {children}
       {editing && problems.length > 0 && (
         <IxMessageBar id={`${id}-problems`} type="warning" persistent>
           <ul>
@@ -60,7 +55,7 @@ export function LibraryPanel({ id, title, help, editable, problems, dirty, busy,
           </ul>
         </IxMessageBar>
       )}
-      {editing && <SaveBar id={id} dirty={dirty} busy={busy} blocked={blocked === true || problems.length > 0} onSave={onSave} onDiscard={onDiscard} />}
+      {editing && <SaveBar id={id} dirty={dirty} busy={busy} blocked={held} onSave={() => onSave(false)} onDiscard={onDiscard} />}
     </section>
   );
 }

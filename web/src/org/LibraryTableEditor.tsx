@@ -2,11 +2,10 @@ import { IxMessageBar } from '../ui/kit';
 import { useAtomValue } from 'jotai';
 import { useTranslation } from 'react-i18next';
 import type { TFunction } from 'i18next';
-import { sortedJson } from '../quote';
+import { orgSettingsAtom, pricingPresetAtom, sortedJson } from '../quote';
 import { AddButton, LibraryPanel } from './LibraryPanel';
 import { checkColumn, numberColumn, RowsTable, selectColumn, textColumn, type TableColumn } from './LibraryTable';
 import { draftField, presetRowFor, type DraftRow, type LibraryColumn, type LibrarySpec } from './librarySpecs';
-import { orgSettingsAtom, pricingPresetAtom } from './orgSettings';
 import { rowsOf, rowsPanelBar, useRowsPanel } from './usePricingPanel';
 
 function tableColumn(column: LibraryColumn, t: TFunction): TableColumn<DraftRow> {
@@ -44,7 +43,7 @@ export function LibraryTableEditor({ spec, editable }: { spec: LibrarySpec; edit
       return rowsOf(stored ?? (state === 'preset' ? presetRows : undefined)).map(spec.toDraft);
     },
     (rows: DraftRow[]) => spec.clean(rows.map(spec.fromDraft)),
-    hasOwn ? null : { state, presetRows: presetRows ?? null },
+    (pricing) => ((pricing as Record<string, unknown>)[spec.pricingKey] ?? null) === null && { state, presetRows: presetRows ?? null },
   );
   const locked = state === 'loading' || state === 'unreadable';
   const problems = spec.problems(panel.tidy, panel.label);

@@ -16,11 +16,11 @@ import { confirmDialog } from '../ui/confirmDialog';
 import { builtinAgentsAtom } from '../ui/builtinAgents';
 import { formatDateTime, localIsoDate, localizedText } from '../ui/format';
 import { PageHeader } from '../ui/PageHeader';
+import { ReadFailed } from '../ui/ReadFailed';
 import { showErrorToast } from '../ui/toast';
 import { WithTooltip } from '../ui/WithTooltip';
-import { CompanyPanel } from './CompanyPanel';
-import { LibraryPanels } from './LibraryPanels';
-import { orgSettingsAtom } from './orgSettings';
+import { COMPANY_PANEL, Panels } from './editingPanels';
+import { orgSettingsAtom } from '../quote';
 import { SuggestionsReview } from './SuggestionsReview';
 import { UnsavedPanelsContext, useUnsavedPanels } from './unsavedPanels';
 
@@ -37,7 +37,7 @@ export interface OrganizationSlots {
 
 const DEFAULT_SLOTS: OrganizationSlots = {
   suggestions: (editable) => <SuggestionsReview editable={editable} />,
-  libraries: (editable) => <LibraryPanels editable={editable} />,
+  libraries: (editable) => <Panels editable={editable} />,
 };
 
 function ImportActions({ agent }: { agent: BuiltinAgent }) {
@@ -112,7 +112,7 @@ export function OrganizationPage({ slots = DEFAULT_SLOTS }: { slots?: Organizati
   guard.current = { pending: () => pending, ask };
   useUnsavedGuard(guard, pending);
 
-  // Settings that can't be read show the alarm bar and no panels, even after an earlier good
+  // Settings that can't be read show the failure with a retry and no panels, even after an earlier good
   // read: the panels would offer values the page can no longer vouch for. After a good read they
   // are only hidden, so a failed background refetch does not throw away unsaved edits.
   const row = settings.data;
@@ -125,15 +125,16 @@ export function OrganizationPage({ slots = DEFAULT_SLOTS }: { slots?: Organizati
         </IxMessageBar>
       )}
       {settings.isError && (
-        <IxMessageBar id="org-load-failed" type="alarm" persistent>
-          {t('org.loadFailed')}
-        </IxMessageBar>
+        <section id="org-load-failed" className="rk-panel">
+          <h2 className="rk-panel__title">{t('org.loadFailed')}</h2>
+          <ReadFailed id="org-settings-failed" read={{ error: settings.error, retry: settings.refetch }} />
+        </section>
       )}
       {row && (
         <UnsavedPanelsContext value={report}>
           <div id="org-panels" className="rk-stack" hidden={settings.isError}>
             {slots.suggestions?.(editable)}
-            <CompanyPanel editable={editable} />
+            {COMPANY_PANEL.render(editable)}
             {slots.libraries?.(editable)}
             <p id="org-updated" className="rk-muted">
               {t('org.updated', { at: formatDateTime(row.updated_at) })}

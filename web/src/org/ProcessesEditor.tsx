@@ -4,8 +4,7 @@ import { AddButton, LibraryPanel } from './LibraryPanel';
 import { RowsTable, selectColumn, textColumn, type TableColumn } from './LibraryTable';
 import { blankProcess, LEVELS, processDraft, processProblems, PROCESS_NAME_MAX, tidyProcess, usesLevels, type ProcessDraft } from './libraryRules';
 import { shownNumber } from './libraryText';
-import { NumberField } from '../quote';
-import { PROCESS_METHODS } from './pricingModel';
+import { NumberField, PROCESS_METHODS } from '../quote';
 import { rowsOf, rowsPanelBar, rowsPanelTable, useRowsPanel } from './usePricingPanel';
 
 /** The labour rate a process without its own rate is priced at, while the organisation has none. */

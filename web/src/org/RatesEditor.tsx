@@ -42,7 +42,7 @@ export function RatesEditor({ editable }: { editable: boolean }) {
       dirty={panel.dirty}
       stale={panel.stale}
       busy={panel.busy}
-      onSave={() => void (!invalidValidity && panel.save(changedWrite(changed, working, stored)))}
+      onSave={(anyway) => void (!invalidValidity && panel.save(changedWrite(changed, working, stored), anyway))}
       onDiscard={panel.discard}
     >
       <div className="rk-qe-grid" key={panel.generation}>

@@ -1,8 +1,7 @@
 import { useTranslation } from 'react-i18next';
 import { LibraryPanel, ShownField } from './LibraryPanel';
 import { shownNumber } from './libraryText';
-import { NumberField } from '../quote';
-import { SHEET_RULES, type SheetRuleKey } from './pricingModel';
+import { NumberField, SHEET_RULES, type SheetRuleKey } from '../quote';
 import { changedKeys, changedWrite, sheetRuleProblems, SHEET_RULE_KEYS, storedRules } from './settingsRules';
 import { usePricingPanel } from './usePricingPanel';
 
@@ -32,7 +31,7 @@ export function SheetRulesEditor({ editable }: { editable: boolean }) {
       dirty={panel.dirty}
       stale={panel.stale}
       busy={panel.busy}
-      onSave={() => void (problems.length === 0 && panel.save(changedWrite(changed, working, panel.pricing as Record<string, unknown>)))}
+      onSave={(anyway) => void (problems.length === 0 && panel.save(changedWrite(changed, working, panel.pricing as Record<string, unknown>), anyway))}
       onDiscard={panel.discard}
     >
       <div className="rk-qe-grid" key={panel.generation}>

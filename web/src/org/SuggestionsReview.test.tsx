@@ -256,4 +256,14 @@ describe('the suggestions review', () => {
     await act(() => new Promise((resolve) => setTimeout(resolve, 200)));
     expect(byId('org-suggestions')).toBeNull();
   });
+
+  test('suggestions that cannot be read show the failure with a retry, not an empty review; the retry lists them', async () => {
+    const [row] = reset({ materials: [steel('Q235', 10)] }, [{ library: 'materials', op: 'change', key: 'Q235', item: steel('Q235', 12), before: steel('Q235', 10) }]);
+    standin.faults.failOn({ area: 'rest', method: 'GET', path: 'org_suggestions' }, { status: 503, body: { message: 'upstream unavailable' } });
+    await renderPage({ admin: true });
+    expect((await shown('org-suggestions-failed')).textContent).toContain('upstream unavailable');
+    click('org-suggestions-failed-retry');
+    await shown(`org-suggestion-${row!.id}`);
+    expect(byId('org-suggestions-failed')).toBeNull();
+  });
 });

@@ -7,10 +7,10 @@ import type { OrgSuggestion } from '../data/records';
 import { outsideText } from '../i18n/outsideText';
 import { formatRelativeTime } from '../ui/format';
 import { jobLink } from '../ui/jobLink';
+import { failedRead, ReadFailed } from '../ui/ReadFailed';
 import { showErrorToast, showSuccessToast } from '../ui/toast';
 import { NumberField, round } from '../quote/editor/NumberField';
-import { orgSettingsAtom, pricingPresetAtom } from './orgSettings';
-import type { OrgPricing, PricingPreset } from './pricingModel';
+import { LIBRARY_KINDS, orgSettingsAtom, pricingPresetAtom, type LibraryKind, type OrgPricing, type PricingPreset } from '../quote';
 import {
   alertShare,
   changeSize,
@@ -29,7 +29,7 @@ import {
   type Entry,
   type FieldChange,
 } from './suggestionChecks';
-import { LIBRARY_KINDS, reviewSuggestionsAtom, suggestionsAtom, type LibraryKind } from './suggestions';
+import { reviewSuggestionsAtom, suggestionsAtom } from './suggestions';
 
 
 interface RowProps {
@@ -172,7 +172,8 @@ function SuggestionRow({ suggestion, listed, pricing, pricingLoaded, preset, pre
 /** The agents' pending suggestions by library; administrators correct, approve and reject them. */
 export function SuggestionsReview({ editable }: { editable: boolean }) {
   const { t } = useTranslation();
-  const listed = useAtomValue(suggestionsAtom).data ?? [];
+  const suggestions = useAtomValue(suggestionsAtom);
+  const listed = suggestions.data ?? [];
   const settings = useAtomValue(orgSettingsAtom);
   const pricing = settings.data?.pricing as OrgPricing | null | undefined;
   const preset = useAtomValue(pricingPresetAtom);
@@ -180,6 +181,18 @@ export function SuggestionsReview({ editable }: { editable: boolean }) {
   const [selected, setSelected] = useState<ReadonlySet<string>>(new Set());
   const [corrections, setCorrections] = useState<Corrections>(new Map());
 
+  const failed = failedRead(suggestions);
+  if (failed) {
+    // Pending suggestions may well be waiting: a failed read is not "none".
+    return (
+      <section id="org-suggestions" className="rk-panel rk-org-suggestions">
+        <div className="rk-panel__head">
+          <h2 className="rk-panel__title">{t('org.suggestionsTitle')}</h2>
+        </div>
+        <ReadFailed id="org-suggestions-failed" read={failed} />
+      </section>
+    );
+  }
   if (listed.length === 0) return null;
   // Only what is still listed counts: a refetch may have taken reviewed suggestions away.
   const chosen = listed.filter((suggestion) => selected.has(suggestion.id)).map((suggestion) => suggestion.id);

@@ -1,17 +1,6 @@
-// The organisation library as other features use it: the settings row and its writes, the
-// pricing model and its row identities, the suggestions.
-export {
-  fetchOrgSettings,
-  isPricingConflict,
-  orgSettingsAtom,
-  pricingPresetAtom,
-  setCompanyAtom,
-  setPricingAtom,
-  type PricingPatch,
-  type PricingWrite,
-} from './orgSettings';
-export * from './pricingModel';
-export { LIBRARY_KINDS, reviewSuggestionsAtom, suggestionsAtom, type LibraryKind, type SuggestionReview } from './suggestions';
+// The organisation library as other features use it: the suggestions, the company profile and
+// the library's editors. The settings row and the pricing model are the quotation's (src/quote).
+export { reviewSuggestionsAtom, suggestionsAtom, type SuggestionReview } from './suggestions';
 export { COMPANY_FIELDS, tidyCompany, type CompanyField, type CompanyProfile } from './companyProfile';
 export { LOGO_BOX, LOGO_MAX_CHARS, LogoTooLargeError, fitLogo } from './logo';
 export { OrganizationPage, type OrganizationSlots } from './OrganizationPage';
@@ -24,5 +13,5 @@ export { LibraryTableEditor } from './LibraryTableEditor';
 export { BENDS_SPEC, FINISHES_SPEC, HOLES_SPEC, SHEETS_SPEC, type LibrarySpec } from './librarySpecs';
 export { SheetRulesEditor } from './SheetRulesEditor';
 export { RatesEditor } from './RatesEditor';
-export { LibraryPanels } from './LibraryPanels';
+export { EDITING_PANELS, LIBRARY_PANELS, Panels, type EditingPanel } from './editingPanels';
 export { SuggestionsReview } from './SuggestionsReview';

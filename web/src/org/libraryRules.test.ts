@@ -18,8 +18,7 @@ import {
 } from './libraryRules';
 import { BENDS_SPEC, dropPresetNote, FINISHES_SPEC, HOLES_SPEC, SHEETS_SPEC, type LibrarySpec } from './librarySpecs';
 import { parseAliases, parseSizes, sizesText } from './libraryText';
-import { FACTORS } from '../quote';
-import { FINISH_STAGES, HOLE_KINDS, PROCESS_METHODS, SHEET_RULES } from './pricingModel';
+import { FACTORS, FINISH_STAGES, HOLE_KINDS, PROCESS_METHODS, SHEET_RULES } from '../quote';
 import { changedKeys, changedWrite, sheetRuleProblems, TERM_KEYS, typedPrefix, typedTerm, validityInvalid } from './settingsRules';
 
 const keys = (problems: Problem[]) => problems.map((problem) => problem.key.replace('org.problem', ''));

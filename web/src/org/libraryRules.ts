@@ -2,7 +2,7 @@
 // stored row is typed, how a typed row is tidied into the stored form, and the problems that
 // block a save. Pure, so that the rules are tested apart from the panels.
 import { aliasesText, characters, isFiniteNumber, numberOf, parseAliases, textOf, within, aboveUpTo } from './libraryText';
-import { gradeKey, LEVEL_METHODS, libraryRowKey, squeezed, type BoughtStd, type CutRow, type Material, type ProcessMethod, type ProcessStd } from './pricingModel';
+import { gradeKey, LEVEL_METHODS, libraryRowKey, squeezed, type BoughtStd, type CutRow, type Material, type ProcessMethod, type ProcessStd } from '../quote';
 
 /** A problem as the panel lists it: the string key and its parameters. */
 export interface Problem {

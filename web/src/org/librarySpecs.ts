@@ -3,7 +3,7 @@
 // their problems, and how an edit adjusts the row. Pure, like the other tidy rules.
 import { categoryLabel, CATEGORY_MAX, type Label, type Problem } from './libraryRules';
 import { aliasesText, characters, isFiniteNumber, numberOf, parseAliases, parseSizes, sizesText, textOf, within, aboveUpTo } from './libraryText';
-import { FINISH_STAGES, HOLE_KINDS, IDENTITY_FIELDS, libraryRowKey, squeezed, type PricingPreset } from './pricingModel';
+import { FINISH_STAGES, HOLE_KINDS, IDENTITY_FIELDS, libraryRowKey, squeezed, type PricingPreset } from '../quote';
 
 export type CellKind = 'text' | 'number' | 'select' | 'check' | 'aliases' | 'sizes';
 

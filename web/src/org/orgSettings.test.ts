@@ -1,6 +1,6 @@
 // The organisation settings service against the stand-in: the reads, the compare-and-set pricing
 // write between two administrators, the company write, and the review of suggestions.
-import { QueryClient } from '@tanstack/react-query';
+import { focusManager, QueryClient } from '@tanstack/react-query';
 import { createStore } from 'jotai';
 import { queryClientAtom } from 'jotai-tanstack-query';
 import { afterAll, beforeEach, describe, expect, test, vi } from 'vitest';
@@ -9,7 +9,7 @@ import { queryKeys } from '../data/queryKeys';
 import { PAGE_SIZE } from '../jobs/paging';
 import type { AuthSession, OrgSettings } from '../data/records';
 import { sessionAtom } from '../state/session';
-import { isPricingConflict, orgSettingsAtom, pricingPresetAtom, SettingsAnswerError, setCompany, setPricing } from './orgSettings';
+import { isPricingConflict, orgSettingsAtom, pricingPresetAtom, SettingsAnswerError, setCompany, setPricing } from '../quote/orgSettings';
 import { reviewSuggestions, suggestionsAtom } from './suggestions';
 import { standinBackend } from '../../tests/standinBackend';
 
@@ -45,6 +45,26 @@ const steel = { grade: 'Q235', density: 7.85, price_per_kg: 5 };
 beforeEach(() => standin.faults.clear());
 
 describe('reading the settings and the preset', () => {
+  test("another administrator's change is read again when the window comes back into focus, however fresh the settings are", async () => {
+    resetSettings({ vat_rate: 0.13 });
+    const { store, client } = storeWith(await signInAs(member, 'org-member-password'));
+    // The program's cache keeps reads fresh for 30 s.
+    client.setDefaultOptions({ queries: { retry: false, staleTime: 30_000 } });
+    client.mount();
+    const stop = store.sub(orgSettingsAtom, () => {});
+    try {
+      await vi.waitFor(() => expect(store.get(orgSettingsAtom).data?.pricing).toEqual({ vat_rate: 0.13 }));
+      standin.db.update('org_settings', standin.db.find('org_settings', 'id', 1)!, { pricing: { vat_rate: 0.09 } });
+      focusManager.setFocused(false);
+      focusManager.setFocused(true);
+      await vi.waitFor(() => expect(store.get(orgSettingsAtom).data?.pricing).toEqual({ vat_rate: 0.09 }));
+    } finally {
+      stop();
+      client.unmount();
+      focusManager.setFocused(undefined);
+    }
+  });
+
   test('no settings row reads as null; a row reads as its four columns', async () => {
     const { store } = storeWith(await signInAs(member, 'org-member-password'));
     resetSettings();
@@ -121,7 +141,7 @@ describe('the compare-and-set pricing write', () => {
   test('members may change neither the pricing nor the company', async () => {
     resetSettings({ vat_rate: 0.13 });
     const { client } = storeWith(await signInAs(member, 'org-member-password'));
-    for (const write of [() => setPricing(client, { patch: { vat_rate: 0 }, base: { vat_rate: 0.13 } }), () => setCompany(client, { name: 'Mine' })]) {
+    for (const write of [() => setPricing(client, { patch: { vat_rate: 0 }, base: { vat_rate: 0.13 } }), () => setCompany(client, { company: { name: 'Mine' }, base: { name: 'Acme' } })]) {
       const error = await write().catch((failure: unknown) => failure);
       expect(error).toMatchObject({ code: '42501' });
     }
@@ -130,20 +150,26 @@ describe('the compare-and-set pricing write', () => {
   });
 });
 
-test('setCompany stores the profile, keeps the pricing, and caches the answered row', async () => {
+test('setCompany stores the profile based on the one it read, keeps the pricing, and caches the answered row', async () => {
   resetSettings({ vat_rate: 0.13 });
   const { client } = storeWith(await signInAs(admin, 'org-admin-password'));
-  const row = await setCompany(client, { name: 'Vorn', phone: '123' });
+  const row = await setCompany(client, { company: { name: 'Vorn', phone: '123' }, base: { name: 'Acme' } });
   expect(row).toMatchObject({ company: { name: 'Vorn', phone: '123' }, pricing: { vat_rate: 0.13 }, updated_by: admin.id });
   expect(client.getQueryData(queryKeys.orgSettings)).toEqual(row);
-  const refused = await setCompany(client, { name: 42 } as never).catch((error: unknown) => error);
+  // The procedure takes the profile alone, as the backend defines it.
+  expect(standin.calls('rest', 'rpc/org_set_company').at(-1)!.body).toEqual({ p_company: { name: 'Vorn', phone: '123' } });
+  // Based on a profile that is no longer stored, the write is refused and changes nothing.
+  const stale = await setCompany(client, { company: { name: 'Mine' }, base: { name: 'Acme' } }).catch((error: unknown) => error);
+  expect(isPricingConflict(stale)).toBe(true);
+  expect(standin.db.find('org_settings', 'id', 1)?.company).toEqual({ name: 'Vorn', phone: '123' });
+  const refused = await setCompany(client, { company: { name: 42 } } as never).catch((error: unknown) => error);
   expect(refused).toMatchObject({ code: '22023' });
 });
 
 describe('the answer of a settings write', () => {
   const writes = [
     ['org_set_pricing', (client: QueryClient) => setPricing(client, { patch: { vat_rate: 0.09 }, base: { vat_rate: 0.13 } })],
-    ['org_set_company', (client: QueryClient) => setCompany(client, { name: 'Vorn' })],
+    ['org_set_company', (client: QueryClient) => setCompany(client, { company: { name: 'Vorn' } })],
   ] as const;
   const row = { company: { name: 'Vorn' }, pricing: { vat_rate: 0.09 }, updated_at: '2030-01-01T00:00:00Z', updated_by: null };
 

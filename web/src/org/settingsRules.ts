@@ -1,11 +1,9 @@
 // The single values of the pricing library (rates, the quotation number prefix, the default
 // terms, the sheet-metal rules): what counts as changed, what a write sends, and their checks.
-import { sortedJson } from '../quote';
+import { SHEET_RULES, sortedJson, type PricingPatch, type PricingWrite, type SheetRuleKey, type Terms } from '../quote';
 import type { Label, Problem } from './libraryRules';
 import { isFiniteNumber, within } from './libraryText';
 import { FACTORS, type Factor } from '../quote';
-import { SHEET_RULES, type SheetRuleKey, type Terms } from './pricingModel';
-import type { PricingPatch, PricingWrite } from './orgSettings';
 
 export const TERM_KEYS = ['lead_time', 'delivery', 'payment', 'invoice', 'packaging', 'warranty'] as const;
 export type TermKey = (typeof TERM_KEYS)[number];

@@ -4,9 +4,7 @@
 import type { TFunction } from 'i18next';
 import type { Json, OrgSuggestion } from '../data/records';
 import { hasText } from '../i18n/outsideText';
-import { FACTORS, isForbiddenKey, sortedJson } from '../quote';
-import { IDENTITY_FIELDS, libraryRowKey, SHEET_RULES, SUGGESTION_ALERT, type OrgPricing, type PricingPreset } from './pricingModel';
-import type { LibraryKind } from './suggestions';
+import { FACTORS, IDENTITY_FIELDS, isForbiddenKey, libraryRowKey, SHEET_RULES, sortedJson, SUGGESTION_ALERT, type LibraryKind, type OrgPricing, type PricingPreset } from '../quote';
 
 export type Entry = Record<string, unknown>;
 

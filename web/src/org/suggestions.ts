@@ -8,11 +8,8 @@ import { mutationKeys } from '../data/mutationKeys';
 import { queryKeys } from '../data/queryKeys';
 import type { Json, OrgSuggestion } from '../data/records';
 import { fetchAllPages } from '../jobs';
+import { LIBRARY_KINDS } from '../quote/libraryKinds';
 import { userIdAtom } from '../state/session';
-
-/** The libraries a suggestion may name, in this order. */
-export const LIBRARY_KINDS = ['materials', 'parts', 'processes', 'cutting', 'bends', 'holes', 'finishes', 'sheets', 'settings'] as const;
-export type LibraryKind = (typeof LIBRARY_KINDS)[number];
 
 export async function fetchPendingSuggestions(): Promise<OrgSuggestion[]> {
   let rows: OrgSuggestion[];

@@ -1,123 +1,70 @@
 import { useAtomValue } from 'jotai';
-import { useState, type SetStateAction } from 'react';
+import { queryClientAtom } from 'jotai-tanstack-query';
 import { useTranslation } from 'react-i18next';
 import type { OrgSettings } from '../data/records';
 import { hasText } from '../i18n/outsideText';
-import { sortedJson } from '../quote';
-import { showErrorToast, showNoticeToast, showSuccessToast } from '../ui/toast';
+import { orgSettingsAtom, readSettingsNow, setPricingAtom, sortedJson, type OrgPricing, type PricingPatch, type PricingWrite } from '../quote';
 import type { Label, Problem } from './libraryRules';
 import { keyed, keyedRow, withField, type Keyed } from './LibraryTable';
-import { isPricingConflict, orgSettingsAtom, setPricingAtom, type PricingWrite } from './orgSettings';
-import type { OrgPricing } from './pricingModel';
+import { usePanelSave, useWorkingCopy, type WorkingCopy } from './useWorkingCopy';
 
-export interface PricingPanel<W> {
+export interface PricingPanel<W> extends Omit<WorkingCopy<OrgPricing, W>, 'basis'> {
   settings: OrgSettings | null | undefined;
   /**
    * The stored pricing library the working copy was made from (empty while there is none): what
    * the copy counts as changed against, and the base its save is compared with.
    */
   pricing: OrgPricing;
-  working: W;
-  setWorking: (next: SetStateAction<W>) => void;
-  /** Counts the resets of the working copy; inputs keyed by it show the reset values. */
-  generation: number;
-  /** The working copy holds edits of its own. */
-  dirty: boolean;
-  /** The stored values changed underneath the edits; saving them meets the conflict, Discard takes the stored values. */
-  stale: boolean;
-  discard: () => void;
   busy: boolean;
-  save: (write: PricingWrite) => Promise<void>;
+  /** Writes `write`; made `anyway`, its base is the stored values as they are read now. */
+  save: (write: PricingWrite, anyway?: boolean) => Promise<void>;
   label: Label;
 }
 
-interface State<W> {
-  /** The stored content the panel has seen last. */
-  content: string;
-  basis: OrgPricing;
-  /** The working copy as it was made from `basis`. */
-  start: W;
-  working: W;
-  generation: number;
-  stale: boolean;
-  /** A save has ended: the copy takes the stored values as they are now. */
-  resync?: boolean;
+const pricingOf = (settings: OrgSettings | null | undefined) => (settings?.pricing ?? {}) as OrgPricing;
+
+/** The write with the stored values as they are now for its base: the user's edits over another user's change, on purpose. */
+function rebasedWrite({ patch, base }: PricingWrite, stored: OrgPricing): PricingWrite {
+  const now: PricingPatch = {};
+  for (const key of Object.keys(base ?? patch)) now[key] = (stored as Record<string, unknown>)[key] ?? null;
+  return { patch, base: now };
 }
 
 /**
  * A panel's working copy of its own top-level keys of the pricing library, and its save.
  *
- * When the stored content of those keys changes (a save, another user's change, an approved
- * suggestion), a copy without edits of its own follows it; a copy with edits keeps them and is
- * marked stale, so that nothing typed is lost without a word: its save is based on the values it
- * was made from and meets the compare-and-set conflict, which then takes the values that won. A
- * refetch that answers the same content, or a change to keys of other panels, changes nothing.
- * `differs` tells two working copies apart by what they would store; `also` is more content the
- * start depends on (the preset rows shown while the organisation has no list of its own).
+ * The copy follows the stored content of those keys while it holds no edits, and keeps its edits
+ * when that content changes underneath them (`useWorkingCopy`). A refetch that answers the same
+ * content, or a change to keys of other panels, changes nothing. `differs` tells two working
+ * copies apart by what they would store; `also` gives more content the start depends on (the
+ * preset rows shown while the organisation has no list of its own).
  */
 export function usePricingPanel<W>(
   keys: readonly string[],
   toWorking: (pricing: OrgPricing) => W,
   differs: (a: W, b: W) => boolean,
-  also: unknown = null,
+  also: (pricing: OrgPricing) => unknown = () => null,
 ): PricingPanel<W> {
   const { t } = useTranslation();
   const settings = useAtomValue(orgSettingsAtom).data;
-  const pricing = (settings?.pricing ?? {}) as OrgPricing;
-  const own = pricing as Record<string, unknown>;
-  const content = sortedJson([keys.map((key) => own[key] ?? null), also]);
-  const fresh = (generation: number): State<W> => {
-    const start = toWorking(pricing);
-    return { content, basis: pricing, start, working: start, generation, stale: false };
-  };
-  const [state, setState] = useState<State<W>>(() => fresh(0));
-  let current = state;
-  const edited = differs(state.working, state.start);
-  if (state.resync || state.content !== content || (state.stale && !edited)) {
-    // Edits that the new stored values already hold (another user made the same change) are no edits.
-    const keep = !state.resync && edited && differs(state.working, toWorking(pricing));
-    current = keep ? { ...state, content, stale: true } : fresh(state.generation + 1);
-    setState(current);
-  }
-
+  const pricing = pricingOf(settings);
+  const contentOf = (stored: OrgPricing) => sortedJson([keys.map((key) => (stored as Record<string, unknown>)[key] ?? null), also(stored)]);
+  const { copy, ...outcome } = useWorkingCopy(pricing, contentOf, toWorking, differs);
   const { mutateAsync: setPricing } = useAtomValue(setPricingAtom);
-  const [busy, setBusy] = useState(false);
+  const client = useAtomValue(queryClientAtom);
+  const { busy, save } = usePanelSave(outcome, async (write: PricingWrite, anyway: boolean) =>
+    pricingOf(await setPricing(anyway ? rebasedWrite(write, pricingOf(await readSettingsNow(client))) : write)),
+  );
 
-  const save = async (write: PricingWrite) => {
-    if (!settings) return;
-    setBusy(true);
-    // The panel is read-only while it saves, so the copy holds nothing the save did not send: once
-    // it is written (the answered row is already the cached settings) or refused for a change
-    // meanwhile (the settings are being fetched again), the copy takes the stored values.
-    const resync = () => setState((previous) => ({ ...previous, resync: true }));
-    try {
-      await setPricing(write);
-      resync();
-      showSuccessToast(t('settings.saved'));
-    } catch (error) {
-      if (isPricingConflict(error)) {
-        resync();
-        showNoticeToast('error', t('common.error'), t('org.changedMeanwhile'));
-      } else {
-        showErrorToast(t('common.error'), error);
-      }
-    } finally {
-      setBusy(false);
-    }
-  };
-
+  const { basis, ...rest } = copy;
   return {
+    ...rest,
     settings,
-    pricing: current.basis,
-    working: current.working,
-    setWorking: (next) =>
-      setState((previous) => ({ ...previous, working: typeof next === 'function' ? (next as (value: W) => W)(previous.working) : next })),
-    generation: current.generation,
-    dirty: differs(current.working, current.start),
-    stale: current.stale,
-    discard: () => setState((previous) => fresh(previous.generation + 1)),
+    pricing: basis,
     busy,
-    save,
+    save: async (write, anyway = false) => {
+      if (settings) await save(write, anyway);
+    },
     label: (key, fallback) => (hasText(key) ? t(key) : fallback),
   };
 }
@@ -133,15 +80,15 @@ export interface RowsPanel<D, T> extends PricingPanel<Keyed<D>[]> {
   update: (index: number, change: (row: D) => D) => void;
   remove: (index: number) => void;
   add: (row: D) => void;
-  /** Writes the tidied rows, based on the list as it was read. */
-  saveRows: () => Promise<void>;
+  /** Writes the tidied rows, based on the list as it was read (made `anyway`: as it is stored now). */
+  saveRows: (anyway?: boolean) => Promise<void>;
 }
 
 /**
  * A panel that edits one list of the pricing library: `start` gives the rows it starts from (the
  * stored list, or the preset's), `clean` their stored form. Dirty compares the stored forms.
  */
-export function useRowsPanel<D, T>(key: string, start: (pricing: OrgPricing) => D[], clean: (rows: D[]) => T[], also: unknown = null): RowsPanel<D, T> {
+export function useRowsPanel<D, T>(key: string, start: (pricing: OrgPricing) => D[], clean: (rows: D[]) => T[], also?: (pricing: OrgPricing) => unknown): RowsPanel<D, T> {
   const cleanRows = (rows: Keyed<D>[]) => clean(rows.map(({ row }) => row));
   const panel = usePricingPanel(
     [key],
@@ -157,7 +104,7 @@ export function useRowsPanel<D, T>(key: string, start: (pricing: OrgPricing) => 
     update: (index, change) => setWorking((rows) => withField(rows, index, change)),
     remove: (index) => setWorking((rows) => rows.filter((_, at) => at !== index)),
     add: (row) => setWorking((rows) => [...rows, keyedRow(row)]),
-    saveRows: () => panel.save({ patch: { [key]: tidy }, base: { [key]: (panel.pricing as Record<string, unknown>)[key] ?? null } }),
+    saveRows: (anyway) => panel.save({ patch: { [key]: tidy }, base: { [key]: (panel.pricing as Record<string, unknown>)[key] ?? null } }, anyway),
   };
 }
 
@@ -168,7 +115,7 @@ export function rowsPanelBar<D, T>(panel: RowsPanel<D, T>, problems: readonly Pr
     dirty: panel.dirty,
     stale: panel.stale,
     busy: panel.busy,
-    onSave: () => void (problems.length === 0 && panel.saveRows()),
+    onSave: (anyway?: boolean) => void (problems.length === 0 && panel.saveRows(anyway)),
     onDiscard: panel.discard,
   };
 }

@@ -7,7 +7,7 @@ import { useTranslation } from 'react-i18next';
 import { bundleFileName } from '../data/jobModel';
 import type { Job, JobArtifact } from '../data/records';
 import { BundleTooLargeError, downloadArtifactAtom, downloadBundleAtom } from '../jobs';
-import type { PackTabProps } from './PackTab';
+import type { ContinueRest } from './packTabProps';
 import { notifySaved } from '../ui/savedNotice';
 import { showErrorToast, showNoticeToast } from '../ui/toast';
 import { confirmUncheckedDownload } from './confirmUncheckedDownload';
@@ -25,7 +25,7 @@ export interface PackActionsProps {
   /** The outputs by name, for the single files the row opens or saves. */
   byName: ReadonlyMap<string, JobArtifact>;
   onOpenFile: (artifact: JobArtifact) => void;
-  continueRest?: PackTabProps['continueRest'];
+  continueRest?: ContinueRest;
   marks?: PackMarks;
 }
 

@@ -9,6 +9,7 @@ import { translator } from '../i18n/translator';
 import type { ReviewCounts } from './packNotes';
 import { isKnownConstruct, statusLabel } from './packVocabulary';
 import type { PartMark } from './usePackMarks';
+import { markBidiControls } from '../ui/outsideText';
 
 type PillVariant = 'success' | 'warning' | 'critical' | 'neutral' | 'info';
 const STATUS_LOOK: Record<string, { variant: PillVariant; icon: string }> = {
@@ -88,12 +89,12 @@ export function RowCommentButton({ label, count, onComment }: { label: string; c
 export function PartTitleCell({ id, name }: { id: string; name?: string }) {
   return (
     <>
-      <div className="rk-table__title rk-ellipsis" title={id}>
-        {id}
+      <div className="rk-table__title rk-ellipsis" title={markBidiControls(id)}>
+        {markBidiControls(id)}
       </div>
       {name && (
-        <div className="rk-table__sub rk-ellipsis" title={name}>
-          {name}
+        <div className="rk-table__sub rk-ellipsis" title={markBidiControls(name)}>
+          {markBidiControls(name)}
         </div>
       )}
     </>

@@ -6,7 +6,7 @@ import { useTranslation } from 'react-i18next';
 import { versionLabel } from '../compare';
 import { useArtifactBytes } from '../data/storedBytes';
 import { translator } from '../i18n/translator';
-import { archiveErrorText } from '../ui/archives';
+import { archiveErrorText } from '../ui/archiveErrorText';
 import { DrawingCompareView, StepCompareView, ViewerLoading, type DrawingSide } from '../viewers';
 import type { OtherSide, SheetSide } from './compareSides';
 import { fileOfView, MissingView, missingViewText, PART_VIEWS, useWheelGuard, type PartViewName } from './partViews';

@@ -6,7 +6,7 @@ import type { KeyboardEvent, ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
 import { Link } from 'react-router';
 import type { Job, JobArtifact } from '../data/records';
-import type { PackTabProps } from './PackTab';
+import type { ContinueRest } from './packTabProps';
 import { countPartComments, partAnchor, type ReviewBinding } from '../review';
 import { MarksReadError } from './MarkControls';
 import { ConstructList, MarkCell, PackStatusPill, PartTitleCell, ReviewCountChips, RowCommentButton, Segments } from './PackCells';
@@ -44,7 +44,7 @@ export interface PackOverviewProps {
   onOpenPart: (id: string) => void;
   onOpenFile: (artifact: JobArtifact) => void;
   review?: ReviewBinding;
-  continueRest?: PackTabProps['continueRest'];
+  continueRest?: ContinueRest;
   marks?: PackMarks;
   compare?: OverviewCompare;
 }

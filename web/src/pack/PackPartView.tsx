@@ -17,6 +17,7 @@ import { isChineseLocale, isInformational, levelLabel, PACK_LEVELS } from './pac
 import { PART_VIEWS, PartViewCard, type PartViewName } from './partViews';
 import { ProcessCardView } from './ProcessCardView';
 import type { PackMarks } from './usePackMarks';
+import { markBidiControls, OutsideText } from '../ui/outsideText';
 
 export type { PartViewName } from './partViews';
 
@@ -199,11 +200,11 @@ export function PackPartView({ pack, part, byName, notes, wide, onWide, onNaviga
               {t('pack.allParts')}
             </IxButton>
             <h2 className="rk-pack-part__title">
-              {part.id}
+              {markBidiControls(part.id)}
               {part.name && (
                 <span className="rk-pack-part__name">
                   {' '}
-                  <bdi>{part.name}</bdi>
+                  <OutsideText text={part.name} />
                 </span>
               )}
             </h2>

@@ -5,12 +5,11 @@ import { IxButton, IxMessageBar, IxSpinner } from '../ui/kit';
 import { useCallback, useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useSearchParams } from 'react-router';
-import type { Job, JobArtifact } from '../data/records';
-import type { RedoPart, ReviewBinding } from '../review';
 import { ErrorBoundary } from '../ui/ErrorBoundary';
 import { setSearchParam } from '../ui/searchParams';
 import { showNoticeToast } from '../ui/toast';
 import type { PackPart } from './packDocument';
+import type { PackTabProps } from './packTabProps';
 import { PackOverview } from './PackOverview';
 import { PackPartView, type PartViewName } from './PackPartView';
 import { markErrorText } from './packReviews';
@@ -28,19 +27,6 @@ export function PackUnreadable({ onShowResult }: { onShowResult: () => void }) {
       </button>
     </IxMessageBar>
   );
-}
-
-export interface PackTabProps {
-  task: Job;
-  versions: readonly Job[];
-  job: Job;
-  /** The shown version's visible outputs. */
-  outputs: readonly JobArtifact[];
-  loading: boolean;
-  onOpenFile: (artifact: JobArtifact) => void;
-  onShowResult: () => void;
-  review?: ReviewBinding;
-  continueRest?: { blocked: string | null; onStart: (parts: readonly RedoPart[]) => void };
 }
 
 export default function PackTab({ task, versions, job, outputs, loading, onOpenFile, onShowResult, review, continueRest }: PackTabProps) {

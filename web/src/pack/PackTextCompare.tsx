@@ -6,7 +6,7 @@ import { useTranslation } from 'react-i18next';
 import { diffLines, versionLabel, type TextDiffPart } from '../compare';
 import type { JobArtifact } from '../data/records';
 import { useArtifactBytes } from '../data/storedBytes';
-import { archiveErrorText } from '../ui/archives';
+import { archiveErrorText } from '../ui/archiveErrorText';
 import { sanitizeHtml } from '../viewers';
 import { blockTextLines } from './blockTextLines';
 import { packIdsOf, type OtherSide, type SheetSide } from './compareSides';

@@ -6,11 +6,12 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { JobArtifact } from '../data/records';
 import { useArtifactBytes } from '../data/storedBytes';
-import { archiveErrorText } from '../ui/archives';
+import { archiveErrorText } from '../ui/archiveErrorText';
 import { sanitizeHtml, ShadowDocument } from '../viewers';
 import { partAnchor } from '../review';
 import { chipPosition, selectionInShadow } from './cardSelection';
 import { processCardDocument } from './processCards';
+import { markBidiControls } from '../ui/outsideText';
 
 export const CARD_EXTRA_CSS = '.rk-desk > .pq { min-height: 0; }';
 
@@ -124,7 +125,7 @@ export function ProcessCardView({ cards, partId, position, packIds, onOpenFile, 
           <>
             {' '}
             <button type="button" className="rk-linklike" onClick={() => onOpenFile(cards)}>
-              {cards.name}
+              {markBidiControls(cards.name)}
             </button>
           </>
         )}

@@ -1,6 +1,6 @@
 // The texts of one figure of a drawing check: the drawing's value as written, the model's
 // value, the deviation and the allowance, at the figure's precision.
-import { plainNumber } from './canonicalJson';
+import { plainNumber } from '../data/canonicalJson';
 import type { CheckFigure } from './packDocument';
 
 export type CheckKind = 'mass' | 'size' | 'flat';

@@ -1,5 +1,4 @@
 // The pack document and what the pack views, the marks and the compare draw from it.
-export { canonicalJson, canonicalJsonBytes, plainNumber } from './canonicalJson';
 export { CHECK_DECIMALS, checkFigureText, type CheckFigureText, type CheckKind } from './checkFigureText';
 export {
   parsePack,
@@ -38,6 +37,6 @@ export {
 export { decodeCardId, processCardDocument } from './processCards';
 export { redoScope, revisionScope, scopeOfRevisionFile, type RevisionFileScope } from './scopes';
 export { isHiddenOutput, outputsByName, visibleOutputs } from './visibleOutputs';
-export { canonicalKey, otherEntries, packEntries, type PackEntry } from './packEntries';
+export { otherEntries, packEntries, type PackEntry } from './packEntries';
 // The marks, the tab and its views are reached by their own modules, inside the lazily loaded tab.
-export type { PackTabProps } from './PackTab';
+export type { PackTabProps } from './packTabProps';

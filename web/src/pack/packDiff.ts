@@ -1,8 +1,9 @@
 // What changed between two pack versions, part by part: pure functions over the two pack texts
 // and the answers of the flat comparison, so that a chain of versions can be diffed step by step.
+import { canonicalKey } from '../data/canonicalKey';
+import { isPlainObject, type Fields } from '../data/plainObject';
 import type { PackDocument, PackOther, PackPart } from './packDocument';
-import { canonicalKey, otherEntries, packEntries } from './packEntries';
-import { isPlainObject, type Fields } from './plainObject';
+import { otherEntries, packEntries } from './packEntries';
 
 /** One id as the compare sees it: a sheet part or an other, and its whole object's equality key. */
 export interface PackIdEntry {

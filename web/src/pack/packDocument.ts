@@ -3,7 +3,7 @@
 // document whose required fields are missing or mistyped, normalises the drawing checks and
 // construct lists, and keeps everything else (further fields included) as it comes. Fields the
 // reader does not test are typed as the agent documents them, but only the views rely on them.
-import { isPlainObject, type Fields } from './plainObject';
+import { isPlainObject, type Fields } from '../data/plainObject';
 
 export interface PackDocument {
   version: 1;

@@ -6,6 +6,7 @@ import { useAtomValue } from 'jotai';
 import { atomWithMutation, queryClientAtom } from 'jotai-tanstack-query';
 import { backendClient } from '../data/backendClient';
 import { hasErrorCode } from '../data/backendErrors';
+import { mergeCached } from '../data/cacheMerges';
 import { mutationKeys } from '../data/mutationKeys';
 import { queryKeys } from '../data/queryKeys';
 import { fetchAllPages } from '../jobs';
@@ -43,7 +44,7 @@ export function usePackReviews(jobId: string | null | undefined, enabled: boolea
 
 /** Puts the row in the version's cached list in place of the part's row, or at its end. */
 export function upsertMarkInCache(client: QueryClient, row: PackReviewMark): void {
-  client.setQueryData<PackReviewMark[]>(queryKeys.packReviews(row.job_id), (list) => {
+  mergeCached<PackReviewMark[]>(client, queryKeys.packReviews(row.job_id), (list) => {
     if (list === undefined) return list;
     const at = list.findIndex((item) => item.part_id === row.part_id);
     return at < 0 ? [...list, row] : list.map((item, index) => (index === at ? row : item));
@@ -51,7 +52,7 @@ export function upsertMarkInCache(client: QueryClient, row: PackReviewMark): voi
 }
 
 export function removeMarkFromCache(client: QueryClient, jobId: string, partId: string): void {
-  client.setQueryData<PackReviewMark[]>(queryKeys.packReviews(jobId), (list) => list?.filter((item) => item.part_id !== partId));
+  mergeCached<PackReviewMark[]>(client, queryKeys.packReviews(jobId), (list) => (list?.some((item) => item.part_id === partId) ? list.filter((item) => item.part_id !== partId) : list));
 }
 
 /** The row shown while the write is under way; re-checking keeps the first check's time and checker. */

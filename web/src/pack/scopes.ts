@@ -1,6 +1,6 @@
 // Which parts a version redid: as its revision report says (`revision.json`, written by the
 // agent), or as its revision request asked.
-import { isPlainObject } from './plainObject';
+import { isPlainObject } from '../data/plainObject';
 
 const PART_TARGET = 'part:';
 

@@ -63,6 +63,18 @@ export interface WindowResized {
   maximized: boolean;
 }
 
+/** The host's event when a print the page started failed after export_pdf answered. */
+export const PRINT_FAILED_EVENT = 'corvane://print-failed';
+export interface PrintFailed {
+  message: string;
+}
+
+/** The host's event when a print wrote its PDF (the file offered in the download folder). */
+export const FILE_WRITTEN_EVENT = 'corvane://file-written';
+export interface FileWritten {
+  path: string;
+}
+
 /** The current window. */
 export const appWindow = {
   minimize: () => invoke<null>('window.minimize'),

@@ -32,6 +32,12 @@ export class DocHistory {
     this.at = this.docs.length - 1;
   }
 
+  /** Starts again from one document, with nothing to undo or redo. */
+  reset(initial: Doc): void {
+    this.docs = [initial];
+    this.at = 0;
+  }
+
   undo(): Doc | null {
     if (!this.canUndo) return null;
     this.at -= 1;

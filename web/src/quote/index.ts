@@ -1,4 +1,5 @@
-// The quotation model as other features use it.
+// The quotation model as other features use it, with the organisation's settings row and the
+// pricing library it holds, which the quotations are priced by.
 export { sortedJson } from './changes';
 export { firstCodePoints } from './company';
 export { findQuotationOutputs, isQuotationDataName, type QuotationOutputs } from './files';
@@ -7,6 +8,19 @@ export { FLASH_MS, flashClass } from './compare/flash';
 export { pickCompareVersion } from './compare/pickCompareVersion';
 export { NumberField, type NumberFieldProps } from './editor/NumberField';
 export { FACTORS, type Factor } from './editor/factors';
+export {
+  fetchOrgSettings,
+  isPricingConflict,
+  orgSettingsAtom,
+  pricingPresetAtom,
+  readSettingsNow,
+  setCompanyAtom,
+  setPricingAtom,
+  type PricingPatch,
+  type PricingWrite,
+} from './orgSettings';
+export { LIBRARY_KINDS, type LibraryKind } from './libraryKinds';
+export * from './pricingModel';
 
 // The quotation features other screens mount. The editor and the compare are modules of their
 // own, loaded on first use (`React.lazy(loadQuotationEditor)`), together with the engine they price with.

@@ -193,7 +193,7 @@ class ChangeWalk {
       if (NEVER_COMPARED.has(key) || !isPlain(a) || !isPlain(b) || !hasOwn(a, key) || !hasOwn(b, key)) continue;
       const va = a[key];
       const vb = b[key];
-      const keyOf = PRICED_ROW_KEYS[key];
+      const keyOf = hasOwn(PRICED_ROW_KEYS, key) ? PRICED_ROW_KEYS[key] : undefined;
       if (keyOf && Array.isArray(va) && Array.isArray(vb)) {
         const match = matchRows(va, vb, keyOf);
         for (const [i, j] of match.pairs) {
@@ -425,7 +425,7 @@ export function compareQuotations(older: QuotationSide, newer: QuotationSide, de
     let a = member(pricingA, key);
     let b = member(pricingB, key);
     if (a === undefined || a === null || b === undefined || b === null) {
-      const fallback = member(defaults, key) ?? PRICING_FALLBACK[key];
+      const fallback = member(defaults, key) ?? member(PRICING_FALLBACK, key);
       if (fallback === undefined || fallback === null) continue;
       if (a === undefined || a === null) a = fallback;
       if (b === undefined || b === null) b = fallback;

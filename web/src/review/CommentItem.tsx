@@ -16,6 +16,7 @@ import { TooManyFilesError } from './errors';
 import { locatorText, MAX_COMMENT_FILES, type CommentFile, type ReviewComment, type Translate } from './model';
 import { ReviewEditor } from './ReviewEditor';
 import type { CommentAnswer } from './revisionReport';
+import { markBidiControls, OutsideText } from '../ui/outsideText';
 
 export interface CommentItemProps {
   comment: ReviewComment;
@@ -138,15 +139,15 @@ export function CommentItem({ comment, n, current, versionOf, onDirty, saving = 
         <ul className="rk-review-files">
           {comment.files.map((file) => (
             <li key={file.path} className="rk-review-file">
-              <IxButton className="rk-review-file__name" variant="subtle-primary" title={t('review.download', { name: file.name })} disabled={busy !== null} onClick={() => fetchFile(file)}>
-                <bdi>{file.name}</bdi>
+              <IxButton className="rk-review-file__name" variant="subtle-primary" title={t('review.download', { name: markBidiControls(file.name) })} disabled={busy !== null} onClick={() => fetchFile(file)}>
+                <OutsideText text={file.name} />
               </IxButton>
               {draft && (
                 <IxButton
                   className="rk-comment-remove-file"
                   variant="subtle-secondary"
-                  aria-label={t('review.removeFile', { name: file.name })}
-                  title={t('review.removeFile', { name: file.name })}
+                  aria-label={t('review.removeFile', { name: markBidiControls(file.name) })}
+                  title={t('review.removeFile', { name: markBidiControls(file.name) })}
                   disabled={!idle}
                   onClick={() => void run('files', () => removeFile({ comment, file }))}
                 >

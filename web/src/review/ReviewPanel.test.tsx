@@ -64,7 +64,7 @@ async function open(props: { versions?: Job[]; shown?: Job; asked?: CommentReque
       <RouterProvider router={router} />
     </Wrapper>,
   );
-  await waitFor(() => expect(el('review-empty') ?? el('review-drafts')).not.toBeNull());
+  await waitFor(() => expect(el('review-empty') ?? el('review-drafts') ?? el('review-read-error')).not.toBeNull());
   return { onClose, onSubmit, onAskedDone };
 }
 
@@ -161,4 +161,14 @@ test('closing with typed text asks first; Back keeps the panel', async () => {
   confirmDialog.mockResolvedValueOnce(true);
   await click(el('review-close')!);
   await waitFor(() => expect(onClose).toHaveBeenCalled());
+});
+
+test('comments that cannot be read show the failure with a retry, never "no comments"; the retry shows them', async () => {
+  standin.seed('job_comments', { task_id: task.id, job_id: r1.id, body: 'Bend', anchor: null });
+  standin.faults.failOn({ area: 'rest', method: 'GET', path: 'job_comments' }, { status: 503, body: { message: 'upstream unavailable' } });
+  await open();
+  expect(el('review-read-error')!.textContent).toContain('upstream unavailable');
+  expect(el('review-empty')).toBeNull();
+  await click(el('review-read-error-retry')!);
+  await waitFor(() => expect($('.rk-review-comment__body')?.textContent).toBe('Bend'));
 });

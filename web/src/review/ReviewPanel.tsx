@@ -11,7 +11,7 @@ import type { Job } from '../data/records';
 import { runGuarded } from '../platform/unsavedGuard';
 import { useUnsavedGuard } from '../platform/useUnsavedGuard';
 import { confirmDialog } from '../ui/confirmDialog';
-import { failureText } from '../ui/format';
+import { ReadFailed } from '../ui/ReadFailed';
 import { showNoticeToast } from '../ui/toast';
 import { AnchoredCommentEditor } from './AnchoredCommentEditor';
 import { CommentItem } from './CommentItem';
@@ -164,7 +164,7 @@ export default function ReviewPanel({ task, versions, shown, onClose, onSubmit, 
           {read.isPending ? (
             <IxSpinner size="small" />
           ) : read.isError ? (
-            <p id="review-read-error" className="rk-review-note rk-review-note--error">{failureText(read.error)}</p>
+            <ReadFailed id="review-read-error" read={{ error: read.error, retry: read.refetch }} />
           ) : drafts.length > 0 ? (
             <ol id="review-drafts" className="rk-review-list">
               {drafts.map((comment, i) => (

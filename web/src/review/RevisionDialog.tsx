@@ -27,6 +27,7 @@ import type { Reread } from './revisionFailure';
 import { noRevisionWorker, pickRevisionWorker } from './revisionWorkers';
 import { isPackAgent, jobLocale, nextRevisionNo } from './revisions';
 import { RedoRefusedError } from './revisionErrors';
+import { markBidiControls } from '../ui/outsideText';
 
 export interface RevisionDialogProps {
   task: Job;
@@ -213,7 +214,7 @@ export default function RevisionDialog({ task, versions, parts, onClose, onStart
         )}
         <dl className="rk-revision__facts">
           <dt>{t('review.dialog.worker')}</dt>
-          <dd id="revision-worker-name">{own === null ? '…' : (worker?.name ?? t('newJob.workerAny'))}</dd>
+          <dd id="revision-worker-name">{own === null ? '…' : (worker ? markBidiControls(worker.name) : t('newJob.workerAny'))}</dd>
           <dt>{t('review.dialog.engine')}</dt>
           <dd id="revision-engine">{engineLabel}</dd>
         </dl>
@@ -221,7 +222,7 @@ export default function RevisionDialog({ task, versions, parts, onClose, onStart
           <p id="revision-worker-dropped">
             {pick.dropped.reason === 'gone'
               ? t('review.dialog.workerGone', { base: revisionNo(base), n })
-              : t('review.dialog.workerCantRevise', { base: revisionNo(base), n, name: pick.dropped.worker.name })}
+              : t('review.dialog.workerCantRevise', { base: revisionNo(base), n, name: markBidiControls(pick.dropped.worker.name) })}
           </p>
         )}
         {offline && <p id="revision-worker-offline">{t('newJob.workerOffline')}</p>}

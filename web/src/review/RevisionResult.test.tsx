@@ -78,7 +78,7 @@ test('the replies, the comment not reached put back once, and the warning', asyn
   expect(items[2]!.querySelector('[data-status="not-reached"]')?.textContent).toBe('Not reached');
   expect(el('revision-not-reached')!.textContent).toContain('Comment 3 · Part P-2 · Drawing');
   expect(el('revision-warnings')!.querySelector('[data-code="simulated_revision"]')?.textContent).toBe(
-    'This revision was simulated: the outputs were not really redone.',
+    "The local trial's simulated agent made this revision: its replies say what it changed and what it did not.",
   );
 
   const button = () => el('revision-put-back') as HTMLElement & { disabled: boolean };

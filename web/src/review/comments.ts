@@ -8,7 +8,7 @@ import { useMemo } from 'react';
 import { useMutationState } from '@tanstack/react-query';
 import { backendClient } from '../data/backendClient';
 import { ERROR_CODES, hasErrorCode, isStorageRefused } from '../data/backendErrors';
-import { refreshIfFetching } from '../data/cacheMerges';
+import { mergeCached, refreshIfFetching } from '../data/cacheMerges';
 import { isOlderRow } from '../data/jobModel';
 import { mutationKeys } from '../data/mutationKeys';
 import { queryKeys } from '../data/queryKeys';
@@ -74,7 +74,7 @@ export function useTaskComments(taskId: string | null | undefined, enabled = tru
 // again, so that its older answer cannot drop a comment saved meanwhile.
 export function applyCommentRow(client: QueryClient, row: ReviewComment): void {
   const key = queryKeys.taskComments(row.task_id);
-  client.setQueryData<ReviewComment[]>(key, (list) => {
+  mergeCached<ReviewComment[]>(client, key, (list) => {
     if (list === undefined) return list;
     const at = list.findIndex((item) => item.id === row.id);
     if (at >= 0 && isOlderRow(row, list[at])) return list;
@@ -85,7 +85,7 @@ export function applyCommentRow(client: QueryClient, row: ReviewComment): void {
 
 export function removeCommentRow(client: QueryClient, { id, task_id }: Pick<ReviewComment, 'id' | 'task_id'>): void {
   const key = queryKeys.taskComments(task_id);
-  client.setQueryData<ReviewComment[]>(key, (list) => list?.filter((item) => item.id !== id));
+  mergeCached<ReviewComment[]>(client, key, (list) => (list?.some((item) => item.id === id) ? list.filter((item) => item.id !== id) : list));
   refreshIfFetching(client, key);
 }
 

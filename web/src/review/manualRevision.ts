@@ -5,7 +5,7 @@
 import type { QueryClient } from '@tanstack/react-query';
 import { backendClient } from '../data/backendClient';
 import { ERROR_CODES, hasErrorCode } from '../data/backendErrors';
-import { applyJobRow, removeJobRow } from '../data/cacheMerges';
+import { applyJobRow, mergeCached, removeJobRow } from '../data/cacheMerges';
 import { queryKeys } from '../data/queryKeys';
 import type { Job, JobListItem, Task } from '../data/records';
 import { ARTIFACTS_BUCKET } from '../data/storage';
@@ -128,8 +128,8 @@ async function recover(client: QueryClient, task: ManualRevisionInput['task'], m
 function makeCurrent(client: QueryClient, version: Job, task: ManualRevisionInput['task']): void {
   applyJobRow(client, version);
   const current = { current_version_id: version.id };
-  client.setQueryData<Task | null>(queryKeys.task(task.id), (cached) => (cached ? { ...cached, task: { ...cached.task, ...current } } : cached));
-  client.setQueryData<readonly JobListItem[]>(queryKeys.jobs(task.owner_id), (list) => list?.map((item) => (item.id === task.id ? { ...item, ...current } : item)));
+  mergeCached<Task | null>(client, queryKeys.task(task.id), (cached) => (cached ? { ...cached, task: { ...cached.task, ...current } } : cached));
+  mergeCached<readonly JobListItem[]>(client, queryKeys.jobs(task.owner_id), (list) => list?.map((item) => (item.id === task.id ? { ...item, ...current } : item)));
   void client.invalidateQueries({ queryKey: queryKeys.task(task.id), exact: true });
 }
 

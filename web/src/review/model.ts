@@ -135,13 +135,14 @@ export function pinsForView(drafts: readonly ReviewComment[], at: PinView): { id
   return pins;
 }
 
-const VIEW_KEYS: Partial<Record<string, string>> = {
-  drawing: 'review.locator.view.drawing',
-  flat: 'review.locator.view.flat',
-  '3d': 'review.locator.view.step',
-  card: 'review.locator.view.card',
-  facts: 'review.locator.view.facts',
-};
+/** A comment's view → its text. A map: a stored anchor's view picks nothing inherited. */
+const VIEW_KEYS: ReadonlyMap<unknown, string> = new Map([
+  ['drawing', 'review.locator.view.drawing'],
+  ['flat', 'review.locator.view.flat'],
+  ['3d', 'review.locator.view.step'],
+  ['card', 'review.locator.view.card'],
+  ['facts', 'review.locator.view.facts'],
+]);
 
 function coordinate(value: number, decimals: number): string {
   const text = value.toFixed(decimals);
@@ -152,7 +153,7 @@ export function locatorText(anchor: CommentAnchor | null, t: Translate): string 
   if (anchor === null) return t('review.wholeJob');
   if (anchor.kind !== 'part') return typeof anchor.label === 'string' && anchor.label !== '' ? anchor.label : t('review.wholeJob');
   const pieces = [t('review.locator.part', { label: anchor.label ?? '' })];
-  const viewKey = anchor.view === undefined ? undefined : VIEW_KEYS[anchor.view];
+  const viewKey = VIEW_KEYS.get(anchor.view);
   if (viewKey) pieces.push(t(viewKey));
   if (finitePoint(anchor.point)) {
     const decimals = anchor.space === 'image' ? 0 : 1;

@@ -1,7 +1,7 @@
 // Which drafts "put back" already made from a revision's not-reached comments, so the result
 // can say they are back without making them twice.
 import type { Job } from '../data/records';
-import { canonicalKey } from '../pack/packEntries';
+import { canonicalKey } from '../data/canonicalKey';
 import type { ReviewComment } from './model';
 
 /** The draft made from each comment since the version ended, or null; each draft answers one comment. */

@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
+import { canonicalJsonBytes } from '../data/canonicalJson';
 import { translator } from '../i18n/translator';
-import { canonicalJsonBytes } from '../pack';
 import { checkRedoRequest, redoProblemText, type RedoProblem } from './redoCheck';
 import type { RedoComment, RedoRequest } from './redoRequest';
 

@@ -1,8 +1,8 @@
 // The limits a revision request is held to, tested before anything is written: the backend
 // tests them again on submission, and what it would refuse is better said before a draft, its
 // copies and its clean-up exist.
+import { canonicalJsonBytes } from '../data/canonicalJson';
 import { REDO_PREFIX, REVIEW_PREFIX } from '../data/jobModel';
-import { canonicalJsonBytes } from '../pack';
 import { isValidPartId, type Translate } from './model';
 import { isRedoTarget, isReservedNameUnder, REDO_LIMITS, REVISION_AGENTS, type RedoRequest } from './redoRequest';
 import { isPackAgent } from './revisions';

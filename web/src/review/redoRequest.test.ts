@@ -1,9 +1,9 @@
 import { describe, expect, test } from 'vitest';
 import type { JobArtifact } from '../data/records';
+import { canonicalJson, canonicalJsonBytes } from '../data/canonicalJson';
 import { translator } from '../i18n/translator';
-import { canonicalJson, canonicalJsonBytes } from '../pack';
 import { partAnchor, type ReviewComment } from './model';
-import { buildRedoRequest, continueRestParts, isRedoTarget, packRedoInputs, redoWhere, reportTranslator } from './redoRequest';
+import { buildRedoRequest, isRedoTarget, packRedoInputs, redoWhere, reportTranslator } from './redoRequest';
 
 const C1 = '0b8e5c1e-2f4a-4c7d-9a10-3e5f7a9b1c01';
 const C2 = '0b8e5c1e-2f4a-4c7d-9a10-3e5f7a9b1c02';
@@ -153,16 +153,4 @@ describe('the base outputs handed to a pack revision', () => {
     ]);
     expect(packRedoInputs('tavelo', outputs)).toEqual([]);
   });
-});
-
-test('continueRestParts names each unfinished other once, leaving out those that cannot be named', () => {
-  const others = [
-    { id: 'P-7', kind: 'unfinished' },
-    { id: 'P-8', kind: 'manual' },
-    { id: 'parts[3]', kind: 'unfinished' },
-    { id: 'a/b', kind: 'unfinished' },
-    { id: 'P-7', kind: 'unfinished' },
-    { id: 'P-9', kind: 'unfinished' },
-  ];
-  expect(continueRestParts({ others })).toEqual([{ id: 'P-7' }, { id: 'P-9' }]);
 });

@@ -4,9 +4,9 @@
 // language, whatever language the program shows.
 import { REDO_PREFIX } from '../data/jobModel';
 import type { JobArtifact } from '../data/records';
+import { canonicalJsonBytes } from '../data/canonicalJson';
 import { translator } from '../i18n/translator';
-import { canonicalJsonBytes, type PackDocument } from '../pack';
-import { clipText, isValidPartId, locatorText, partTarget, type CommentAnchor, type ReviewComment, type Translate } from './model';
+import { clipText, isValidPartId, locatorText, type CommentAnchor, type ReviewComment, type Translate } from './model';
 import { isPackAgent, reviewInputName } from './revisions';
 
 /** Where a comment points; each member is present only when it applies. */
@@ -191,12 +191,6 @@ export function buildRedoRequest(
     files: [...new Set([...extraNames, ...comments.flatMap((comment) => comment.files)])],
     parts: isPackAgent(base.builtin_agent) ? namedParts(drafts, t) : [],
   };
-}
-
-/** The parts the pack agent left unfinished that a revision can name, each once. */
-export function continueRestParts(pack: Pick<PackDocument, 'others'>): RedoPart[] {
-  const ids = pack.others.filter((other) => other.kind === 'unfinished' && partTarget(other.id, true) !== null).map((other) => other.id);
-  return [...new Set(ids)].map((id) => ({ id }));
 }
 
 const PARTS_LISTS = ['零件清单.json', 'parts-list.json'];

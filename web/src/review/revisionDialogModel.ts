@@ -7,6 +7,7 @@ import { redoProblemText, type RedoProblem } from './redoCheck';
 import { RedoRefusedError, RevisionFilesLostError } from './revisionErrors';
 import { revisionFailureReason, type Reread } from './revisionFailure';
 import { openVersionBlock } from './revisions';
+import { engineStatusOf } from '../workers';
 import { revisionNo } from '../data/jobModel';
 
 const PLAIN_EFFORTS = ['low', 'medium', 'high', 'max'];
@@ -25,7 +26,7 @@ export function effortChoice(input: {
   base: Pick<Job, 'options'>;
   picked: string | null;
 }): EffortChoice {
-  const status = input.engine ? input.worker?.engine_status?.[input.engine] : undefined;
+  const status = engineStatusOf(input.worker, input.engine);
   const own = Array.isArray(status?.efforts) ? status.efforts.filter((value) => typeof value === 'string') : [];
   const options =
     own.length > 0

@@ -70,6 +70,36 @@ describe('user channel', () => {
     act(() => store.set(sessionAtom, null));
     await waitFor(() => expect(joined()).not.toContain(topic));
   });
+
+  it('on joining, reads the lists and the entries on screen again and marks the other entries stale: no read per entry, none left in error', async () => {
+    const { store, queryClient, wrapper } = storeWrapper();
+    store.set(sessionAtom, session);
+    const userId = session.user.id;
+    // A long session: a read job list, and many job and task entries that merges alone put there
+    // (no read of their own), with one job on screen.
+    const list = renderHook(() => useQuery({ queryKey: queryKeys.jobs(userId), queryFn: async () => (await backendClient.from('jobs').select('*').eq('owner_id', userId)).data ?? [] }), { wrapper });
+    await waitFor(() => expect(list.result.current.isSuccess).toBe(true));
+    const merged = Array.from({ length: 40 }, (_, n) => `00000000-0000-4000-8000-${String(n).padStart(12, '0')}`);
+    for (const id of merged) {
+      queryClient.setQueryData(queryKeys.job(id), { id, owner_id: userId, title: id, status: 'succeeded', revision_of: null });
+      queryClient.setQueryData(queryKeys.task(id), { task: { id, owner_id: userId }, versions: [] });
+    }
+    const shown = renderHook(() => useQuery({ queryKey: queryKeys.job(jobA), queryFn: async () => (await backendClient.from('jobs').select('*').eq('id', jobA).single()).data }), { wrapper });
+    await waitFor(() => expect(shown.result.current.isSuccess).toBe(true));
+
+    const before = standin.calls('rest', 'jobs').length;
+    renderHook(() => useUserChannel(), { wrapper });
+    await waitFor(() => expect(joined()).toContain(`realtime:corvane:user:${userId}`));
+    // The list and the job on screen are read again.
+    await waitFor(() => expect(standin.calls('rest', 'jobs').length).toBe(before + 2));
+    await waitFor(() => expect(queryClient.isFetching()).toBe(0));
+    const entries = merged.flatMap((id) => [queryKeys.job(id), queryKeys.task(id)]).map((key) => queryClient.getQueryState(key)!);
+    expect(entries.filter((state) => state.status === 'error')).toEqual([]);
+    expect(entries.every((state) => state.isInvalidated)).toBe(true);
+    expect(standin.calls('rest', 'jobs').length).toBe(before + 2);
+    act(() => store.set(sessionAtom, null));
+    await waitFor(() => expect(joined()).not.toContain(`realtime:corvane:user:${userId}`));
+  });
 });
 
 describe('job channel', () => {

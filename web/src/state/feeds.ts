@@ -26,14 +26,23 @@ interface Feed {
  */
 const closing = new Map<string, Promise<unknown>>();
 
+/** Which cached reads a channel keeps current, and so must bring up to date when it (re)joins. */
+interface Kept {
+  /** Read again at once, also when no screen shows them: the lists every page counts from. */
+  lists: (key: QueryKey) => boolean;
+  /** Read again when a screen shows them, else marked stale, so the next screen that shows one reads it. */
+  entries?: (key: QueryKey) => boolean;
+}
+
 /**
  * Opens a channel with its feeds and returns the function that closes it. Each time the channel
- * reports it is subscribed (first, and again after every reconnect) every cached read it keeps
- * (`keeps`) is read again, also those no screen shows now: rows written before the subscription,
- * or while the connection was down, never come through the feed, and a later merge into such
- * an entry would otherwise pass it off as current.
+ * reports it is subscribed (first, and again after every reconnect) what it keeps is brought up
+ * to date: rows written before the subscription, or while the connection was down, never come
+ * through the feed, and a later merge into such an entry would otherwise pass it off as current.
+ * The lists are read again; of the single entries only those on screen are (a long session
+ * holds hundreds, and an entry the feed alone made has no read of its own to run).
  */
-function openChannel(name: string, feeds: Feed[], client: QueryClient, keeps: (key: QueryKey) => boolean): () => void {
+function openChannel(name: string, feeds: Feed[], client: QueryClient, kept: Kept): () => void {
   let channel: RealtimeChannel | null = null;
   let closed = false;
   void (closing.get(name) ?? Promise.resolve()).then(() => {
@@ -48,7 +57,9 @@ function openChannel(name: string, feeds: Feed[], client: QueryClient, keeps: (k
     }
     channel = opened.subscribe((status) => {
       if (status !== 'SUBSCRIBED') return;
-      void client.invalidateQueries({ predicate: (query) => keeps(query.queryKey), refetchType: 'all' });
+      void client.invalidateQueries({ predicate: (query) => kept.lists(query.queryKey), refetchType: 'all' });
+      const { entries } = kept;
+      if (entries) void client.invalidateQueries({ predicate: (query) => entries(query.queryKey), refetchType: 'active' });
     });
   });
   return () => {
@@ -79,7 +90,7 @@ export function useUserChannel(): void {
         { table: 'workers', event: '*', handle: (change) => onWorkerChange(client, change) },
       ],
       client,
-      (key) => sameKey(key, queryKeys.jobs(userId)) || sameKey(key, queryKeys.workers) || isJobOrTaskKey(key),
+      { lists: (key) => sameKey(key, queryKeys.jobs(userId)) || sameKey(key, queryKeys.workers), entries: isJobOrTaskKey },
     );
   }, [userId, client]);
 }
@@ -98,7 +109,7 @@ export function useJobChannel(jobId: string | null | undefined): void {
         { table: 'job_questions', event: '*', filter, handle: (change) => onJobQuestion(client, change) },
       ],
       client,
-      (key) => [queryKeys.jobEvents(jobId), queryKeys.jobArtifacts(jobId), queryKeys.jobQuestions(jobId)].some((kept) => sameKey(key, kept)),
+      { lists: (key) => [queryKeys.jobEvents(jobId), queryKeys.jobArtifacts(jobId), queryKeys.jobQuestions(jobId)].some((kept) => sameKey(key, kept)) },
     );
   }, [jobId, client]);
 }

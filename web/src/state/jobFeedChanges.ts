@@ -4,7 +4,7 @@ import { applyJobArtifact, applyJobEvent, applyJobQuestion, applyJobRow, removeJ
 import { FINISHED_STATUSES } from '../data/jobModel';
 import { queryKeys } from '../data/queryKeys';
 import type { Job, JobArtifact, JobEvent, JobQuestion, Worker } from '../data/records';
-import { applyWorkerRow } from '../data/workerCache';
+import { applyWorkerRow, removeWorkerRow } from '../data/workerCache';
 
 /** A change as the client library hands it over (rows as plain objects). */
 export interface RowChange<T> {
@@ -25,8 +25,10 @@ export function onUserJobChange(client: QueryClient, userId: string, change: Row
   if (FINISHED_STATUSES.includes(row.status)) void client.invalidateQueries({ queryKey: queryKeys.suggestions, exact: true });
 }
 
+/** A worker's change; a delete carries only the old row's key. */
 export function onWorkerChange(client: QueryClient, change: RowChange<Worker>): void {
   if (change.eventType !== 'DELETE') applyWorkerRow(client, change.new as Worker);
+  else if (change.old.id) removeWorkerRow(client, change.old.id);
 }
 
 export const onJobEvent = (client: QueryClient, change: RowChange<JobEvent>) => applyJobEvent(client, change.new as JobEvent);

@@ -1,7 +1,7 @@
 import { act, fireEvent, render, screen } from '@testing-library/react';
 import { useState } from 'react';
 import { createMemoryRouter, RouterProvider, useParams } from 'react-router';
-import { describe, expect, test } from 'vitest';
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { listItem } from '../../tests/jobFixtures';
 import { storeWrapper } from '../../tests/storeWrapper';
 import { queryKeys } from '../data/queryKeys';
@@ -164,6 +164,80 @@ describe('JobTable cells', () => {
     expect(row('x').textContent).toContain('自定义任务');
     expect(row('x').querySelector('.rk-table__sub')?.textContent).toBe('Goal cut the plates');
   });
+});
+
+describe('JobTable rows in view', () => {
+  /** The observers of the held space below the drawn rows; `scrolledNear` tells them it came near the view. */
+  let observers: { callback: IntersectionObserverCallback; target?: Element }[] = [];
+  beforeEach(() => {
+    observers = [];
+    vi.stubGlobal(
+      'IntersectionObserver',
+      class {
+        entry: { callback: IntersectionObserverCallback; target?: Element };
+        constructor(callback: IntersectionObserverCallback) {
+          this.entry = { callback };
+          observers.push(this.entry);
+        }
+        observe(target: Element) {
+          this.entry.target = target;
+        }
+        disconnect() {
+          observers = observers.filter((observer) => observer !== this.entry);
+        }
+        unobserve() {}
+        takeRecords() {
+          return [];
+        }
+      },
+    );
+  });
+  afterEach(() => vi.unstubAllGlobals());
+  const scrolledNear = () =>
+    act(() => {
+      for (const observer of [...observers]) observer.callback([{ isIntersecting: true, target: observer.target } as IntersectionObserverEntry], observer as never);
+    });
+
+  /** The table over a list the test replaces, as a filter or the change feed does. */
+  function renderList(first: JobListItem[]) {
+    let replace: (jobs: JobListItem[]) => void = () => undefined;
+    function List() {
+      const [jobs, setJobs] = useState(first);
+      replace = setJobs;
+      return <JobTable jobs={jobs} />;
+    }
+    const router = createMemoryRouter([{ path: '/', element: <List /> }], { initialEntries: ['/'] });
+    const { wrapper: Wrapper } = storeWrapper();
+    render(
+      <Wrapper>
+        <RouterProvider router={router} />
+      </Wrapper>,
+    );
+    return (jobs: JobListItem[]) => act(() => replace(jobs));
+  }
+  const drawnRows = () => [...document.querySelectorAll('tbody tr[id^="job-row-"]')];
+  const rowCount = () => document.querySelector('table')?.getAttribute('aria-rowcount');
+
+  test('a filter after a long scroll draws the first screenful again; a changed row keeps what is drawn; the table tells the whole count', async () => {
+    const jobs = Array.from({ length: 200 }, (_, index) => listItem(`j${index}`));
+    const replace = renderList(jobs);
+    expect(drawnRows()).toHaveLength(40);
+    expect(rowCount()).toBe('201');
+    for (let step = 0; step < 2; step += 1) await scrolledNear();
+    expect(drawnRows()).toHaveLength(200);
+    expect(drawnRows().at(-1)?.getAttribute('aria-rowindex')).toBe('201');
+
+    const odd = jobs.filter((_, index) => index % 2 === 1);
+    await replace(odd);
+    expect(drawnRows()).toHaveLength(40);
+    expect(rowCount()).toBe('101');
+    expect(drawnRows().map((tr) => tr.getAttribute('aria-rowindex')).slice(0, 2)).toEqual(['2', '3']);
+
+    await scrolledNear();
+    expect(drawnRows()).toHaveLength(100);
+    await replace(odd.map((job) => ({ ...job, status: 'running' })));
+    expect(drawnRows()).toHaveLength(100);
+  }, 30_000);
 });
 
 describe('setSearchParam', () => {

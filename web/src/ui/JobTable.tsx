@@ -1,6 +1,6 @@
 import { IxCheckbox } from './kit';
 import { useAtomValue } from 'jotai';
-import { useEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
+import { useDeferredValue, useEffect, useRef, useState, type KeyboardEvent, type MouseEvent } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate } from 'react-router';
 import { currentVersionOf, openVersion, revisionNo } from '../data/jobModel';
@@ -10,6 +10,7 @@ import { formatDateTime, formatDuration, formatRelativeTime, localizedText, mark
 import { OpenVersionNote } from './OpenVersionNote';
 import { JobStatusPill } from './StatusPills';
 import { WithTooltip } from './WithTooltip';
+import { markBidiControls } from './outsideText';
 
 export interface JobSelection {
   selected: ReadonlySet<string>;
@@ -21,20 +22,32 @@ export interface JobTableProps {
   selection?: JobSelection;
 }
 
-/** Rows drawn when the table opens (more than a tall window shows), and how many more follow. */
+/** Rows drawn once the table has been painted (more than a tall window shows), and how many more follow. */
 const FIRST_ROWS = 40;
 const MORE_ROWS = 80;
 /** A row of two lines, until a drawn row has been measured. */
 const ROW_HEIGHT_GUESS = 60;
 
+/** The rows a window of its height can show: the table's first frame draws those. */
+const rowsInWindow = () => Math.ceil(window.innerHeight / ROW_HEIGHT_GUESS);
+
 /**
- * How many of `total` rows to draw: the first screenful, and more each time the space held for
- * the rest comes near the view. A list of hundreds opens as fast as a short one; the rows below
- * cost nothing until they are scrolled to. Where nothing can tell (no intersection observer)
- * every row is drawn.
+ * How many of `total` rows to draw: the rows a window shows in the first frame, the first 40 once
+ * that is painted (a deferred render), and more each time the space held for the rest comes near
+ * the view. A list of hundreds opens as fast as a short one; the rows below cost nothing until
+ * they are scrolled to. Another list (`listKey`: a filter, a job added or removed) starts again
+ * from the first 40, so a filter after a long scroll does not draw every row at once. Where
+ * nothing can tell (no intersection observer) every row is drawn.
  */
-function useRowsInView(total: number) {
-  const [drawn, setDrawn] = useState(() => (typeof IntersectionObserver === 'undefined' ? Infinity : FIRST_ROWS));
+function useRowsInView(total: number, listKey: string) {
+  const [counted, setWanted] = useState(() => (typeof IntersectionObserver === 'undefined' ? Infinity : FIRST_ROWS));
+  const [wantedFor, setWantedFor] = useState(listKey);
+  const wanted = wantedFor === listKey ? counted : Math.min(counted, FIRST_ROWS);
+  if (wantedFor !== listKey) {
+    setWantedFor(listKey);
+    setWanted(wanted);
+  }
+  const drawn = useDeferredValue(wanted, Math.min(wanted, rowsInWindow()));
   const [rowHeight, setRowHeight] = useState(ROW_HEIGHT_GUESS);
   const body = useRef<HTMLTableSectionElement>(null);
   const rest = useRef<HTMLTableRowElement>(null);
@@ -43,14 +56,15 @@ function useRowsInView(total: number) {
     const measured = body.current?.firstElementChild?.getBoundingClientRect().height;
     if (measured) setRowHeight(measured);
     const held = rest.current;
-    if (!more || !held) return;
+    // More rows are asked for only once those wanted are drawn.
+    if (!more || !held || drawn !== wanted) return;
     // A new observer for each count: it reports at once whether the held space is still near.
     const observer = new IntersectionObserver((entries) => {
-      if (entries.some((entry) => entry.isIntersecting)) setDrawn((count) => count + MORE_ROWS);
+      if (entries.some((entry) => entry.isIntersecting)) setWanted((count) => count + MORE_ROWS);
     }, { rootMargin: '800px 0px' });
     observer.observe(held);
     return () => observer.disconnect();
-  }, [drawn, more]);
+  }, [drawn, wanted, more]);
   return { drawn, body, rest: more ? { ref: rest, height: (total - drawn) * rowHeight } : null };
 }
 
@@ -58,7 +72,7 @@ export function JobTable({ jobs, selection }: JobTableProps) {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const agentsById = useAtomValue(builtinAgentsByIdAtom);
-  const rows = useRowsInView(jobs.length);
+  const rows = useRowsInView(jobs.length, jobs.map((job) => job.id).join('\n'));
 
   const selectedCount = selection ? jobs.filter((job) => selection.selected.has(job.id)).length : 0;
   const allSelected = jobs.length > 0 && selectedCount === jobs.length;
@@ -87,9 +101,10 @@ export function JobTable({ jobs, selection }: JobTableProps) {
 
   return (
     <div className="rk-table-scroll">
-      <table className="ix-table ix-table-striped rk-table">
+      {/* Only the rows near the view are drawn: the table tells assistive technology how many there are, and where each drawn one stands. */}
+      <table className="ix-table ix-table-striped rk-table" aria-rowcount={jobs.length + 1}>
         <thead>
-          <tr>
+          <tr aria-rowindex={1}>
             {selection && (
               <th className="rk-col-select">
                 <IxCheckbox
@@ -109,7 +124,7 @@ export function JobTable({ jobs, selection }: JobTableProps) {
           </tr>
         </thead>
         <tbody ref={rows.body}>
-          {jobs.slice(0, rows.drawn).map((job) => {
+          {jobs.slice(0, rows.drawn).map((job, index) => {
             const selected = !!selection?.selected.has(job.id);
             const current = currentVersionOf(job, job.versions);
             const shownRevision = revisionNo(current);
@@ -121,8 +136,9 @@ export function JobTable({ jobs, selection }: JobTableProps) {
               <tr
                 key={job.id}
                 id={`job-row-${job.id}`}
+                aria-rowindex={index + 2}
                 tabIndex={0}
-                aria-label={job.title}
+                aria-label={markBidiControls(job.title)}
                 aria-selected={selection ? selected : undefined}
                 className={selected ? 'rk-table__row--selected' : undefined}
                 onClick={() => open(job.id)}
@@ -132,7 +148,7 @@ export function JobTable({ jobs, selection }: JobTableProps) {
                   <td className="rk-col-select" onClick={(event) => onSelectCellClick(event, job.id)}>
                     <IxCheckbox
                       id={`job-select-${job.id}`}
-                      aria-label={t('jobs.selectRow', { title: job.title })}
+                      aria-label={t('jobs.selectRow', { title: markBidiControls(job.title) })}
                       checked={selected}
                       onCheckedChange={(event) => selection.onChange([job.id], !!event.detail)}
                     />
@@ -140,7 +156,7 @@ export function JobTable({ jobs, selection }: JobTableProps) {
                 )}
                 <td>
                   <div className="rk-row">
-                    <span className="rk-table__title rk-ellipsis">{job.title}</span>
+                    <span className="rk-table__title rk-ellipsis">{markBidiControls(job.title)}</span>
                     {shownRevision > 0 && (
                       <WithTooltip className="rk-version-no" text={t('versions.currentHelp', { n: shownRevision })}>
                         {t('versions.label', { n: shownRevision })}

@@ -33,7 +33,7 @@ describe('notifySaved', { timeout: 20_000 }, () => {
 
   it('in a browser, shows the given message without the action', async () => {
     const { notifySaved } = await load(false);
-    notifySaved(translate, 'a.pdf', 'PDF saved');
-    expect(showToast.mock.calls[0]![0]).toEqual({ type: 'success', message: 'PDF saved' });
+    notifySaved(translate, 'a\u202Efdp.pdf', 'viewer.pdfSaved');
+    expect(showToast.mock.calls[0]![0]).toEqual({ type: 'success', message: 'viewer.pdfSaved {"path":"a‹U+202E›fdp.pdf"}' });
   });
 });

@@ -41,12 +41,13 @@ export const WORKER_STATUS_LOOK: Readonly<Record<EffectiveWorkerStatus, StatusLo
   draining: { variant: 'warning', icon: iconClock },
 };
 
-export const AGENT_ICONS: Readonly<Record<string, string>> = {
-  fennick: iconProduct,
-  tavelo: iconCalculator,
-  'data-import': iconDatabaseArrowLeft,
-};
+/** A built-in agent's icon. A map: an agent id from a row picks nothing inherited. */
+const AGENT_ICONS: ReadonlyMap<string, string> = new Map([
+  ['fennick', iconProduct],
+  ['tavelo', iconCalculator],
+  ['data-import', iconDatabaseArrowLeft],
+]);
 
 export function agentIcon(agentId: string | null | undefined): string {
-  return (agentId && AGENT_ICONS[agentId]) || iconShapes;
+  return (agentId && AGENT_ICONS.get(agentId)) || iconShapes;
 }

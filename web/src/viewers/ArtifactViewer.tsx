@@ -1,6 +1,6 @@
 import type { JobArtifact } from '../data/records';
 import { useArchiveEntryBytes, useArtifactBytes } from '../data/storedBytes';
-import type { ArchiveEntry } from '../ui/archives';
+import type { ArchiveEntry } from '../data/archives';
 import { FileViewer } from './FileViewer';
 import type { ViewerReview } from './viewerReview';
 

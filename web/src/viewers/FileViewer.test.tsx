@@ -2,7 +2,7 @@ import { act, fireEvent, render, screen, waitFor } from '@testing-library/react'
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { storeWrapper } from '../../tests/storeWrapper';
 import { translator } from '../i18n/translator';
-import { ArchiveError } from '../ui/archives';
+import { ArchiveError } from '../data/archives';
 import { FileViewer, type BytesState } from './FileViewer';
 import { ImageViewer } from './ImageViewer';
 import { MarkdownFileViewer } from './MarkdownFileViewer';
@@ -31,11 +31,12 @@ describe('FileViewer', () => {
     expect(document.getElementById('fv')!.textContent).toContain(marker);
   });
 
-  test.each(['price-list.csv', 'notes.TXT'])('%s shows as plain text, line for line, nothing of it run', (name) => {
-    show(name, bytesOf('material,price_per_kg\nQ235,6.2\n<img src=x onerror=alert(1)>'));
-    const pre = document.querySelector('#fv pre.rk-text-doc')!;
-    expect(pre.textContent).toBe('material,price_per_kg\nQ235,6.2\n<img src=x onerror=alert(1)>');
-    expect(pre.children).toHaveLength(0);
+  test.each(['price-list.csv', 'notes.TXT'])('%s shows as plain text, line for line, nothing of it run', async (name) => {
+    show(name, bytesOf('material,price_per_kg\r\nQ235,6.2\n<img src=x onerror=alert(1)>\n\u202E0001$'));
+    await waitFor(() => expect(document.querySelector('#fv .rk-text-row')).toBeTruthy());
+    const rows = [...document.querySelectorAll('#fv .rk-text-row')];
+    expect(rows.map((row) => row.textContent)).toEqual(['material,price_per_kg', 'Q235,6.2', '<img src=x onerror=alert(1)>', '‹U+202E›0001$']);
+    expect(rows.every((row) => row.children.length === 0)).toBe(true);
   });
 
   test('the toolbar hint reaches the drawing viewer', async () => {
@@ -53,9 +54,9 @@ describe('FileViewer', () => {
     expect(document.getElementById('fv')!.textContent).toBe('This file cannot be shown: Object not found');
   });
 
-  test('Markdown is shown under its last path segment, GBK text read right', () => {
+  test('Markdown is shown under its last path segment, GBK text read right', async () => {
     show('docs/报告.md', { status: 'success', data: new Uint8Array([0x23, 0x20, 0xb1, 0xa8, 0xbc, 0xdb]), error: null });
-    expect(screen.getByRole('heading', { level: 1 }).textContent).toBe('报价');
+    expect((await screen.findByRole('heading', { level: 1 })).textContent).toBe('报价');
     expect(document.getElementById('fv-pdf')).toBeTruthy();
   });
 
@@ -193,6 +194,7 @@ describe('MarkdownFileViewer', () => {
       printed = `${root.className}: ${root.querySelector('.rk-markdown h1')!.textContent}`;
     });
     render(<MarkdownFileViewer data={new TextEncoder().encode('# Cut list')} id="md" name="report.md" />, { wrapper: storeWrapper().wrapper });
+    await waitFor(() => expect(document.getElementById('md-pdf')?.hasAttribute('disabled')).toBe(false));
     fireEvent.click(document.getElementById('md-pdf')!);
     await waitFor(() => expect(printed).toBe('rk-print-doc: Cut list'));
     act(() => void window.dispatchEvent(new Event('afterprint')));

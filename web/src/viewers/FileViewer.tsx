@@ -1,12 +1,13 @@
 import { IxMessageBar } from '../ui/kit';
 import { lazy } from 'react';
 import { useTranslation } from 'react-i18next';
-import { archiveErrorText } from '../ui/archives';
-import { fileKindOf, lastSegment } from './fileKind';
+import { archiveErrorText } from '../ui/archiveErrorText';
+import { fileKindOf, lastSegment, type FileKind } from './fileKind';
 import { TextFileViewer } from './TextFileViewer';
 import { HtmlFileViewer } from './HtmlFileViewer';
 import { ImageViewer } from './ImageViewer';
 import { MarkdownFileViewer } from './MarkdownFileViewer';
+import { TooLargeToShow } from './TooLargeToShow';
 import { ViewerFrame } from './ViewerFrame';
 import { ViewerLoading } from './ViewerLoading';
 import type { ViewerReview } from './viewerReview';
@@ -14,6 +15,19 @@ import type { ViewerReview } from './viewerReview';
 // The heavy viewers are modules of their own, fetched the first time a file needs them.
 const StepViewer = lazy(() => import('./step/StepViewer').then((module) => ({ default: module.StepViewer })));
 const DxfDrawingViewer = lazy(() => import('./dxf/DxfDrawingViewer').then((module) => ({ default: module.DxfDrawingViewer })));
+
+/**
+ * The largest text, Markdown and HTML files shown, in bytes: what the window reads and draws in
+ * a few seconds (the benchmark `tests/bench/textViewers.ts` measures them). A text file is read
+ * in a worker and drawn row by row, a Markdown file read there in pieces; an HTML document is
+ * copied in slices but laid out by the window in one go, about a second for 1 MB of table. A
+ * larger file is offered for download.
+ */
+export const SHOWN_LIMITS: Readonly<Partial<Record<FileKind, number>>> = {
+  text: 128 * 1024 * 1024,
+  markdown: 4 * 1024 * 1024,
+  html: 1024 * 1024,
+};
 
 /** The state of the query for a file's bytes (a query result fits it). */
 export interface BytesState {
@@ -47,8 +61,11 @@ export function FileViewer({ name, bytes, id, hint, review }: FileViewerProps) {
   if (bytes.status === 'pending' || !bytes.data) return <ViewerLoading id={id} text={t('viewer.downloading')} />;
   const data = bytes.data;
   const shortName = lastSegment(name);
+  const kind = fileKindOf(name);
+  const limit = kind && SHOWN_LIMITS[kind];
+  if (limit !== undefined && limit !== null && data.length > limit) return <TooLargeToShow data={data} id={id} name={shortName} limit={limit} />;
   const viewer = (() => {
-    switch (fileKindOf(name)) {
+    switch (kind) {
       case 'step':
         return <StepViewer data={data} id={id} hint={hint} review={review} />;
       case 'markdown':

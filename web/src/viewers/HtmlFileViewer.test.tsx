@@ -67,10 +67,15 @@ describe('ShadowDocument', () => {
 });
 
 describe('HtmlFileViewer', () => {
+  // The document is sanitised in slices: it shows once the last slice is copied.
+  const showViewer = async (data: Uint8Array, name: string) => {
+    render(<HtmlFileViewer data={data} id="doc" name={name} />);
+    await waitFor(() => expect(document.querySelector('#doc .rk-html-doc')).not.toBeNull());
+  };
+
   test('prints with a print root in the page’s body until printing ends; both buttons wait meanwhile', async () => {
     vi.spyOn(navigator, 'userAgent', 'get').mockReturnValue('Mozilla/5.0 (Windows NT 10.0)');
-    render(<HtmlFileViewer data={bytes} id="doc" name="quote.html" />);
-    expect(document.querySelector('#doc .rk-html-doc')).not.toBeNull();
+    await showViewer(bytes, 'quote.html');
     fireEvent.click(button('print'));
     expect(button('print').loading).toBe(true);
     expect(button('pdf').disabled).toBe(true);
@@ -85,7 +90,7 @@ describe('HtmlFileViewer', () => {
   });
 
   test('Export PDF under macOS prints through the dialog: the host writes no file at a path', async () => {
-    render(<HtmlFileViewer data={bytes} id="doc" name="quote.html" />);
+    await showViewer(bytes, 'quote.html');
     fireEvent.click(button('pdf'));
     await waitFor(() => expect(button('pdf').disabled).toBe(false));
     // The dialog's "Print to File" is offered the document's own name (in the Downloads folder).
@@ -96,17 +101,17 @@ describe('HtmlFileViewer', () => {
     expect(showToast).not.toHaveBeenCalled();
   });
 
-  test('an HTML output in GBK is read as GBK', () => {
+  test('an HTML output in GBK is read as GBK', async () => {
     // "<p>报价单</p>" with the characters in GBK, which is not valid UTF-8.
     const gbk = new Uint8Array([...new TextEncoder().encode('<p>'), 0xb1, 0xa8, 0xbc, 0xdb, 0xb5, 0xa5, ...new TextEncoder().encode('</p>')]);
-    render(<HtmlFileViewer data={gbk} id="doc" name="card.html" />);
+    await showViewer(gbk, 'card.html');
     const shown = shadowHosts(document.querySelector('#doc .rk-html-doc')!)[0]!.shadowRoot!;
     expect(shown.querySelector('.rk-desk p')!.textContent).toBe('报价单');
   });
 
   test('a failing export shows the error, and print mode and the busy state end', async () => {
     exportAnswer = new Error('current webview is not a WebviewWindow');
-    render(<HtmlFileViewer data={bytes} id="doc" name="quote.html" />);
+    await showViewer(bytes, 'quote.html');
     fireEvent.click(button('pdf'));
     await waitFor(() => expect(showToast).toHaveBeenCalled());
     expect(showToast.mock.calls[0]![0]).toEqual({ type: 'error', title: 'Something went wrong', message: 'current webview is not a WebviewWindow' });

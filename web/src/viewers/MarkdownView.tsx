@@ -1,10 +1,12 @@
 import type { AnchorHTMLAttributes, ImgHTMLAttributes, MouseEvent } from 'react';
-import Markdown, { type Components } from 'react-markdown';
-import remarkGfm from 'remark-gfm';
+import type { Components } from 'hast-util-to-jsx-runtime';
+import { useMemo } from 'react';
 import { useTranslation } from 'react-i18next';
 import { openExternal } from '../platform/desktop';
 import { showErrorToast } from '../ui/toast';
-import { linkTarget, markdownUrl } from './markdownLinks';
+import { linkTarget } from './markdownLinks';
+import { markdownTree } from '../../web-workers/markdownRead';
+import { makeMarkdownSafe, showMarkdown } from './markdownTree';
 
 function Link({ node: _node, href, onClick: _onClick, ...rest }: AnchorHTMLAttributes<HTMLAnchorElement> & { node?: unknown }) {
   const { t } = useTranslation();
@@ -23,16 +25,14 @@ function Image({ node: _node, src, ...rest }: ImgHTMLAttributes<HTMLImageElement
   return <img {...rest} src={src || undefined} />;
 }
 
-const components: Components = { a: Link, img: Image };
-const plugins = [remarkGfm];
+/** How Markdown from outside draws its links and pictures. */
+export const markdownComponents: Components = { a: Link, img: Image };
 
-/** GitHub-flavoured Markdown from outside the program, with its links kept inside it. */
+/**
+ * GitHub-flavoured Markdown from outside the program, with its links kept inside it, read on the
+ * page: for the short texts of rows (instructions, replies). A file is read in the text worker.
+ */
 export function MarkdownView({ children, className }: { children: string; className?: string }) {
-  return (
-    <div className={className ? `rk-markdown ${className}` : 'rk-markdown'}>
-      <Markdown remarkPlugins={plugins} components={components} urlTransform={markdownUrl}>
-        {children}
-      </Markdown>
-    </div>
-  );
+  const shown = useMemo(() => showMarkdown(makeMarkdownSafe(markdownTree(children)).children, markdownComponents), [children]);
+  return <div className={className ? `rk-markdown ${className}` : 'rk-markdown'}>{shown}</div>;
 }

@@ -27,5 +27,7 @@ const IMAGE_TYPES: Readonly<Record<string, string>> = { png: 'image/png', jpg: '
 /** The media type an image is handed to the platform with, by its extension. */
 export function imageMimeType(name: string): string {
   const dot = name.lastIndexOf('.');
-  return (dot >= 0 && IMAGE_TYPES[name.slice(dot + 1).toLowerCase()]) || 'application/octet-stream';
+  const extension = dot >= 0 ? name.slice(dot + 1).toLowerCase() : '';
+  // The extension is the file's own: looked up among the table's own entries only.
+  return (Object.hasOwn(IMAGE_TYPES, extension) && IMAGE_TYPES[extension]) || 'application/octet-stream';
 }

@@ -1,5 +1,5 @@
 import { describe, expect, test } from 'vitest';
-import { decodeText } from './decodeText';
+import { decodeText, textEncodingOf } from './decodeText';
 import { fileKindOf, imageMimeType } from './fileKind';
 import { fitImageView, viewToImageTransform } from './drawingView';
 import { MAX_IMAGE_SCALE, MIN_IMAGE_SCALE, zoomImageAbout } from './imageView';
@@ -22,10 +22,12 @@ describe('fileKindOf', () => {
   ])('%s → %s', (name, kind) => expect(fileKindOf(name)).toBe(kind));
 
   test('images are typed by their extension, anything else as plain bytes', () => {
-    expect([imageMimeType('a.PNG'), imageMimeType('b.jpg'), imageMimeType('c.jpeg'), imageMimeType('d.webp'), imageMimeType('png')]).toEqual([
+    expect([imageMimeType('a.PNG'), imageMimeType('b.jpg'), imageMimeType('c.jpeg'), imageMimeType('d.webp'), imageMimeType('png'), imageMimeType('x.constructor'), imageMimeType('x.__proto__')]).toEqual([
       'image/png',
       'image/jpeg',
       'image/jpeg',
+      'application/octet-stream',
+      'application/octet-stream',
       'application/octet-stream',
       'application/octet-stream',
     ]);
@@ -33,10 +35,29 @@ describe('fileKindOf', () => {
 });
 
 describe('decodeText', () => {
-  test('reads UTF-8, and GBK when the bytes are not UTF-8', () => {
-    expect(decodeText(new TextEncoder().encode('报价 ✓'))).toBe('报价 ✓');
-    // "报价" in GBK
-    expect(decodeText(new Uint8Array([0xb1, 0xa8, 0xbc, 0xdb]))).toBe('报价');
+  const utf8 = (text: string) => new TextEncoder().encode(text);
+  const join = (...parts: (Uint8Array | number[])[]) => Uint8Array.from(parts.flatMap((part) => [...part]));
+  // "报价单" and "零件" in GBK
+  const gbk = [0xb1, 0xa8, 0xbc, 0xdb, 0xb5, 0xa5, 0x20, 0xc1, 0xe3, 0xbc, 0xfe];
+  const log = Array.from({ length: 2000 }, (_, n) => `第 ${n} 行：零件已折弯\n`).join('');
+  const logBytes = utf8(log);
+
+  test.each<[string, Uint8Array, string, string]>([
+    ['plain ASCII', utf8('part,qty\n'), 'utf-8', 'part,qty\n'],
+    ['UTF-8', utf8('报价 ✓'), 'utf-8', '报价 ✓'],
+    ['UTF-8 with its mark', join([0xef, 0xbb, 0xbf], utf8('报价')), 'utf-8', '报价'],
+    ['UTF-8 with its mark and a bad byte', join([0xef, 0xbb, 0xbf], utf8('报'), [0xff], utf8('价')), 'utf-8', '报\uFFFD价'],
+    ['a UTF-8 log cut mid-character', logBytes.subarray(0, logBytes.length - 2), 'utf-8', `${log.slice(0, -2)}\uFFFD`],
+    ['a few bad bytes among many good sequences', join(utf8(log.slice(0, 300)), [0xb1, 0xa8], utf8(log.slice(300, 600)), [0xc0], utf8(log.slice(600))), 'utf-8', `${log.slice(0, 300)}\uFFFD\uFFFD${log.slice(300, 600)}\uFFFD${log.slice(600)}`],
+    ['GBK', Uint8Array.from(gbk), 'gbk', '报价单 零件'],
+    ['GBK with ASCII between', join(utf8('No. 7 '), gbk, utf8(' OK\n'), gbk), 'gbk', 'No. 7 报价单 零件 OK\n报价单 零件'],
+    ['neither (Latin-1)', Uint8Array.from([0x63, 0x61, 0x66, 0xe9, 0x20, 0x63, 0x72, 0xe8, 0x6d, 0x65]), 'utf-8', 'caf\uFFFD cr\uFFFDme'],
+    ['UTF-16LE with its mark', Uint8Array.from([0xff, 0xfe, 0xa5, 0x62, 0xf7, 0x4e, 0x0a, 0x00]), 'utf-16le', '报价\n'],
+    ['UTF-16BE with its mark', Uint8Array.from([0xfe, 0xff, 0x62, 0xa5, 0x4e, 0xf7]), 'utf-16be', '报价'],
+    ['nothing', new Uint8Array(0), 'utf-8', ''],
+  ])('%s', (_, bytes, label, text) => {
+    expect(textEncodingOf(bytes).label).toBe(label);
+    expect(decodeText(bytes)).toBe(text);
   });
 });
 

@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { mountShadowDocument } from './mountShadowDocument';
-import { ANNOTATION_ATTRIBUTES, cleanCss, sanitizeFragment, sanitizeHtml } from './sanitizeHtml';
+import { ANNOTATION_ATTRIBUTES, cleanCss, sanitizeFragment, sanitizeHtml, sanitizeHtmlInSlices } from './sanitizeHtml';
 
 /** The cleaned body as markup. */
 function cleaned(html: string): string {
@@ -117,5 +117,30 @@ describe('cleanCss', () => {
     const styles = [...host.shadowRoot!.querySelectorAll('style')].map((style) => style.textContent).join('\n');
     expect(styles).toContain('.a{color:red}');
     expect(styles).not.toContain('example.test');
+  });
+});
+
+describe('sanitizeHtmlInSlices', () => {
+  // Rows that carry each rule: a dropped element, an unwrapped one, handlers and outside sources.
+  const long = `<style>td { color: red; }</style><table>${Array.from(
+    { length: 600 },
+    (_, n) => `<tr onclick="x()"><td><a href="https://x.test">P-${n}</a><script>bad()</script></td><td><img src="https://x.test/${n}.png"><font>${n}</font></td></tr>`,
+  ).join('')}</table>`;
+  const shown = (doc: { body: DocumentFragment }) => {
+    const holder = document.createElement('div');
+    holder.appendChild(doc.body.cloneNode(true));
+    return holder.innerHTML;
+  };
+
+  test('a long document copied in slices is the document sanitised whole', { timeout: 30_000 }, async () => {
+    const whole = sanitizeHtml(long);
+    const sliced = await sanitizeHtmlInSlices(long, new AbortController().signal);
+    expect(shown(sliced)).toBe(shown(whole));
+    expect([sliced.css, sliced.title]).toEqual([whole.css, whole.title]);
+    expect(shown(sliced)).not.toMatch(/onclick|script|https|<a|<font/);
+  });
+
+  test('an aborted copy ends with an abort', async () => {
+    await expect(sanitizeHtmlInSlices(long, AbortSignal.abort())).rejects.toMatchObject({ name: 'AbortError' });
   });
 });

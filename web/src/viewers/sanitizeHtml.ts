@@ -150,35 +150,75 @@ function copyCleanAttributes(from: Element, to: HTMLElement): void {
   }
 }
 
-function copyChildren(from: Node, into: Node, page: Document): void {
-  for (const child of Array.from(from.childNodes)) {
+/** A copy under way: for each level, the nodes to copy, how far it got, and where they go. */
+type Copying = { nodes: ChildNode[]; at: number; into: Node }[];
+
+const startCopy = (from: Node, into: Node): Copying => [{ nodes: Array.from(from.childNodes), at: 0, into }];
+
+/**
+ * Copies what is allowed of the nodes under way, in document order, until `until` (a time of
+ * `performance.now()`) has passed; answers whether the copy is done.
+ */
+function copySome(copying: Copying, page: Document, until = Infinity): boolean {
+  let count = 0;
+  while (copying.length > 0) {
+    const level = copying[copying.length - 1]!;
+    if (level.at === level.nodes.length) {
+      copying.pop();
+      continue;
+    }
+    const child = level.nodes[level.at++]!;
     if (child.nodeType === Node.TEXT_NODE) {
-      into.appendChild(page.createTextNode(child.nodeValue ?? ''));
-      continue;
+      level.into.appendChild(page.createTextNode(child.nodeValue ?? ''));
+    } else if (child.nodeType === Node.ELEMENT_NODE) {
+      const element = child as Element;
+      const tag = element.localName.toLowerCase();
+      if (DROPPED_ELEMENTS.has(tag)) continue;
+      if (!ALLOWED_ELEMENTS.has(tag)) {
+        // Unwrapped: its children take its place.
+        copying.push({ nodes: Array.from(element.childNodes), at: 0, into: level.into });
+        continue;
+      }
+      const copy = page.createElement(tag);
+      copyCleanAttributes(element, copy);
+      if (tag === 'img' && !copy.hasAttribute('src')) continue;
+      level.into.appendChild(copy);
+      copying.push({ nodes: Array.from(element.childNodes), at: 0, into: copy });
     }
-    if (child.nodeType !== Node.ELEMENT_NODE) continue;
-    const element = child as Element;
-    const tag = element.localName.toLowerCase();
-    if (DROPPED_ELEMENTS.has(tag)) continue;
-    if (!ALLOWED_ELEMENTS.has(tag)) {
-      copyChildren(element, into, page);
-      continue;
-    }
-    const copy = page.createElement(tag);
-    copyCleanAttributes(element, copy);
-    if (tag === 'img' && !copy.hasAttribute('src')) continue;
-    into.appendChild(copy);
-    copyChildren(element, copy, page);
+    if ((++count & 63) === 0 && performance.now() > until) return false;
   }
+  return true;
 }
 
 /** Parses an HTML text (no script runs, nothing is fetched) and keeps only what is allowed. */
 export function sanitizeHtml(html: string, page: Document = document): SanitizedDocument {
   const parsed = new DOMParser().parseFromString(html, 'text/html');
-  const css = cleanSheet(Array.from(parsed.querySelectorAll('style'), (style) => style.textContent ?? '').join('\n'));
   const body = page.createDocumentFragment();
-  if (parsed.body) copyChildren(parsed.body, body, page);
-  return { css, body, title: parsed.title };
+  if (parsed.body) copySome(startCopy(parsed.body, body), page);
+  return { css: parsedCss(parsed), body, title: parsed.title };
+}
+
+const parsedCss = (parsed: Document) => cleanSheet(Array.from(parsed.querySelectorAll('style'), (style) => style.textContent ?? '').join('\n'));
+
+/** The longest the page copies a document without a break, in ms. */
+const SLICE_MS = 8;
+
+/**
+ * `sanitizeHtml` for a long document, copied in slices of a few milliseconds with a task between
+ * them, so that the page goes on answering. Rejects with an AbortError once `signal` aborts.
+ */
+export async function sanitizeHtmlInSlices(html: string, signal: AbortSignal, page: Document = document): Promise<SanitizedDocument> {
+  signal.throwIfAborted();
+  const parsed = new DOMParser().parseFromString(html, 'text/html');
+  const body = page.createDocumentFragment();
+  if (parsed.body) {
+    const copying = startCopy(parsed.body, body);
+    while (!copySome(copying, page, performance.now() + SLICE_MS)) {
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      signal.throwIfAborted();
+    }
+  }
+  return { css: parsedCss(parsed), body, title: parsed.title };
 }
 
 /**
@@ -192,6 +232,6 @@ export function sanitizeFragment(html: string, page: Document = document): Docum
   const parsed = new DOMParser().parseFromString(`<!doctype html><body><template>${html}</template>`, 'text/html');
   const holder = parsed.body?.firstElementChild;
   const body = page.createDocumentFragment();
-  if (holder instanceof HTMLTemplateElement) copyChildren(holder.content, body, page);
+  if (holder instanceof HTMLTemplateElement) copySome(startCopy(holder.content, body), page);
   return body;
 }

@@ -10,7 +10,8 @@ import { checkApiKey, sealApiKey, workerFingerprint, type SealedKey } from './ke
 import { useSlowHint } from './useSlowHint';
 import { useWorkerRequest } from './useWorkerRequest';
 import { cancelEngineAuthRequest, fetchEngineAuthRequest, requestEngineAuth } from './workerCalls';
-import { keyRelayOf } from './workerModel';
+import { engineStatusOf, keyRelayOf } from './workerModel';
+import { markBidiControls } from '../ui/outsideText';
 
 /** The workers list is read again this long after a key change, to show the engine's new state. */
 const REFETCH_AFTER_CHANGE_MS = 3_000;
@@ -25,7 +26,7 @@ export function ApiKeyPanel({ worker, engine, onClose }: { worker: Worker; engin
   const { t } = useTranslation();
   const panel = useRef<HTMLDivElement>(null);
   const relay = keyRelayOf(worker);
-  const auth = worker.engine_status?.[engine]?.auth ?? null;
+  const auth = engineStatusOf(worker, engine)?.auth ?? null;
   // Tagged with the key it was computed from: a former key's fingerprint never shows beside a new key.
   const [fingerprint, setFingerprint] = useState<{ of: string; text: string } | null>(null);
   const [key, setKey] = useState('');
@@ -105,7 +106,7 @@ export function ApiKeyPanel({ worker, engine, onClose }: { worker: Worker; engin
   return (
     <div id="engine-key-panel" ref={panel} className="rk-panel rk-engine-key">
       <IxTypography format="h4" className="rk-panel__title">
-        {t('workers.apiKey.title', { engine: name, worker: worker.name })}
+        {t('workers.apiKey.title', { engine: name, worker: markBidiControls(worker.name) })}
       </IxTypography>
       <IxTypography className="rk-muted">{t('workers.apiKey.intro', { engine: name })}</IxTypography>
       {(error ?? readError) && (

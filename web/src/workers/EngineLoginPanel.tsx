@@ -11,6 +11,7 @@ import { useSlowHint } from './useSlowHint';
 import { useWorkerRequest } from './useWorkerRequest';
 import { cancelWorkerLogin, fetchWorkerLogin, requestWorkerLogin, sendWorkerLoginInput } from './workerCalls';
 import { LOGIN_CODE_MAX, findDeviceCodes, findLoginLinks } from './workersPageModel';
+import { markBidiControls } from '../ui/outsideText';
 
 /** The workers list is read again this long after a sign-in succeeded. */
 const REFETCH_AFTER_LOGIN_MS = 5_000;
@@ -79,7 +80,7 @@ export function EngineLoginPanel({ worker, engine, onClose }: { worker: Worker; 
   return (
     <div id="engine-login-panel" ref={panel} className="rk-panel rk-engine-login">
       <IxTypography format="h4" className="rk-panel__title">
-        {t('workers.login.title', { engine: name, worker: worker.name })}
+        {t('workers.login.title', { engine: name, worker: markBidiControls(worker.name) })}
       </IxTypography>
       <IxTypography className="rk-muted">{t('workers.login.intro', { engine: name })}</IxTypography>
       {(error ?? readError) && (

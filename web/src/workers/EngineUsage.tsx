@@ -8,7 +8,7 @@ import type { EngineStatus, UsageLimit, Worker, WorkerAccount } from '../data/re
 import { formatDateTime, formatRelativeTime } from '../ui/format';
 import { WithTooltip } from '../ui/WithTooltip';
 import { accountLine, barValue, shownEngines, topLimit, usageTone, useLimitLabel } from './usage';
-import { accountKey } from './workerModel';
+import { accountKey, engineStatusOf } from './workerModel';
 import { workerAccountsAtom } from './workersAtoms';
 
 /** An action on one engine that the mounting page offers, when its test lets it. */
@@ -171,7 +171,7 @@ export function EngineUsage({ worker, only, rows = false, onSignIn, onApiKey }: 
   const views: EngineView[] = shownEngines(worker, only).map((engine) => ({
     id: `worker-usage-${worker.id}-${engine}`,
     engine,
-    status: worker.engine_status?.[engine],
+    status: engineStatusOf(worker, engine),
     account: accounts?.[accountKey(worker.id, engine)],
   }));
   return (

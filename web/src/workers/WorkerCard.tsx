@@ -13,6 +13,7 @@ import { EngineUsage, type EngineAction } from './EngineUsage';
 import { Moment } from './Moment';
 import { workerStatusOf } from './workerModel';
 import { platformText } from './workersPageModel';
+import { markBidiControls } from '../ui/outsideText';
 
 export interface WorkerCardProps {
   worker: Worker;
@@ -39,7 +40,7 @@ export function WorkerCard({ worker, mine, canRemove, onRemove, onSignIn, onApiK
     <div id={`worker-card-${worker.id}`} className={`rk-panel rk-worker${offline ? ' rk-worker--offline' : ''}`}>
       <div className="rk-row rk-row--between">
         <IxTypography format="h5" className="rk-ellipsis">
-          {worker.name}
+          {markBidiControls(worker.name)}
         </IxTypography>
         <WorkerStatusPill status={status} />
       </div>

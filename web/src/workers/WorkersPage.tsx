@@ -8,6 +8,7 @@ import { isAdminAtom, userIdAtom } from '../state/session';
 import { confirmDialog } from '../ui/confirmDialog';
 import { failureText } from '../ui/format';
 import { PageHeader } from '../ui/PageHeader';
+import { failedRead, ReadFailed } from '../ui/ReadFailed';
 import { useRefresh } from '../ui/useRefresh';
 import { AddWorkerPanel } from './AddWorkerPanel';
 import { ApiKeyPanel } from './ApiKeyPanel';
@@ -17,6 +18,7 @@ import { removeWorker } from './workerCalls';
 import { canSignInEngine, canUseApiKey, workerStatusOf } from './workerModel';
 import { workersAtom } from './workersAtoms';
 import { groupWorkers, sortWorkers } from './workersPageModel';
+import { markBidiControls } from '../ui/outsideText';
 
 interface EngineTarget {
   workerId: string;
@@ -35,6 +37,7 @@ export function WorkersPage() {
   const [error, setError] = useState<string | null>(null);
 
   const workers = workersQuery.data ?? [];
+  const failed = failedRead(workersQuery);
   const byId = new Map(workers.map((worker) => [worker.id, worker]));
   const now = Date.now();
   const online = workers.filter((worker) => workerStatusOf(worker, now) !== 'offline').length;
@@ -44,7 +47,7 @@ export function WorkersPage() {
   const keyWorker = keyTarget ? byId.get(keyTarget.workerId) : undefined;
 
   const remove = async (worker: Worker) => {
-    const confirmed = await confirmDialog(t('workers.removeTitle', { name: worker.name }), t('workers.removeMessage'), t('workers.remove'), t('common.cancel'));
+    const confirmed = await confirmDialog(t('workers.removeTitle', { name: markBidiControls(worker.name) }), t('workers.removeMessage'), t('workers.remove'), t('common.cancel'));
     if (!confirmed) return;
     try {
       await removeWorker(worker.id);
@@ -101,6 +104,7 @@ export function WorkersPage() {
             {error}
           </IxMessageBar>
         )}
+        {failed && <ReadFailed id="workers-read-failed" read={failed} />}
         {groups.length === 0 && workersQuery.isSuccess && (
           <div className="rk-empty">
             <IxTypography format="h4">{t('workers.empty')}</IxTypography>

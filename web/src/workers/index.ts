@@ -17,6 +17,7 @@ export {
   accountKey,
   canSignInEngine,
   canUseApiKey,
+  engineStatusOf,
   isEngineSignedOut,
   keyRelayOf,
   ownWorkers,

@@ -1,6 +1,7 @@
 import { describe, expect, test } from 'vitest';
 import type { Worker } from '../data/records';
 import {
+  engineStatusOf,
   accountKey,
   canSignInEngine,
   canUseApiKey,
@@ -88,5 +89,19 @@ describe('what a worker offers', () => {
 
   test('accountKey of w1 and codex is w1:codex', () => {
     expect(accountKey('w1', 'codex')).toBe('w1:codex');
+  });
+});
+
+describe('engineStatusOf', () => {
+  // A row's engine_status as the backend hands it over: parsed JSON, members of its own only.
+  const reported = worker({ engine_status: JSON.parse('{"codex":{"efforts":["low"]},"__proto__":{"efforts":["high"]}}') });
+  test.each([
+    ['codex', ['low']],
+    ['__proto__', ['high']],
+    ['constructor', undefined],
+    ['toString', undefined],
+    ['claude-code', undefined],
+  ])('%s: the efforts of its own entry', (engine, efforts) => {
+    expect(engineStatusOf(reported, engine)?.efforts).toEqual(efforts);
   });
 });

@@ -1,6 +1,6 @@
 // What a worker row means: its effective status and what it offers (engines, agents, sign-in,
 // key relay). Capabilities come from the worker program and are read defensively.
-import type { KeyRelay, Worker, WorkerState } from '../data/records';
+import type { EngineStatus, KeyRelay, Worker, WorkerState } from '../data/records';
 import { KEY_RELAY_SUITE } from './keySealing';
 
 export type WorkerStatus = WorkerState | 'offline';
@@ -26,8 +26,15 @@ export function accountKey(workerId: string, engine: string): string {
 
 const listHolds = (list: unknown, item: string) => Array.isArray(list) && list.includes(item);
 
+/** What the worker last reported about the engine: its own entry only, whatever the engine is named. */
+export function engineStatusOf(worker: Pick<Worker, 'engine_status'> | null | undefined, engine: string | null | undefined): EngineStatus | undefined {
+  const reported = worker?.engine_status;
+  if (!engine || reported === null || typeof reported !== 'object' || !Object.hasOwn(reported, engine)) return undefined;
+  return reported[engine];
+}
+
 export function isEngineSignedOut(worker: Worker, engine: string): boolean {
-  return worker.engine_status?.[engine]?.subscription?.kind === 'none';
+  return engineStatusOf(worker, engine)?.subscription?.kind === 'none';
 }
 
 /** The engines offered for new jobs: the worker's engines without the signed-out ones. */

@@ -15,19 +15,20 @@ export const LOGIN_CODE_MAX = 4_096;
 export const COPIED_MS = 1_500;
 export const AGENT_TAGS_SHOWN = 6;
 
-export const PLATFORM_NAMES: Readonly<Record<string, string>> = {
-  macos: 'macOS',
-  linux: 'Linux',
-  windows: 'Windows',
-  aarch64: 'arm64',
-  x86_64: 'x64',
-};
+/** What workers report → what people call it. A map: a reported value picks nothing inherited. */
+const PLATFORM_NAMES: ReadonlyMap<string, string> = new Map([
+  ['macos', 'macOS'],
+  ['linux', 'Linux'],
+  ['windows', 'Windows'],
+  ['aarch64', 'arm64'],
+  ['x86_64', 'x64'],
+]);
 
 /** Operating system and architecture as people name them, joined; null when neither is reported. */
 export function platformText(os: unknown, arch: unknown): string | null {
   const parts = [os, arch].filter((part): part is string => typeof part === 'string');
   if (parts.length === 0) return null;
-  return parts.map((part) => PLATFORM_NAMES[part] ?? part).join(' · ');
+  return parts.map((part) => PLATFORM_NAMES.get(part) ?? part).join(' · ');
 }
 
 const STATUS_RANK: Readonly<Record<WorkerStatus, number>> = { busy: 0, idle: 1, draining: 2, offline: 3 };

@@ -1,70 +1,38 @@
 // Reports the CPU the real program spends on screens at rest: the overview, the job list and
 // the page of a running job with its live pill, each over the same seconds of idle time, by
 // process (host, web, network), the way scripts/bench-startup.sh measures idle CPU (user and
-// system time from /proc over the window, as a share of one core). It measures and reports;
+// system time from /proc over the window, as a share of one core); then the page of a job
+// whose steps arrive while it is watched (the simulated worker writes one at the local trial's
+// pace: progress, tool calls with their results, thoughts, messages). It measures and reports;
 // it asserts nothing. It needs the desktop build (scripts/build-desktop.sh), WebKitWebDriver
 // and the backend stand-in's port (54421) free, and runs under a virtual display:
 //
 //   cd web && xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
 //     env WEBKIT_DISABLE_DMABUF_RENDERER=1 LIBGL_ALWAYS_SOFTWARE=1 npx tsx tests/bench/screenIdle.ts [seconds]
-import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
-import { tmpdir } from 'node:os';
-import { join } from 'node:path';
-import { Capabilities, WebDriver } from 'selenium-webdriver';
-import { Executor, HttpClient } from 'selenium-webdriver/http';
-import { STANDIN_URL } from '../../build-settings';
-import { startStandin } from '../../standin/server';
-import { PROGRAM, startDriver } from '../e2e/world';
-import { ProgramWindow } from '../e2e/window';
+import { readFileSync } from 'node:fs';
+import type { Standin } from '../../standin/server';
+import { SimulatedJobWorker, type JobScriptStep } from '../../standin/simulatedJobWorker';
+import { tree, withSignedInProgram } from './programProcesses';
 
 const IDLE_SECONDS = Number(process.argv[2] ?? 10);
 // The pulses of running work play for some 5 s after they appear, then the screen is at rest.
 const SETTLE_MS = 8_000;
 const CLOCK_TICKS = 100;
+/** The local trial's pace: a step every 1.2 s. */
+const STEP_MS = 1200;
 
-/** Every process below `pid`, with its name. */
-function tree(pid: number): { pid: number; name: string }[] {
-  const found: { pid: number; name: string }[] = [];
-  const todo = [pid];
-  while (todo.length) {
-    const current = todo.pop()!;
-    let tasks: string[] = [];
-    try {
-      tasks = readdirSync(`/proc/${current}/task`);
-    } catch {
-      continue;
-    }
-    for (const task of tasks) {
-      let children: number[] = [];
-      try {
-        children = readFileSync(`/proc/${current}/task/${task}/children`, 'utf8').split(/\s+/).filter(Boolean).map(Number);
-      } catch {
-        continue;
-      }
-      for (const child of children) {
-        const stat = readFileSync(`/proc/${child}/stat`, 'utf8');
-        found.push({ pid: child, name: stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')) });
-        todo.push(child);
-      }
-    }
+/** A run that outlasts the measurement: a progress line, then tool calls with their results, thoughts and messages. */
+function busyRun(): JobScriptStep[] {
+  const steps: JobScriptStep[] = [{ kind: 'event', event: 'progress', message: 'Starting engine', payload: { code: 'agent_started', agent: 'claude-code' } }];
+  for (let n = 0; n < 40; n++) {
+    const call = `call-${n}`;
+    steps.push(
+      { kind: 'event', event: 'tool_call', message: `Read drawing-${n}.dxf`, payload: { tool_call_id: call, tool_kind: 'read', input: { path: `drawing-${n}.dxf` } } },
+      { kind: 'event', event: 'tool_result', message: '', payload: { tool_call_id: call, output: `${n * 7} entities` } },
+      { kind: 'event', event: n % 2 ? 'agent_thought' : 'agent_message', message: `Step ${n}: the bends of part ${n} follow the drawing.` },
+    );
   }
-  return found;
-}
-
-function statOf(pid: number): { name: string; ppid: number } | undefined {
-  try {
-    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    return { name: stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')), ppid: Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]) };
-  } catch {
-    return undefined;
-  }
-}
-
-function programOf(driverPid: number): number | undefined {
-  return readdirSync('/proc').filter((name) => /^\d+$/.test(name)).map(Number).find((pid) => {
-    const stat = statOf(pid);
-    return stat?.ppid === driverPid && stat.name.startsWith('corvane');
-  });
+  return [...steps, { kind: 'succeed', summary: 'Done.' }];
 }
 
 function cpuSeconds(pid: number): number {
@@ -92,72 +60,58 @@ async function idleShares(programPid: number, seconds: number): Promise<Map<stri
   return shares;
 }
 
+/** A line of the report: each process's share and their sum. */
+function row(screen: string, shares: Map<string, number>): string {
+  const total = [...shares.values()].reduce((a, b) => a + b, 0);
+  const part = (key: string) => `${((shares.get(key) ?? 0) * 100).toFixed(1)} %`;
+  return `| ${screen} | ${part('host')} | ${part('web')} | ${part('network')} | ${(total * 100).toFixed(1)} % |`;
+}
+
 async function main(): Promise<void> {
-  try {
-    await fetch(STANDIN_URL);
-    throw new Error(`something already answers on ${STANDIN_URL}; the built program talks to it`);
-  } catch (error) {
-    if (String(error).includes('already answers')) throw error;
-  }
-  const standin = await startStandin({ port: Number(new URL(STANDIN_URL).port) });
-  const user = standin.createUser({ email: 'bench@example.test', password: 'bench-password' });
-  const started = new Date(Date.now() - 90_000).toISOString();
-  const [running] = standin.seed('jobs', { owner_id: user.id, title: 'Running at rest', status: 'running', started_at: started, builtin_agent: null, instructions: 'Bench' });
-  standin.seed('job_events', [
-    { job_id: running!.id, kind: 'progress', message: 'Downloaded 1 input file(s)', payload: null },
-    { job_id: running!.id, kind: 'agent_message', message: 'Working on it.', payload: null },
-  ]);
-  for (let n = 0; n < 20; n++) standin.seed('jobs', { owner_id: user.id, title: `Finished ${n}`, status: 'succeeded', started_at: started, finished_at: new Date().toISOString() });
-
-  const home = mkdtempSync(join(tmpdir(), 'corvane-idle-'));
-  const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, 'data'), XDG_CONFIG_HOME: join(home, 'config'), XDG_CACHE_HOME: join(home, 'cache') };
-  const { url, process: driver } = await startDriver(env);
-  let session: WebDriver | undefined;
-  try {
-    const capabilities = new Capabilities({ 'webkitgtk:browserOptions': { binary: PROGRAM, args: ['--automation'] } });
-    session = await WebDriver.createSession(new Executor(new HttpClient(url)), capabilities);
-    const window = new ProgramWindow(session, 'en');
-    await session.getSession();
-    // The driver's child; its own children are WebKit's web and network processes.
-    const programPid = programOf(driver.pid!);
-    if (programPid === undefined) throw new Error('the program did not start');
-    await window.type('auth-email', 'bench@example.test');
-    await window.type('auth-password', 'bench-password');
-    await window.click('#auth-submit-btn');
-    await window.find('main.rk-content');
-
+  let running!: { id: unknown };
+  let owner!: string;
+  const seed = (standin: Standin, userId: string) => {
+    owner = userId;
+    const started = new Date(Date.now() - 90_000).toISOString();
+    [running] = standin.seed('jobs', { owner_id: owner, title: 'Running at rest', status: 'running', started_at: started, builtin_agent: null, instructions: 'Bench' }) as [{ id: unknown }];
+    standin.seed('job_events', [
+      { job_id: running.id, kind: 'progress', message: 'Downloaded 1 input file(s)', payload: null },
+      { job_id: running.id, kind: 'agent_message', message: 'Working on it.', payload: null },
+    ]);
+    for (let n = 0; n < 20; n++) standin.seed('jobs', { owner_id: owner, title: `Finished ${n}`, status: 'succeeded', started_at: started, finished_at: new Date().toISOString() });
+  };
+  await withSignedInProgram(seed, async ({ standin, window, programPid }) => {
     const screens: [string, string, string][] = [
       ['overview', '/', '#kpi-active'],
-      ['job list', '/jobs', `#job-row-${running!.id}`],
-      ['running job, live pill', `/jobs/${running!.id}`, '#job-live'],
+      ['job list', '/jobs', `#job-row-${String(running.id)}`],
+      ['running job, live pill', `/jobs/${String(running.id)}`, '#job-live'],
     ];
     const rows: string[] = [];
     for (const [name, route, ready] of screens) {
       await window.go(route);
       await window.find(ready);
       await new Promise((done) => setTimeout(done, SETTLE_MS));
-      const shares = await idleShares(programPid, IDLE_SECONDS);
-      const total = [...shares.values()].reduce((a, b) => a + b, 0);
-      const part = (key: string) => `${((shares.get(key) ?? 0) * 100).toFixed(1)} %`;
-      rows.push(`| ${name} | ${part('host')} | ${part('web')} | ${part('network')} | ${(total * 100).toFixed(1)} % |`);
+      rows.push(row(name, await idleShares(programPid, IDLE_SECONDS)));
+    }
+    // A job the simulated worker runs while its page is shown: the measure starts once its
+    // steps arrive, and ends long before its run does.
+    const [watched] = standin.seed('jobs', { owner_id: owner, title: 'Running, steps arriving', status: 'queued', builtin_agent: null, instructions: 'Bench' });
+    const worker = new SimulatedJobWorker(standin, { script: busyRun(), stepMs: STEP_MS });
+    const stop = worker.start();
+    try {
+      await window.go(`/jobs/${String(watched!.id)}`);
+      await window.find('.rk-tl[data-kind="tool_call"]');
+      // Its motion plays when it is shown, then rests while the steps go on arriving.
+      rows.push(row(`running job, a step every ${STEP_MS / 1000} s, first ${IDLE_SECONDS} s`, await idleShares(programPid, IDLE_SECONDS)));
+      rows.push(row(`running job, a step every ${STEP_MS / 1000} s, next ${IDLE_SECONDS} s`, await idleShares(programPid, IDLE_SECONDS)));
+    } finally {
+      stop();
     }
     console.log(`\nIdle CPU over ${IDLE_SECONDS} s per screen (share of one core), after ${SETTLE_MS / 1000} s to settle.\n`);
     console.log('| screen | host | web | network | all |');
     console.log('|---|---|---|---|---|');
-    for (const row of rows) console.log(row);
-  } finally {
-    await session?.quit().catch(() => undefined);
-    for (const p of tree(driver.pid!)) {
-      try {
-        process.kill(p.pid);
-      } catch {
-        // ended already
-      }
-    }
-    driver.kill();
-    await standin.close();
-    rmSync(home, { recursive: true, force: true });
-  }
+    for (const line of rows) console.log(line);
+  });
 }
 
 await main();

@@ -3,7 +3,7 @@
 import { strToU8, zipSync } from 'fflate';
 import type { Page } from 'playwright-core';
 import { describe, expect, test } from 'vitest';
-import type { ArchiveEntry } from '../../src/ui/archives';
+import type { ArchiveEntry } from '../../src/data/archives';
 import { tarArchive } from '../tarArchive';
 import { servedHarness } from './buildKitHarness';
 import { pagePolicy } from './serveDist';

@@ -88,8 +88,10 @@ test('a backend that cannot be reached says so: on a job page not read yet (with
     expect(await page.getByText('Job not found or access denied').count()).toBe(0);
 
     await start();
-    await page.locator('#job-read-retry').click();
-    await page.getByText('Unopened job').first().waitFor({ timeout: 10_000 });
+    // The feed's return may read the page again before the retry is pressed: either way the job shows.
+    const shown = page.getByText('Unopened job').first();
+    await Promise.race([page.locator('#job-read-retry').click().catch(() => undefined), shown.waitFor({ timeout: 30_000 })]);
+    await shown.waitFor({ timeout: 10_000 });
     expect(await page.getByText('Cannot reach the server', { exact: true }).count()).toBe(0);
     // Once the feed is back the list is read again, and no longer says it is behind.
     await expect.poll(userFeedJoined, { timeout: 20_000 }).toBe(true);

@@ -83,6 +83,15 @@ describe('the built application in chromium', () => {
     const { page, close } = await app.open({ storage: { 'corvane-auth': storedSession() }, initScript });
     await page.locator('#dash-new-job-btn').waitFor();
     expect(await page.evaluate(() => (window as { sawSignIn?: boolean }).sawSignIn ?? false)).toBe(false);
+    // Again with the style sheet arriving after the body is parsed, as on a loaded machine: the
+    // document's copy of the sign-in page stays hidden all the same.
+    await page.context().route('**/assets/*.css', async (route) => {
+      await new Promise((done) => setTimeout(done, 1000));
+      await route.continue();
+    });
+    await page.reload();
+    await page.locator('#dash-new-job-btn').waitFor();
+    expect(await page.evaluate(() => (window as { sawSignIn?: boolean }).sawSignIn ?? false)).toBe(false);
     await close();
   });
 

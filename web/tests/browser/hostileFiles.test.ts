@@ -85,17 +85,24 @@ async function onJobPage(id: string, road: (page: Page) => Promise<void>): Promi
   }
 }
 
-test('each hostile drawing ends with the viewer failure within seconds, the page answering', async () => {
+test('each hostile drawing ends with its refusal within seconds, the page answering, all in one drawing worker', async () => {
   await onJobPage(drawingsId, async (page) => {
-    for (const name of ['arc.dxf', 'ellipse.dxf', 'polyline.dxf']) {
-      const id = artifactId(name);
+    const drawingWorkers: string[] = [];
+    page.on('worker', (worker) => /dxf\.worker/.test(worker.url()) && drawingWorkers.push(worker.url()));
+    const refusals = [
+      ['arc.dxf', 'This file cannot be shown: The ARC on line 16 holds 1e308 in group 51, beyond what any drawing holds.'],
+      ['ellipse.dxf', 'This file cannot be shown: The ELLIPSE on line 20 holds 1e300 in group 42, beyond what any drawing holds.'],
+      ['polyline.dxf', 'counts 2000000000 items, more than follow it.'],
+    ];
+    for (const [name, refusal] of refusals) {
+      const id = artifactId(name!);
       await page.locator(`#view-${id}`).click();
-      const failure = page.locator(`#viewer-${id} .rk-viewer__overlay`, { hasText: 'This file cannot be shown: The drawing could not be read' });
-      await failure.waitFor({ timeout: 5_000 });
+      await page.locator(`#viewer-${id} .rk-viewer__overlay`, { hasText: refusal }).waitFor({ timeout: 5_000 });
     }
     const plan = artifactId('plan.dxf');
     await page.locator(`#view-${plan}`).click();
     await page.locator(`#viewer-${plan}-layers`, { hasText: 'Layers (1)' }).waitFor();
+    expect(drawingWorkers).toHaveLength(1);
   });
 }, 90_000);
 

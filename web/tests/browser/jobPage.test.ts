@@ -9,7 +9,7 @@ import type { Page } from 'playwright-core';
 import { expect, test } from 'vitest';
 import { SimulatedJobWorker, type JobScriptStep } from '../../standin/simulatedJobWorker';
 import { png } from './pngImage';
-import { appWithStandin, openSignedIn } from './standinRoute';
+import { appWithStandin, openSignedIn, startDrawingJob, submitNewJob } from './standinRoute';
 
 const encode = (text: string) => new TextEncoder().encode(text);
 const OUTPUTS: Record<string, Uint8Array> = {
@@ -46,13 +46,6 @@ const app = appWithStandin((standin) => {
 const timelineText = (page: Page) => page.locator('.rk-timeline').innerText();
 const artifactId = (name: string) => app.standin.db.rows('job_artifacts').find((row) => row.name === name && row.kind === 'output')!.id as string;
 
-async function startJob(page: Page): Promise<string> {
-  await page.locator('#new-job-submit-btn:not([disabled])').waitFor();
-  await page.locator('#new-job-submit-btn').click();
-  await page.waitForURL(/#\/jobs\/[0-9a-f-]{36}$/);
-  return new URL(page.url()).hash.slice('#/jobs/'.length);
-}
-
 test('a job from its start to its outputs, run again, and deleted', async () => {
   const { context, page, problems } = await openSignedIn(app, {
     context: { acceptDownloads: true },
@@ -63,11 +56,7 @@ test('a job from its start to its outputs, run again, and deleted', async () => 
   const stop = worker.start(100);
   try {
     // A new job with its drawing.
-    await page.goto(`${app.url}#/jobs/new?agent=tobin`);
-    await page.locator('#agent-tile-tobin[aria-pressed="true"]').waitFor();
-    await page.locator('#new-job-artifacts input[type="file"]').setInputFiles([{ name: 'bracket.dxf', mimeType: 'image/vnd.dxf', buffer: Buffer.from('0\nEOF\n') }]);
-    await page.locator('#new-job-title input').fill('Bracket');
-    const jobId = await startJob(page);
+    const jobId = await startDrawingJob(page, app.url, { title: 'Bracket', file: 'bracket.dxf' });
 
     // The timeline grows while the worker plays: the message, then the tool call with its result.
     await page.locator('#job-tab-timeline[aria-selected="true"]').waitFor();
@@ -131,7 +120,7 @@ test('a job from its start to its outputs, run again, and deleted', async () => 
     // Run again: the new-job page comes filled in; this run fails, and its error shows.
     await page.locator('#job-rerun-btn').click();
     await page.locator('#new-job-rerun-of').waitFor();
-    const rerunId = await startJob(page);
+    const rerunId = await submitNewJob(page);
     expect(rerunId).not.toBe(jobId);
     await page.locator('#job-error', { hasText: 'exit status 2' }).waitFor({ timeout: 20_000 });
 

@@ -68,15 +68,21 @@ describe('the kit’s own text', () => {
     const page = await context.newPage();
     await page.goto(app.url);
     await page.getByText('欢迎回来').waitFor();
-    // The page's own link is its render-blocking sheet; the page preloads each of its faces.
-    const { faces, preloads } = await page.evaluate(() => {
-      const sheet = [...document.styleSheets].find((s) => s.ownerNode === document.querySelector('link[rel=stylesheet]'))!;
-      const rules = [...sheet.cssRules].filter((rule): rule is CSSFontFaceRule => rule instanceof CSSFontFaceRule);
+    // The sheets the document links are its render-blocking ones (later pages add their own); the
+    // page preloads each of their faces.
+    const served = await (await page.request.get(app.url)).text();
+    const blocking = [...served.matchAll(/<link rel="stylesheet"[^>]* href="([^"]+)"/g)].map((m) => m[1]!);
+    expect(blocking.length).toBeGreaterThan(0);
+    const { faces, preloads } = await page.evaluate((hrefs) => {
+      const sheets = [...document.styleSheets].filter((s) => s.href !== null && hrefs.includes(new URL(s.href).pathname));
+      const rules = sheets.flatMap((sheet) =>
+        [...sheet.cssRules].filter((rule): rule is CSSFontFaceRule => rule instanceof CSSFontFaceRule).map((rule) => ({ rule, base: sheet.href! })),
+      );
       return {
-        faces: rules.map((rule) => new URL(/url\("?([^")]+)/.exec(rule.style.getPropertyValue('src'))![1]!, sheet.href!).pathname).sort(),
+        faces: rules.map(({ rule, base }) => new URL(/url\("?([^")]+)/.exec(rule.style.getPropertyValue('src'))![1]!, base).pathname).sort(),
         preloads: [...document.querySelectorAll<HTMLLinkElement>('link[rel=preload][as=font]')].map((link) => new URL(link.href).pathname).sort(),
       };
-    });
+    }, blocking);
     expect(faces.length).toBeGreaterThan(0);
     expect(faces.length).toBeLessThanOrEqual(12);
     expect(preloads).toEqual(faces);

@@ -58,28 +58,27 @@ async function organisationPage() {
 const inputValue = (page: Page, id: string) => page.locator(`#${id} input`).inputValue();
 
 describe('library editors in chromium', () => {
-  test('nothing typed during a save is lost, an emptied validity saves, and unsaved panels hold the page', async () => {
+  test('what is typed during a save is kept, an emptied validity saves, and unsaved panels hold the page', async () => {
     app.standin.db.update('org_settings', app.standin.db.find('org_settings', 'id', 1)!, { pricing: libraryPricing });
     const { context, page, errors } = await organisationPage();
     const original = (libraryPricing.materials as { price_per_kg: number }[])[1]!.price_per_kg;
 
-    // A save held by the backend: the panel can't be typed into until it has answered.
+    // A save held by the backend while the user types on: what was typed then stays, unsaved.
     let answer: (() => void) | null = null;
     app.standin.faults.before({ path: 'rpc/org_set_pricing' }, () => new Promise<void>((resolve) => (answer = resolve)));
     await fillKitInput(page, 'org-materials-0-price_per_kg', '26');
     await page.locator('#org-materials-0-price_per_kg input').press('Tab');
     await page.locator('#org-materials-save:not([disabled])').click();
-    await page.locator('#org-materials-table').and(page.locator('[inert] *')).waitFor();
-    const box = (await page.locator('#org-materials-1-price_per_kg input').boundingBox())!;
-    await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
-    await page.keyboard.type('99');
-    // Let the held save go once it has reached the backend.
     await expect.poll(() => answer !== null).toBe(true);
+    await fillKitInput(page, 'org-materials-1-price_per_kg', '99');
+    await page.locator('#org-materials-1-price_per_kg input').press('Tab');
     answer!();
     await expect.poll(() => (storedPricing().materials as { price_per_kg: number }[])[0]!.price_per_kg).toBe(26);
-    await expect.poll(() => page.locator('#org-materials-table').evaluate((table) => table.closest('[inert]') === null)).toBe(true);
-    expect(await inputValue(page, 'org-materials-1-price_per_kg')).toBe(String(original));
-    expect(await page.locator('#org-materials-save').evaluate((button) => (button as HTMLButtonElement).disabled)).toBe(true);
+    expect((storedPricing().materials as { price_per_kg: number }[])[1]!.price_per_kg).toBe(original);
+    await page.locator('#org-materials-save:not([disabled])').waitFor();
+    expect(await inputValue(page, 'org-materials-1-price_per_kg')).toBe('99');
+    await page.locator('#org-materials-discard').click();
+    await expect.poll(() => inputValue(page, 'org-materials-1-price_per_kg')).toBe(String(original));
 
     // An emptied validity has no own value: it shows the engine's 30 days and can be saved.
     await fillKitInput(page, 'org-validity_days', '');

@@ -28,8 +28,9 @@ afterEach(async () => {
   for (const { page } of opened.splice(0)) await page.context().close();
 });
 
-async function openEditor(doc: object, options: { language?: string; locale?: string } = {}): Promise<Opened> {
-  const context = await served.browser.newContext({ viewport: { width: 1280, height: 900 } });
+async function openEditor(doc: object, options: { language?: string; locale?: string; width?: number } = {}): Promise<Opened> {
+  const { width = 1280, ...open } = options;
+  const context = await served.browser.newContext({ viewport: { width, height: 900 } });
   const page = await context.newPage();
   const problems: string[] = [];
   page.on('pageerror', (error) => problems.push(error.message));
@@ -39,7 +40,7 @@ async function openEditor(doc: object, options: { language?: string; locale?: st
   });
   await page.goto(served.url);
   await page.locator('body[data-ready="true"]').waitFor({ state: 'attached' });
-  await page.evaluate(([text, o]) => (window as any).qeHarness.open(text, o), [JSON.stringify(doc), options] as const);
+  await page.evaluate(([text, o]) => (window as any).qeHarness.open(text, o), [JSON.stringify(doc), open] as const);
   await page.locator('#qe-doc-client .rk-qe-layer').waitFor({ state: 'attached' });
   opened.push({ page, problems });
   return { page, problems };
@@ -93,19 +94,54 @@ describe('what a first edit meets', () => {
     expect(box!.x + box!.width).toBeLessThanOrEqual(cell.right + 0.5);
   });
 
-  test('in Chinese every column heading reads on one line, and both totals carry the currency sign', async () => {
+  test.each([
+    [1280, 'zh-CN'],
+    [1600, 'zh-CN'],
+    [1280, 'en'],
+    [1600, 'en'],
+  ] as const)('at %i px in %s the toolbar keeps to one row', async (width, language) => {
+    const { page } = await openEditor(cabinet(), { language, locale: language, width });
+    // The job page gives the editor the window less its side menu, margins and card: some 170 px.
+    await page.locator('#root').evaluate((root) => (root.style.marginLeft = '170px'));
+    // One row: every item starts above the bottom of every other.
+    const boxes = await page.locator('.rk-qe__bar > *').evaluateAll((items) => items.map((item) => item.getBoundingClientRect().toJSON() as DOMRect));
+    expect(Math.max(...boxes.map((box) => box.top)), JSON.stringify(boxes)).toBeLessThan(Math.min(...boxes.map((box) => box.bottom)));
+  });
+
+  test.each([
+    [1280, 'zh-CN'],
+    [1600, 'zh-CN'],
+    [1280, 'en'],
+    [1600, 'en'],
+  ] as const)('at %i px in %s no column heading runs past its cell, and a heading keeps its words whole', async (width, language) => {
     const doc = cabinet();
     // Long texts squeeze the price columns to their figures.
     doc.draft.items[0].name = '控制柜外壳，左右侧板带散热孔与加强筋，顶板可拆卸';
     doc.draft.items[0].drawing_no = 'CAB-100-A-REV-C-2025-0301-LONG';
-    const { page } = await openEditor(doc, { language: 'zh-CN', locale: 'zh-CN' });
+    const { page } = await openEditor(doc, { language, locale: language, width });
     for (const sheet of ['client', 'internal'] as const) {
       await page.locator(`#qe-tab-${sheet}`).click();
-      const heads = await lineCounts(inSheet(page, sheet, '.pq-table thead th'));
-      expect(heads.length).toBeGreaterThan(0);
-      expect(heads.filter((head) => head.lines !== 1)).toEqual([]);
+      const heads = inSheet(page, sheet, '.pq-table thead th');
+      const spills = await heads.evaluateAll((cells) =>
+        cells.flatMap((cell) => {
+          const range = document.createRange();
+          range.selectNodeContents(cell);
+          const box = cell.getBoundingClientRect();
+          const style = getComputedStyle(cell);
+          const [from, to] = [box.left + parseFloat(style.paddingLeft) / 2, box.right - parseFloat(style.paddingRight) / 2];
+          const out = [...range.getClientRects()].some((rect) => rect.width > 0 && (rect.left < from - 0.5 || rect.right > to + 0.5));
+          return out ? [cell.textContent] : [];
+        }),
+      );
+      expect(spills).toEqual([]);
+      // A Chinese heading of one word ("不含税单价") reads on one line; one of several
+      // ("材料费（含损耗）") wraps only between them. (An English word longer than its column is
+      // broken rather than run into the next.)
+      const lines = await lineCounts(heads);
+      expect(lines.length).toBeGreaterThan(0);
+      if (language === 'zh-CN') expect(lines.filter((head) => head.lines > head.text.split(/\s+|(?=（)/).length)).toEqual([]);
     }
-    expect(await totals(page)).toMatch(/不含税合计\s*¥ [\d,]+\.\d\d\s*含税合计\s*¥ [\d,]+\.\d\d/);
+    if (language === 'zh-CN') expect(await totals(page)).toMatch(/不含税合计\s*¥ [\d,]+\.\d\d\s*含税合计\s*¥ [\d,]+\.\d\d/);
   });
 });
 
@@ -270,8 +306,31 @@ describe('rows, history and the target total', () => {
     expect(await text(page, 'internal', process)).toBe('装配调试');
     await inSheet(page, 'internal', '[data-row="draft.items.0.processes.2"]').hover();
     await inSheet(page, 'internal', '#qe-row-tools').click();
+    // The handle's tip would lie over the menu it opened.
+    expect(await inSheet(page, 'internal', '#qe-row-tools').getAttribute('title')).toBeNull();
     await inSheet(page, 'internal', '#qe-row-remove').click();
     await expect.poll(() => inSheet(page, 'internal', process).count()).toBe(0);
+  });
+
+  test('the first risk of a quotation without any shows in its table, and editing on patches the sheet', async () => {
+    const golden = JSON.parse(readFileSync(join(FIXTURES, 'pricing-golden.json'), 'utf8'));
+    const { page, problems } = await openEditor(golden, { language: 'en' });
+    await page.locator('#qe-tab-internal').click();
+    await inSheet(page, 'internal', '[data-list="draft.items.0.risks"] .rk-qe-add').click();
+    const input = inSheet(page, 'internal', '#qe-inline');
+    await input.waitFor();
+    // The risk table appears with the item's row in it, and nothing is left to fill.
+    await expect.poll(() => inSheet(page, 'internal', '.pq-risks tr[data-row="draft.items.0"]').count()).toBe(1);
+    expect(await inSheet(page, 'internal', '.rk-qe-slot').count()).toBe(0);
+    await input.press('Escape');
+    for (const name of ['Side panel', 'Lid']) {
+      const part = await editValue(page, 'internal', '[data-f="draft.items.0.sheet_parts.0.name"]');
+      await part.fill(name);
+      await part.press('Enter');
+      await expect.poll(() => text(page, 'internal', '[data-f="draft.items.0.sheet_parts.0.name"]')).toBe(name);
+    }
+    expect(await inSheet(page, 'internal', '.rk-qe-slot').count()).toBe(0);
+    expect(problems).toEqual([]);
   });
 
   test('the only item cannot be removed', async () => {

@@ -125,7 +125,7 @@ test('a reviewer pins a comment, sends the revision, reads the answers and puts 
     const missed = replies.nth(1);
     expect(await missed.locator('.rk-revision-comments__head').textContent()).toBe('2 Whole job');
     expect(await missed.locator('[data-status]').evaluateAll((tags) => tags.map((tag) => tag.getAttribute('data-status')))).toEqual(['none', 'not-reached']);
-    expect(await page.locator('#revision-warnings [data-code="simulated_revision"]').textContent()).toBe('This revision was simulated: the outputs were not really redone.');
+    expect(await page.locator('#revision-warnings [data-code="simulated_revision"]').textContent()).toBe("The local trial's simulated agent made this revision: its replies say what it changed and what it did not.");
 
     // Put back: the whole-job comment is a draft again, on R1.
     expect(await page.locator('#revision-not-reached li').allTextContents()).toEqual(['Comment 2 · Whole job']);

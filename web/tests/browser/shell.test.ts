@@ -154,6 +154,8 @@ describe('window chrome', () => {
     for (const desktop of [undefined, true] as const) {
       const { page, close } = await app.open({ desktop });
       await page.getByText('欢迎回来').waitFor();
+      // The application's own page, once the document's copy of it (which draws a strip of its own) has gone.
+      await page.waitForFunction(() => !document.getElementById('cv-first-screen'));
       expect(await page.locator('.rk-window-strip[data-corvane-drag-region]').count()).toBe(desktop ? 1 : 0);
       await close();
     }

@@ -124,3 +124,20 @@ export async function openSignedIn(app: ReturnType<typeof appWithStandin>, optio
     throw error;
   }
 }
+
+/** Submits the new-job page as it is filled in; answers the new job's id once its page shows. */
+export async function submitNewJob(page: Page): Promise<string> {
+  await page.locator('#new-job-submit-btn:not([disabled])').waitFor();
+  await page.locator('#new-job-submit-btn').click();
+  await page.waitForURL(/#\/jobs\/[0-9a-f-]{36}$/);
+  return new URL(page.url()).hash.slice('#/jobs/'.length);
+}
+
+/** Starts a job of the built-in agent `tobin` (which the test seeded) with one drawing, as a user does. */
+export async function startDrawingJob(page: Page, url: string, { title, file }: { title: string; file: string }): Promise<string> {
+  await page.goto(`${url}#/jobs/new?agent=tobin`);
+  await page.locator('#agent-tile-tobin[aria-pressed="true"]').waitFor();
+  await page.locator('#new-job-artifacts input[type="file"]').setInputFiles([{ name: file, mimeType: 'image/vnd.dxf', buffer: Buffer.from('0\nEOF\n') }]);
+  await page.locator('#new-job-title input').fill(title);
+  return submitNewJob(page);
+}

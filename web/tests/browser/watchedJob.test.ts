@@ -34,7 +34,8 @@ test('a watched job that finishes shows its result with the page header in view'
     // The timeline has followed the run past the header.
     await page.getByText('Step 30 of the run.').waitFor();
     const header = page.locator('ix-content-header').first();
-    expect(await page.locator('main.rk-content').evaluate((main) => main.scrollTop)).toBeGreaterThan(0);
+    // The follow is a scroll the page asks for after the row is drawn: it may land a frame or more later.
+    await expect.poll(() => page.locator('main.rk-content').evaluate((main) => main.scrollTop), { timeout: 10_000 }).toBeGreaterThan(0);
 
     await run;
     await page.locator('#job-tab-result[aria-selected="true"]').waitFor({ timeout: 20_000 });

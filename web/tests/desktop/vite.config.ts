@@ -1,6 +1,7 @@
 import { resolve } from 'node:path';
 import { defineConfig } from 'vite';
 import react from '@vitejs/plugin-react';
+import { LIBRARY_CHUNKS } from '../../library-chunks.ts';
 import { harnessPage } from '../harnessPage.ts';
 
 // Builds the guard page for the host's window tests into the folder named by
@@ -13,5 +14,5 @@ export default defineConfig({
   base: '/',
   plugins: [react(), harnessPage()],
   logLevel: 'warn',
-  build: { outDir: out, emptyOutDir: true, target: 'es2022', chunkSizeWarningLimit: 4096 },
+  build: { outDir: out, emptyOutDir: true, target: 'es2022', rolldownOptions: { output: { codeSplitting: { groups: LIBRARY_CHUNKS } } } },
 });

@@ -5,6 +5,7 @@ import { afterAll, beforeAll, describe, it, onTestFinished } from 'vitest';
 import { DEFAULT_LANGUAGE, SUPPORTED_LANGUAGES, type Language } from '../../src/i18n/languages';
 import { accountRoad } from './roads/account';
 import { jobsRoad } from './roads/jobs';
+import { keptEditsRoad } from './roads/keptEdits';
 import { organisationRoad } from './roads/organisation';
 import { outputsRoad } from './roads/outputs';
 import { packRoad } from './roads/pack';
@@ -19,6 +20,7 @@ const ROADS: [name: string, walk: (world: World) => Promise<void>][] = [
   ['2-jobs', jobsRoad],
   ['3-outputs', outputsRoad],
   ['4-quotation', quotationRoad],
+  ['4b-kept-edits', keptEditsRoad],
   // The review's revision makes the pack's second version, which the pack road compares.
   ['6-review', reviewRoad],
   ['5-pack', packRoad],

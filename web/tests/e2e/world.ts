@@ -1,7 +1,7 @@
 // One world for the roads: the local trial's backend stand-in (with its own worker) on the port
 // the built application talks to, a home folder of the program's own, and the real program
 // started by WebKitGTK's WebDriver in its window. The suite runs under a virtual display.
-import { spawn, spawnSync, type ChildProcess } from 'node:child_process';
+import { spawn, type ChildProcess } from 'node:child_process';
 import { mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { createServer } from 'node:net';
 import { tmpdir } from 'node:os';
@@ -13,6 +13,7 @@ import type { Standin } from '../../standin/server';
 import { startTrial } from '../../standin/trial';
 import type { Language } from '../../src/i18n/languages';
 import { writeInputs } from './inputs';
+import { faultsOf, keepCore, kernelFaultReports, watchWebProcesses } from './webProcessCrashes';
 import { ProgramWindow } from './window';
 
 const ROOT = resolve(import.meta.dirname, '../../..');
@@ -20,6 +21,8 @@ const ROOT = resolve(import.meta.dirname, '../../..');
 export const PROGRAM = process.env.CORVANE_PROGRAM ?? join(ROOT, 'build/desktop/corvane');
 /** Where the pictures of the window go: the test results, as CI keeps them. */
 export const SCREENSHOTS = join(process.env.CORVANE_TEST_RESULTS ?? join(ROOT, 'build/test-results'), 'e2e-screenshots');
+/** Where a crashed web process's core file and backtrace go: the test results too. */
+const CRASHES = join(process.env.CORVANE_TEST_RESULTS ?? join(ROOT, 'build/test-results'), 'e2e-crashes');
 const INVITE = 'E2E-INVITE';
 
 function freePort(): Promise<number> {
@@ -76,23 +79,18 @@ function makeHome() {
 const PAGE_CRASHED = "the window's page crashed";
 
 /**
- * The kernel's reports of processes killed by a fault, as its log holds them (none where it
- * cannot be read). They do not name the process, only the thread (a web process's threads go by
- * names such as "WebCore: Worker" or "llvmpipe-3") and the library that faulted.
- */
-function kernelFaultReports(): string[] {
-  const log = spawnSync('dmesg', { encoding: 'utf8' });
-  if (log.status !== 0) return [];
-  return log.stdout.split('\n').filter((line) => /segfault|general protection|trap/.test(line));
-}
-
-/**
  * WebKitGTK's WebDriver on a free port; the program it starts inherits its environment. The
  * error output of both is passed on as it comes, and each whole line of it is handed to `onLine`.
  */
-export async function startDriver(env: NodeJS.ProcessEnv, onLine: (line: string) => void = () => undefined): Promise<{ url: string; process: ChildProcess }> {
+export async function startDriver(
+  env: NodeJS.ProcessEnv,
+  onLine: (line: string) => void = () => undefined,
+  { cwd }: { cwd?: string } = {},
+): Promise<{ url: string; process: ChildProcess }> {
   const port = await freePort();
-  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: ['ignore', 'inherit', 'pipe'] });
+  // Started in `cwd` with core files allowed, so that a crashing web process (which inherits
+  // both) leaves its core there.
+  const driver = spawn('sh', ['-c', 'ulimit -c unlimited 2>/dev/null; exec WebKitWebDriver "$@"', 'sh', `--port=${port}`], { env, cwd, stdio: ['ignore', 'inherit', 'pipe'] });
   let partial = '';
   driver.stderr!.on('data', (chunk: Buffer) => {
     process.stderr.write(chunk);
@@ -144,7 +142,8 @@ export interface World {
   programEnded(): Promise<boolean>;
   /**
    * What told of crashes of WebKit's web process under the page since the last call: the window's
-   * notices, then the faults the kernel reported meanwhile. Empty when the window told of none.
+   * notices, the faults the kernel reported meanwhile of that process, and where its core file and
+   * backtrace were kept. Empty when the window told of none.
    */
   takePageCrashes(): string[];
   /** Ends the program and starts it again over the same folders (and the same backend). */
@@ -157,16 +156,25 @@ export async function startWorld(language: Language): Promise<World> {
   if (await answers(STANDIN_URL)) throw new Error(`something already answers on ${STANDIN_URL}; the program built without backend settings talks to it`);
   const { home, downloads, env } = makeHome();
   // The trial's worker at a brisker pace than a person watching needs; still a step at a time.
-  const trial = await startTrial({ port: Number(new URL(STANDIN_URL).port), file: join(home, 'trial.json'), workerStepMs: 400 });
+  const trial = await startTrial({ port: Number(new URL(STANDIN_URL).port), folder: join(home, 'trial'), workerStepMs: 400 });
   if (!trial.ok) throw new Error(trial.reason);
   trial.standin.seed('invitations', { code: INVITE, max_uses: 100, note: 'e2e' });
 
   const crashNotices: string[] = [];
   let kernelSeen = new Set(kernelFaultReports());
+  let crashes = 0;
   const heard = (line: string) => {
     if (line.includes(PAGE_CRASHED)) crashNotices.push(line);
   };
-  let driver = await startDriver(env, heard);
+  const cores = join(home, 'cores');
+  mkdirSync(cores, { recursive: true });
+  const watchers: ReturnType<typeof watchWebProcesses>[] = [];
+  const startWatched = async () => {
+    const started = await startDriver(env, heard, { cwd: cores });
+    watchers.push(watchWebProcesses(started.process.pid!));
+    return started;
+  };
+  let driver = await startWatched();
   const open = async () => {
     const capabilities = new Capabilities({ 'webkitgtk:browserOptions': { binary: PROGRAM, args: ['--automation'] } });
     const session = await WebDriver.createSession(new Executor(new HttpClient(driver.url)), capabilities);
@@ -192,16 +200,20 @@ export async function startWorld(language: Language): Promise<World> {
     takePageCrashes: () => {
       if (crashNotices.length === 0) return [];
       const reports = kernelFaultReports();
-      const told = [...crashNotices.splice(0), ...reports.filter((line) => !kernelSeen.has(line)).map((line) => `kernel: ${line}`)];
+      const ids = new Set(watchers.flatMap((watcher) => [...watcher.ids]));
+      const own = faultsOf(reports.filter((line) => !kernelSeen.has(line)), ids);
       kernelSeen = new Set(reports);
-      return told;
+      const executable = watchers.map((watcher) => watcher.executable()).find(Boolean);
+      const core = keepCore(cores, CRASHES, `${language}-crash-${++crashes}`, executable);
+      return [...crashNotices.splice(0), ...own.map((line) => `kernel: ${line}`), ...core];
     },
     restart: async () => {
       await end(world.window);
-      driver = await startDriver(env, heard);
+      driver = await startWatched();
       world.window = await open();
     },
     close: async () => {
+      for (const watcher of watchers) watcher.stop();
       await end(world.window);
       await trial.stop();
       rmSync(home, { recursive: true, force: true });

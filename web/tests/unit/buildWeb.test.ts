@@ -20,9 +20,10 @@ for (const script of ['build-web.sh', 'node-toolchain.sh']) {
   mkdirSync(join(root, 'scripts'), { recursive: true });
   copyFileSync(join(repo, 'scripts', script), join(root, 'scripts', script));
 }
-// The project's node and npm, as node-toolchain.sh puts them first on PATH: npm's build writes dist.
+// The project's node and npm, as node-toolchain.sh puts them first on PATH: npm's build empties
+// dist and writes it anew, as Vite's does.
 write('build/toolchain/node/bin/node', '#!/bin/sh\necho v22.24.0\n', 0o755);
-write('build/toolchain/node/bin/npm', `#!/bin/sh\necho built >> "${root}/builds"\nmkdir -p dist && echo '<!doctype html>' > dist/index.html\n`, 0o755);
+write('build/toolchain/node/bin/npm', `#!/bin/sh\necho built >> "${root}/builds"\nrm -rf dist && mkdir -p dist && echo '<!doctype html>' > dist/index.html\n`, 0o755);
 write('web/package.json', '{}\n');
 write('web/package-lock.json', '{"lockfileVersion": 3}\n');
 write('web/vite.config.ts', 'export default {};\n');
@@ -53,6 +54,15 @@ test('the web build runs again only when one of its inputs changed', () => {
     ['a build setting in a .env file', () => write('web/.env.local', 'VITE_MAKER_URL=https://maker.example.test\n')],
     ['the engine module', () => write('build/quote/wasm/corvane_quote_bg.wasm', 'wasm 2')],
     ['the built files gone', () => rmSync(join(root, 'web/dist'), { recursive: true })],
+    // The web README's own build, with other settings: dist no longer holds this script's build.
+    [
+      'another build in dist',
+      () => {
+        rmSync(join(root, 'web/dist'), { recursive: true });
+        write('web/dist/index.html', '<!doctype html><!-- built for another backend -->');
+      },
+    ],
+    ['NODE_ENV', () => undefined, { NODE_ENV: 'development' }],
   ];
   let expected = 1;
   for (const [what, change, env] of changes) {

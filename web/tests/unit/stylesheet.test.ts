@@ -127,7 +127,6 @@ const HOOK_GROUPS: Record<string, readonly string[]> = {
     'rk-result',
     'rk-review-comment--submitted',
     'rk-review-editor',
-    'rk-review-note--error',
     'rk-revision-result',
     'rk-revision-section',
     'rk-status--waiting',

@@ -1,5 +1,8 @@
 // The compare's marks inside a quotation document's shadow root, under the documents' root class.
+import { HEADING_CSS } from '../headingCss';
+
 export const COMPARE_CSS = `@media screen {
+${HEADING_CSS}
 .pq .rk-cmp-changed { background: #fff0b3; box-shadow: 0 0 0 1px #fff0b3, inset 0 -2px 0 #e0a800; }
 .pq img.rk-cmp-changed { background: none; box-shadow: none; outline: 2px solid #e0a800; }
 .pq .rk-cmp-words del { color: #b42318; background: #fdecea; text-decoration: line-through; }

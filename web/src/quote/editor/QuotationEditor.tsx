@@ -8,10 +8,11 @@ import { useNavigate } from 'react-router';
 import type { Job, JobArtifact } from '../../data/records';
 import { useArtifactBytes } from '../../data/storedBytes';
 import { deleteVersionAtom } from '../../jobs';
-import { isPricingConflict, orgSettingsAtom, setPricingAtom } from '../../org/orgSettings';
+import { isPricingConflict, orgSettingsAtom, setPricingAtom } from '../orgSettings';
 import { useUnsavedGuard } from '../../platform/useUnsavedGuard';
 import { saveManualRevision } from '../../review';
-import { isAdminAtom } from '../../state/session';
+import type { UnsavedGuard } from '../../platform/unsavedGuard';
+import { isAdminAtom, userIdAtom } from '../../state/session';
 import { confirmDialog } from '../../ui/confirmDialog';
 import { errorText, failureText } from '../../ui/format';
 import { WithTooltip } from '../../ui/WithTooltip';
@@ -24,11 +25,15 @@ import { readSavedQuote } from '../savedQuote';
 import { useQuoteEngine } from '../useQuoteEngine';
 import type { Sheet } from './editorModel';
 import { IssueBars } from './IssueBars';
+import { dropKept, type KeptPlace } from './keptEdits';
+import { KeptNotice } from './KeptNotice';
 import { RevisionSave, type SaveServices, type SaveTask } from './revisionSave';
 import { SaveActions } from './SaveActions';
 import { SheetDocument } from './SheetDocument';
+import { SheetsBoundary } from './SheetsBoundary';
 import { EditorSession, type SessionServices } from './session';
 import { TargetDialog } from './TargetDialog';
+import { takeUpKept, useKeepEdits, type KeptOffer } from './useKeptEdits';
 
 export { FACTORS } from './factors';
 export { NumberField, type NumberFieldProps } from './NumberField';
@@ -61,6 +66,7 @@ export default function QuotationEditor({ job, task, versions, data, onDone }: Q
   const bytes = useArtifactBytes(data.storage_path);
   const settings = useAtomValue(orgSettingsAtom);
   const isAdmin = useAtomValue(isAdminAtom);
+  const userId = useAtomValue(userIdAtom);
   const { mutateAsync: setPricing } = useAtomValue(setPricingAtom);
   const queryClient = useAtomValue(queryClientAtom);
   const { mutateAsync: deleteVersion } = useAtomValue(deleteVersionAtom);
@@ -101,7 +107,8 @@ export default function QuotationEditor({ job, task, versions, data, onDone }: Q
   };
 
   const date = localDateIso();
-  const [session, setSession] = useState<{ edit: EditorSession; save: RevisionSave } | null>(null);
+  const place = useMemo((): KeptPlace | null => (userId ? { user: userId, task: task.id } : null), [userId, task.id]);
+  const [session, setSession] = useState<{ edit: EditorSession; save: RevisionSave; kept: KeptOffer | null } | null>(null);
   useEffect(() => {
     if (session || !engine || !('value' in engine) || !saved || !('value' in saved) || !settingsSettled) return;
     const quote = saved.value;
@@ -109,7 +116,7 @@ export default function QuotationEditor({ job, task, versions, data, onDone }: Q
     doc.pricing = applyCompany(doc.pricing, settings.data?.company, job.options?.company);
     const number = revisionNumber(quote.number ?? '', (task.last_revision_no ?? 0) + 1);
     const edit = new EditorSession({ engine: engine.value, saved: doc, number: quote.number ?? '', locale: quote.locale || 'zh-CN' }, services, number, date);
-    setSession({ edit, save: new RevisionSave(edit, saveServices) });
+    setSession({ edit, save: new RevisionSave(edit, saveServices), kept: takeUpKept(edit, place, job) });
     // The saved document is made once per mount.
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [session, engine, saved, settingsSettled]);
@@ -125,12 +132,12 @@ export default function QuotationEditor({ job, task, versions, data, onDone }: Q
     );
   }
   if (!session) return <EditorLoading />;
-  const { edit, save } = session;
+  const { edit, save, kept } = session;
   edit.setServices(services);
   save.setServices(saveServices);
   edit.number = revisionNumber(edit.baseNumber, save.revisionOf(task));
   edit.date = date;
-  return <EditorScreen session={edit} save={save} at={{ task, versions, shown: job }} onDone={onDone} />;
+  return <EditorScreen session={edit} save={save} at={{ task, versions, shown: job }} place={place} kept={kept} onDone={onDone} />;
 }
 
 function EditorLoading() {
@@ -149,13 +156,34 @@ interface EditorScreenProps {
   session: EditorSession;
   save: RevisionSave;
   at: SaveTask;
+  /** Where the working document is kept against a crash; null when nobody is signed in. */
+  place: KeptPlace | null;
+  /** The edits kept from an earlier page, as the editor found them. */
+  kept: KeptOffer | null;
   onDone: (saved?: Job) => void;
 }
 
-function EditorScreen({ session, save, at, onDone }: EditorScreenProps) {
+function EditorScreen({ session, save, at, place, kept: found, onDone }: EditorScreenProps) {
   const { t } = useTranslation();
   useSyncExternalStore(session.subscribe, session.getVersion);
-  const guard = useRef(save.guard);
+  const [kept, setKept] = useState(found);
+  useKeepEdits(session, save, place, at.shown, kept?.kind === 'moved');
+  const forget = () => {
+    if (place) dropKept(place);
+  };
+  const done = (saved?: Job) => {
+    forget();
+    onDone(saved);
+  };
+  // Leaving without saving, once the user agreed, gives up the kept edits too.
+  const guard = useRef<UnsavedGuard>({
+    pending: save.guard.pending,
+    ask: async () => {
+      const leave = await save.guard.ask();
+      if (leave) forget();
+      return leave;
+    },
+  });
   const preview = session.preview();
   const current = session.current;
   const changes = useMemo(() => session.changes(), [session, current]);
@@ -209,16 +237,35 @@ function EditorScreen({ session, save, at, onDone }: EditorScreenProps) {
           number={session.number}
           complete={complete}
           dirty={changes.size > 0 || session.typing}
-          onSave={() => void save.save(at, onDone)}
-          onDiscard={() => void save.discard(() => onDone())}
+          onSave={() => void save.save(at, done)}
+          onDiscard={() => void save.discard(() => done())}
         />
       </div>
+      {kept && (
+        <KeptNotice
+          offer={kept}
+          version={at.shown}
+          onKeep={() => {
+            if (kept.kind === 'moved') session.takeUp(kept.kept.doc);
+            setKept(null);
+          }}
+          onDiscard={() =>
+            void (async () => {
+              if (kept.kind === 'restored' && !(await save.startOver())) return;
+              forget();
+              setKept(null);
+            })()
+          }
+        />
+      )}
       <IssueBars errors={preview.errors} warnings={preview.warnings} onJump={(issue) => session.jumpToIssue(issue)} />
       {/* A save prices the document as it was when Save was pressed; nothing may change it meanwhile. */}
       <div className={saving ? 'rk-qe__docs rk-qe__docs--saving' : 'rk-qe__docs'} inert={saving} aria-busy={saving}>
-        {SHEETS.map((s) => (
-          <SheetDocument key={s} session={session} sheet={s} html={s === 'client' ? preview.client_html : preview.internal_html} changes={changes} shown={sheet === s} popover={popover?.sheet === s ? popover : null} inlineEdit={inlineEdit?.sheet === s ? inlineEdit : null} />
-        ))}
+        <SheetsBoundary session={session} report={(message) => void showToast({ type: 'warning', message })}>
+          {SHEETS.map((s) => (
+            <SheetDocument key={s} session={session} sheet={s} html={s === 'client' ? preview.client_html : preview.internal_html} changes={changes} shown={sheet === s} popover={popover?.sheet === s ? popover : null} inlineEdit={inlineEdit?.sheet === s ? inlineEdit : null} />
+          ))}
+        </SheetsBoundary>
       </div>
       {session.targetOpen && quote && (
         <TargetDialog

@@ -66,7 +66,8 @@ export function RowTools({ layer, at, open, onToggle, onClose, onAct }: RowTools
         id="qe-row-tools"
         className="rk-qe-rowtools__handle"
         aria-label={label}
-        title={label}
+        // Its tip would lie over the menu it opened, on the first of its items.
+        title={open ? undefined : label}
         aria-haspopup="menu"
         aria-expanded={open}
         onClick={onToggle}

@@ -1,5 +1,6 @@
 // The editor's own rules inside every editable document's shadow root, on top of the engine's
 // stylesheet and the desk's: what can be clicked, the marks, and the boxes of the layer.
+import { HEADING_CSS } from '../headingCss';
 import { FRESH_CLASS, SKIPPING } from './blockSizes';
 
 const PADLOCK =
@@ -14,8 +15,7 @@ const OWNED = [
 
 export const EDITOR_CSS = `
 .rk-desk { position: relative; }
-/* A column's heading reads on one line ("不含税单价"); its values wrap beneath it instead. */
-.pq-table thead th { white-space: nowrap; }
+${HEADING_CSS}
 .rk-qe-layer { position: absolute; left: 0; top: 0; width: 100px; height: 0; z-index: 10; }
 
 [data-f] { cursor: text; text-decoration: underline dashed rgba(0, 120, 143, .6) 1px; text-underline-offset: 2px; }

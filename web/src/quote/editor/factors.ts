@@ -1,5 +1,5 @@
 // The rate fields that the quotation editor's module shares with the organisation's editors.
-import { SUGGESTION_ALERT } from '../../org/pricingModel';
+import { SUGGESTION_ALERT } from '../pricingModel';
 
 /** The rate fields of the quotation and the organisation, in the order the editors show them. */
 /** A rate field: a fraction shown as a percentage, or a number with its unit. */

@@ -38,6 +38,23 @@ interface Slots {
 }
 
 /**
+ * A new node as it goes on screen: the block it stands for, or the node itself with the blocks
+ * of every slot inside it shown (a new table holds the rows of its items).
+ */
+function placed(next: Node, slots: Slots | undefined): Node {
+  if (!slots) return next;
+  const block = slots.blockOf(next);
+  if (block) return slots.show(block, null);
+  if (next instanceof Element) {
+    for (const slot of Array.from(next.querySelectorAll(`.${SLOT_CLASS}`))) {
+      const inner = slots.blockOf(slot);
+      if (inner) slot.replaceWith(slots.show(inner, null));
+    }
+  }
+  return next;
+}
+
+/**
  * Makes the children of `into` equal to those of `from`, which gives up the nodes it hands over.
  * A child given as `kept` (and whatever follows it) stays as it is, after the patched ones; the
  * editor's own elements among the old children are removed first.
@@ -57,9 +74,7 @@ export function patchChildren(into: Node, from: Node, kept: Node | null = null, 
   for (let i = 0; i < shared; i += 1) patchNode(olds[i]!, news[i]!, slots, touched);
   for (let i = shared; i < olds.length; i += 1) into.removeChild(olds[i]!);
   for (let i = shared; i < news.length; i += 1) {
-    const next = news[i]!;
-    const block = slots?.blockOf(next);
-    const node = block ? slots!.show(block, null) : next;
+    const node = placed(news[i]!, slots);
     into.insertBefore(node, kept);
     touched.inserted.push(node);
   }
@@ -72,8 +87,9 @@ function patchNode(old: Node, next: Node, slots: Slots | undefined, touched: Tou
     return;
   }
   if (old.nodeType !== next.nodeType || (old.nodeType === Node.ELEMENT_NODE && (old as Element).localName !== (next as Element).localName)) {
-    old.parentNode!.replaceChild(next, old);
-    touched.inserted.push(next);
+    const node = placed(next, slots);
+    old.parentNode!.replaceChild(node, old);
+    touched.inserted.push(node);
     return;
   }
   if (old.nodeType !== Node.ELEMENT_NODE) {
@@ -160,6 +176,7 @@ export function patchBlocks(
   };
   try {
     if (split.skeleton === mounted.skeleton) {
+      if (mounted.blocks.length !== split.blocks.length) return null;
       split.blocks.forEach((block, k) => show(block, mounted.blocks[k]!.el));
     } else {
       const skeleton = sanitizeSkeleton(split, page);
@@ -171,5 +188,16 @@ export function patchBlocks(
     if (error instanceof Unsplittable) return null;
     throw error;
   }
-  return { skeleton: split.skeleton, blocks };
+  return shownInOrder(into, split, blocks) ? { skeleton: split.skeleton, blocks } : null;
+}
+
+/**
+ * Whether a patch put every block of the document on screen, in order, and left no slot: a
+ * patch that did not is not trusted, and the document is mounted whole instead.
+ */
+function shownInOrder(into: Node, split: SplitDocument, blocks: MountedBlocks['blocks']): boolean {
+  if (blocks.length !== split.blocks.length) return false;
+  if (!(into instanceof Element || into instanceof DocumentFragment) || into.querySelector(`.${SLOT_CLASS}`)) return false;
+  // Blocks are shown in the order the patch walks the document, which is the order on screen.
+  return blocks.every(({ key, el }, k) => key === split.blocks[k]!.key && into.contains(el));
 }

@@ -194,6 +194,16 @@ export class RevisionSave {
     onDone();
   }
 
+  /** Gives up every edit, once confirmed, and edits on from the saved document; false when nothing was given up. */
+  async startOver(): Promise<boolean> {
+    const session = this.session;
+    if (session.confirmingMaterial || this.saving) return false;
+    session.dropEverything();
+    if (session.changes().size > 0 && !(await this.askDiscard())) return false;
+    session.startOver();
+    return true;
+  }
+
   /** The guard that holds navigation, reloads and closing the window while edits are unsaved. */
   readonly guard: UnsavedGuard = {
     pending: () => {

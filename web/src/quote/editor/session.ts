@@ -1,7 +1,8 @@
 // The editing session of one mounted quotation editor: the saved document and its history, the
 // shown sheet, the open inline editor and popover, and the focus requests that reopen a value
-// after the documents were rendered anew. Every accepted change prices the whole document at once
-// with the engine in the page and becomes a new document in the history.
+// after the documents were rendered anew. Every accepted change is priced with the engine in the
+// page, which reads, prices and writes again only the items the change touched, and becomes a new
+// document in the history.
 import type { TFunction } from 'i18next';
 import { changedPaths } from '../changes';
 import { setPartMaterial } from '../documents';
@@ -13,7 +14,7 @@ import { formatMoney } from '../money';
 import { appendRow, deepCopy, draftNotesPath, getPath, insertRowAfter, removeRows, segmentsOf, setPath, splitRowPath } from '../paths';
 import { cachedPreview, type CachedPreview } from '../preview';
 import type { Doc, Item, Material, Pricing, PreviewIssue, PreviewResult } from '../records';
-import { gradeKey } from '../../org/pricingModel';
+import { gradeKey } from '../pricingModel';
 import {
   addRowsOf,
   fieldValue,
@@ -643,6 +644,22 @@ export class EditorSession {
   setSheet(sheet: Sheet): void {
     if (sheet === this.sheet || !this.closeEverything()) return;
     this.sheet = sheet;
+    this.emit();
+  }
+
+  /** Takes up a document kept from an earlier page as one edit, which an undo takes back. */
+  takeUp(doc: Doc): void {
+    if (this.saving) return;
+    this.dropEverything();
+    this.push(deepCopy(doc));
+    this.emit();
+  }
+
+  /** Gives up every edit and its history: the saved document again. */
+  startOver(): void {
+    if (this.saving) return;
+    this.dropEverything();
+    this.history.reset(this.saved);
     this.emit();
   }
 

@@ -1,10 +1,13 @@
-import { IxButton, IxMessageBar, IxSpinner } from '../../ui/kit';
+import { IxButton, IxMessageBar } from '../../ui/kit';
 import { iconFitToScreen, iconLayers } from '@siemens/ix-icons/icons';
 import type { LayerInfo } from 'dxf-viewer';
 import { useEffect, useReducer, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { PinsOverlay } from '../PinsOverlay';
 import { PinToolButton } from '../PinToolButton';
+import { ReadingProgress } from '../ReadingProgress';
+import type { DrawingRefusal } from '../../../web-workers/drawingRefusal';
+import { DXF_WORK_LIMIT_MS } from './drawingLimits';
 import type { HeavyViewerProps } from '../viewerReview';
 import { type DrawingLink, DxfView } from './dxfView';
 
@@ -15,7 +18,13 @@ export interface DxfDrawingViewerProps extends HeavyViewerProps {
   marked?: boolean;
 }
 
-type Status = { kind: 'loading' } | { kind: 'failed'; message: string } | { kind: 'ready'; layers: LayerInfo[] };
+/** While loading, `since` is when the worker took the drawing up (null while it waits its turn). */
+type Status =
+  | { kind: 'loading'; since: number | null; limitMs: number }
+  | { kind: 'failed'; refusal: DrawingRefusal }
+  | { kind: 'ready'; layers: LayerInfo[] };
+
+const LOADING: Status = { kind: 'loading', since: null, limitMs: DXF_WORK_LIMIT_MS };
 
 const swatchColour = (colour: number) => `#${colour.toString(16).padStart(6, '0')}`;
 
@@ -25,7 +34,7 @@ export function DxfDrawingViewer({ data, id, hint, review, sync, marked = false 
   const rootRef = useRef<HTMLDivElement>(null);
   const canvasRef = useRef<HTMLDivElement>(null);
   const viewRef = useRef<DxfView | null>(null);
-  const [status, setStatus] = useState<Status>({ kind: 'loading' });
+  const [status, setStatus] = useState<Status>(LOADING);
   const [hidden, setHidden] = useState<ReadonlySet<string>>(new Set());
   const [layersOpen, setLayersOpen] = useState(false);
   const [pinTool, setPinTool] = useState(false);
@@ -34,13 +43,18 @@ export function DxfDrawingViewer({ data, id, hint, review, sync, marked = false 
   const onPin = review?.onPin;
 
   useEffect(() => {
-    const view = new DxfView(canvasRef.current!, rootRef.current!, data, viewChanged);
-    viewRef.current = view;
-    setStatus({ kind: 'loading' });
+    // Before the view: the worker may take the drawing up at once.
+    setStatus(LOADING);
     setHidden(new Set());
     let live = true;
+    const loading = (since: number, limitMs: number) => live && setStatus((before) => (before.kind === 'loading' ? { kind: 'loading', since, limitMs } : before));
+    const view = new DxfView(canvasRef.current!, rootRef.current!, data, viewChanged, {
+      onStart: loading,
+      onLimit: (limitMs) => live && setStatus((before) => (before.kind === 'loading' ? { ...before, limitMs } : before)),
+    });
+    viewRef.current = view;
     void view.loaded.then((result) => {
-      if (live) setStatus(result.ok ? { kind: 'ready', layers: result.layers } : { kind: 'failed', message: result.message });
+      if (live) setStatus(result.ok ? { kind: 'ready', layers: result.layers } : { kind: 'failed', refusal: result.refusal });
     });
     return () => {
       live = false;
@@ -103,15 +117,12 @@ export function DxfDrawingViewer({ data, id, hint, review, sync, marked = false 
           )}
         </div>
         {status.kind === 'loading' && (
-          <div className="rk-viewer__overlay">
-            <IxSpinner size="small" />
-            <span>{t('viewer.loadingDxf')}</span>
-          </div>
+          <ReadingProgress id={id} text={t('viewer.loadingDxf')} since={status.since} limitMs={status.limitMs} onStop={() => viewRef.current?.stop()} />
         )}
         {status.kind === 'failed' && (
           <div className="rk-viewer__overlay">
             <IxMessageBar type="alarm" persistent>
-              {t('viewer.failed', { message: status.message })}
+              {t('viewer.failed', { message: t(`viewer.dxf.${status.refusal.reason}`, status.refusal) })}
             </IxMessageBar>
           </div>
         )}

@@ -1,8 +1,7 @@
 import { DxfViewer, type LayerInfo } from 'dxf-viewer';
 import { Color } from 'three';
-import { DrawingRefused } from '../../../web-workers/dxfGuard';
-import { dxfFontText, sniffDxfEncoding } from './dxfEncoding';
-import { dxfFontSubsets } from './dxfFonts';
+import { refusalOf, type DrawingRefusal } from '../../../web-workers/drawingRefusal';
+import { DrawingPort, type LoadWatch } from './drawingWorker';
 
 const FALLBACK_BACKGROUND = '#101820';
 
@@ -18,36 +17,21 @@ export const elementSize = (element: HTMLElement): [number, number] => [
   Math.max(1, Math.floor(element.clientHeight)),
 ];
 
-function fontsOf(data: Uint8Array, encoding: string): string[] {
-  let text: string;
-  try {
-    text = new TextDecoder(encoding).decode(data);
-  } catch {
-    text = new TextDecoder().decode(data);
-  }
-  return dxfFontSubsets(dxfFontText(text));
-}
+export type DxfLoad = { ok: true; layers: LayerInfo[] } | { ok: false; refusal: DrawingRefusal };
 
-const startWorker = () => new Worker(new URL('../../../web-workers/dxf.worker.ts', import.meta.url), { type: 'module', name: 'dxf' });
-
-/**
- * The longest one drawing may take to read and draw. The worker holds what a drawing asks for to
- * a budget; a drawing whose work is slow rather than large (a curve of a great many control
- * points, blocks nested without end) is stopped here, its worker ended.
- */
-export const DXF_WORK_LIMIT_MS = 30_000;
-
-export type DxfLoad = { ok: true; layers: LayerInfo[] } | { ok: false; message: string };
-
-/** One drawing in the library's viewer, inside `container`; `close` gives its GL context back. */
+/** One drawing in the library's viewer, inside `container`; `stop` ends its reading, `close` gives its GL context back. */
 export interface DxfSession {
   viewer: DxfViewer;
   loaded: Promise<DxfLoad>;
+  stop(): void;
   close(): void;
 }
 
-export function openDxf(container: HTMLElement, data: Uint8Array): DxfSession {
-  const encoding = sniffDxfEncoding(data);
+/**
+ * Loads the drawing in the page's drawing worker. The worker decodes it, chooses its fonts and
+ * reads its encoding itself, so the page's thread does no more than hand the bytes over.
+ */
+export function openDxf(container: HTMLElement, data: Uint8Array, watch: LoadWatch = {}): DxfSession {
   const [width, height] = elementSize(container);
   const viewer = new DxfViewer(container, {
     autoResize: false,
@@ -55,37 +39,28 @@ export function openDxf(container: HTMLElement, data: Uint8Array): DxfSession {
     canvasHeight: height,
     clearColor: backgroundOf(container),
     colorCorrection: true,
-    fileEncoding: encoding,
   });
   const url = URL.createObjectURL(new Blob([data as Uint8Array<ArrayBuffer>]));
-  let worker: Worker | undefined;
-  let timer: ReturnType<typeof setTimeout> | undefined;
-  const tooLong = new Promise<DxfLoad>((resolve) => {
-    timer = setTimeout(() => {
-      worker?.terminate();
-      resolve({ ok: false, message: new DrawingRefused(`drawing it takes longer than ${DXF_WORK_LIMIT_MS / 1000} s`).message });
-    }, DXF_WORK_LIMIT_MS);
-  });
-  const read = viewer.Load({ url, fonts: fontsOf(data, encoding), workerFactory: () => (worker = startWorker()) }).then(
-    (): DxfLoad => ({ ok: true, layers: [...viewer.GetLayers()] }),
-    (error: unknown): DxfLoad => ({ ok: false, message: error instanceof Error ? error.message : String(error) }),
-  );
-  const loaded = Promise.race([read, tooLong]).finally(() => {
-    clearTimeout(timer);
-    URL.revokeObjectURL(url);
-  });
+  const port = new DrawingPort(watch);
+  const loaded = viewer
+    .Load({ url, fonts: null, workerFactory: () => port as unknown as Worker })
+    .then(
+      (): DxfLoad => ({ ok: true, layers: [...viewer.GetLayers()] }),
+      (error: unknown): DxfLoad => ({ ok: false, refusal: refusalOf(error) }),
+    )
+    .finally(() => URL.revokeObjectURL(url));
 
   const close = () => {
-    clearTimeout(timer);
     const renderer = viewer.GetRenderer();
     const canvas = viewer.GetCanvas();
     renderer?.setPixelRatio(1);
     renderer?.setSize(1, 1);
     viewer.Destroy();
+    port.terminate();
     URL.revokeObjectURL(url);
     // Views with many drawings would otherwise run out of WebGL contexts before the collector runs.
     renderer?.forceContextLoss();
     canvas?.remove();
   };
-  return { viewer, loaded, close };
+  return { viewer, loaded, stop: () => port.stop(), close };
 }

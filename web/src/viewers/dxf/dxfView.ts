@@ -5,6 +5,7 @@ import { cameraToDrawingView, drawingViewToCamera, fitDrawingView, type DrawingF
 import { drawPinMarker, isPinClick, PIN_CLICK_PX, type PointerMark } from '../pins';
 import { canvasToPng, makeSnapshot, snapshotCanvas, SnapshotError } from '../snapshot';
 import type { ViewSyncLink } from '../viewSync';
+import type { LoadWatch } from './drawingWorker';
 import { type DxfLoad, type DxfSession, elementSize, openDxf } from './dxfSession';
 
 export type DrawingLink = ViewSyncLink<DrawingView, DrawingFrame>;
@@ -38,14 +39,18 @@ export class DxfView {
   pinTool = false;
   onPin: PinHandler | undefined;
 
-  /** `host` is the canvas element the library draws into; `root` carries the view for tests and tools; `onView` hears of every view change. */
+  /**
+   * `host` is the canvas element the library draws into; `root` carries the view for tests and
+   * tools; `onView` hears of every view change, `watch` of the reading's start and limit.
+   */
   constructor(
     private readonly host: HTMLElement,
     private readonly root: HTMLElement,
     data: Uint8Array,
     private readonly onView: () => void,
+    watch: LoadWatch = {},
   ) {
-    this.session = openDxf(host, data);
+    this.session = openDxf(host, data, watch);
     const { viewer } = this.session;
     // The pins layer and the overlays are the host's other children; they stay above the drawing.
     const canvas = viewer.GetCanvas();
@@ -65,6 +70,11 @@ export class DxfView {
       if (result.ok && !this.closed) this.showLoaded();
       return result;
     });
+  }
+
+  /** The user's Stop: the reading ends with the refusal `stopped`. */
+  stop(): void {
+    this.session.stop();
   }
 
   showLayer(name: string, show: boolean): void {

@@ -1,9 +1,6 @@
-// What a model view shows while its model is read: the time the worker has spent on it so far
-// against the limit, and a way to stop it. The reader says nothing until it ends, so the time is
-// the only progress there is to show.
-import { IxButton, IxSpinner } from '../../ui/kit';
-import { useEffect, useState } from 'react';
+// What a model view shows while its model is read: the time against the read's limit and Stop.
 import { useTranslation } from 'react-i18next';
+import { ReadingProgress } from '../ReadingProgress';
 import { STEP_READ_LIMIT_MS, StepReadTooLong } from './stepWorker';
 
 export interface StepReadingProps {
@@ -15,25 +12,7 @@ export interface StepReadingProps {
 
 export function StepReading({ id, since, onStop }: StepReadingProps) {
   const { t } = useTranslation();
-  const [now, setNow] = useState(() => performance.now());
-  useEffect(() => {
-    if (since === null) return;
-    setNow(performance.now());
-    const timer = setInterval(() => setNow(performance.now()), 1000);
-    return () => clearInterval(timer);
-  }, [since]);
-  return (
-    <div className="rk-viewer__overlay">
-      <IxSpinner size="small" />
-      <span>{t('viewer.loadingStep')}</span>
-      {since !== null && (
-        <span id={`${id}-elapsed`}>{t('viewer.stepElapsed', { seconds: Math.max(0, Math.floor((now - since) / 1000)), limit: STEP_READ_LIMIT_MS / 1000 })}</span>
-      )}
-      <IxButton id={`${id}-stop`} variant="subtle-primary" onClick={onStop}>
-        {t('viewer.stop')}
-      </IxButton>
-    </div>
-  );
+  return <ReadingProgress id={id} text={t('viewer.loadingStep')} since={since} limitMs={STEP_READ_LIMIT_MS} onStop={onStop} />;
 }
 
 /** The failure's text for the viewer: its own words for a read past the time limit. */

@@ -60,17 +60,21 @@ export function StepViewer({ data, meshes, id, hint, review, faceColors, camera,
     }
     view.frame = latest.current.frame;
     viewRef.current = view;
+    // Leaving the view drops its answer; the user's Stop ends the reading, and the view stays to say so.
     const controller = new AbortController();
-    // The user's Stop ends the reading as leaving the view does, but the view stays to say so.
     const stop = new AbortController();
     stopRef.current = () => stop.abort();
-    const reading = AbortSignal.any([controller.signal, stop.signal]);
     const started = () => {
-      if (!reading.aborted) setState({ status: 'loading', since: performance.now() });
+      if (!controller.signal.aborted && !stop.signal.aborted) setState({ status: 'loading', since: performance.now() });
     };
-    (meshes ? Promise.resolve(meshes) : runStepWorker(data!, reading, undefined, started)).then(
+    (meshes ? Promise.resolve(meshes) : runStepWorker(data!, controller.signal, undefined, started, stop.signal)).then(
       (arrived) => {
         if (controller.signal.aborted) return;
+        // An assembly whose parts are other files reads as no shape at all.
+        if (arrived.every((mesh) => mesh.index.length === 0)) {
+          setState({ status: 'failed', message: t('viewer.stepEmpty') });
+          return;
+        }
         try {
           setState({ status: 'ready', info: view.load(arrived, latest.current.faceColors, latest.current.edges) });
         } catch (error) {

@@ -42,6 +42,8 @@ export class StepView {
   private readonly scene = new Scene();
   private readonly camera = new PerspectiveCamera(VIEW_FOV, 1, 0.1, 10_000_000);
   private readonly controls: OrbitControls;
+  /** Where the controls listen for keys: the canvas's root node when they started. */
+  private readonly keyRoot: Node;
   private readonly observer: ResizeObserver;
   private model: StepModel | null = null;
   private size: CanvasSize | null = null;
@@ -69,6 +71,7 @@ export class StepView {
     this.camera.add(key, key.target);
     this.scene.add(sky, this.camera);
     this.controls = new OrbitControls(this.camera, this.renderer.domElement);
+    this.keyRoot = this.renderer.domElement.getRootNode();
     this.controls.enableDamping = false;
     this.controls.addEventListener('change', this.changed);
     this.controls.addEventListener('start', this.stopAnimation);
@@ -166,11 +169,27 @@ export class StepView {
   dispose(): void {
     this.stopAnimation();
     this.observer.disconnect();
-    this.controls.dispose();
+    this.stopControls();
     if (this.model) disposeModel(this.model);
     this.model = null;
     this.scene.clear();
     releaseRenderer(this.renderer);
+  }
+
+  /**
+   * The controls stop listening for keys on the canvas's root node as they find it when they stop.
+   * A view is mostly disposed after the page took its canvas out of the document, when that node
+   * is the detached tree: the document would go on listening and keep the controls, this view and
+   * the whole page it was on. They are stopped on the node they started on.
+   */
+  private stopControls(): void {
+    const canvas = this.renderer.domElement;
+    canvas.getRootNode = () => this.keyRoot;
+    try {
+      this.controls.dispose();
+    } finally {
+      delete (canvas as Partial<HTMLCanvasElement>).getRootNode;
+    }
   }
 
   private readonly stopAnimation = () => {

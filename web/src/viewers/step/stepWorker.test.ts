@@ -104,12 +104,31 @@ describe('aborting a request', () => {
     expect(latest().terminated).toBe(false);
   });
 
-  it('while it runs ends the worker; the next request starts a new one', async () => {
+  it('while it runs fails it at once; the worker reads on, its answer dropped, and then takes the next request', async () => {
     const controller = new AbortController();
     const running = steps.runStepWorker(new Uint8Array([1]), controller.signal);
+    const next = steps.runStepWorker(new Uint8Array([2]), signal());
+    await flush();
+    const worker = latest();
+    controller.abort();
+    await expect(running).rejects.toMatchObject({ name: 'AbortError' });
+    expect(worker.terminated).toBe(false);
+    expect(worker.received).toHaveLength(1);
+
+    worker.reply({ ok: true, meshes: [MESH] }); // the first model's meshes: nobody's now
+    await flush();
+    expect(worker.received).toHaveLength(2);
+    worker.reply({ ok: true, meshes: [] });
+    await expect(next).resolves.toEqual([]);
+    expect(FakeWorker.started).toHaveLength(1);
+  });
+
+  it('by the user\'s Stop ends the worker under it; the next request starts a new one', async () => {
+    const stop = new AbortController();
+    const running = steps.runStepWorker(new Uint8Array([1]), signal(), undefined, undefined, stop.signal);
     await flush();
     const first = latest();
-    controller.abort();
+    stop.abort();
     await expect(running).rejects.toMatchObject({ name: 'AbortError' });
     expect(first.terminated).toBe(true);
 
@@ -118,6 +137,20 @@ describe('aborting a request', () => {
     expect(latest()).not.toBe(first);
     latest().reply({ ok: true, meshes: [] });
     await expect(next).resolves.toEqual([]);
+  });
+
+  it('stepping through 400 models, each left while it is read, starts one worker', async () => {
+    for (let part = 0; part < 400; part++) {
+      const controller = new AbortController();
+      const reading = steps.runStepWorker(new Uint8Array([part % 256]), controller.signal).catch(() => 'left');
+      await flush();
+      controller.abort();
+      expect(await reading).toBe('left');
+      latest().reply({ ok: true, meshes: [MESH] });
+    }
+    await flush();
+    expect(FakeWorker.started).toHaveLength(1);
+    expect(latest().received).toHaveLength(400);
   });
 });
 

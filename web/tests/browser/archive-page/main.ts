@@ -1,5 +1,5 @@
 // A page holding only the archive reading of the application, for the browser test.
-import { extractArchiveEntry, listArchive } from '../../../src/ui/archives';
+import { extractArchiveEntry, listArchive } from '../../../src/data/archives';
 
 Object.assign(window, { corvaneArchives: { listArchive, extractArchiveEntry } });
 document.body.dataset.ready = 'true';

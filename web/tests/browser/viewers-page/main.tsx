@@ -14,7 +14,7 @@ import { queryKeys } from '../../../src/data/queryKeys';
 import type { JobArtifact } from '../../../src/data/records';
 import { loadEveryLanguage, translator } from '../../../src/i18n/translator';
 import { ArchiveBrowser } from '../../../src/jobs/ArchiveBrowser';
-import type { ArchiveEntry } from '../../../src/ui/archives';
+import type { ArchiveEntry } from '../../../src/data/archives';
 import { ArchiveEntryViewer } from '../../../src/viewers';
 
 // The screens shown here are signed-in screens, which start with every string table loaded.

@@ -80,7 +80,9 @@ export async function outputsRoad(world: World): Promise<void> {
     await window.find(`#viewer-${ids['outline.dxf']} .rk-dxf__canvas canvas`, 60_000);
     await window.gone(`#viewer-${ids['outline.dxf']} .rk-viewer__overlay`, 60_000);
     await window.click(`#view-${ids['hostile.dxf']}`);
-    await window.until('the hostile drawing refused', async () => (await window.deepText(`#viewer-${ids['hostile.dxf']}`)).includes('The drawing could not be read'), 10_000);
+    // The worker says why, the page says it in the window's language, the value as the file writes it.
+    const refusal = window.t('viewer.failed', { message: window.t('viewer.dxf.valueBeyond', { type: 'ARC', line: 16, group: 51, value: '1e308' }) });
+    await window.until('the hostile drawing refused', async () => (await window.deepText(`#viewer-${ids['hostile.dxf']}`)).includes(refusal), 10_000);
 
     // One file, then all of them in one archive, into the Downloads folder.
     await window.click(`#download-${ids['notes.md']}`);

@@ -35,6 +35,9 @@ export async function packRoad(world: World): Promise<void> {
   // Into the first part; checked and on to the next, back with previous, then the rest.
   await openPart(world, 'P-1');
   await position(1);
+  // Beside its model and flat, the part shows the customer's drawing it was made from.
+  await window.find('#pack-view-drawing .rk-pack-view__body [id^="pack-"]');
+  expect(await window.count('#pack-view-drawing .rk-pack-view__missing')).toBe(0);
   // Its process card, the agent's own document, reads dark on paper in the dark theme: the
   // program's default, and the picture shows it.
   expect(await window.run<string | null>('return document.documentElement.getAttribute("data-ix-color-schema");')).toBe('dark');

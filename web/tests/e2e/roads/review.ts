@@ -3,14 +3,21 @@
 // worker runs it; the result answers each comment (the pinned one, which asks for another sheet
 // thickness, done and the part redone at it; a whole-job one it cannot do, declined), and the
 // one the run did not reach (the last of three) is put back among the drafts of the new
-// version. The pack road compares the two.
+// version. R1 keeps the parts no comment changed and counts its totals from its parts. The pack
+// road compares the two.
 import { expect } from 'vitest';
 import type { World } from '../world';
 import { openPart } from './pack';
 
 // Road 2 answered the pack's thickness question with 2 mm.
-const PIN_COMMENTS = { 'zh-CN': '板厚应为 3 mm，请按 3 mm 重新展开', en: 'The sheet should be 3 mm: unfold it again at 3 mm' } as const;
+const PIN_COMMENTS = { 'zh-CN': '板厚应为 3 mm，请按 3 mm 重新展开', en: 'The thickness should be 3 mm: unfold it again at 3 mm' } as const;
 const WHOLE_COMMENTS = ['Use the same sheet throughout', 'Deburr every edge'];
+
+interface PackFigures {
+  parts: { id: string; thickness: number; quantity: number; flat: { mass_kg: number } }[];
+  totals: { pieces: number; mass_kg: number };
+  stock: { thickness: number; pieces: number }[];
+}
 
 const statusesOf = (world: World, css: string) =>
   world.window.run<string[]>('return [...document.querySelectorAll(arguments[0])].map((tag) => tag.getAttribute("data-status"));', css);
@@ -65,10 +72,19 @@ export async function reviewRoad(world: World): Promise<void> {
   await window.textOf('#revision-comments > li:nth-child(1) .rk-revision-comments__text', PIN_COMMENT);
   expect(await statusesOf(world, '#revision-comments > li:nth-child(1) [data-status]')).toEqual(['done']);
   expect(await statusesOf(world, '#revision-comments > li:nth-child(2) [data-status]')).toEqual(['declined']);
-  // R1 holds what the comment asked for.
-  const r1Pack = standin.db.rows('job_artifacts').find((row) => row.job_id === r1.id && row.name === 'pack.json')!;
-  const parts = (JSON.parse(standin.storage.get('job-artifacts', String(r1Pack.storage_path))!.toString('utf8')) as { parts: { id: string; thickness: number }[] }).parts;
-  expect(parts.map((part) => [part.id, part.thickness])).toEqual([['P-1', 3], ['P-2', 2], ['P-3', 2]]);
+  // R1 holds what the comment asked for, keeps the parts no comment changed as R0 had them,
+  // and counts its totals from the parts it now holds.
+  const packOf = (jobId: unknown) => {
+    const row = standin.db.rows('job_artifacts').find((artifact) => artifact.job_id === jobId && artifact.name === 'pack.json')!;
+    return JSON.parse(standin.storage.get('job-artifacts', String(row.storage_path))!.toString('utf8')) as PackFigures;
+  };
+  const [r0Pack, r1Pack] = [packOf(id), packOf(r1.id)];
+  expect(r1Pack.parts.map((part) => [part.id, part.thickness])).toEqual([['P-1', 3], ['P-2', 2], ['P-3', 2]]);
+  expect(r1Pack.parts.slice(1)).toEqual(r0Pack.parts.slice(1));
+  const mass = r1Pack.parts.reduce((sum, part) => sum + part.flat.mass_kg * part.quantity, 0);
+  expect(r1Pack.totals).toEqual({ pieces: r0Pack.totals.pieces, mass_kg: Number(mass.toFixed(2)) });
+  expect(r1Pack.totals.mass_kg).toBeGreaterThan(r0Pack.totals.mass_kg);
+  expect(r1Pack.stock.map((entry) => [entry.thickness, entry.pieces])).toEqual([[3, r1Pack.parts[0]!.quantity], [2, r1Pack.parts[1]!.quantity + r1Pack.parts[2]!.quantity]]);
   expect(await statusesOf(world, '#revision-comments > li:nth-child(3) [data-status]')).toContain('not-reached');
 
   // Put back: the comment not reached is a draft again, on R1.

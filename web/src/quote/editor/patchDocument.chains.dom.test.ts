@@ -1,0 +1,213 @@
+// Random chains of edits, each document patched into what the previous patch mounted, compared
+// node for node with the same document sanitised whole. A seed that once broke the patch stays
+// below as a fixed case.
+import { readdirSync } from 'node:fs';
+import { join } from 'node:path';
+import { describe, expect, test } from 'vitest';
+import { fixtureDoc, quoteEngine } from '../../../tests/quoteEngine';
+import { sanitizeHtml } from '../../viewers/sanitizeHtml';
+import { previewQuotation } from '../engine';
+import type { Doc, Item } from '../records';
+import { splitBlocks } from './documentBlocks';
+import { blockBody, patchBlocks, patchChildren, type MountedBlocks } from './patchDocument';
+
+type Sheet = 'client_html' | 'internal_html';
+const SHEETS: readonly Sheet[] = ['client_html', 'internal_html'];
+
+// The engine's fixtures it refuses to read are no documents to edit.
+const FIXTURES = readdirSync(join(import.meta.dirname, '../../../../quote/tests/fixtures')).filter((name) => name.endsWith('.json') && !name.startsWith('unreadable-'));
+
+const html = (doc: Doc, sheet: Sheet) =>
+  previewQuotation(quoteEngine, doc, 'QT-1', '2025-03-01', 'en', true, sheet === 'client_html' ? 'client' : 'internal')[sheet] ?? '';
+
+/** A small deterministic generator (mulberry32), so a seed names one chain for good. */
+function random(seed: number) {
+  let state = seed >>> 0;
+  const next = () => {
+    state = (state + 0x6d2b79f5) >>> 0;
+    let t = state;
+    t = Math.imul(t ^ (t >>> 15), t | 1);
+    t ^= t + Math.imul(t ^ (t >>> 7), t | 61);
+    return ((t ^ (t >>> 14)) >>> 0) / 4294967296;
+  };
+  const below = (n: number) => Math.floor(next() * n);
+  return { below, pick: <T>(list: readonly T[]): T => list[below(list.length)]! };
+}
+type Random = ReturnType<typeof random>;
+
+const NEW_ITEM: Item = { name: 'Bracket', quantity: 4, sheet_parts: [{ name: 'Plate', material: 'SUS304', thickness_mm: 2, length_mm: 200, width_mm: 100, qty: 1 }] };
+
+const itemsOf = (doc: Doc) => (doc.draft.items ??= []);
+
+/** Each edit changes the document in place; the names say what a chain did when it fails. */
+const EDITS: Record<string, (doc: Doc, r: Random) => void> = {
+  quantity: (doc, r) => {
+    const items = itemsOf(doc);
+    if (items.length) r.pick(items).quantity = 1 + r.below(50);
+  },
+  itemAdded: (doc, r) => {
+    const items = itemsOf(doc);
+    items.splice(r.below(items.length + 1), 0, structuredClone(items.length && r.below(2) ? r.pick(items) : NEW_ITEM));
+  },
+  itemRemoved: (doc, r) => {
+    const items = itemsOf(doc);
+    if (items.length) items.splice(r.below(items.length), 1);
+  },
+  itemsReordered: (doc, r) => {
+    const items = itemsOf(doc);
+    if (items.length < 2) return;
+    const [from, to] = [r.below(items.length), r.below(items.length)];
+    items.splice(to, 0, items.splice(from, 1)[0]!);
+  },
+  riskAdded: (doc, r) => {
+    const items = itemsOf(doc);
+    if (items.length) (r.pick(items).risks ??= []).push({ level: r.pick(['low', 'medium', 'high']), note: `risk ${r.below(100)}` });
+  },
+  riskRemoved: (doc, r) => {
+    const items = itemsOf(doc);
+    if (items.length) r.pick(items).risks?.pop();
+  },
+  confirmed: (doc, r) => {
+    const items = itemsOf(doc);
+    if (!items.length) return;
+    const item = r.pick(items);
+    if (item.confirm?.length && r.below(2)) item.confirm.pop();
+    else (item.confirm ??= []).push(`check ${r.below(100)}`);
+  },
+  handPrice: (doc, r) => {
+    const items = itemsOf(doc);
+    if (!items.length) return;
+    const item = r.pick(items);
+    if (item.price_excl_tax !== undefined && r.below(2)) delete item.price_excl_tax;
+    else item.price_excl_tax = 10 + r.below(5000);
+  },
+  handHours: (doc, r) => {
+    const parts = itemsOf(doc).flatMap((item) => item.sheet_parts ?? []);
+    if (parts.length) r.pick(parts).hand_cut_hours = r.below(4) / 2;
+  },
+  listEmptied: (doc, r) => {
+    const items = itemsOf(doc);
+    const lists: (() => void)[] = [() => (doc.draft.items = []), () => (doc.draft.client_notes = []), () => (doc.draft.assumptions = [])];
+    if (items.length) {
+      const item = r.pick(items);
+      lists.push(() => (item.risks = []), () => (item.confirm = []), () => (item.sheet_parts = []), () => (item.processes = []));
+    }
+    r.pick(lists)();
+  },
+  vat: (doc, r) => {
+    doc.pricing = { ...doc.pricing, vat_rate: r.pick([0, 0.06, 0.13]) };
+  },
+  notes: (doc, r) => {
+    const items = itemsOf(doc);
+    if (items.length && r.below(2)) r.pick(items).remarks = `remark ${r.below(100)}`;
+    else (doc.draft.client_notes ??= []).push(`note ${r.below(100)}`);
+  },
+};
+const EDIT_NAMES = Object.keys(EDITS);
+
+interface Shown {
+  box: HTMLElement;
+  /** Stands for the editor's layer: the patch leaves it last, as it is. */
+  layer: HTMLElement;
+  css: string;
+  blocks: MountedBlocks | null;
+}
+
+/** Mounts a document afresh, block by block when it comes apart into its blocks, as the editor does. */
+function mountWhole(text: string): Shown {
+  const box = document.createElement('div');
+  const split = splitBlocks(text);
+  const made = split ? blockBody(split) : null;
+  const clean = made ? null : sanitizeHtml(text);
+  box.appendChild(made ? made.body : clean!.body);
+  const layer = document.createElement('div');
+  box.appendChild(layer);
+  return { box, layer, css: made ? made.css : clean!.css, blocks: made?.mounted ?? null };
+}
+
+/** Patches a document into what is shown, as the editor does; mounts it whole where the patch steps aside. */
+function patch(shown: Shown, text: string): Shown {
+  const split = splitBlocks(text);
+  if (split && shown.blocks) {
+    const blocks = patchBlocks(shown.box, shown.layer, shown.blocks, split, shown.css);
+    return blocks ? { ...shown, blocks } : mountWhole(text);
+  }
+  if (split) return mountWhole(text);
+  const clean = sanitizeHtml(text);
+  if (clean.css !== shown.css) return mountWhole(text);
+  patchChildren(shown.box, clean.body, shown.layer);
+  return { ...shown, blocks: null };
+}
+
+function whole(text: string): HTMLElement {
+  const box = document.createElement('div');
+  box.appendChild(sanitizeHtml(text).body);
+  box.appendChild(document.createElement('div'));
+  return box;
+}
+
+/**
+ * Runs one chain, of `steps` random edits or of the edits named; answers the edits done up to
+ * the first step whose patch differs from the whole document, or null.
+ */
+function firstMismatch(fixture: string, sheet: Sheet, seed: number, steps: number | readonly ((doc: Doc) => void)[]): string | null {
+  const r = random(seed);
+  const doc = fixtureDoc(fixture);
+  let shown = mountWhole(html(doc, sheet));
+  const done: string[] = [];
+  const count = typeof steps === 'number' ? steps : steps.length;
+  for (let step = 0; step < count; step += 1) {
+    const name = typeof steps === 'number' ? r.pick(EDIT_NAMES) : `edit ${step + 1}`;
+    if (typeof steps === 'number') EDITS[name]!(doc, r);
+    else steps[step]!(doc);
+    done.push(name);
+    const text = html(doc, sheet);
+    try {
+      shown = patch(shown, text);
+    } catch (error) {
+      return `${done.join(', ')}: threw ${String(error)}`;
+    }
+    if (!shown.box.isEqualNode(whole(text))) return `${done.join(', ')}: differs`;
+    // What is mounted is what is on screen.
+    if (shown.blocks && !shown.blocks.blocks.every((block) => shown.box.contains(block.el))) return `${done.join(', ')}: a block is off screen`;
+  }
+  return null;
+}
+
+const STEPS = 10;
+const SEEDS = [11, 12];
+// jsdom sanitises a large document slowly; the limit only keeps a hung chain from hanging the run.
+const TIMEOUT = 300_000;
+
+const renders = (fixture: string) => html(fixtureDoc(fixture), 'client_html') !== '';
+const RENDERED = FIXTURES.filter(renders);
+
+describe('random chains of edits patched into the mounted document', () => {
+  test('the fixtures that render include those with items, risks and none', () => {
+    expect(RENDERED).toEqual(expect.arrayContaining(['cabinet.json', 'pricing-golden.json', 'empty-draft.json']));
+  });
+
+  test("the first risk of a quotation without any, then the part's name", () => {
+    const part = (doc: Doc) => doc.draft.items![0]!.sheet_parts![0]!;
+    const edits = [(doc: Doc) => (doc.draft.items![0]!.risks = [{ level: 'high', note: 'thin wall' }]), (doc: Doc) => (part(doc).name = 'Side panel'), (doc: Doc) => (part(doc).name = 'Lid')];
+    expect(firstMismatch('pricing-golden.json', 'internal_html', 0, edits)).toBeNull();
+  }, TIMEOUT);
+
+  // Chains that broke the patch. An item block inside a subtree the patch put in whole (the
+  // cost sheet's risk table, which appears with the first risk; a hand tag's new cell) was never
+  // shown, an empty slot stayed, and the next patch of the same outline crashed.
+  test.each([
+    ['pricing-golden.json', 'internal_html', 1],
+    ['pricing-golden.json', 'internal_html', 5],
+    ['pricing-bad-rates.json', 'internal_html', 1],
+    ['pricing-bad-rates.json', 'internal_html', 3],
+    ['pricing-negative-half.json', 'internal_html', 1],
+    ['workbook.json', 'internal_html', 2],
+  ] as const)('%s %s, seed %i', (fixture, sheet, seed) => {
+    expect(firstMismatch(fixture, sheet, seed, STEPS)).toBeNull();
+  }, TIMEOUT);
+
+  test.each(RENDERED.flatMap((fixture) => SHEETS.map((sheet) => [fixture, sheet] as const)))('%s %s', (fixture, sheet) => {
+    for (const seed of SEEDS) expect(firstMismatch(fixture, sheet, seed, STEPS), `seed ${seed}`).toBeNull();
+  }, TIMEOUT);
+});

@@ -1,0 +1,46 @@
+import { useEffect } from 'react';
+import type { Job } from '../../data/records';
+import type { Doc } from '../records';
+import { dropKept, keepEdits, readKept, type KeptEdits, type KeptPlace } from './keptEdits';
+import type { RevisionSave } from './revisionSave';
+import type { EditorSession } from './session';
+
+/** What the editor offers of edits kept from an earlier page: taken up already, or made on another version. */
+export type KeptOffer = { kind: 'restored' } | { kind: 'moved'; kept: KeptEdits };
+
+/**
+ * Takes up the edits kept for the quotation when they were made on the version now edited; when
+ * they were made on another one, they wait for the user to keep or drop them.
+ */
+export function takeUpKept(session: EditorSession, place: KeptPlace | null, version: Job): KeptOffer | null {
+  const kept = place && readKept(place);
+  if (!kept) return null;
+  if (kept.version !== version.id) return { kind: 'moved', kept };
+  session.takeUp(kept.doc);
+  return { kind: 'restored' };
+}
+
+/**
+ * Keeps the session's working document while it holds unsaved edits, at every change of it, and
+ * takes it out when there are none or the edits were saved or discarded. Paused while kept edits
+ * of another version wait for the user, so they are not written over.
+ */
+export function useKeepEdits(session: EditorSession, save: RevisionSave, place: KeptPlace | null, version: Job, paused: boolean): void {
+  const user = place?.user;
+  const task = place?.task;
+  useEffect(() => {
+    if (!user || !task || paused) return;
+    const at = { user, task };
+    let written: Doc | null = null;
+    const write = () => {
+      if (save.leaving) return;
+      const doc = session.current;
+      if (doc === written) return;
+      written = doc;
+      // What storage refused must not leave older edits there to be offered as the latest.
+      if (session.changes().size === 0 || !keepEdits(at, { version: version.id, revision: version.revision_no ?? 0, doc })) dropKept(at);
+    };
+    write();
+    return session.subscribe(write);
+  }, [session, save, user, task, version, paused]);
+}

@@ -1,0 +1,109 @@
+// The real program signed in to a stand-in of its own, for the benchmarks in the program's window,
+// and its processes as they find them in /proc.
+import { mkdtempSync, readdirSync, readFileSync, rmSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join } from 'node:path';
+import { Capabilities, WebDriver } from 'selenium-webdriver';
+import { Executor, HttpClient } from 'selenium-webdriver/http';
+import { STANDIN_URL } from '../../build-settings';
+import { startStandin, type Standin } from '../../standin/server';
+import { PROGRAM, startDriver } from '../e2e/world';
+import { ProgramWindow } from '../e2e/window';
+
+/** Every process below `pid`, with its name. */
+export function tree(pid: number): { pid: number; name: string }[] {
+  const found: { pid: number; name: string }[] = [];
+  const todo = [pid];
+  while (todo.length) {
+    const current = todo.pop()!;
+    let tasks: string[] = [];
+    try {
+      tasks = readdirSync(`/proc/${current}/task`);
+    } catch {
+      continue;
+    }
+    for (const task of tasks) {
+      let children: number[] = [];
+      try {
+        children = readFileSync(`/proc/${current}/task/${task}/children`, 'utf8').split(/\s+/).filter(Boolean).map(Number);
+      } catch {
+        continue;
+      }
+      for (const child of children) {
+        const stat = readFileSync(`/proc/${child}/stat`, 'utf8');
+        found.push({ pid: child, name: stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')) });
+        todo.push(child);
+      }
+    }
+  }
+  return found;
+}
+
+function statOf(pid: number): { name: string; ppid: number } | undefined {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    return { name: stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')')), ppid: Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]) };
+  } catch {
+    return undefined;
+  }
+}
+
+export function programOf(driverPid: number): number | undefined {
+  return readdirSync('/proc').filter((name) => /^\d+$/.test(name)).map(Number).find((pid) => {
+    const stat = statOf(pid);
+    return stat?.ppid === driverPid && stat.name.startsWith('corvane');
+  });
+}
+
+export interface SignedInProgram {
+  standin: Standin;
+  session: WebDriver;
+  window: ProgramWindow;
+  /** The program's process; its children are WebKit's web and network processes. */
+  programPid: number;
+}
+
+/**
+ * Starts the stand-in on the port the built program talks to, with a user whose rows `seed`
+ * writes, then the program under WebDriver in a home folder of its own, signs in, and hands it
+ * to `run`; everything ends with it.
+ */
+export async function withSignedInProgram(seed: (standin: Standin, userId: string) => void, run: (program: SignedInProgram) => Promise<void>): Promise<void> {
+  try {
+    await fetch(STANDIN_URL);
+    throw new Error(`something already answers on ${STANDIN_URL}; the built program talks to it`);
+  } catch (error) {
+    if (String(error).includes('already answers')) throw error;
+  }
+  const standin = await startStandin({ port: Number(new URL(STANDIN_URL).port) });
+  seed(standin, standin.createUser({ email: 'bench@example.test', password: 'bench-password' }).id);
+  const home = mkdtempSync(join(tmpdir(), 'corvane-bench-'));
+  const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, 'data'), XDG_CONFIG_HOME: join(home, 'config'), XDG_CACHE_HOME: join(home, 'cache') };
+  const { url, process: driver } = await startDriver(env);
+  let session: WebDriver | undefined;
+  try {
+    const capabilities = new Capabilities({ 'webkitgtk:browserOptions': { binary: PROGRAM, args: ['--automation'] } });
+    session = await WebDriver.createSession(new Executor(new HttpClient(url)), capabilities);
+    const window = new ProgramWindow(session, 'en');
+    await session.getSession();
+    const programPid = programOf(driver.pid!);
+    if (programPid === undefined) throw new Error('the program did not start');
+    await window.type('auth-email', 'bench@example.test');
+    await window.type('auth-password', 'bench-password');
+    await window.click('#auth-submit-btn');
+    await window.find('main.rk-content');
+    await run({ standin, session, window, programPid });
+  } finally {
+    await session?.quit().catch(() => undefined);
+    for (const p of tree(driver.pid!)) {
+      try {
+        process.kill(p.pid);
+      } catch {
+        // ended already
+      }
+    }
+    driver.kill();
+    await standin.close();
+    rmSync(home, { recursive: true, force: true });
+  }
+}
