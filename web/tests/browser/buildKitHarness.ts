@@ -15,13 +15,25 @@ import { serveDist } from './serveDist';
  */
 export async function buildHarness(folder: string): Promise<{ dir: string; remove: () => void }> {
   const dir = mkdtempSync(join(tmpdir(), `corvane-${folder}-`));
+  // A warning of the bundler is a fault of the page or of the code it takes in, so it fails the
+  // build instead of scrolling past in the test output.
+  const warnings: string[] = [];
   await build({
     configFile: join(import.meta.dirname, '../../vite.config.ts'),
     root: join(import.meta.dirname, folder),
     logLevel: 'warn',
     plugins: [harnessPage()],
-    build: { outDir: dir, emptyOutDir: true, chunkSizeWarningLimit: 8192 },
+    build: {
+      outDir: dir,
+      emptyOutDir: true,
+      chunkSizeWarningLimit: 8192,
+      rolldownOptions: { onwarn: (warning) => void warnings.push(warning.message) },
+    },
   });
+  if (warnings.length > 0) {
+    rmSync(dir, { recursive: true, force: true });
+    throw new Error(`the ${folder} page's build warned:\n${warnings.join('\n')}`);
+  }
   return { dir, remove: () => rmSync(dir, { recursive: true, force: true }) };
 }
 

@@ -14,13 +14,17 @@ import { createHashRouter, RouterProvider } from 'react-router';
 import { queryKeys } from '../../../src/data/queryKeys';
 import type { Job, JobArtifact } from '../../../src/data/records';
 import { loadEveryLanguage, translator } from '../../../src/i18n/translator';
-import { loadQuotationEditor } from '../../../src/quote';
 import { loadQuoteEngine, previewQuotation } from '../../../src/quote/engine';
 import type { Doc } from '../../../src/quote/records';
+// In the application the session lives in the first screen's chunk, and the backend library it
+// loads on demand stays out of it; held here too, the page's chunks are cut as the application's.
+import '../../../src/state/session';
 import { installDropdownMotion } from '../../../src/ui/motion';
 import { sanitizeHtml } from '../../../src/viewers/sanitizeHtml';
 
-const QuotationEditor = lazy(loadQuotationEditor);
+// The editor itself, not through the feature's index: the index loads the engine lazily, which
+// this page has already taken whole for its own pricing.
+const QuotationEditor = lazy(() => import('../../../src/quote/editor/QuotationEditor'));
 
 const DATA: JobArtifact = {
   id: 'data',
