@@ -9,6 +9,7 @@ import {
   type ArchiveWorkerReply,
   type ArchiveWorkerRequest,
 } from '../../web-workers/archiveProtocol';
+import { queuedWorker } from './queuedWorker';
 
 export { MAX_ARCHIVE_ENTRIES, MAX_ARCHIVE_ENTRY_BYTES, type ArchiveEntry, type ArchiveErrorCode };
 
@@ -24,34 +25,23 @@ export class ArchiveError extends Error {
 
 type ArchiveSuccess = Extract<ArchiveWorkerReply, { ok: true }>;
 
-let worker: Worker | undefined;
-let idleTimer: ReturnType<typeof setTimeout> | undefined;
 // The caller's bytes last sent to the running worker, held weakly: a new archive is a new object.
 let lastSent: WeakRef<Uint8Array> | undefined;
-let tail: Promise<unknown> = Promise.resolve();
 
-function startWorker(): Worker {
-  return new Worker(new URL('../../web-workers/archive.worker.ts', import.meta.url), { type: 'module', name: 'archive' });
-}
-
-function endWorker(): void {
-  clearTimeout(idleTimer);
-  idleTimer = undefined;
-  worker?.terminate();
-  worker = undefined;
-  lastSent = undefined;
-}
+const archiveWorker = queuedWorker({
+  start: () => new Worker(new URL('../../web-workers/archive.worker.ts', import.meta.url), { type: 'module', name: 'archive' }),
+  idleMs: ARCHIVE_WORKER_IDLE_MS,
+  // A new worker holds no archive.
+  onEnd: () => (lastSent = undefined),
+});
 
 /** Sends one request to the shared worker, after every request before it has been answered. */
 export function archiveWorkerRequest(bytes: Uint8Array, request: Omit<ArchiveWorkerRequest, 'bytes'>): Promise<ArchiveSuccess> {
-  const run = tail.then(() => send(bytes, request));
-  tail = run.catch(() => undefined);
-  return run;
+  return archiveWorker.queue(() => send(bytes, request));
 }
 
 function send(bytes: Uint8Array, request: Omit<ArchiveWorkerRequest, 'bytes'>): Promise<ArchiveSuccess> {
-  clearTimeout(idleTimer);
-  const current = (worker ??= startWorker());
+  const current = archiveWorker.take();
   return new Promise<ArchiveSuccess>((resolve, reject) => {
     const detach = () => {
       current.onmessage = null;
@@ -59,7 +49,7 @@ function send(bytes: Uint8Array, request: Omit<ArchiveWorkerRequest, 'bytes'>): 
     };
     current.onmessage = (event: MessageEvent<ArchiveWorkerReply>) => {
       detach();
-      idleTimer = setTimeout(endWorker, ARCHIVE_WORKER_IDLE_MS);
+      archiveWorker.rest();
       const reply = event.data;
       if (reply.ok) resolve(reply);
       else if ('code' in reply) reject(new ArchiveError(reply.code));
@@ -72,7 +62,7 @@ function send(bytes: Uint8Array, request: Omit<ArchiveWorkerRequest, 'bytes'>): 
     current.onerror = (event: ErrorEvent) => {
       detach();
       event.preventDefault();
-      endWorker();
+      archiveWorker.end();
       reject(new Error(event.message || 'Archive worker failed'));
     };
     const message: ArchiveWorkerRequest = { ...request };

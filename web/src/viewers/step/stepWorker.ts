@@ -4,6 +4,8 @@
 // without requests, right away after a failure, a read past the time limit or the user's Stop,
 // and a later request starts a new one.
 import type { StepMesh, StepWorkerReply, StepWorkerRequest } from '../../../web-workers/stepProtocol';
+import { queuedWorker } from '../../data/queuedWorker';
+
 export const STEP_WORKER_IDLE_MS = 30_000;
 
 /**
@@ -21,20 +23,10 @@ export class StepReadTooLong extends Error {
   }
 }
 
-let worker: Worker | undefined;
-let idleTimer: ReturnType<typeof setTimeout> | undefined;
-let tail: Promise<unknown> = Promise.resolve();
-
-function startWorker(): Worker {
-  return new Worker(new URL('../../../web-workers/step.worker.ts', import.meta.url), { type: 'module', name: 'step' });
-}
-
-function endWorker(): void {
-  clearTimeout(idleTimer);
-  idleTimer = undefined;
-  worker?.terminate();
-  worker = undefined;
-}
+const stepWorker = queuedWorker({
+  start: () => new Worker(new URL('../../../web-workers/step.worker.ts', import.meta.url), { type: 'module', name: 'step' }),
+  idleMs: STEP_WORKER_IDLE_MS,
+});
 
 const aborted = () => new DOMException('Aborted', 'AbortError');
 
@@ -50,7 +42,7 @@ export function runStepWorker(bytes: Uint8Array, signal: AbortSignal, deflection
   let caller!: Caller;
   const answer = new Promise<StepMesh[]>((resolve, reject) => (caller = { resolve, reject }));
   // The next request waits for the worker, not for this caller, who may have gone.
-  tail = tail.then(() => send(bytes, cancel, stop, deflection, onStart, caller));
+  void stepWorker.queue(() => send(bytes, cancel, stop, deflection, onStart, caller));
   return answer;
 }
 
@@ -65,8 +57,7 @@ function send(bytes: Uint8Array, cancel: AbortSignal, stop: AbortSignal | undefi
     caller.reject(aborted());
     return Promise.resolve();
   }
-  clearTimeout(idleTimer);
-  const current = (worker ??= startWorker());
+  const current = stepWorker.take();
   let free!: () => void;
   const done = new Promise<void>((resolve) => (free = resolve));
   let waiting: Caller | null = caller;
@@ -80,7 +71,7 @@ function send(bytes: Uint8Array, cancel: AbortSignal, stop: AbortSignal | undefi
   };
   const limit = setTimeout(() => {
     detach();
-    endWorker();
+    stepWorker.end();
     tell({ error: new StepReadTooLong() });
     free();
   }, STEP_READ_LIMIT_MS);
@@ -95,17 +86,17 @@ function send(bytes: Uint8Array, cancel: AbortSignal, stop: AbortSignal | undefi
     if (!stop?.aborted) return;
     // Stopped by the user: the worker goes with the read.
     detach();
-    endWorker();
+    stepWorker.end();
     free();
   };
   current.onmessage = (event: MessageEvent<StepWorkerReply>) => {
     detach();
     const reply = event.data;
     if (reply.ok) {
-      idleTimer = setTimeout(endWorker, STEP_WORKER_IDLE_MS);
+      stepWorker.rest();
       tell({ meshes: reply.meshes });
     } else {
-      endWorker();
+      stepWorker.end();
       tell({ error: new Error(reply.error) });
     }
     free();
@@ -113,7 +104,7 @@ function send(bytes: Uint8Array, cancel: AbortSignal, stop: AbortSignal | undefi
   current.onerror = (event: ErrorEvent) => {
     detach();
     event.preventDefault();
-    endWorker();
+    stepWorker.end();
     tell({ error: new Error(event.message || 'STEP worker failed') });
     free();
   };
@@ -125,7 +116,7 @@ function send(bytes: Uint8Array, cancel: AbortSignal, stop: AbortSignal | undefi
     onStart?.();
   } catch (error) {
     detach();
-    endWorker();
+    stepWorker.end();
     tell({ error });
     free();
   }
