@@ -1,32 +1,16 @@
 // The page side of the archive worker, over a fake worker that the test answers by hand.
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
+import { FakeWorkerBase, stubWorkers } from '../../tests/fakeWorker';
 import { MAX_ARCHIVE_ENTRY_BYTES, type ArchiveEntry, type ArchiveWorkerReply, type ArchiveWorkerRequest } from '../../web-workers/archiveProtocol';
 
 type Archives = typeof import('./archives');
 
-class FakeWorker {
-  static started: FakeWorker[] = [];
-  onmessage: ((event: { data: ArchiveWorkerReply }) => void) | null = null;
-  onerror: ((event: { message: string; preventDefault(): void }) => void) | null = null;
+class FakeWorker extends FakeWorkerBase<ArchiveWorkerReply> {
+  declare static started: FakeWorker[];
   received: { message: ArchiveWorkerRequest; transfer: ArrayBuffer[] }[] = [];
-  terminated = false;
 
-  constructor(readonly url: URL | string, readonly options: WorkerOptions) {
-    FakeWorker.started.push(this);
-  }
   postMessage(message: ArchiveWorkerRequest, transfer: ArrayBuffer[]) {
     this.received.push({ message, transfer });
-  }
-  terminate() {
-    this.terminated = true;
-  }
-  reply(data: ArchiveWorkerReply) {
-    const handler = this.onmessage;
-    if (!handler) throw new Error('no request is waiting for a reply');
-    handler({ data });
-  }
-  crash(message: string) {
-    this.onerror?.({ message, preventDefault: () => undefined });
   }
   /** How many of the received requests carried archive bytes. */
   get bytesSent() {
@@ -43,16 +27,7 @@ const flush = () => new Promise((resolve) => setImmediate(resolve));
 const ok = (entries: ArchiveEntry[] = []): ArchiveWorkerReply => ({ ok: true, entries });
 
 let archives: Archives;
-beforeEach(async () => {
-  FakeWorker.started = [];
-  vi.stubGlobal('Worker', FakeWorker);
-  vi.resetModules();
-  archives = await import('./archives');
-});
-afterEach(() => {
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
-});
+stubWorkers(FakeWorker, async () => (archives = await import('./archives')));
 
 describe('archive requests', () => {
   it('starts one module worker and runs requests strictly one after another', async () => {

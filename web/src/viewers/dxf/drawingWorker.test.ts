@@ -2,7 +2,8 @@
 // that the test answers by hand: load after load in one worker, answers nobody waits for
 // dropped, and the worker ended only for a load past its limit or stopped.
 import { DxfWorker } from 'dxf-viewer/src/DxfWorker.js';
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
+import { FakeWorkerBase, stubWorkers } from '../../../tests/fakeWorker';
 import { refusalOf } from '../../../web-workers/drawingRefusal';
 import { DXF_WORK_LIMIT_MS } from './drawingLimits';
 
@@ -13,19 +14,12 @@ interface Message {
   data?: unknown;
 }
 
-class FakeWorker extends EventTarget {
-  static started: FakeWorker[] = [];
+class FakeWorker extends FakeWorkerBase {
+  declare static started: FakeWorker[];
   received: Message[] = [];
-  terminated = false;
-  constructor() {
-    super();
-    FakeWorker.started.push(this);
-  }
+
   postMessage(message: Message) {
     this.received.push(message);
-  }
-  terminate() {
-    this.terminated = true;
   }
   /** Answers the last load it was sent, as the library's worker side does. */
   answer(data: unknown = { scene: 'drawn' }) {
@@ -57,16 +51,7 @@ function load(watch = {}) {
   return { port, loader, outcome };
 }
 
-beforeEach(async () => {
-  FakeWorker.started = [];
-  vi.stubGlobal('Worker', FakeWorker);
-  vi.resetModules();
-  drawings = await import('./drawingWorker');
-});
-afterEach(() => {
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
-});
+stubWorkers(FakeWorker, async () => (drawings = await import('./drawingWorker')));
 
 describe('the drawing worker', () => {
   it('serves load after load in one worker, each answer to its own load, one at a time', async () => {

@@ -1,33 +1,17 @@
 // The page side of the STEP worker, over a fake worker that the test answers by hand.
-import { afterEach, beforeEach, describe, expect, it, vi } from 'vitest';
+import { describe, expect, it, vi } from 'vitest';
+import { FakeWorkerBase, stubWorkers } from '../../../tests/fakeWorker';
 import type { StepMesh, StepWorkerReply, StepWorkerRequest } from '../../../web-workers/stepProtocol';
 
 type StepWorker = typeof import('./stepWorker');
 
-class FakeWorker {
-  static started: FakeWorker[] = [];
-  onmessage: ((event: { data: StepWorkerReply }) => void) | null = null;
-  onerror: ((event: { message: string; preventDefault(): void }) => void) | null = null;
+class FakeWorker extends FakeWorkerBase<StepWorkerReply> {
+  declare static started: FakeWorker[];
   received: StepWorkerRequest[] = [];
-  terminated = false;
 
-  constructor(readonly url: URL | string, readonly options: WorkerOptions) {
-    FakeWorker.started.push(this);
-  }
   postMessage(message: StepWorkerRequest, transfer: ArrayBuffer[]) {
     // As a real worker does: the transferred buffers leave the page.
     this.received.push(structuredClone(message, { transfer }));
-  }
-  terminate() {
-    this.terminated = true;
-  }
-  reply(data: StepWorkerReply) {
-    const handler = this.onmessage;
-    if (!handler) throw new Error('no request is waiting for a reply');
-    handler({ data });
-  }
-  crash(message: string) {
-    this.onerror?.({ message, preventDefault: () => undefined });
   }
 }
 
@@ -37,16 +21,7 @@ const flush = () => new Promise((resolve) => setImmediate(resolve));
 const signal = () => new AbortController().signal;
 
 let steps: StepWorker;
-beforeEach(async () => {
-  FakeWorker.started = [];
-  vi.stubGlobal('Worker', FakeWorker);
-  vi.resetModules();
-  steps = await import('./stepWorker');
-});
-afterEach(() => {
-  vi.useRealTimers();
-  vi.unstubAllGlobals();
-});
+stubWorkers(FakeWorker, async () => (steps = await import('./stepWorker')));
 
 describe('STEP requests', () => {
   it('run one at a time in call order in one module worker, each with a copy of its bytes', async () => {
