@@ -17,6 +17,10 @@ import sys
 
 LICENCE_FILES = ("license", "licence", "copying", "ofl")
 
+# Libraries compiled into an npm package's WebAssembly whose licence the package does not ship:
+# the package's name, the library's and the Debian package whose copyright file gives its licence.
+COMPILED_INSIDE = {"libarchive.js": ("libarchive", "libarchive13")}
+
 
 def fail(message):
     print(f"copyright: {message}", file=sys.stderr)
@@ -40,13 +44,38 @@ def npm_components(web, listed):
         licence = meta.get("license")
         if isinstance(licence, dict):
             licence = licence.get("type")
-        files = sorted(name for name in os.listdir(root) if name.lower().startswith(LICENCE_FILES))
-        files = [name for name in files if os.path.isfile(os.path.join(root, name))]
+        # The licences of what a package compiled in may lie beside its build (dist/license.*.txt).
+        files = [name for sub in ("", "dist") for name in licence_files(root, sub)]
         if not files:
             fail(f"{meta.get('name', folder)} ({folder}) ships no licence file; the package cannot name its licence")
         texts = "\n".join(read_text(os.path.join(root, name)) for name in files)
         components.append((f"{meta['name']} {meta.get('version', '')}".strip(), licence or "see below", texts))
+        if meta["name"] in COMPILED_INSIDE:
+            library, deb = COMPILED_INSIDE[meta["name"]]
+            name, version, text = debian_copyright(deb)
+            components.append((f"{library}, compiled into {meta['name']} ({name} {version}, Debian)", "see below", text))
     return components
+
+
+def licence_files(root, folder):
+    where = os.path.join(root, folder)
+    if not os.path.isdir(where):
+        return []
+    names = sorted(name for name in os.listdir(where) if name.lower().startswith(LICENCE_FILES))
+    return [os.path.join(folder, name) for name in names if os.path.isfile(os.path.join(where, name))]
+
+
+def debian_copyright(deb):
+    """The Debian package's name, version and copyright file."""
+    path = f"/usr/share/doc/{deb}/copyright"
+    if not os.path.isfile(path):
+        fail(f"{deb}: {path} is missing (is the package installed?)")
+    try:
+        version = subprocess.run(["dpkg-query", "-W", "-f=${Version}", deb], capture_output=True, text=True,
+                                 check=True).stdout.strip()
+    except (OSError, subprocess.CalledProcessError):
+        fail(f"{deb}: dpkg-query does not know it")
+    return deb, version, read_text(path)
 
 
 def native_components(native):
@@ -56,16 +85,8 @@ def native_components(native):
             fields = line.split("#", 1)[0].split()
             if len(fields) < 2 or fields[0] != "embedded":
                 continue
-            deb = fields[1]
-            path = f"/usr/share/doc/{deb}/copyright"
-            if not os.path.isfile(path):
-                fail(f"{deb}: {path} is missing (is the package installed?)")
-            try:
-                version = subprocess.run(["dpkg-query", "-W", "-f=${Version}", deb], capture_output=True, text=True,
-                                         check=True).stdout.strip()
-            except (OSError, subprocess.CalledProcessError):
-                fail(f"{deb}: dpkg-query does not know it")
-            components.append((f"{deb} {version} (Debian)", "see below", read_text(path)))
+            deb, version, text = debian_copyright(fields[1])
+            components.append((f"{deb} {version} (Debian)", "see below", text))
     return components
 
 

@@ -192,6 +192,15 @@ TEST_F(InstalledPackage, ItsCopyrightNamesEveryEmbeddedComponentWithItsLicence) 
                                "@supabase/supabase-js", "fflate", "libarchive.js", "@fontsource-variable/inter",
                                "@fontsource/noto-sans-sc", "@fontsource-variable/jetbrains-mono"})
     EXPECT_TRUE(names.contains(expected)) << expected << " is not among the web build's packages";
+  // Libraries compiled into the packages' WebAssembly: libarchive, whose licence libarchive.js
+  // does not ship, from Debian's package of it; Open CASCADE from the licence beside occt-import-js's build.
+  EXPECT_NE(copyright.find("\n - libarchive, compiled into libarchive.js (libarchive13 "), std::string::npos);
+  EXPECT_NE(copyright.find("Upstream-Name: libarchive"), std::string::npos);
+  std::string occt = read_file(repo / "web/node_modules/occt-import-js/dist/license.occt.txt");
+  std::erase(occt, '\r');
+  ASSERT_FALSE(occt.empty());
+  EXPECT_NE(copyright.find(occt.substr(0, std::min<std::size_t>(occt.size(), 2000)).substr(occt.find_first_not_of(" \t\n"))), std::string::npos)
+      << "no licence text of Open CASCADE";
 
   std::ifstream native(repo / "desktop/config/native-components.txt");
   int embedded = 0;
