@@ -23,6 +23,7 @@ import { formatMoney } from '../money';
 import type { Doc, Material, Quote } from '../records';
 import { readSavedQuote } from '../savedQuote';
 import { useQuoteEngine } from '../useQuoteEngine';
+import { EditorBoundary } from './EditorBoundary';
 import type { Sheet } from './editorModel';
 import { IssueBars } from './IssueBars';
 import { dropKept, type KeptPlace } from './keptEdits';
@@ -59,7 +60,15 @@ const sheetRoot = (sheet: Sheet): ParentNode | null =>
   document.getElementById(`qe-doc-${sheet}`)?.querySelector('.rk-shadow-doc > div')?.shadowRoot ?? null;
 
 /** Corrects a priced quotation by hand on the engine's own documents, priced again at every edit. */
-export default function QuotationEditor({ job, task, versions, data, onDone }: QuotationEditorProps) {
+export default function QuotationEditor(props: QuotationEditorProps) {
+  return (
+    <EditorBoundary>
+      <EditorRoot {...props} />
+    </EditorBoundary>
+  );
+}
+
+function EditorRoot({ job, task, versions, data, onDone }: QuotationEditorProps) {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const engine = useQuoteEngine();
