@@ -14,6 +14,8 @@ const REDO = '_redo/';
 const REVIEW = '_review/';
 const PART = 'part:';
 const PACK = 'pack.json';
+/** The parts list beside the pack, under its English and its Chinese name. */
+const PARTS_LISTS = new Set(['parts-list.json', '零件清单.json']);
 /** What a worker reports around the agent's run, said once for the whole revision. */
 const WORKER_CODES = new Set(['inputs_downloaded', 'outputs_uploaded', 'workspace_removed']);
 
@@ -100,6 +102,7 @@ const packParts = (pack: unknown): Row[] => (isObject(pack) && Array.isArray(pac
  * estimate are counted again from the parts it now holds. Any other file as it came.
  */
 function revisedFile(name: string, bytes: Buffer, redone: ReadonlySet<string>, line: string, fresh?: Buffer | string | Uint8Array): Buffer {
+  if (PARTS_LISTS.has(name)) return revisedList(bytes, redone, fresh);
   if (name !== PACK) return bytes;
   const pack = parsedJson(bytes);
   if (!isObject(pack) || !Array.isArray(pack.parts)) return bytes;
@@ -113,6 +116,16 @@ function revisedFile(name: string, bytes: Buffer, redone: ReadonlySet<string>, l
   if (isObject(pack.totals)) pack.totals = totalsOf(parts);
   if (Array.isArray(pack.stock)) pack.stock = stockOf(parts, sheetOfStock(pack.stock));
   return Buffer.from(JSON.stringify(pack, null, 2), 'utf8');
+}
+
+/** The base's parts list with each redone part's entry as the run wrote it anew (its quantity may have changed); the others as they were. */
+function revisedList(bytes: Buffer, redone: ReadonlySet<string>, fresh?: Buffer | string | Uint8Array): Buffer {
+  const list = parsedJson(bytes);
+  const freshList = fresh === undefined ? undefined : parsedJson(fresh);
+  if (!Array.isArray(list) || !Array.isArray(freshList)) return bytes;
+  const freshEntries = freshList.filter(isObject);
+  const revised = list.map((entry: unknown) => (isObject(entry) && redone.has(String(entry.id)) ? (freshEntries.find((candidate) => candidate.id === entry.id) ?? entry) : entry));
+  return Buffer.from(JSON.stringify(revised, null, 2), 'utf8');
 }
 
 /** What a whole-job comment lets the agent change, as it declares it. */
@@ -172,6 +185,8 @@ function* answer(standin: Standin, job: Row, options: RevisionScriptOptions): Ge
   const answerWith = options.answer ?? everyReachedDone(job.builtin_agent, partIds, say);
   let answered: Answered | null = null;
   const answerOnce = (parts: RevisedParts | null): Answered => (answered ??= answerWith(reached, parts));
+  // The parts a file beside the pack follows: those the pack's replies redid, once they are made.
+  const redoneSoFar = (): ReadonlySet<string> => (answered === null ? new Set<string>() : redoneBy(answered));
   const redoneBy = ({ replies }: Answered): ReadonlySet<string> =>
     new Set([...partIds.filter((id) => !onPart(comments, id)), ...replies.flatMap((reply) => reply.changed.filter((target) => target.startsWith(PART)).map((target) => target.slice(PART.length)))]);
   const handedPack = handed.get(PACK);
@@ -212,7 +227,7 @@ function* answer(standin: Standin, job: Row, options: RevisionScriptOptions): Ge
       yield step;
       continue;
     }
-    const redone = step.name === PACK ? redoneBy(answerOnce(revisedParts(step.bytes))) : new Set<string>();
+    const redone = step.name === PACK ? redoneBy(answerOnce(revisedParts(step.bytes))) : redoneSoFar();
     yield output(step.name, revisedFile(step.name, base, redone, revisedLine, step.bytes), step.mimeType ?? 'application/octet-stream');
   }
   for (const [name, bytes] of handed) {

@@ -323,7 +323,7 @@ export class StorageService {
     return { status: 200, body: removed };
   }
 
-  private copy(req: Incoming, caller: Caller): Reply {
+  private async copy(req: Incoming, caller: Caller): Promise<Reply> {
     const { bucketId, sourceKey, destinationKey, destinationBucket } = (jsonBody(req) ?? {}) as Record<string, string | undefined>;
     checkKey(String(sourceKey));
     checkKey(String(destinationKey));
@@ -334,9 +334,23 @@ export class StorageService {
     this.allow('copy', toName, String(destinationKey), caller);
     const source = from.objects.get(String(sourceKey));
     if (!source) throw notFound();
-    if (to.objects.has(String(destinationKey))) throw storageError('409', 'Duplicate', 'The resource already exists');
+    const taken = () => {
+      if (to.objects.has(String(destinationKey))) throw storageError('409', 'Duplicate', 'The resource already exists');
+    };
+    taken();
+    // A copy is as large as an upload (a revision copies every input of its task): its bytes are
+    // written as an upload's are, while other requests go on.
+    const kept = keptOf(source);
+    const staged = await this.keeper.stage(kept.bytes);
+    try {
+      // Asked again: another copy or upload may have stored the path meanwhile.
+      taken();
+    } catch (error) {
+      if (staged !== null) this.keeper.unstage(staged);
+      throw error;
+    }
     const now = this.db.clock.now();
-    this.store(toName, String(destinationKey), { ...keptOf(source), id: randomUUID(), created_at: now, updated_at: now });
+    this.store(toName, String(destinationKey), { ...kept, id: randomUUID(), created_at: now, updated_at: now }, staged);
     return { status: 200, body: { Key: `${toName}/${destinationKey}` } };
   }
 }

@@ -12,7 +12,7 @@ import { STANDIN_PUBLISHABLE_KEY } from '../build-settings';
 import { stateText } from './keptState';
 import { startStandin, type StandinState } from './server';
 import { loadSqlite } from './sqlite';
-import { clientOf, signedIn } from './testing';
+import { clientOf, eventually, signedIn } from './testing';
 import { startTrial } from './trial';
 import { OBJECTS_FOLDER, OLD_DATA_FILE, STORE_FILE, trialFolder } from './trialData';
 
@@ -119,6 +119,36 @@ describe('a restart of the trial', () => {
     await run.stop();
     expect((await keptIn(folder)).storage['job-artifacts']![path]?.bytes.toString()).toBe(stored);
     expect(readdirSync(join(folder, OBJECTS_FOLDER))).toHaveLength(1);
+  });
+
+  it('answers other requests while a copy is being written, and keeps the copy', async () => {
+    const folder = newFolder();
+    const run = await trial(folder);
+    const { standin } = run;
+    const { client, userId } = await signedIn(standin);
+    const [job] = standin.seed('jobs', { owner_id: userId, title: 'Files' });
+    const bucket = client.storage.from('job-artifacts');
+    await bucket.upload(`${job!.id}/input/a.dxf`, new TextEncoder().encode('0\nSECTION'));
+
+    // The store's write of the copy's bytes waits until it is let go.
+    const keeper = standin.storage.keeper;
+    const stage = keeper.stage.bind(keeper);
+    let letGo!: () => void;
+    const held = new Promise<void>((resolve) => (letGo = resolve));
+    keeper.stage = async (bytes) => {
+      await held;
+      return stage(bytes);
+    };
+    const copy = `${job!.id}/input/b.dxf`;
+    const copying = bucket.copy(`${job!.id}/input/a.dxf`, copy);
+    await eventually(() => expect(standin.calls('storage', 'object/copy').at(-1)?.body).toBeDefined());
+    expect((await client.from('jobs').select('title')).data).toEqual([{ title: 'Files' }]);
+    expect([standin.storage.has('job-artifacts', copy), standin.calls('storage', 'object/copy').at(-1)?.status]).toEqual([false, 0]);
+
+    letGo();
+    expect((await copying).error).toBeNull();
+    await run.stop();
+    expect((await keptIn(folder)).storage['job-artifacts']![copy]?.bytes.toString()).toBe('0\nSECTION');
   });
 });
 

@@ -198,7 +198,7 @@ describe('a job submitted on the trial', () => {
     check(id);
   });
 
-  /** Submits an agent revision of a pack as the program starts one: the draft, its inputs copied in, then the submission. */
+  /** Submits an agent revision of a pack as the program starts one: the draft, its inputs and the base's pack files copied in, then the submission. */
   async function revise(id: string, comments: { body: string; target: string | null }[], locale = 'en'): Promise<string> {
     const carried = [];
     for (const { body, target } of comments) {
@@ -207,12 +207,13 @@ describe('a job submitted on the trial', () => {
       carried.push({ id: row.id, text: body, target, where: target ? { view: 'header', label: target.slice(5), locator: `Part ${target.slice(5)}` } : { locator: 'Whole job' }, files: [] });
     }
     const parts = [...new Set(comments.flatMap((c) => (c.target ? [c.target.slice(5)] : [])))].map((part) => ({ id: part, note: `Part ${part}` }));
-    const redo = { base_job: id, comments: carried, files: ['_redo/pack.json'], parts };
+    const partsList = ['parts-list.json', '零件清单.json'].find((name) => byName(id).has(name))!;
+    const redo = { base_job: id, comments: carried, files: ['_redo/pack.json', `_redo/${partsList}`], parts };
     const draft = await client.from('jobs').insert({ title: 'Trial revision', builtin_agent: 'tobin', revision_of: id, base_job_id: id, revision_kind: 'agent', options: { locale, redo } }).select('*').single();
     expect(draft.error).toBeNull();
     const versionId = String(draft.data!.id);
     const rootInputs = run.standin.db.rows('job_artifacts').filter((a) => a.job_id === id && a.kind === 'input');
-    const copies = [...rootInputs.map((a) => [String(a.name), String(a.storage_path)]), ['_redo/pack.json', byName(id).get('pack.json')!.storage_path]];
+    const copies = [...rootInputs.map((a) => [String(a.name), String(a.storage_path)]), ...['pack.json', partsList].map((name) => [`_redo/${name}`, byName(id).get(name)!.storage_path])];
     for (const [name, from] of copies) {
       const path = `${versionId}/input/${crypto.randomUUID()}`;
       expect((await client.storage.from('job-artifacts').copy(from!, path)).error).toBeNull();
@@ -266,6 +267,7 @@ describe('a job submitted on the trial', () => {
     ['a part the pack lacks', 'en', [{ body: 'thickness 3 mm', target: P('P-9') }], [2, 2, 2], ['declined'], [[]]],
     ['a thickness and a deburring in one comment', 'en', [{ body: 'Thickness 3 mm, and deburr every edge', target: P('P-2') }], [2, 3, 2], ['partial'], [[P('P-2')]]],
     ['a thickness the part already has', 'zh-CN', [{ body: '板厚 2 mm', target: P('P-3') }], [2, 2, 2], ['done'], [[]]],
+    ['a quantity for one part', 'en', [{ body: '80 pcs of this part', target: P('P-1') }], [2, 2, 2], ['done'], [[P('P-1')]]],
   ])('answers %s truthfully, with its totals counted from its parts', async (_case, locale, comments, thicknesses, statuses, changed) => {
     const id = await submit({ title: 'Revised truthfully', builtin_agent: 'tobin', options: { locale, ask_wait_minutes: 0, notes: 'Q235, 2 mm, 40 pcs' } }, { 'bracket.dxf': '0\nEOF\n' });
     await eventually(() => expect(run.standin.db.find('jobs', 'id', id)?.status).toBe('succeeded'), 5000);
@@ -279,10 +281,14 @@ describe('a job submitted on the trial', () => {
     for (const [i, part] of pack.parts.entries()) if (!touched.has(P(part.id))) expect(part).toEqual(basePack.parts[i]);
     // The pack's figures are those of its parts.
     const mass = pack.parts.reduce((sum, part) => sum + Number(part.flat.mass_kg) * part.quantity, 0);
-    expect(pack.totals).toEqual({ pieces: 120, mass_kg: Number(mass.toFixed(2)) });
+    const pieces = pack.parts.reduce((sum, part) => sum + part.quantity, 0);
+    expect(pack.totals).toEqual({ pieces, mass_kg: Number(mass.toFixed(2)) });
     const stock = pack.stock as { thickness: number; pieces: number; sheets: number }[];
     expect(stock.map((entry) => entry.thickness).sort()).toEqual([...new Set(thicknesses)].sort());
-    expect(stock.reduce((sum, entry) => sum + entry.pieces, 0)).toBe(120);
+    expect(stock.reduce((sum, entry) => sum + entry.pieces, 0)).toBe(pieces);
+    // So are the parts list's.
+    const partsList = JSON.parse(text(outputs.get('parts-list.json') ?? outputs.get('零件清单.json'))) as { id: string; quantity: number }[];
+    expect(partsList.map((entry) => [entry.id, entry.quantity])).toEqual(pack.parts.map((part) => [part.id, part.quantity]));
     const report = JSON.parse(text(outputs.get('revision.json'))) as { replies: Row[]; scope: { declared: string[] }; summary: Row[]; warnings: Row[] };
     expect(report.replies.map((reply) => reply.status)).toEqual(statuses);
     expect(report.replies.map((reply) => reply.changed)).toEqual(changed);

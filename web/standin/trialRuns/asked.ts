@@ -144,19 +144,19 @@ function answerTexts(standin: Standin, jobId: unknown): { text: string; context:
 
 /**
  * What the user told a job: what its base was told (for a revision), then its notes, its
- * answers and, for a revision, the comments it carries and reaches, each later one over the
- * earlier. A revision's base chain is followed to the task.
+ * answers and, for a revision, the comments it carries and reaches (unless `comments` is
+ * false), each later one over the earlier. A revision's base chain is followed to the task.
  */
-export function toldFor(standin: Standin, job: Row, seen = new Set<unknown>()): Told {
+export function toldFor(standin: Standin, job: Row, { comments = true }: { comments?: boolean } = {}, seen = new Set<unknown>()): Told {
   seen.add(job.id);
   const base = job.base_job_id ?? job.revision_of;
   const baseJob = base && !seen.has(base) ? standin.db.find('jobs', 'id', base) : undefined;
-  let told = baseJob ? toldFor(standin, baseJob, seen) : NOTHING_TOLD;
+  let told = baseJob ? toldFor(standin, baseJob, { comments }, seen) : NOTHING_TOLD;
   const options = isObject(job.options) ? job.options : {};
   told = toldOver(told, askedIn(options.notes), 'notes');
   for (const { text, context } of answerTexts(standin, job.id)) told = toldOver(told, askedIn(text, context), 'answer');
   // A review comment is what the user told the agent about its result: an answer, in the pack's
   // words. Here it counts for the whole job; a run that works part by part narrows it.
-  for (const { asked } of reachedAsks(job)) told = toldOver(told, asked, 'answer');
+  if (comments) for (const { asked } of reachedAsks(job)) told = toldOver(told, asked, 'answer');
   return told;
 }

@@ -8,6 +8,7 @@ import { createStepReader, type OcctModule } from '../../web-workers/stepReader'
 import type { Row } from '../db';
 import { startStandin, type Standin } from '../server';
 import { modelCheckRun } from './modelCheckRun';
+import { trialScript } from '.';
 import { runContext } from './runContext';
 
 let standin: Standin;
@@ -20,15 +21,20 @@ afterAll(() => standin.close());
 
 const OWNER = '00000000-0000-4000-8000-00000000c001';
 
-/** The run of a check job over the given inputs: its outputs by name and its messages. */
-function checkRun(inputs: Record<string, string>, notes = '') {
-  const [job] = standin.seed('jobs', { owner_id: OWNER, title: 'Check', status: 'running', builtin_agent: 'fennick', options: { locale: 'en', notes } });
+/**
+ * The run of a check job over the given inputs (a revision carrying `comments`, when given, run
+ * as the trial's worker runs one): its outputs by name and its messages.
+ */
+function checkRun(inputs: Record<string, string>, notes = '', comments?: string[]) {
+  const redo = comments && { base_job: null, comments: comments.map((text, i) => ({ id: `c${i}`, text, target: null, files: [] })), files: [], parts: [] };
+  const revision = redo ? { revision_kind: 'agent', revision_no: 1 } : {};
+  const [job] = standin.seed('jobs', { owner_id: OWNER, title: 'Check', status: 'running', builtin_agent: 'fennick', ...revision, options: { locale: 'en', notes, ...(redo && { redo }) } });
   for (const [name, text] of Object.entries(inputs)) {
     const path = `${String(job!.id)}/input/${crypto.randomUUID()}`;
     standin.storage.put('job-artifacts', path, text);
     standin.seed('job_artifacts', { job_id: job!.id, kind: 'input', name, storage_path: path });
   }
-  const steps = [...modelCheckRun(runContext(standin, job as Row, null))];
+  const steps = [...(redo ? trialScript(standin, null)(job as Row) : modelCheckRun(runContext(standin, job as Row, null)))];
   const outputs = new Map(steps.flatMap((step) => (step.kind === 'output' ? [[step.name, step.bytes] as const] : [])));
   const messages = steps.flatMap((step) => (step.kind === 'event' && step.event === 'agent_message' ? [String(step.message)] : []));
   return { steps, outputs, messages };
@@ -59,6 +65,13 @@ describe("the trial's drawing check", () => {
     const expected = (100 * 50 + (Math.PI * 25 * 25) / 2 - Math.PI * 10 * 10) * 3;
     // The arcs are cut into 32 pieces a turn, so the model's volume is within a percent.
     expect(Math.abs(meshes.reduce((sum, mesh) => sum + meshVolume(mesh), 0) - expected) / expected).toBeLessThan(0.01);
+  });
+
+  it('models the drawing as it is in a revision, which declines what its comments ask', () => {
+    const { outputs } = checkRun({ 'plate.dxf': PLATE }, 'Q235, 2 mm thick', ['The thickness should be 3 mm']);
+    expect(textOf(outputs.get('plate.step'))).toContain('plate.dxf, extruded 2 mm');
+    const report = JSON.parse(textOf(outputs.get('revision.json'))) as { replies: { status: string; changed: string[] }[]; scope: { declared: string[] } };
+    expect([report.replies.map((reply) => [reply.status, reply.changed]), report.scope.declared]).toEqual([[['declined', []]], []]);
   });
 
   it.each([

@@ -79,7 +79,9 @@ export function* modelCheckRun(ctx: RunContext): Generator<JobScriptStep> {
   }
   const dxfs = drawings.filter((drawing) => drawing.kind === 'dxf');
   if (dxfs.length > 0) yield progress('drawings_found', `Found ${dxfs.length} DXF drawing(s)`, { count: dxfs.length, files: dxfs.map((drawing) => drawing.name).join(', ') });
-  const told = toldFor(ctx.standin, ctx.job).thickness?.value ?? null;
+  // A revision checks the drawings again as they are and declines what its comments ask (its
+  // replies say so), so a comment's thickness does not reach the models either.
+  const told = toldFor(ctx.standin, ctx.job, { comments: false }).thickness?.value ?? null;
   const thickness = told ?? ASSUMED_THICKNESS;
   const thicknessText = told !== null ? `${told} mm` : say(ctx, `${ASSUMED_THICKNESS} mm (assumed: no thickness was given)`, `${ASSUMED_THICKNESS} mm（假定：没有给出板厚）`);
   yield agentThought(say(ctx, 'I read each DXF drawing and model the parts whose outline closes.', '逐张读取 DXF 图纸，外轮廓闭合的零件建立模型。'));
