@@ -3,7 +3,8 @@ import { useTranslation } from 'react-i18next';
 import type { JobArtifact } from '../data/records';
 import { useArchiveEntries } from '../data/storedBytes';
 import { MAX_ARCHIVE_ENTRY_BYTES, type ArchiveEntry } from '../data/archives';
-import { archiveErrorText } from '../ui/archiveErrorText';
+import { archiveErrorText, isReadFailure } from '../ui/archiveErrorText';
+import { ReadFailed } from '../ui/ReadFailed';
 import { formatBytes } from '../ui/format';
 import { fileKindOf, lastSegment } from '../viewers';
 import { markBidiControls, OutsideText } from '../ui/outsideText';
@@ -22,6 +23,8 @@ export function ArchiveBrowser({ artifact, id, onView }: ArchiveBrowserProps) {
   const entries = useArchiveEntries(artifact.storage_path);
 
   if (entries.isError) {
+    // The archive's own faults are final; a download that failed is asked again on Retry.
+    if (isReadFailure(entries.error)) return <ReadFailed id={id} read={{ error: entries.error, retry: entries.refetch }} />;
     return (
       <IxMessageBar id={id} type="alarm" persistent>
         {t('archive.failed', { message: archiveErrorText(t, entries.error) })}

@@ -215,9 +215,9 @@ describe('a compare that cannot run', () => {
   it('says why it failed and reads again on retry', async () => {
     standin.storage.refuse = { operations: ['download'], prefix: '' };
     await openCompare();
-    await waitFor(() => expect(el('compare-failed')?.textContent).toMatch(/^Could not compare: /));
+    await waitFor(() => expect(el('compare-failed')?.textContent).toMatch(/^Something went wrong · /));
     standin.storage.refuse = null;
-    await act(() => document.querySelector<HTMLElement>('.rk-cmp-pack__failed ix-button')!.click());
+    await act(() => el('compare-failed-retry')!.click());
     await ready();
     expect(el('compare-failed')).toBeNull();
   });

@@ -11,6 +11,8 @@ import { revisionNo } from '../data/jobModel';
 import type { Job } from '../data/records';
 import { FLASH_MS, flashClass } from '../quote/compare/flash';
 import { ErrorBoundary } from '../ui/ErrorBoundary';
+import { failureText } from '../ui/format';
+import { ReadFailed } from '../ui/ReadFailed';
 import { setSearchParam } from '../ui/searchParams';
 import { otherSideOf, sheetSideOf } from './compareSides';
 import { compareTag, CompareTags } from './CompareTags';
@@ -112,23 +114,14 @@ export default function PackCompareView({ task, versions, first, second, showing
 
   const blocked =
     comparison.kind === 'failed'
-      ? t('compare.failed', { message: comparison.message })
+      ? t('compare.failed', { message: failureText(comparison.error) })
       : comparison.kind === 'noData'
         ? t('compare.packNoData', { version: versionLabel(t, comparison.missing[0]!) })
         : undefined;
 
   let message: ReactNode = null;
   if (comparison.kind === 'failed') {
-    message = (
-      <div className="rk-cmp-pack__failed">
-        <IxMessageBar id="compare-failed" type="alarm" persistent>
-          {t('compare.failed', { message: comparison.message })}
-        </IxMessageBar>
-        <IxButton variant="secondary" onClick={retry}>
-          {t('common.retry')}
-        </IxButton>
-      </div>
-    );
+    message = <ReadFailed id="compare-failed" read={{ error: comparison.error, retry }} />;
   } else if (comparison.kind === 'noData') {
     message = (
       <IxMessageBar id="compare-no-data" type="warning" persistent>

@@ -6,7 +6,8 @@ import { useTranslation } from 'react-i18next';
 import { versionLabel } from '../compare';
 import { useArtifactBytes } from '../data/storedBytes';
 import { translator } from '../i18n/translator';
-import { archiveErrorText } from '../ui/archiveErrorText';
+import { archiveErrorText, isReadFailure } from '../ui/archiveErrorText';
+import { failedRead, ReadFailed } from '../ui/ReadFailed';
 import { DrawingCompareView, StepCompareView, ViewerLoading, type DrawingSide } from '../viewers';
 import type { OtherSide, SheetSide } from './compareSides';
 import { fileOfView, MissingView, missingViewText, PART_VIEWS, useWheelGuard, type PartViewName } from './partViews';
@@ -54,6 +55,10 @@ export function PackViewCompare({ kind, left, right, others }: ViewCompareProps)
   const bytes = { left: useArtifactBytes(artifacts.left?.storage_path), right: useArtifactBytes(artifacts.right?.storage_path) };
 
   const failed = artifacts.left && bytes.left.isError ? bytes.left : artifacts.right && bytes.right.isError ? bytes.right : null;
+  if (failed && isReadFailure(failed.error)) {
+    const read = failedRead(...(artifacts.left ? [bytes.left] : []), ...(artifacts.right ? [bytes.right] : [])) ?? { error: failed.error, retry: failed.refetch };
+    return <ReadFailed id={`cmp-${kind}-failed`} read={read} />;
+  }
   if (failed) {
     return (
       <IxMessageBar type="alarm" persistent>

@@ -6,6 +6,7 @@ import { useCallback, useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useSearchParams } from 'react-router';
 import { ErrorBoundary } from '../ui/ErrorBoundary';
+import { ReadFailed } from '../ui/ReadFailed';
 import { setSearchParam } from '../ui/searchParams';
 import { showNoticeToast } from '../ui/toast';
 import type { PackPart } from './packDocument';
@@ -67,6 +68,7 @@ export default function PackTab({ task, versions, job, outputs, loading, onOpenF
       </div>
     );
   }
+  if (state.kind === 'failed') return <ReadFailed id="pack-read-failed" read={state.read} />;
   if (!ready) return <PackUnreadable onShowResult={onShowResult} />;
 
   const { pack, notes, byName } = ready;

@@ -6,7 +6,8 @@ import { useTranslation } from 'react-i18next';
 import { diffLines, versionLabel, type TextDiffPart } from '../compare';
 import type { JobArtifact } from '../data/records';
 import { useArtifactBytes } from '../data/storedBytes';
-import { archiveErrorText } from '../ui/archiveErrorText';
+import { archiveErrorText, isReadFailure } from '../ui/archiveErrorText';
+import { ReadFailed, type FailedRead } from '../ui/ReadFailed';
 import { sanitizeHtml } from '../viewers';
 import { blockTextLines } from './blockTextLines';
 import { packIdsOf, type OtherSide, type SheetSide } from './compareSides';
@@ -14,7 +15,8 @@ import type { PackVersionRead } from './packChain';
 import { PACK_COMPANIONS } from './packFiles';
 import { processCardDocument } from './processCards';
 
-export type TextState = { kind: 'none' } | { kind: 'loading' } | { kind: 'failed'; message: string } | { kind: 'ready'; text: string };
+/** A failed text carries its read when the read itself failed, so that it can be asked again. */
+export type TextState = { kind: 'none' } | { kind: 'loading' } | { kind: 'failed'; message: string; read?: FailedRead } | { kind: 'ready'; text: string };
 
 export interface TextSide {
   label: string;
@@ -27,14 +29,14 @@ export function useTextFile(artifact: JobArtifact | undefined, transform: (text:
   const { t } = useTranslation();
   const bytes = useArtifactBytes(artifact?.storage_path, Boolean(artifact));
   const text = useMemo(() => (bytes.data ? transform(new TextDecoder().decode(bytes.data)) : null), [bytes.data, transform]);
-  const { isError, error, data } = bytes;
+  const { isError, error, data, refetch } = bytes;
   // One state object per outcome, so the diffs over it are computed once.
   return useMemo((): TextState => {
     if (!artifact) return { kind: 'none' };
-    if (isError) return { kind: 'failed', message: t('viewer.failed', { message: archiveErrorText(t, error) }) };
+    if (isError) return { kind: 'failed', message: t('viewer.failed', { message: archiveErrorText(t, error) }), ...(isReadFailure(error) ? { read: { error, retry: refetch } } : {}) };
     if (!data) return { kind: 'loading' };
     return text === null ? { kind: 'none' } : { kind: 'ready', text };
-  }, [artifact, isError, error, data, text, t]);
+  }, [artifact, isError, error, data, text, t, refetch]);
 }
 
 /** The lines of one part's process card as it reads, or null when the file has no card for it. */
@@ -97,6 +99,8 @@ export function TextCompareCard({ id, title, missing, left, right }: TextCompare
                 <div className="rk-center rk-cmp-text__wait">
                   <IxSpinner size="small" />
                 </div>
+              ) : text.state.kind === 'failed' && text.state.read ? (
+                <ReadFailed id={`${id}-${side}-failed`} read={text.state.read} />
               ) : text.state.kind === 'failed' ? (
                 <IxMessageBar type="alarm" persistent>
                   {text.state.message}

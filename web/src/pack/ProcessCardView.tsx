@@ -6,7 +6,8 @@ import { useEffect, useMemo, useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { JobArtifact } from '../data/records';
 import { useArtifactBytes } from '../data/storedBytes';
-import { archiveErrorText } from '../ui/archiveErrorText';
+import { archiveErrorText, isReadFailure } from '../ui/archiveErrorText';
+import { ReadFailed } from '../ui/ReadFailed';
 import { sanitizeHtml, ShadowDocument } from '../viewers';
 import { partAnchor } from '../review';
 import { chipPosition, selectionInShadow } from './cardSelection';
@@ -80,7 +81,9 @@ export function ProcessCardView({ cards, partId, position, packIds, onOpenFile, 
   };
 
   let content;
-  if (cards && bytes.isError) {
+  if (cards && bytes.isError && isReadFailure(bytes.error)) {
+    content = <ReadFailed id="pack-card-failed" read={{ error: bytes.error, retry: bytes.refetch }} />;
+  } else if (cards && bytes.isError) {
     content = (
       <IxMessageBar type="alarm" persistent>
         {t('viewer.failed', { message: archiveErrorText(t, bytes.error) })}

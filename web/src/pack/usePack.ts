@@ -2,6 +2,7 @@
 import { useMemo } from 'react';
 import type { JobArtifact } from '../data/records';
 import { useArtifactBytes } from '../data/storedBytes';
+import type { FailedRead } from '../ui/ReadFailed';
 import { parsePack, type PackDocument } from './packDocument';
 import { PACK_FILE } from './packFiles';
 import { splitPackNotes, type SplitNotes } from './packNotes';
@@ -11,6 +12,8 @@ export type PackState =
   | { kind: 'none' }
   | { kind: 'loading' }
   | { kind: 'unreadable' }
+  /** The file could not be downloaded: nothing is known of what it holds. */
+  | { kind: 'failed'; read: FailedRead }
   | { kind: 'ready'; pack: PackDocument; notes: SplitNotes; byName: ReadonlyMap<string, JobArtifact> };
 
 export function usePack(outputs: readonly JobArtifact[]): PackState {
@@ -24,6 +27,7 @@ export function usePack(outputs: readonly JobArtifact[]): PackState {
   }, [bytes.data]);
   if (!file) return { kind: 'none' };
   if (parsed) return { kind: 'ready', ...parsed, byName };
-  if (bytes.data || bytes.isError) return { kind: 'unreadable' };
+  if (bytes.data) return { kind: 'unreadable' };
+  if (bytes.isError) return { kind: 'failed', read: { error: bytes.error, retry: bytes.refetch } };
   return { kind: 'loading' };
 }

@@ -8,7 +8,6 @@ import { useCallback, useMemo } from 'react';
 import type { Job, JobArtifact } from '../data/records';
 import { optionalArtifactBytesQuery } from '../data/storedBytes';
 import { jobArtifactsQuery } from '../jobs';
-import { errorText } from '../ui/format';
 import { useSameList } from '../ui/useSameList';
 import { comparePath, compareSteps, readPackVersion, stepFlats, type PackVersionRead, type StepFlats } from './packChain';
 import { assignMadeBy, diffPacks, unnamedFlatChanges, type ChainStep, type PackChanges, type PackCompareEntry, type PackScope } from './packDiff';
@@ -19,7 +18,7 @@ import { useFlatSameness } from './useFlatSameness';
 import { outputsByName } from './visibleOutputs';
 
 export type PackComparison =
-  | { kind: 'failed'; message: string }
+  | { kind: 'failed'; error: unknown }
   | { kind: 'loading' }
   | { kind: 'noData'; missing: Job[] }
   | {
@@ -49,7 +48,7 @@ interface FlatResult {
   owners: Map<string, Set<string>>;
 }
 
-export function usePackComparison({ task, versions, older, newer }: { task: Job; versions: readonly Job[]; older: Job; newer: Job }): { comparison: PackComparison; retry: () => void } {
+export function usePackComparison({ task, versions, older, newer }: { task: Job; versions: readonly Job[]; older: Job; newer: Job }): { comparison: PackComparison; retry: () => Promise<unknown> } {
   const client = useAtomValue(queryClientAtom);
   const path = useMemo(() => {
     const byId = new Map<string, Job>([task, ...versions].map((row) => [row.id, row]));
@@ -125,10 +124,10 @@ export function usePackComparison({ task, versions, older, newer }: { task: Job;
     const last = path.length - 1;
     const ends = [states[0]!, states[last]!];
     const failedEnd = ends.find((state) => state.kind === 'failed');
-    if (failedEnd?.kind === 'failed') return { kind: 'failed', message: errorText(failedEnd.error) };
+    if (failedEnd?.kind === 'failed') return { kind: 'failed', error: failedEnd.error };
     for (const [filePath, error] of flats.failed) {
       const owner = flats.value.owners.get(filePath);
-      if (owner?.has(older.id) || owner?.has(newer.id)) return { kind: 'failed', message: errorText(error) };
+      if (owner?.has(older.id) || owner?.has(newer.id)) return { kind: 'failed', error };
     }
     if (states.some((state) => state.kind === 'pending')) return { kind: 'loading' };
     const a = states[0]!;
@@ -157,7 +156,9 @@ export function usePackComparison({ task, versions, older, newer }: { task: Job;
   const { retry: retryFlats } = flats;
   const retry = useCallback(() => {
     retryFlats();
-    for (const query of [...lists, ...packFiles, ...revisionFiles]) if (query.isError) void query.refetch();
+    return Promise.all([...lists, ...packFiles, ...revisionFiles].filter((query) => query.isError).map((query) => query.refetch())).then(
+      (answers) => answers.find((answer) => answer.isError) ?? answers[0],
+    );
   }, [retryFlats, lists, packFiles, revisionFiles]);
 
   return { comparison, retry };

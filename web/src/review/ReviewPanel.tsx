@@ -81,7 +81,7 @@ export default function ReviewPanel({ task, versions, shown, onClose, onSubmit, 
     const ids = new Set(comments.flatMap((comment) => (comment.submitted_in ? [comment.submitted_in] : [])));
     return versions.filter((version) => ids.has(version.id) && version.revision_kind === 'agent' && version.status === 'succeeded').map((version) => version.id);
   }, [comments, versions]);
-  const reports = useRevisionReports(answering);
+  const { reports, failed: repliesFailed } = useRevisionReports(answering);
 
   const open = openVersion(versions);
   const waiting = open && open.status === 'running' && open.waiting_until ? open : null;
@@ -193,6 +193,7 @@ export default function ReviewPanel({ task, versions, shown, onClose, onSubmit, 
           {submitted.length > 0 && (
             <section id="review-submitted" className="rk-review-submitted">
               <h3 className="rk-review-submitted__title">{t('review.submitted')}</h3>
+              {repliesFailed && <ReadFailed id="review-replies-failed" read={repliesFailed} />}
               <ul className="rk-review-list">
                 {submitted.map((comment) => {
                   const report = comment.submitted_in ? reports.get(comment.submitted_in) : undefined;

@@ -134,7 +134,7 @@ describe('a report that cannot be shown', () => {
     report(r2, '{"replies": [');
     await show(r2);
     await waitFor(() => expect(el('revision-unread')?.textContent).toBe("This revision's record couldn't be read"));
-    expect(el('revision-retry')).toBeNull();
+    expect(el('revision-unread-retry')).toBeNull();
   });
 
   test('a failed read offers Retry, which reads it again', async () => {
@@ -142,9 +142,9 @@ describe('a report that cannot be shown', () => {
     report(r2, `\uFEFF${JSON.stringify({ replies: [{ comment: 'c1', status: 'done', text: '<b>ok</b>' }] })}`);
     standin.faults.failOn({ area: 'storage' }, { status: 500, body: { statusCode: '500', error: 'internal', message: 'down' } });
     await show(r2);
-    await waitFor(() => expect(el('revision-retry')).not.toBeNull());
+    await waitFor(() => expect(el('revision-unread-retry')).not.toBeNull());
     standin.faults.clear();
-    await act(async () => void fireEvent.click(el('revision-retry')!));
+    await act(async () => void fireEvent.click(el('revision-unread-retry')!));
     // The agent's text stays text: no element is made from it.
     await waitFor(() => expect(screen.getByText('<b>ok</b>', { exact: false })).not.toBeNull());
     expect(el('revision-comments')!.querySelector('b')).toBeNull();

@@ -6,6 +6,7 @@ import { useAtomValue } from 'jotai';
 import { useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { revisionNo } from '../data/jobModel';
+import { failedRead, ReadFailed } from '../ui/ReadFailed';
 import type { Job } from '../data/records';
 import { userIdAtom } from '../state/session';
 import { AnswerView } from './AnswerView';
@@ -31,16 +32,8 @@ interface Numbered {
 export default function RevisionResult({ task, versions, shown }: RevisionResultProps) {
   const { t } = useTranslation();
   const read = useRevisionReport(shown.id);
-  if (read.isError) {
-    return (
-      <IxMessageBar id="revision-unread" type="warning" persistent>
-        {t('review.result.readFailed')}{' '}
-        <IxButton id="revision-retry" variant="subtle-primary" onClick={() => void read.refetch()}>
-          {t('common.retry')}
-        </IxButton>
-      </IxMessageBar>
-    );
-  }
+  const failed = failedRead(read);
+  if (failed) return <ReadFailed id="revision-unread" read={failed} />;
   if (!read.data?.found) return null;
   if (!read.data.report) {
     return (
@@ -123,6 +116,7 @@ function NotReached({ task, versions, shown, comments }: RevisionResultProps & {
 
   const ids = comments.map(({ comment }) => comment.id);
   const found = taskComments.data ? findPutBackDrafts(ids, taskComments.data, shown) : null;
+  const unreadComments = failedRead(taskComments);
   const remaining = found ? ids.filter((id) => found.get(id) === null) : ids;
   const allBack = found !== null && remaining.length === 0;
   const stillDrafts = allBack ? [...found.values()].filter((draft) => draft !== null && draft.submitted_in === null) : [];
@@ -169,14 +163,7 @@ function NotReached({ task, versions, shown, comments }: RevisionResultProps & {
             : t('review.result.putBackSaidAnywhere', { count: stillDrafts.length })}
         </p>
       )}
-      {taskComments.isError && (
-        <IxMessageBar id="revision-put-back-unread" type="warning" persistent>
-          {t('review.result.putBackUnread')}{' '}
-          <IxButton id="revision-put-back-retry" variant="subtle-primary" onClick={() => void taskComments.refetch()}>
-            {t('common.retry')}
-          </IxButton>
-        </IxMessageBar>
-      )}
+      {unreadComments && <ReadFailed id="revision-put-back-unread" read={unreadComments} />}
     </div>
   );
 }

@@ -7,6 +7,7 @@ import { backendClient } from '../data/backendClient';
 import { queryKeys } from '../data/queryKeys';
 import type { JobArtifact } from '../data/records';
 import { downloadStoredBytes } from '../data/storedBytes';
+import { failedRead, type FailedRead } from '../ui/ReadFailed';
 import { parseRevisionReport, type RevisionReport } from './revisionReport';
 
 export const REVISION_REPORT_NAME = 'revision.json';
@@ -42,8 +43,11 @@ export function useRevisionReport(versionId: string | null | undefined) {
   return useQuery({ ...revisionReportQuery(versionId ?? ''), enabled: Boolean(versionId) }, client);
 }
 
-/** The found and readable reports of the versions, by version id. */
-export function useRevisionReports(versionIds: readonly string[]): ReadonlyMap<string, RevisionReport> {
+/**
+ * The found and readable reports of the versions, by version id, and the reads that failed: a
+ * reply missing for a failed read is not a reply that was never written.
+ */
+export function useRevisionReports(versionIds: readonly string[]): { reports: ReadonlyMap<string, RevisionReport>; failed: FailedRead | null } {
   const client = useAtomValue(queryClientAtom);
   return useQueries(
     {
@@ -54,7 +58,7 @@ export function useRevisionReports(versionIds: readonly string[]): ReadonlyMap<s
           const report = result.data?.report;
           if (report) reports.set(versionIds[i]!, report);
         });
-        return reports;
+        return { reports, failed: failedRead(...results) };
       },
     },
     client,

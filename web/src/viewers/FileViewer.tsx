@@ -1,7 +1,9 @@
 import { IxMessageBar } from '../ui/kit';
 import { lazy } from 'react';
 import { useTranslation } from 'react-i18next';
-import { archiveErrorText } from '../ui/archiveErrorText';
+import { archiveErrorText, isReadFailure } from '../ui/archiveErrorText';
+import { ReadFailed } from '../ui/ReadFailed';
+import type { Refetch } from '../ui/useRefresh';
 import { fileKindOf, lastSegment, type FileKind } from './fileKind';
 import { TextFileViewer } from './TextFileViewer';
 import { HtmlFileViewer } from './HtmlFileViewer';
@@ -34,6 +36,8 @@ export interface BytesState {
   status: 'pending' | 'error' | 'success';
   data: Uint8Array | undefined;
   error: unknown;
+  /** Reads the bytes again; a failed read offers it as a retry. */
+  refetch?: Refetch;
 }
 
 export interface FileViewerProps {
@@ -52,6 +56,8 @@ export interface FileViewerProps {
 export function FileViewer({ name, bytes, id, hint, review }: FileViewerProps) {
   const { t } = useTranslation();
   if (bytes.status === 'error') {
+    // A read that failed may succeed when asked again; a file that cannot be shown will not.
+    if (bytes.refetch && isReadFailure(bytes.error)) return <ReadFailed id={id} read={{ error: bytes.error, retry: bytes.refetch }} />;
     return (
       <IxMessageBar id={id} type="alarm" persistent>
         {t('viewer.failed', { message: archiveErrorText(t, bytes.error) })}

@@ -6,6 +6,7 @@ import { revisionNo, versionPath } from '../../data/jobModel';
 import type { Job } from '../../data/records';
 import { hasText } from '../../i18n/outsideText';
 import { errorText } from '../../ui/format';
+import { ReadFailed } from '../../ui/ReadFailed';
 import { ShadowDocument } from '../../viewers/ShadowDocument';
 import type { SanitizedDocument } from '../../viewers/sanitizeHtml';
 import { useQuoteEngine } from '../useQuoteEngine';
@@ -53,7 +54,7 @@ export default function QuotationCompareView({ task, versions, first, second, sh
   const [older, newer] = revisionNo(first) <= revisionNo(second) ? [first, second] : [second, first];
   const path = versionPath(older, newer, new Map(all.map((version) => [version.id, version])));
   const chain = path.length >= 2 ? path : [older, newer];
-  const { files, errors } = useQuotationFiles(chain, [older, newer]);
+  const { files, errors, retry } = useQuotationFiles(chain, [older, newer]);
   const label = (version: Job) => versionLabel(t, version);
 
   const state = useCompareState(
@@ -135,7 +136,10 @@ export default function QuotationCompareView({ task, versions, first, second, sh
   const shownDoc = shownFiles[sheet];
   let bar: ReactNode = null;
   let reason: string | undefined;
-  if (state.kind === 'failed') {
+  if (state.kind === 'failed' && state.read !== undefined) {
+    reason = t('compare.failed', { message: state.message });
+    bar = <ReadFailed id="compare-failed" read={{ error: state.read, retry }} />;
+  } else if (state.kind === 'failed') {
     reason = t('compare.failed', { message: state.message });
     bar = (
       <IxMessageBar id="compare-failed" type="alarm" persistent>

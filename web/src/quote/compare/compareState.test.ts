@@ -70,10 +70,10 @@ describe('a chain of versions', () => {
   });
 
   test.each([
-    ['the engine failing to load', { engine: { error: 'no wasm' } }, 'no wasm'],
-    ['a file that could not be read', { errors: new Map([['v0', new Error('read refused')]]) }, 'read refused'],
-  ])('fails on %s', (_name, extra, message) => {
-    expect(compareState(input(DATA, extra as Partial<CompareInput>))).toEqual({ kind: 'failed', message });
+    ['the engine failing to load', { engine: { error: 'no wasm' } }, { message: 'no wasm' }],
+    ['a file that could not be read', { errors: new Map([['v0', new Error('read refused')]]) }, { message: 'read refused', read: new Error('read refused') }],
+  ])('fails on %s', (_name, extra, failure) => {
+    expect(compareState(input(DATA, extra as Partial<CompareInput>))).toEqual({ kind: 'failed', ...failure });
   });
 
   test('a data file saved without its lines is priced with the engine, and waits for it', () => {

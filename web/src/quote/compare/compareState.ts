@@ -8,7 +8,8 @@ import type { LoadedEngine } from '../useQuoteEngine';
 import type { QuotationFiles } from './useQuotationFiles';
 
 export type CompareState =
-  | { kind: 'failed'; message: string }
+  /** `read` is the failed read when a file could not be read, which a retry may mend. */
+  | { kind: 'failed'; message: string; read?: unknown }
   | { kind: 'noData'; missing: Job[] }
   | { kind: 'loading' }
   | { kind: 'ready'; a: QuotationSide; b: QuotationSide; forward: QuotationChanges; backward: QuotationChanges; named: boolean };
@@ -28,7 +29,7 @@ export function compareState({ engine, chain, files, errors, label, errorText }:
   const newer = chain[chain.length - 1]!;
   if (engine && 'error' in engine) return { kind: 'failed', message: engine.error };
   const error = errors.get(older.id) ?? errors.get(newer.id);
-  if (error !== undefined) return { kind: 'failed', message: errorText(error) };
+  if (error !== undefined) return { kind: 'failed', message: errorText(error), read: error };
   const data = (version: Job) => files.get(version.id)?.data;
   const missing = [older, newer].filter((version) => data(version) === null);
   if (missing.length > 0) return { kind: 'noData', missing };

@@ -66,5 +66,8 @@ export function useQuotationFiles(chain: readonly Pick<Job, 'id'>[], pair: reado
     files.set(version.id, entry);
     if (error !== undefined && error !== null) errors.set(version.id, error);
   });
-  return { files, errors };
+  // Asks again every read that failed: the lists, and the files they named.
+  const retry = () =>
+    Promise.all([...lists, ...bytes].filter((query) => query.isError).map((query) => query.refetch())).then((answers) => answers.find((answer) => answer.isError) ?? answers[0]);
+  return { files, errors, retry };
 }

@@ -14,7 +14,8 @@ import { saveManualRevision } from '../../review';
 import type { UnsavedGuard } from '../../platform/unsavedGuard';
 import { isAdminAtom, userIdAtom } from '../../state/session';
 import { confirmDialog } from '../../ui/confirmDialog';
-import { errorText, failureText } from '../../ui/format';
+import { errorText } from '../../ui/format';
+import { failedRead, ReadFailed } from '../../ui/ReadFailed';
 import { WithTooltip } from '../../ui/WithTooltip';
 import { applyCompany } from '../company';
 import { docFromQuote } from '../documents';
@@ -130,7 +131,18 @@ function EditorRoot({ job, task, versions, data, onDone }: QuotationEditorProps)
     // eslint-disable-next-line react-hooks/exhaustive-deps
   }, [session, engine, saved, settingsSettled]);
 
-  const failure = (engine && 'error' in engine ? engine.error : null) ?? (bytes.error ? failureText(bytes.error) : null) ?? (saved && 'error' in saved ? saved.error : null);
+  const engineFailure = engine && 'error' in engine ? engine.error : null;
+  // The saved quotation that could not be downloaded is asked again on Retry; an engine that
+  // failed to start, or a document that cannot be read, would fail the same way again.
+  const unread = engineFailure ? null : failedRead(bytes);
+  if (unread) {
+    return (
+      <div id="quote-editor" className="rk-qe">
+        <ReadFailed id="quote-editor-failed" read={unread} />
+      </div>
+    );
+  }
+  const failure = engineFailure ?? (saved && 'error' in saved ? saved.error : null);
   if (failure) {
     return (
       <div id="quote-editor" className="rk-qe">
