@@ -51,6 +51,10 @@ test('a failed load is forgotten and the next init loads', async () => {
   assert.deepEqual(Object.keys(first).sort(), ['default_pricing', 'preview', 'preview_result', 'workbook']);
 });
 
+// The module every test below compares with the tool, loaded by the first test that needs it,
+// so that a test run alone finds it as the whole file does.
+const ready = () => engine.default({ module_or_path: wasmBytes });
+
 // A separate copy of the glue, with no engine loaded yet.
 async function freshGlue(tag) {
   return import(`${pathToFileURL(path.join(wasmDir, 'corvane_quote.js')).href}?${tag}`);
@@ -70,7 +74,8 @@ test('initSync takes the module bytes', async () => {
   assert.equal(api.preview('{}', 'N', '2024-01-01', 'en', false), engine.preview('{}', 'N', '2024-01-01', 'en', false));
 });
 
-test('default pricing is the same natively and in the module', () => {
+test('default pricing is the same natively and in the module', async () => {
+  await ready();
   const native = runCli(['default-pricing']);
   assert.equal(native.status, 0, native.stderr);
   const text = engine.default_pricing();
@@ -85,6 +90,7 @@ test('default pricing is the same natively and in the module', () => {
 });
 
 test('preview answers the same over every fixture', async (t) => {
+  await ready();
   for (const name of fixtureFiles()) {
     const file = path.join(fixtures, name);
     const doc = fs.readFileSync(file, 'utf8');
@@ -107,7 +113,8 @@ test('preview answers the same over every fixture', async (t) => {
   }
 });
 
-test('the module\'s previews after edits, which copy or keep unchanged item blocks, answer as the tool', () => {
+test('the module\'s previews after edits, which copy or keep unchanged item blocks, answer as the tool', async () => {
+  await ready();
   const doc = JSON.parse(fs.readFileSync(path.join(fixtures, 'cabinet.json'), 'utf8'));
   const edits = [
     () => {},
@@ -179,7 +186,8 @@ const RANDOM_EDITS = [
   (doc, pick) => { doc.pricing = { ...doc.pricing, gross_margin: 0.1 * pick(12) }; },
 ];
 
-test('the module\'s previews over random edits of every fixture, copying what each edit left alone, answer as the tool', () => {
+test('the module\'s previews over random edits of every fixture, copying what each edit left alone, answer as the tool', async () => {
+  await ready();
   const out = fs.mkdtempSync(path.join(os.tmpdir(), 'corvane-random-edits-'));
   const WAYS = ['both', 'client', 'internal'];
   try {
@@ -213,6 +221,7 @@ test('the module\'s previews over random edits of every fixture, copying what ea
 });
 
 test('workbook answers the same over every fixture', async (t) => {
+  await ready();
   const out = fs.mkdtempSync(path.join(os.tmpdir(), 'corvane-parity-'));
   const realNow = Date.now;
   Date.now = () => NOW_MS; // the module takes the host's clock; the tool takes --now-ms
@@ -251,7 +260,8 @@ test('workbook answers the same over every fixture', async (t) => {
   }
 });
 
-test('a document larger than the initial memory answers the same', () => {
+test('a document larger than the initial memory answers the same', async () => {
+  await ready();
   // Some megabytes of input make the module's memory grow during the call.
   const item = (i) => ({ name: `part ${i}`, quantity: i / 7, sheet_parts: [{ name: 's', thickness_mm: 1.5, length_mm: i * 0.1, width_mm: 3e-9 * i, qty: 2 }] });
   const doc = JSON.stringify({ draft: { items: Array.from({ length: 30000 }, (_, i) => item(i)) } });
@@ -267,7 +277,8 @@ test('a document larger than the initial memory answers the same', () => {
   }
 });
 
-test('preview never throws, whatever the arguments', () => {
+test('preview never throws, whatever the arguments', async () => {
+  await ready();
   for (const doc of ['', 'null', '[', '{"draft":{}}', '\u0000', '{"draft":{"x":' + '['.repeat(200000) + '}}']) {
     for (const date of ['', '9'.repeat(1000), '2024-02-30']) {
       const answer = engine.preview(doc, '\ud800 lone', date, 'zh', true);
@@ -277,7 +288,8 @@ test('preview never throws, whatever the arguments', () => {
   }
 });
 
-test('a complete quotation gives the same workbook bytes natively and in the module, at any host time', () => {
+test('a complete quotation gives the same workbook bytes natively and in the module, at any host time', async () => {
+  await ready();
   const file = path.join(fixtures, 'workbook.json');
   const doc = fs.readFileSync(file, 'utf8');
   const out = fs.mkdtempSync(path.join(os.tmpdir(), 'corvane-parity-'));
