@@ -31,6 +31,8 @@ export interface DatabaseState {
  */
 export interface RowKeeper {
   inserted(table: string, row: Row, lastId: number | undefined): void;
+  /** Rows of one table written together: kept all at once, or none of them. */
+  insertedMany(table: string, rows: readonly Row[], lastId: number | undefined): void;
   /** `stored` is the row as it is, `next` as it becomes. */
   updated(table: string, stored: Row, next: Row): void;
   deleted(table: string, stored: Row): void;
@@ -42,12 +44,17 @@ export class Database {
   readonly clock = new Clock();
   private readonly tables = new Map<string, Row[]>();
   private readonly sequences = new Map<string, number>();
+  /** Each table's primary key, then its unique keys, in the order a clash is reported. */
+  private readonly keys = new Map<string, KeyIndex[]>();
   private readonly listeners = new Set<(change: Change) => void>();
   /** Set by the trial, whose rows outlive it; null keeps them in memory only. */
   keeper: RowKeeper | null = null;
 
   constructor(readonly schema: Record<string, TableSpec> = SCHEMA) {
-    for (const name of Object.keys(schema)) this.tables.set(name, []);
+    for (const [name, spec] of Object.entries(schema)) {
+      this.tables.set(name, []);
+      this.keys.set(name, [spec.primaryKey, ...(spec.unique ?? [])].map((columns) => new KeyIndex(columns)));
+    }
   }
 
   spec(table: string): TableSpec | undefined {
@@ -92,6 +99,7 @@ export class Database {
    */
   restore(state: DatabaseState): void {
     for (const rows of this.tables.values()) rows.length = 0;
+    for (const indexes of this.keys.values()) for (const index of indexes) index.clear();
     this.sequences.clear();
     for (const [table, rows] of Object.entries(state.rows)) {
       const spec = this.schema[table];
@@ -109,6 +117,49 @@ export class Database {
   /** Inserts one row; a seeding write may give its own stamps. */
   insert(table: string, input: Row, writer: Writer = SERVICE): Row {
     const spec = this.specOf(table);
+    const { row, now } = this.newRow(table, spec, input, writer);
+    this.checkUnique(table, row, null);
+    if (writer.enforce) spec.beforeInsert?.(row, this);
+    this.keeper?.inserted(table, row, this.sequences.get(table));
+    this.tables.get(table)!.push(row);
+    this.index(table, row);
+    this.emit({ table, type: 'INSERT', record: structuredClone(row), old: null, at: now });
+    return structuredClone(row);
+  }
+
+  /**
+   * Inserts rows of one table as the stand-in itself writes them (no rules, no hooks), checked
+   * as `insert` checks each, against the table and each other; they are kept in one write, so
+   * a failure anywhere leaves the table, and the store, as they were.
+   */
+  insertMany(table: string, inputs: readonly Row[]): Row[] {
+    const spec = this.specOf(table);
+    const made: { row: Row; now: string }[] = [];
+    try {
+      for (const input of inputs) {
+        const entry = this.newRow(table, spec, input, SERVICE);
+        this.checkUnique(table, entry.row, null);
+        // Indexed at once, so a later row of the batch that repeats a key clashes with it.
+        this.index(table, entry.row);
+        made.push(entry);
+      }
+      this.keeper?.insertedMany(
+        table,
+        made.map(({ row }) => row),
+        this.sequences.get(table),
+      );
+    } catch (error) {
+      for (const { row } of made) this.unindex(table, row);
+      throw error;
+    }
+    const rows = this.tables.get(table)!;
+    for (const { row } of made) rows.push(row);
+    for (const { row, now } of made) this.emit({ table, type: 'INSERT', record: structuredClone(row), old: null, at: now });
+    return made.map(({ row }) => structuredClone(row));
+  }
+
+  /** A new row from a write's input: defaults, identities and stamps given, checked but for its keys. */
+  private newRow(table: string, spec: TableSpec, input: Row, writer: Writer): { row: Row; now: string } {
     this.checkColumns(table, spec, input);
     const ctx = this.ruleContext(writer.caller);
     const now = this.clock.now();
@@ -130,12 +181,7 @@ export class Database {
     }
     if (writer.enforce) spec.fill?.(row, null, ctx, now);
     if (writer.enforce && !spec.rules.insert?.(row, ctx)) throw refused(table, writer.caller);
-    this.checkUnique(table, spec, row, null);
-    if (writer.enforce) spec.beforeInsert?.(row, this);
-    this.keeper?.inserted(table, row, this.sequences.get(table));
-    this.tables.get(table)!.push(row);
-    this.emit({ table, type: 'INSERT', record: structuredClone(row), old: null, at: now });
-    return structuredClone(row);
+    return { row, now };
   }
 
   /** Changes a stored row (found through `rows` or `visible`); `updated_at` grows. */
@@ -152,10 +198,14 @@ export class Database {
     }
     if (writer.enforce) spec.fill?.(next, stored, this.ruleContext(writer.caller), now);
     if (writer.enforce && !spec.rules.update?.(next, this.ruleContext(writer.caller))) throw refused(table, writer.caller);
-    this.checkUnique(table, spec, next, stored);
+    this.checkUnique(table, next, stored);
     this.keeper?.updated(table, stored, next);
     const old = structuredClone(stored);
+    // Only a row the table holds has its place in the keys (a copy changed here changes nothing stored).
+    const held = this.keys.get(table)![0]!.holder(stored) === stored;
+    if (held) this.unindex(table, stored);
     Object.assign(stored, next);
+    if (held) this.index(table, stored);
     this.emit({ table, type: 'UPDATE', record: structuredClone(stored), old, at: now });
     return structuredClone(stored);
   }
@@ -173,6 +223,7 @@ export class Database {
     if (index >= 0) {
       this.keeper?.deleted(table, stored);
       rows.splice(index, 1);
+      this.unindex(table, stored);
     }
     this.emit({ table, type: 'DELETE', record: null, old: structuredClone(stored), at: this.clock.now() });
     return structuredClone(stored);
@@ -198,12 +249,21 @@ export class Database {
     }
   }
 
-  private checkUnique(table: string, spec: TableSpec, row: Row, self: Row | null): void {
-    for (const key of [spec.primaryKey, ...(spec.unique ?? [])]) {
-      if (key.some((name) => row[name] === null)) continue;
-      const clash = this.rows(table).find((other) => other !== self && key.every((name) => other[name] === row[name]));
-      if (clash) {
-        const constraint = key === spec.primaryKey ? `${table}_pkey` : `${table}_${key.join('_')}_key`;
+  /** A stored row takes its place in its table's keys (rows with a null in a key stay out of that key's). */
+  private index(table: string, row: Row): void {
+    for (const index of this.keys.get(table)!) index.add(row);
+  }
+
+  private unindex(table: string, row: Row): void {
+    for (const index of this.keys.get(table)!) index.remove(row);
+  }
+
+  private checkUnique(table: string, row: Row, self: Row | null): void {
+    for (const [i, index] of this.keys.get(table)!.entries()) {
+      const key = index.columns;
+      const clash = index.holder(row);
+      if (clash !== undefined && clash !== self) {
+        const constraint = i === 0 ? `${table}_pkey` : `${table}_${key.join('_')}_key`;
         throw gatewayError(409, '23505', `duplicate key value violates unique constraint "${constraint}"`, `Key (${key.join(', ')})=(${key.map((name) => String(row[name])).join(', ')}) already exists.`);
       }
     }
@@ -211,6 +271,54 @@ export class Database {
 
   private emit(change: Change): void {
     for (const listener of this.listeners) listener(change);
+  }
+}
+
+/**
+ * The rows of one table by their values of one key, so a write finds a clash without a scan.
+ * Values are told apart as the key's comparison does (===), a level of maps for each column;
+ * a null in any column matches nothing, as in the database's unique keys.
+ */
+class KeyIndex {
+  private readonly root = new Map<unknown, unknown>();
+
+  constructor(readonly columns: readonly string[]) {}
+
+  /** The stored row with the row's values of the key, if any. */
+  holder(row: Row): Row | undefined {
+    if (this.columns.some((name) => row[name] === null)) return undefined;
+    let level: unknown = this.root;
+    for (const name of this.columns) {
+      level = (level as Map<unknown, unknown>).get(row[name]);
+      if (level === undefined) return undefined;
+    }
+    return level as Row;
+  }
+
+  add(row: Row): void {
+    if (this.columns.some((name) => row[name] === null)) return;
+    let level = this.root;
+    for (const name of this.columns.slice(0, -1)) {
+      let next = level.get(row[name]) as Map<unknown, unknown> | undefined;
+      if (!next) level.set(row[name], (next = new Map()));
+      level = next;
+    }
+    level.set(row[this.columns.at(-1)!], row);
+  }
+
+  /** Takes the row out under its present values, if it is the one held there. */
+  remove(row: Row): void {
+    if (this.holder(row) !== row) return;
+    const levels: Map<unknown, unknown>[] = [this.root];
+    for (const name of this.columns.slice(0, -1)) levels.push(levels.at(-1)!.get(row[name]) as Map<unknown, unknown>);
+    for (let i = this.columns.length - 1; i >= 0; i--) {
+      levels[i]!.delete(row[this.columns[i]!]);
+      if (levels[i]!.size > 0) break;
+    }
+  }
+
+  clear(): void {
+    this.root.clear();
   }
 }
 

@@ -61,6 +61,11 @@ export function plainRun(outputs: { name: string; bytes: string | Uint8Array; mi
 }
 
 const sleep = (ms: number) => new Promise((resolve) => setTimeout(resolve, ms));
+/**
+ * Suggestions written in one go at most. A price list of a hundred thousand lines suggests as
+ * many rows: each slice is one kept write, and the stand-in answers other requests between slices.
+ */
+export const SUGGESTION_SLICE = 2000;
 const FINISHED = ['succeeded', 'failed', 'cancelled'];
 
 export class SimulatedJobWorker {
@@ -160,7 +165,7 @@ export class SimulatedJobWorker {
           this.output(job, step);
           break;
         case 'suggest':
-          for (const suggestion of step.suggestions) this.standin.db.insert('org_suggestions', { ...suggestion, status: 'pending', job_id: job.id });
+          await this.suggest(job, step.suggestions);
           break;
         case 'succeed':
           this.status(job, 'succeeded', { finished_at: this.standin.db.clock.now(), result_summary: step.summary ?? null });
@@ -170,6 +175,23 @@ export class SimulatedJobWorker {
           return;
       }
     }
+  }
+
+  /** Writes the suggestions slice by slice; a job cancelled or deleted between slices gets no more of them. */
+  private async suggest(job: Row, suggestions: readonly Row[]): Promise<void> {
+    for (let at = 0; at < suggestions.length; at += SUGGESTION_SLICE) {
+      if (at > 0) {
+        await this.betweenSlices();
+        if (this.stopped || !this.live(job)) return;
+      }
+      const slice = suggestions.slice(at, at + SUGGESTION_SLICE).map((suggestion) => ({ ...suggestion, status: 'pending', job_id: job.id }));
+      this.standin.db.insertMany('org_suggestions', slice);
+    }
+  }
+
+  /** Lets the event loop come round, so requests that came in meanwhile are answered. */
+  private betweenSlices(): Promise<void> {
+    return new Promise((resolve) => setImmediate(resolve));
   }
 
   private fail(job: Row, error: string, payload: Row | null): void {

@@ -7,14 +7,17 @@ import { tmpdir } from 'node:os';
 import { join } from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { createClient } from '@supabase/supabase-js';
-import { afterAll, describe, expect, it } from 'vitest';
+import { afterAll, describe, expect, it, vi } from 'vitest';
 import { STANDIN_PUBLISHABLE_KEY } from '../build-settings';
+import type { Row } from './db';
 import { stateText } from './keptState';
-import { startStandin, type StandinState } from './server';
+import { startStandin, type Standin, type StandinState } from './server';
+import { SimulatedJobWorker, SUGGESTION_SLICE } from './simulatedJobWorker';
 import { loadSqlite } from './sqlite';
 import { clientOf, eventually, signedIn } from './testing';
 import { startTrial } from './trial';
 import { OBJECTS_FOLDER, OLD_DATA_FILE, STORE_FILE, trialFolder } from './trialData';
+import type { TrialStore } from './trialStore';
 
 const root = mkdtempSync(join(tmpdir(), 'corvane-trial-'));
 afterAll(() => rmSync(root, { recursive: true, force: true }));
@@ -244,6 +247,154 @@ describe('a write the store cannot keep', () => {
     const upload = await client.storage.from('job-artifacts').upload(`${job!.id}/input/a.dxf`, new TextEncoder().encode('0\nEOF'));
     expect(upload.error?.message).toMatch(/^the local trial could not keep this change: ENOTDIR/);
     expect((await client.storage.from('job-artifacts').download(`${job!.id}/input/a.dxf`)).error).not.toBeNull();
+    await run.stop();
+  });
+});
+
+describe('the keys of kept rows', () => {
+  /** What a write that breaks a key answers, or null when it was taken. */
+  function refusal(write: () => unknown): unknown {
+    try {
+      write();
+      return null;
+    } catch (error) {
+      return (error as { status?: number; body?: unknown }).body === undefined ? error : { status: (error as { status: number }).status, ...(error as { body: object }).body };
+    }
+  }
+  const clash = (constraint: string, key: string) => ({
+    status: 409,
+    code: '23505',
+    message: `duplicate key value violates unique constraint "${constraint}"`,
+    details: `Key ${key} already exists.`,
+    hint: null,
+  });
+
+  it('refuses a clash on inserts and updates, takes a key an update, a delete or its cascade freed, and refuses the same after a restart', async () => {
+    const folder = newFolder();
+    let run = await trial(folder);
+    const [job, other] = run.standin.seed('jobs', [{ title: 'Asked' }, { title: 'Other' }]);
+    const [first, second] = run.standin.seed('job_questions', [
+      { job_id: job!.id, round: 1 },
+      { job_id: job!.id, round: 2 },
+    ]);
+    const round = (standin: Standin, id: unknown) => standin.db.find('job_questions', 'id', id)!;
+    const ofJob = (n: number) => clash('job_questions_job_id_round_key', `(job_id, round)=(${String(job!.id)}, ${n})`);
+    /** Rows of the job in rounds 1 and 2 (`first`'s id in the first), and `second` in round `at`. */
+    const clashes = (standin: Standin, at: number) => {
+      const { db } = standin;
+      expect(
+        [
+          () => db.insert('job_questions', { id: first!.id, job_id: other!.id, round: 1 }),
+          () => db.insert('job_questions', { job_id: job!.id, round: 2 }),
+          () => db.update('job_questions', round(standin, second!.id), { round: 1 }),
+          () => db.update('job_questions', round(standin, second!.id), { id: first!.id }),
+          // A row keeps its own key.
+          () => db.update('job_questions', round(standin, second!.id), { round: at }),
+        ].map(refusal),
+      ).toEqual([clash('job_questions_pkey', `(id)=(${String(first!.id)})`), ofJob(2), ofJob(1), clash('job_questions_pkey', `(id)=(${String(first!.id)})`), null]);
+    };
+    clashes(run.standin, 2);
+    const { db } = run.standin;
+    // A key an update or a delete freed is taken; the key the update took is held.
+    const moved = [
+      () => db.update('job_questions', round(run.standin, second!.id), { round: 3 }),
+      () => db.insert('job_questions', { job_id: job!.id, round: 2 }),
+      () => db.update('job_questions', db.rows('job_questions').at(-1)!, { round: 3 }),
+      () => db.delete('job_questions', round(run.standin, first!.id)),
+      () => db.insert('job_questions', { id: first!.id, job_id: job!.id, round: 1 }),
+    ];
+    expect(moved.map(refusal)).toEqual([null, null, ofJob(3), null, null]);
+    await run.stop();
+
+    run = await trial(folder);
+    clashes(run.standin, 3);
+    // The rows its job's deletion takes with it free their keys.
+    run.standin.db.delete('jobs', run.standin.db.find('jobs', 'id', job!.id)!);
+    expect(run.standin.db.rows('job_questions')).toEqual([]);
+    expect([
+      refusal(() => run.standin.db.insert('job_questions', { id: second!.id, job_id: job!.id, round: 2 })),
+      refusal(() => run.standin.db.insert('job_questions', { job_id: job!.id, round: 2 })),
+    ]).toEqual([null, ofJob(2)]);
+    await run.stop();
+  });
+});
+
+describe('a batch of rows', () => {
+  const suggestion = (key: string): Row => ({ library: 'materials', op: 'add', key, item: { grade: key }, source_kind: 'import' });
+  const keys = (standin: Standin) => standin.db.rows('org_suggestions').map((row) => row.key);
+
+  it('is kept in one transaction, or not at all: memory and the store agree after a failure', async () => {
+    const folder = newFolder();
+    let run = await trial(folder);
+    const store = run.standin.db.keeper as TrialStore;
+    const exec = vi.spyOn(store['db'], 'exec');
+    const batch = Array.from({ length: 500 }, (_, i) => suggestion(`Q${i}`));
+    run.standin.db.insertMany('org_suggestions', batch);
+    expect(exec.mock.calls.filter(([sql]) => sql === 'COMMIT')).toHaveLength(1);
+
+    // The store failing at the batch's third row, and a batch that repeats a key within itself.
+    const insertRow = store['insertRow'].bind(store);
+    let rowsKept = 0;
+    store['insertRow'] = (table, row) => {
+      if (++rowsKept === 3) throw new Error('disk I/O error');
+      insertRow(table, row);
+    };
+    expect(() => run.standin.db.insertMany('org_suggestions', [suggestion('A'), suggestion('B'), suggestion('C'), suggestion('D')])).toThrow(
+      'the local trial could not keep this change: disk I/O error',
+    );
+    store['insertRow'] = insertRow;
+    const id = crypto.randomUUID();
+    expect(() => run.standin.db.insertMany('org_suggestions', [{ ...suggestion('E'), id }, suggestion('F'), { ...suggestion('G'), id }])).toThrow(
+      'duplicate key value violates unique constraint "org_suggestions_pkey"',
+    );
+    expect(keys(run.standin)).toEqual(batch.map((row) => row.key));
+    // Nothing of the failed batches holds a key: the same rows go in whole.
+    run.standin.db.insertMany('org_suggestions', [suggestion('A'), { ...suggestion('E'), id }]);
+    const inMemory = structuredClone(run.standin.db.rows('org_suggestions'));
+    await run.stop();
+
+    run = await trial(folder);
+    expect(run.standin.db.rows('org_suggestions')).toEqual(inMemory);
+    expect(keys(run.standin).slice(-2)).toEqual(['A', 'E']);
+    await run.stop();
+  });
+
+  it("of a run's suggestions is written in slices, each kept at once, with other requests answered between them", async () => {
+    const folder = newFolder();
+    let run = await trial(folder);
+    const { standin } = run;
+    const { client, userId } = await signedIn(standin);
+    const count = 2 * SUGGESTION_SLICE + 7;
+    const worker = new SimulatedJobWorker(standin, { script: [{ kind: 'suggest', suggestions: Array.from({ length: count }, (_, i) => suggestion(`Q${i}`)) }, { kind: 'succeed' }] });
+    // Claimed by this worker already: the trial's own worker leaves it alone.
+    const [job] = standin.seed('jobs', { owner_id: userId, title: 'Import', status: 'claimed', worker_id: worker.workerId });
+    const slices = vi.spyOn(standin.db.keeper!, 'insertedMany');
+
+    // The run waits after its first slice until it is let go.
+    const between = worker['betweenSlices'].bind(worker);
+    let reached!: () => void;
+    const atFirstPause = new Promise<void>((resolve) => (reached = resolve));
+    let letGo!: () => void;
+    const held = new Promise<void>((resolve) => (letGo = resolve));
+    let pauses = 0;
+    worker['betweenSlices'] = async () => {
+      if (++pauses === 1) {
+        reached();
+        await held;
+      }
+      return between();
+    };
+    const running = worker.run(job!);
+    await atFirstPause;
+    expect((await client.from('jobs').select('title')).data).toEqual([{ title: 'Import' }]);
+    expect(standin.db.rows('org_suggestions')).toHaveLength(SUGGESTION_SLICE);
+    letGo();
+    await running;
+
+    expect([standin.db.find('jobs', 'id', job!.id)?.status, slices.mock.calls.map(([, rows]) => rows.length)]).toEqual(['succeeded', [SUGGESTION_SLICE, SUGGESTION_SLICE, 7]]);
+    await run.stop();
+    run = await trial(folder);
+    expect(run.standin.db.rows('org_suggestions').map((row) => [row.key, row.status, row.job_id])).toEqual(Array.from({ length: count }, (_, i) => [`Q${i}`, 'pending', job!.id]));
     await run.stop();
   });
 });

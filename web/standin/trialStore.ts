@@ -187,6 +187,16 @@ export class TrialStore implements RowKeeper, AuthKeeper, ObjectKeeper {
     });
   }
 
+  insertedMany(table: string, rows: readonly Row[], lastId: number | undefined): void {
+    this.keeping(() => {
+      // One transaction, one sync: the rows and the last number they took are kept together or not at all.
+      this.transaction(() => {
+        for (const row of rows) this.insertRow(table, row);
+        if (lastId !== undefined) this.keepSequence(table, lastId);
+      });
+    });
+  }
+
   updated(table: string, stored: Row, next: Row): void {
     this.keeping(() => this.sql('UPDATE rows SET data = ? WHERE id = ?').run(JSON.stringify(next), this.idOf(table, stored)));
   }

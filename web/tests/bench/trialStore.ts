@@ -3,10 +3,14 @@
 // gateway, with 0, 100 MiB and 1 GiB of objects kept, the time of each 50 MiB upload on the way
 // (through the storage gateway, as the program uploads) and the longest the event loop was held
 // meanwhile, and the time the trial takes to start
-// over 100 MiB and 1 GiB. It writes into a temporary folder (on the disk of --folder, by
-// default the system's temporary folder) and removes it; it measures and never asserts.
+// over 100 MiB and 1 GiB; then a data-import run over price lists of --lines lines each (one
+// suggestion a line), its time to the end and how long the event loop was held meanwhile (the
+// stretches of 20 ms or more in which nothing else could be answered: their total and the
+// longest), and the time the trial then takes to start again over the rows it kept. It writes
+// into a temporary folder (on the disk of --folder, by default the system's temporary folder)
+// and removes it; it measures and never asserts.
 //
-//   cd web && npx tsx tests/bench/trialStore.ts [--writes N] [--folder DIR]
+//   cd web && npx tsx tests/bench/trialStore.ts [--writes N] [--lines N,N,…] [--only store|import] [--folder DIR]
 import { mkdtempSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
@@ -16,8 +20,16 @@ import { signedIn } from '../../standin/testing';
 import { startTrial } from '../../standin/trial';
 import { TRIAL_WORKER_ID } from '../../standin/trialWorker';
 
-const { values } = parseArgs({ options: { writes: { type: 'string', default: '200' }, folder: { type: 'string', default: tmpdir() } } });
+const { values } = parseArgs({
+  options: {
+    writes: { type: 'string', default: '200' },
+    lines: { type: 'string', default: '1000,20000,100000' },
+    only: { type: 'string' },
+    folder: { type: 'string', default: tmpdir() },
+  },
+});
 const writes = Number(values.writes);
+const importLines = values.lines.split(',').map(Number);
 const MiB = 1024 * 1024;
 /** As large as the bucket takes one object. */
 const OBJECT_BYTES = 50 * MiB;
@@ -44,7 +56,85 @@ const say = (line: string) => {
   console.log(line);
 };
 
+/** Stretches of at least `atLeastMs` in which a 1 ms timer could not run, until `stop` is called. */
+function holds(atLeastMs = 20): { stop: () => { totalMs: number; longestMs: number; count: number } } {
+  let last = performance.now();
+  let totalMs = 0;
+  let longestMs = 0;
+  let count = 0;
+  let timer: NodeJS.Timeout;
+  const tick = () => {
+    const now = performance.now();
+    const gap = now - last;
+    if (gap >= atLeastMs) {
+      totalMs += gap;
+      longestMs = Math.max(longestMs, gap);
+      count++;
+    }
+    last = now;
+    timer = setTimeout(tick, 1);
+  };
+  timer = setTimeout(tick, 1);
+  return {
+    stop: () => {
+      clearTimeout(timer);
+      tick();
+      clearTimeout(timer);
+      return { totalMs, longestMs, count };
+    },
+  };
+}
+
+/** A data-import job over a price list of `count` lines, each a grade the library lacks, from submission to its end. */
+async function importRun(count: number): Promise<void> {
+  const trial = await startTrial({ port: 0, folder: join(root, `import-${count}`), workerStepMs: 10 });
+  if (!trial.ok) throw new Error(trial.reason);
+  try {
+    const { standin } = trial;
+    const { client } = await signedIn(standin);
+    const { data, error } = await client.from('jobs').insert({ title: 'Import', builtin_agent: 'data-import', options: { locale: 'en' } }).select('id').single();
+    if (error) throw error;
+    const id = String(data.id);
+    const text = ['grade;price', ...Array.from({ length: count }, (_, i) => `Q${i};${(i % 1000) + 1},25`)].join('\n');
+    const path = `${id}/input/list.csv`;
+    const upload = await client.storage.from('job-artifacts').upload(path, new TextEncoder().encode(text));
+    if (upload.error) throw upload.error;
+    const input = await client.from('job_artifacts').insert({ job_id: id, kind: 'input', name: 'list.csv', storage_path: path });
+    if (input.error) throw input.error;
+    const monitor = holds();
+    const begun = performance.now();
+    const submitted = await client.rpc('submit_job', { p_job_id: id });
+    if (submitted.error) throw submitted.error;
+    let status: unknown;
+    for (;;) {
+      status = standin.db.find('jobs', 'id', id)?.status;
+      if (status === 'succeeded' || status === 'failed') break;
+      await new Promise((resolve) => setTimeout(resolve, 20));
+    }
+    const ms = performance.now() - begun;
+    const held = monitor.stop();
+    const made = standin.db.rows('org_suggestions').filter((row) => row.job_id === id).length;
+    say(
+      `import of ${String(count).padStart(6)} lines: ${String(status)} in ${(ms / 1000).toFixed(2)} s, ${made} suggestions; event loop held ${(held.totalMs / 1000).toFixed(2)} s in ${held.count} stretch(es) of 20 ms or more, the longest ${held.longestMs.toFixed(0)} ms`,
+    );
+  } finally {
+    await trial.stop();
+  }
+  const begun = performance.now();
+  const again = await startTrial({ port: 0, folder: join(root, `import-${count}`) });
+  if (!again.ok) throw new Error(again.reason);
+  say(`import of ${String(count).padStart(6)} lines: the trial starts again in ${(performance.now() - begun).toFixed(0)} ms`);
+  await again.stop();
+}
+
 try {
+  if (values.only !== 'import') await storeRuns();
+  if (values.only !== 'store') for (const count of importLines) await importRun(count);
+} finally {
+  rmSync(root, { recursive: true, force: true });
+}
+
+async function storeRuns(): Promise<void> {
   let { trial } = await started();
   let kept = 0;
   const filler = Buffer.alloc(OBJECT_BYTES, 0x5a);
@@ -91,6 +181,4 @@ try {
     }
   }
   await trial.stop();
-} finally {
-  rmSync(root, { recursive: true, force: true });
 }
