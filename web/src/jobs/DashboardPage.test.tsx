@@ -89,6 +89,15 @@ describe('DashboardPage', () => {
     expect(document.querySelectorAll('tbody tr')).toHaveLength(RECENT_JOBS);
   });
 
+  test('with more roots than the list reads, the tiles and the link count what the backend holds', async () => {
+    // The list reads the newest 500: 499 succeeded and 1 failed; 3 older failed ones stay out.
+    await openOverview([...Array.from({ length: 499 }, () => ({ status: 'succeeded' })), ...Array.from({ length: 4 }, () => ({ status: 'failed' }))]);
+    await waitFor(() => expect(tileText('kpi-failed')).toMatch(/^4 \| /));
+    expect(tileText('kpi-succeeded')).toMatch(/^499 \| /);
+    expect(tileText('kpi-active')).toBe('0 | 0 个执行中 · 0 个排队');
+    expect(document.querySelector('.rk-panel__head ix-button')?.textContent).toBe('查看全部 (503)');
+  }, 60_000);
+
   test('without jobs, an empty state leads to a new job', async () => {
     const router = await openOverview([]);
     const empty = document.querySelector<HTMLElement & { header: string }>('ix-empty-state')!;
