@@ -1,7 +1,7 @@
 // For the job page's tests: a signed-in user of the stand-in (mock the backend first, as
 // tests/standinBackend.ts says) and the page open at a URL of a memory router, with the user's
 // change feed running as the signed-in layout runs it.
-import { render, waitFor } from '@testing-library/react';
+import { act, render, waitFor } from '@testing-library/react';
 import { createMemoryRouter, RouterProvider, useParams } from 'react-router';
 import { expect } from 'vitest';
 import type { AuthSession } from '../src/data/records';
@@ -48,6 +48,7 @@ export async function openJobPage(url: string | ((owner: string) => string), { f
  * test does not wait for.
  */
 export async function pageShown(): Promise<void> {
+  await partsLoaded();
   await waitFor(
     () => {
       expect(document.querySelector('.rk-detail-grid, #job-not-found-back, #compare')).not.toBeNull();
@@ -55,4 +56,23 @@ export async function pageShown(): Promise<void> {
     },
     { timeout: 10_000 },
   );
+}
+
+/**
+ * Loads, inside act, every part the job page loads lazily: a part the page shows only once a
+ * later read arrives would otherwise take its module's load time then, and finish after the
+ * test has moved on (React says so). Loaded here, it is ready when the page asks for it.
+ */
+export async function partsLoaded(): Promise<void> {
+  await act(async () => {
+    await Promise.all([
+      import('../src/quote/editor/QuotationEditor'),
+      import('../src/quote/compare/QuotationCompareView'),
+      import('../src/pack/PackTab'),
+      import('../src/pack/PackCompareView'),
+      import('../src/review/ReviewPanel'),
+      import('../src/review/RevisionResult'),
+      import('../src/review/RevisionDialog'),
+    ]);
+  });
 }
