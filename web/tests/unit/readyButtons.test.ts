@@ -1,0 +1,292 @@
+// A button that looks ready takes its click: it acts, or it is visibly not ready yet (disabled,
+// or busy). The classic way to break that is a handler that begins with `if (…) return;` for a
+// state the button does not show: the user clicks, nothing happens and nothing says why. This
+// reads every button of the program (the kit's buttons and plain ones, their click handler or
+// the submit handler of their form), follows the handler through the functions of its own file,
+// and asks of each condition under which it returns without acting that the button shows it: in
+// its `disabled` or `loading`, in the condition it is drawn under, or as a guard against the
+// same handler running twice while the button shows its busy state.
+import { readdirSync, readFileSync } from 'node:fs';
+import { join, relative, resolve } from 'node:path';
+import ts from 'typescript';
+import { describe, expect, test } from 'vitest';
+
+const SRC = resolve(import.meta.dirname, '../../src');
+const BUTTONS = new Set(['IxButton', 'IxIconButton', 'button']);
+
+/**
+ * Silent returns that are sound, by file and condition, each with its reason. A condition here
+ * never holds while the user can click the button.
+ */
+const ALLOWED: Record<string, string> = {
+  // The selection chip is drawn only where a comment can be made: the selection watcher sets the
+  // chip only while `onQuote` is given. The check narrows the type.
+  'pack/ProcessCardView.tsx#onQuote': 'the chip exists only while onQuote is given',
+  // Fit before the image has its canvas and frame: the image is fitted anyway once it is drawn,
+  // as long as the user has not moved it, so the click has nothing left to do. Nothing is written.
+  'viewers/ImageViewer.tsx#size': 'the view fits itself when the image is drawn',
+  'viewers/ImageViewer.tsx#frame': 'the view fits itself when the image is drawn',
+  'viewers/ImageViewer.tsx#box?.bounds': 'the view fits itself when the image is drawn',
+  // The dialog's first click closes it; a second one lands on a dialog already going away.
+  'quote/editor/TargetDialog.tsx#applied.current': 'the dialog is closing after the first click',
+};
+
+interface Finding {
+  place: string;
+  term: string;
+}
+
+type FunctionNode = ts.ArrowFunction | ts.FunctionExpression | ts.FunctionDeclaration;
+
+const isFunction = (node: ts.Node): node is FunctionNode => ts.isArrowFunction(node) || ts.isFunctionExpression(node) || ts.isFunctionDeclaration(node);
+const squeeze = (text: string) => text.replace(/\s+/g, '');
+
+function unwrap(node: ts.Expression): ts.Expression {
+  let current = node;
+  while (ts.isParenthesizedExpression(current) || ts.isVoidExpression(current) || ts.isAwaitExpression(current) || ts.isNonNullExpression(current)) current = current.expression;
+  return current;
+}
+
+/** The declaration `name` has at `from`, by the lexical scopes around it; functions and consts only. */
+function lookup(name: string, from: ts.Node): ts.VariableDeclaration | ts.FunctionDeclaration | null {
+  for (let scope: ts.Node | undefined = from; scope; scope = scope.parent) {
+    const statements = ts.isBlock(scope) || ts.isSourceFile(scope) ? scope.statements : null;
+    if (!statements) continue;
+    for (const statement of statements) {
+      if (ts.isFunctionDeclaration(statement) && statement.name?.text === name) return statement;
+      if (!ts.isVariableStatement(statement)) continue;
+      for (const declaration of statement.declarationList.declarations) {
+        if (ts.isIdentifier(declaration.name) && declaration.name.text === name) return declaration;
+        if (ts.isArrayBindingPattern(declaration.name) || ts.isObjectBindingPattern(declaration.name)) {
+          for (const element of declaration.name.elements) if (ts.isBindingElement(element) && ts.isIdentifier(element.name) && element.name.text === name) return declaration;
+        }
+      }
+    }
+  }
+  return null;
+}
+
+/** The function a name stands for at `from`: a function, an arrow, or one wrapped in `useCallback`. */
+function functionNamed(name: string, from: ts.Node): FunctionNode | null {
+  const found = lookup(name, from);
+  if (!found) return null;
+  if (ts.isFunctionDeclaration(found)) return found;
+  let value = found.initializer && ts.isIdentifier(found.name) ? unwrap(found.initializer) : undefined;
+  if (value && ts.isCallExpression(value) && ts.isIdentifier(value.expression) && value.expression.text === 'useCallback') value = value.arguments[0];
+  return value && isFunction(value) ? value : null;
+}
+
+/** The identifiers a piece of code reads (not the names after a dot). */
+function identifiersIn(node: ts.Node): string[] {
+  const names: string[] = [];
+  const visit = (child: ts.Node) => {
+    if (ts.isIdentifier(child) && !(ts.isPropertyAccessExpression(child.parent) && child.parent.name === child)) names.push(child.text);
+    ts.forEachChild(child, visit);
+  };
+  visit(node);
+  return names;
+}
+
+/** What the consts an expression reads stand for, one level down. */
+function spelledOut(node: ts.Node, from: ts.Node): string[] {
+  return [...new Set(identifiersIn(node))].flatMap((name) => {
+    const found = lookup(name, from);
+    return found && ts.isVariableDeclaration(found) && found.initializer && !isFunction(unwrap(found.initializer)) ? [squeeze(found.initializer.getText())] : [];
+  });
+}
+
+/** The text of an expression with the consts it reads written out, a few levels deep. */
+function expanded(node: ts.Node, from: ts.Node, depth = 3): string {
+  let text = node.getText();
+  if (depth === 0) return text;
+  for (const name of new Set(identifiersIn(node))) {
+    const found = lookup(name, from);
+    if (found && ts.isVariableDeclaration(found) && found.initializer && !isFunction(unwrap(found.initializer))) text += ` ${expanded(found.initializer, found, depth - 1)}`;
+  }
+  return text;
+}
+
+/** The silent returns at the start of a handler and what it marks as running, through the calls of its own file. */
+class Handler {
+  readonly guards: { term: ts.Expression; at: ts.Node }[] = [];
+  readonly marks = new Set<string>();
+  private readonly seen = new Set<ts.Node>();
+
+  walk(fn: FunctionNode): void {
+    if (this.seen.has(fn) || !fn.body) return;
+    this.seen.add(fn);
+    this.collectMarks(fn.body);
+    if (ts.isBlock(fn.body)) this.statements(fn.body.statements);
+    else this.expression(fn.body);
+  }
+
+  private collectMarks(body: ts.Node): void {
+    const visit = (node: ts.Node) => {
+      // `running.current = true` and `setBusy(true)`: the handler marks itself as running.
+      if (ts.isBinaryExpression(node) && node.operatorToken.kind === ts.SyntaxKind.EqualsToken && node.right.kind === ts.SyntaxKind.TrueKeyword) this.marks.add(squeeze(node.left.getText()));
+      if (ts.isCallExpression(node) && ts.isIdentifier(node.expression) && /^set[A-Z]/.test(node.expression.text) && node.arguments[0]?.kind === ts.SyntaxKind.TrueKeyword) {
+        const setter = node.expression.text;
+        this.marks.add(setter.charAt(3).toLowerCase() + setter.slice(4));
+      }
+      ts.forEachChild(node, visit);
+    };
+    visit(body);
+  }
+
+  private guard(condition: ts.Expression): void {
+    const split = (node: ts.Expression): ts.Expression[] => {
+      const inner = unwrap(node);
+      return ts.isBinaryExpression(inner) && inner.operatorToken.kind === ts.SyntaxKind.BarBarToken ? [...split(inner.left), ...split(inner.right)] : [inner];
+    };
+    for (const term of split(condition)) this.guards.push({ term, at: condition });
+  }
+
+  private statements(statements: readonly ts.Statement[]): void {
+    for (const statement of statements) {
+      if (containsAwait(statement)) return;
+      if (ts.isIfStatement(statement) && !statement.elseStatement && silentReturn(statement.thenStatement)) {
+        this.guard(statement.expression);
+        continue;
+      }
+      if (ts.isVariableStatement(statement)) continue;
+      if (ts.isExpressionStatement(statement)) {
+        const call = unwrap(statement.expression);
+        // `event.preventDefault()` and the like act on the event, not on the page.
+        if (ts.isCallExpression(call) && /\.preventDefault$/.test(squeeze(call.expression.getText()).replace('?.', '.'))) continue;
+        // Clearing a message or a mark before the checks: a return after it still drops the click.
+        if (ts.isCallExpression(call) && ts.isIdentifier(call.expression) && isStateSetter(call.expression.text, call) && call.arguments[0]?.kind !== ts.SyntaxKind.TrueKeyword) continue;
+        this.expression(statement.expression);
+      }
+      if (ts.isReturnStatement(statement) && statement.expression) this.expression(statement.expression);
+      return;
+    }
+  }
+
+  private expression(node: ts.Expression): void {
+    const inner = unwrap(node);
+    if (ts.isBinaryExpression(inner) && inner.operatorToken.kind === ts.SyntaxKind.AmpersandAmpersandToken) {
+      this.guards.push({ term: inner.left, at: inner.left });
+      this.expression(inner.right);
+      return;
+    }
+    if (!ts.isCallExpression(inner)) return;
+    for (const argument of inner.arguments) if (isFunction(argument)) this.walk(argument);
+    if (ts.isIdentifier(inner.expression)) {
+      const callee = functionNamed(inner.expression.text, inner);
+      if (callee) this.walk(callee);
+    }
+  }
+}
+
+/** Whether `name` is the setter of a `useState` pair in scope. */
+function isStateSetter(name: string, from: ts.Node): boolean {
+  const found = lookup(name, from);
+  if (!found || !ts.isVariableDeclaration(found) || !ts.isArrayBindingPattern(found.name) || !found.initializer) return false;
+  const init = unwrap(found.initializer);
+  return ts.isCallExpression(init) && /^use(State|Reducer)$/.test(init.expression.getText());
+}
+
+function containsAwait(node: ts.Node): boolean {
+  if (ts.isAwaitExpression(node)) return true;
+  if (isFunction(node)) return false;
+  return ts.forEachChild(node, containsAwait) ?? false;
+}
+
+/** `return;`, `return false;`: a return that neither acts nor tells. A return of a call (a notice, a toast) tells. */
+function silentReturn(statement: ts.Statement): boolean {
+  const only = ts.isBlock(statement) && statement.statements.length === 1 ? statement.statements[0]! : statement;
+  if (!ts.isReturnStatement(only)) return false;
+  if (!only.expression) return true;
+  const value = unwrap(only.expression);
+  return !ts.isCallExpression(value);
+}
+
+function attribute(element: ts.JsxOpeningLikeElement, name: string): ts.Expression | null {
+  for (const property of element.attributes.properties) {
+    if (!ts.isJsxAttribute(property) || property.name.getText() !== name || !property.initializer) continue;
+    if (ts.isJsxExpression(property.initializer)) return property.initializer.expression ?? null;
+    return property.initializer;
+  }
+  return null;
+}
+
+/** The conditions a button is drawn under: `cond && <…>`, `cond ? <…> : …`, `if (cond) …`. */
+function drawnUnder(element: ts.Node): string {
+  const texts: string[] = [];
+  for (let child: ts.Node = element, parent = element.parent; parent; child = parent, parent = parent.parent) {
+    if (ts.isBinaryExpression(parent) && parent.operatorToken.kind === ts.SyntaxKind.AmpersandAmpersandToken && parent.right === child) texts.push(expanded(parent.left, parent));
+    if (ts.isConditionalExpression(parent) && parent.condition !== child) texts.push(expanded(parent.condition, parent));
+    if (ts.isIfStatement(parent) && parent.expression !== child) texts.push(expanded(parent.expression, parent));
+    if (isFunction(parent) && !ts.isJsxExpression(parent.parent) && !ts.isCallExpression(parent.parent)) break;
+  }
+  return texts.join(' ');
+}
+
+/** The handler a button's click runs: its onClick, or for a submit button its form's onSubmit. */
+function clickHandler(element: ts.JsxOpeningLikeElement): ts.Expression | null {
+  const onClick = attribute(element, 'onClick');
+  if (onClick) return onClick;
+  const type = attribute(element, 'type');
+  if (!type || !ts.isStringLiteral(type) || type.text !== 'submit') return null;
+  for (let parent: ts.Node | undefined = element.parent; parent; parent = parent.parent) {
+    if (ts.isJsxElement(parent) && parent.openingElement.tagName.getText() === 'form') return attribute(parent.openingElement, 'onSubmit');
+  }
+  return null;
+}
+
+function sources(): string[] {
+  return readdirSync(SRC, { withFileTypes: true, recursive: true })
+    .filter((entry) => entry.isFile() && entry.name.endsWith('.tsx') && !/\.test\.tsx$/.test(entry.name))
+    .map((entry) => join(entry.parentPath, entry.name));
+}
+
+function sweep(): { findings: Finding[]; followed: number; buttons: number } {
+  const findings: Finding[] = [];
+  let followed = 0;
+  let buttons = 0;
+  for (const file of sources()) {
+    const source = ts.createSourceFile(file, readFileSync(file, 'utf8'), ts.ScriptTarget.Latest, true, ts.ScriptKind.TSX);
+    const name = relative(SRC, file);
+    const visit = (node: ts.Node) => {
+      if ((ts.isJsxOpeningElement(node) || ts.isJsxSelfClosingElement(node)) && BUTTONS.has(node.tagName.getText())) {
+        buttons += 1;
+        const handler = clickHandler(node);
+        const start = handler && unwrap(handler);
+        const fn = start && (isFunction(start) ? start : ts.isIdentifier(start) ? functionNamed(start.text, node) : null);
+        if (fn) {
+          const walked = new Handler();
+          walked.walk(fn);
+          followed += 1;
+          const state = [attribute(node, 'disabled'), attribute(node, 'loading')].filter((value): value is ts.Expression => value !== null);
+          const shown = squeeze([...state.map((value) => expanded(value, node)), drawnUnder(node)].join(' '));
+          for (const { term, at } of walked.guards) {
+            let inner = unwrap(term);
+            while (ts.isPrefixUnaryExpression(inner) && inner.operator === ts.SyntaxKind.ExclamationToken) inner = unwrap(inner.operand);
+            const text = squeeze(inner.getText());
+            const rerun = walked.marks.has(text) && state.length > 0;
+            const visible = [text, ...spelledOut(inner, at)].some((candidate) => shown.includes(candidate));
+            if (rerun || visible || `${name}#${text}` in ALLOWED) continue;
+            const { line } = source.getLineAndCharacterOfPosition(node.getStart());
+            findings.push({ place: `${name}:${line + 1}`, term: inner.getText() });
+          }
+        }
+      }
+      ts.forEachChild(node, visit);
+    };
+    visit(source);
+  }
+  return { findings, followed, buttons };
+}
+
+describe('a button that looks ready takes its click', () => {
+  const { findings, followed, buttons } = sweep();
+
+  test('the sweep reads the buttons of the program and follows their handlers', () => {
+    expect(buttons).toBeGreaterThan(150);
+    expect(followed).toBeGreaterThan(60);
+  });
+
+  test('no handler returns without a word on a state its button does not show', () => {
+    expect(findings).toEqual([]);
+  });
+});
