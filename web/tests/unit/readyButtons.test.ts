@@ -2,12 +2,12 @@
 // or busy). The classic way to break that is a handler that begins with `if (…) return;` for a
 // state the button does not show: the user clicks, nothing happens and nothing says why. This
 // reads every button of the program (the kit's buttons and plain ones, their click handler or
-// the submit handler of their form), follows the handler through the functions of its own file,
-// and asks of each condition under which it returns without acting that the button shows it: in
+// the submit handler of their form), follows the handler through the functions it calls (in its
+// file, imported from the program's modules, or answered by a hook of the program), and asks of each condition under which it returns without acting that the button shows it: in
 // its `disabled` or `loading`, in the condition it is drawn under, or as a guard against the
 // same handler running twice while the button shows its busy state.
-import { readdirSync, readFileSync } from 'node:fs';
-import { join, relative, resolve } from 'node:path';
+import { readdirSync, readFileSync, statSync } from 'node:fs';
+import { dirname, join, relative, resolve } from 'node:path';
 import ts from 'typescript';
 import { describe, expect, test } from 'vitest';
 
@@ -29,10 +29,18 @@ const ALLOWED: Record<string, string> = {
   'viewers/ImageViewer.tsx#box?.bounds': 'the view fits itself when the image is drawn',
   // The dialog's first click closes it; a second one lands on a dialog already going away.
   'quote/editor/TargetDialog.tsx#applied.current': 'the dialog is closing after the first click',
+  // The update operations read the store the settings panel draws from: its buttons exist only in
+  // the desktop program, Check shows `checking` as its busy state, and Install is drawn only while
+  // the program's update is on offer.
+  'updates/updatesStore.ts#isDesktop': 'the panel draws these buttons only in the desktop program',
+  'updates/updatesStore.ts#read().checking': 'Check shows the same checking flag as busy',
+  "updates/updatesStore.ts#current.phase!=='available'": 'Install is drawn only while the update is available',
 };
 
 interface Finding {
+  /** The button. */
   place: string;
+  /** The condition it returns on, with the handler's file when that is another one. */
   term: string;
 }
 
@@ -110,11 +118,14 @@ function expanded(node: ts.Node, from: ts.Node, depth = 3): string {
 class Handler {
   readonly guards: { term: ts.Expression; at: ts.Node }[] = [];
   readonly marks = new Set<string>();
+  /** The modules the handler was followed into. */
+  readonly files = new Set<string>();
   private readonly seen = new Set<ts.Node>();
 
   walk(fn: FunctionNode): void {
     if (this.seen.has(fn) || !fn.body) return;
     this.seen.add(fn);
+    this.files.add(fn.getSourceFile().fileName);
     this.collectMarks(fn.body);
     if (ts.isBlock(fn.body)) this.statements(fn.body.statements);
     else this.expression(fn.body);
@@ -171,11 +182,129 @@ class Handler {
     }
     if (!ts.isCallExpression(inner)) return;
     for (const argument of inner.arguments) if (isFunction(argument)) this.walk(argument);
-    if (ts.isIdentifier(inner.expression)) {
-      const callee = functionNamed(inner.expression.text, inner);
-      if (callee) this.walk(callee);
-    }
+    const callee = calledFunction(inner.expression);
+    if (callee) this.walk(callee);
   }
+}
+
+const parsed = new Map<string, ts.SourceFile>();
+function sourceFile(path: string): ts.SourceFile {
+  let file = parsed.get(path);
+  if (!file) {
+    file = ts.createSourceFile(path, readFileSync(path, 'utf8'), ts.ScriptTarget.Latest, true, path.endsWith('.tsx') ? ts.ScriptKind.TSX : ts.ScriptKind.TS);
+    parsed.set(path, file);
+  }
+  return file;
+}
+
+const isFile = (path: string) => statSync(path, { throwIfNoEntry: false })?.isFile() ?? false;
+
+/** What an imported name is in the program's own module it comes from (the kit and libraries are not followed). */
+function imported(name: string, from: ts.Node): ts.Node | null {
+  const file = from.getSourceFile();
+  for (const statement of file.statements) {
+    if (!ts.isImportDeclaration(statement) || !ts.isStringLiteral(statement.moduleSpecifier) || !statement.moduleSpecifier.text.startsWith('.')) continue;
+    const bindings = statement.importClause?.namedBindings;
+    if (!bindings || !ts.isNamedImports(bindings)) continue;
+    const element = bindings.elements.find((candidate) => candidate.name.text === name);
+    if (!element) continue;
+    const base = resolve(dirname(file.fileName), statement.moduleSpecifier.text);
+    const path = [`${base}.ts`, `${base}.tsx`, join(base, 'index.ts'), base].find(isFile);
+    if (!path) return null;
+    const exported = (element.propertyName ?? element.name).text;
+    const target = sourceFile(path);
+    for (const candidate of target.statements) {
+      if (ts.isFunctionDeclaration(candidate) && candidate.name?.text === exported) return candidate;
+      if (ts.isVariableStatement(candidate)) {
+        const declaration = candidate.declarationList.declarations.find((d) => ts.isIdentifier(d.name) && d.name.text === exported);
+        if (declaration) return declaration;
+      }
+    }
+    return null;
+  }
+  return null;
+}
+
+/** A function by its name at `from`: declared in scope, or imported from a module of the program. */
+function anyFunctionNamed(name: string, from: ts.Node): FunctionNode | null {
+  const local = functionNamed(name, from);
+  if (local) return local;
+  const found = lookup(name, from) ? null : imported(name, from);
+  if (!found) return null;
+  if (ts.isFunctionDeclaration(found)) return found;
+  if (ts.isVariableDeclaration(found) && found.initializer) {
+    const value = unwrap(found.initializer);
+    if (isFunction(value)) return value;
+  }
+  return null;
+}
+
+/** What a function answers: its concise body, or the expression of its last return. */
+function answered(fn: FunctionNode): ts.Expression | null {
+  if (!fn.body) return null;
+  if (!ts.isBlock(fn.body)) return unwrap(fn.body);
+  const last = [...fn.body.statements].reverse().find(ts.isReturnStatement);
+  return last?.expression ? unwrap(last.expression) : null;
+}
+
+/**
+ * The member `name` of what a hook answers: the property of that name of the object literal it
+ * returns, through `useMemo(() => …)` and calls of the program's own functions.
+ */
+function hookMember(hook: FunctionNode, name: string, depth = 3): FunctionNode | null {
+  const value = answered(hook);
+  if (!value || depth === 0) return null;
+  if (ts.isCallExpression(value)) {
+    const first = value.arguments[0];
+    if (/^use(Memo|Callback)$/.test(value.expression.getText()) && first && isFunction(first)) return hookMember(first, name, depth - 1);
+    const callee = ts.isIdentifier(value.expression) ? anyFunctionNamed(value.expression.text, value) : null;
+    return callee ? hookMember(callee, name, depth - 1) : null;
+  }
+  {
+    if (!ts.isObjectLiteralExpression(value)) return null;
+    for (const property of value.properties) {
+      if (property.name?.getText() !== name) continue;
+      if (ts.isShorthandPropertyAssignment(property)) return functionNamed(name, property);
+      if (ts.isMethodDeclaration(property)) return property as unknown as FunctionNode;
+      if (ts.isPropertyAssignment(property)) {
+        const initializer = unwrap(property.initializer);
+        if (isFunction(initializer)) return initializer;
+        if (ts.isIdentifier(initializer)) return functionNamed(initializer.text, property);
+      }
+    }
+    return null;
+  }
+}
+
+/** The hook a name was bound from at `from`: `const x = useX(…)` or `const { x } = useX(…)`. */
+function boundFromHook(name: string, from: ts.Node): { hook: FunctionNode; member: string | null } | null {
+  const found = lookup(name, from);
+  if (!found || !ts.isVariableDeclaration(found) || !found.initializer) return null;
+  const value = unwrap(found.initializer);
+  if (!ts.isCallExpression(value) || !ts.isIdentifier(value.expression) || !/^use[A-Z]/.test(value.expression.text)) return null;
+  const hook = anyFunctionNamed(value.expression.text, found);
+  if (!hook) return null;
+  if (ts.isIdentifier(found.name)) return { hook, member: null };
+  if (ts.isObjectBindingPattern(found.name)) {
+    const element = found.name.elements.find((candidate) => ts.isIdentifier(candidate.name) && candidate.name.text === name);
+    return element ? { hook, member: (element.propertyName ?? element.name).getText() } : null;
+  }
+  return null;
+}
+
+/** The function a call runs, when it is the program's own: in scope, imported, or a member of a hook's answer. */
+function calledFunction(callee: ts.Expression): FunctionNode | null {
+  if (ts.isIdentifier(callee)) {
+    const direct = anyFunctionNamed(callee.text, callee);
+    if (direct) return direct;
+    const bound = boundFromHook(callee.text, callee);
+    return bound?.member ? hookMember(bound.hook, bound.member) : null;
+  }
+  if (ts.isPropertyAccessExpression(callee) && ts.isIdentifier(callee.expression)) {
+    const bound = boundFromHook(callee.expression.text, callee);
+    return bound && bound.member === null ? hookMember(bound.hook, callee.name.text) : null;
+  }
+  return null;
 }
 
 /** Whether `name` is the setter of a `useState` pair in scope. */
@@ -240,23 +369,25 @@ function sources(): string[] {
     .map((entry) => join(entry.parentPath, entry.name));
 }
 
-function sweep(): { findings: Finding[]; followed: number; buttons: number } {
+function sweep(): { findings: Finding[]; followed: number; crossed: number; buttons: number } {
   const findings: Finding[] = [];
   let followed = 0;
+  let crossed = 0;
   let buttons = 0;
   for (const file of sources()) {
-    const source = ts.createSourceFile(file, readFileSync(file, 'utf8'), ts.ScriptTarget.Latest, true, ts.ScriptKind.TSX);
+    const source = sourceFile(file);
     const name = relative(SRC, file);
     const visit = (node: ts.Node) => {
       if ((ts.isJsxOpeningElement(node) || ts.isJsxSelfClosingElement(node)) && BUTTONS.has(node.tagName.getText())) {
         buttons += 1;
         const handler = clickHandler(node);
         const start = handler && unwrap(handler);
-        const fn = start && (isFunction(start) ? start : ts.isIdentifier(start) ? functionNamed(start.text, node) : null);
+        const fn = start && (isFunction(start) ? start : calledFunction(start));
         if (fn) {
           const walked = new Handler();
           walked.walk(fn);
           followed += 1;
+          if ([...walked.files].some((path) => path !== file)) crossed += 1;
           const state = [attribute(node, 'disabled'), attribute(node, 'loading')].filter((value): value is ts.Expression => value !== null);
           const shown = squeeze([...state.map((value) => expanded(value, node)), drawnUnder(node)].join(' '));
           for (const { term, at } of walked.guards) {
@@ -265,9 +396,10 @@ function sweep(): { findings: Finding[]; followed: number; buttons: number } {
             const text = squeeze(inner.getText());
             const rerun = walked.marks.has(text) && state.length > 0;
             const visible = [text, ...spelledOut(inner, at)].some((candidate) => shown.includes(candidate));
-            if (rerun || visible || `${name}#${text}` in ALLOWED) continue;
+            const guardFile = relative(SRC, at.getSourceFile().fileName);
+            if (rerun || visible || `${guardFile}#${text}` in ALLOWED) continue;
             const { line } = source.getLineAndCharacterOfPosition(node.getStart());
-            findings.push({ place: `${name}:${line + 1}`, term: inner.getText() });
+            findings.push({ place: `${name}:${line + 1}`, term: guardFile === name ? inner.getText() : `${guardFile}: ${inner.getText()}` });
           }
         }
       }
@@ -275,15 +407,16 @@ function sweep(): { findings: Finding[]; followed: number; buttons: number } {
     };
     visit(source);
   }
-  return { findings, followed, buttons };
+  return { findings, followed, crossed, buttons };
 }
 
 describe('a button that looks ready takes its click', () => {
-  const { findings, followed, buttons } = sweep();
+  const { findings, followed, crossed, buttons } = sweep();
 
-  test('the sweep reads the buttons of the program and follows their handlers', () => {
+  test('the sweep reads the buttons of the program and follows their handlers, into hooks and modules too', () => {
     expect(buttons).toBeGreaterThan(150);
-    expect(followed).toBeGreaterThan(60);
+    expect(followed).toBeGreaterThan(100);
+    expect(crossed).toBeGreaterThan(5);
   });
 
   test('no handler returns without a word on a state its button does not show', () => {
