@@ -27,6 +27,15 @@ const ALLOWED: Record<string, string> = {
   'viewers/ImageViewer.tsx#size': 'the view fits itself when the image is drawn',
   'viewers/ImageViewer.tsx#frame': 'the view fits itself when the image is drawn',
   'viewers/ImageViewer.tsx#box?.bounds': 'the view fits itself when the image is drawn',
+  // Zoom before the image has its view: there is nothing drawn to zoom, and the viewer says it is
+  // still reading. The canvas is mounted with the viewer. Nothing is written.
+  'viewers/ImageViewer.tsx#canvas': 'the canvas is mounted with the viewer',
+  'viewers/ImageViewer.tsx#current': 'nothing is drawn to zoom yet, and the viewer shows it reading',
+  // Comment on the 3D view is drawn only once the model is shown, when the view and its canvas exist.
+  'viewers/step/StepViewer.tsx#view': 'drawn only once the model is shown',
+  'viewers/step/StepViewer.tsx#canvas': 'drawn only once the model is shown',
+  // The chip of the version on show is drawn pressed: pressing it again has nothing else to show.
+  'compare/VersionBar.tsx#compared||!pressed': 'the pressed chip is the version already shown',
   // The dialog's first click closes it; a second one lands on a dialog already going away.
   'quote/editor/TargetDialog.tsx#applied.current': 'the dialog is closing after the first click',
   // The update operations read the store the settings panel draws from: its buttons exist only in
@@ -48,6 +57,8 @@ type FunctionNode = ts.ArrowFunction | ts.FunctionExpression | ts.FunctionDeclar
 
 const isFunction = (node: ts.Node): node is FunctionNode => ts.isArrowFunction(node) || ts.isFunctionExpression(node) || ts.isFunctionDeclaration(node);
 const squeeze = (text: string) => text.replace(/\s+/g, '');
+/** Between the pieces of code a button's state is gathered from, so that squeezing keeps them apart. */
+const APART = '\u0001';
 
 function unwrap(node: ts.Expression): ts.Expression {
   let current = node;
@@ -109,7 +120,7 @@ function expanded(node: ts.Node, from: ts.Node, depth = 3): string {
   if (depth === 0) return text;
   for (const name of new Set(identifiersIn(node))) {
     const found = lookup(name, from);
-    if (found && ts.isVariableDeclaration(found) && found.initializer && !isFunction(unwrap(found.initializer))) text += ` ${expanded(found.initializer, found, depth - 1)}`;
+    if (found && ts.isVariableDeclaration(found) && found.initializer && !isFunction(unwrap(found.initializer))) text += `${APART}${expanded(found.initializer, found, depth - 1)}`;
   }
   return text;
 }
@@ -153,7 +164,18 @@ class Handler {
   }
 
   private statements(statements: readonly ts.Statement[]): void {
-    for (const statement of statements) {
+    for (const [index, statement] of statements.entries()) {
+      // `if (ready) act();` at the end: the same as returning when it is not ready.
+      if (ts.isIfStatement(statement) && !statement.elseStatement && index === statements.length - 1 && !silentReturn(statement.thenStatement)) {
+        const split = (node: ts.Expression): ts.Expression[] => {
+          const inner = unwrap(node);
+          return ts.isBinaryExpression(inner) && inner.operatorToken.kind === ts.SyntaxKind.AmpersandAmpersandToken ? [...split(inner.left), ...split(inner.right)] : [inner];
+        };
+        for (const term of split(statement.expression)) this.guards.push({ term, at: statement.expression });
+        const then = ts.isBlock(statement.thenStatement) ? statement.thenStatement.statements[0] : statement.thenStatement;
+        if (then && ts.isExpressionStatement(then)) this.expression(then.expression);
+        return;
+      }
       if (containsAwait(statement)) return;
       if (ts.isIfStatement(statement) && !statement.elseStatement && silentReturn(statement.thenStatement)) {
         this.guard(statement.expression);
@@ -165,8 +187,9 @@ class Handler {
         // `event.preventDefault()` and the like act on the event, not on the page.
         if (ts.isCallExpression(call) && /\.preventDefault$/.test(squeeze(call.expression.getText()).replace('?.', '.'))) continue;
         // Clearing a message or a mark before the checks: a return after it still drops the click.
-        if (ts.isCallExpression(call) && ts.isIdentifier(call.expression) && isStateSetter(call.expression.text, call) && call.arguments[0]?.kind !== ts.SyntaxKind.TrueKeyword) continue;
-        this.expression(statement.expression);
+        if (ts.isCallExpression(call) && ts.isIdentifier(call.expression) && isStateSetter(call.expression.text, call) && isClearing(call.arguments[0])) continue;
+        // A call followed by more work: what the call skips, the rest may still do.
+        if (index === statements.length - 1) this.expression(statement.expression);
       }
       if (ts.isReturnStatement(statement) && statement.expression) this.expression(statement.expression);
       return;
@@ -307,6 +330,19 @@ function calledFunction(callee: ts.Expression): FunctionNode | null {
   return null;
 }
 
+/** `null`, `undefined`, `false`, `''`, `0`: the value a message or a mark is cleared with. */
+function isClearing(value: ts.Expression | undefined): boolean {
+  if (!value) return false;
+  const inner = unwrap(value);
+  return (
+    inner.kind === ts.SyntaxKind.NullKeyword ||
+    inner.kind === ts.SyntaxKind.FalseKeyword ||
+    (ts.isIdentifier(inner) && inner.text === 'undefined') ||
+    (ts.isStringLiteral(inner) && inner.text === '') ||
+    (ts.isNumericLiteral(inner) && inner.text === '0')
+  );
+}
+
 /** Whether `name` is the setter of a `useState` pair in scope. */
 function isStateSetter(name: string, from: ts.Node): boolean {
   const found = lookup(name, from);
@@ -348,7 +384,7 @@ function drawnUnder(element: ts.Node): string {
     if (ts.isIfStatement(parent) && parent.expression !== child) texts.push(expanded(parent.expression, parent));
     if (isFunction(parent) && !ts.isJsxExpression(parent.parent) && !ts.isCallExpression(parent.parent)) break;
   }
-  return texts.join(' ');
+  return texts.join(APART);
 }
 
 /** The handler a button's click runs: its onClick, or for a submit button its form's onSubmit. */
@@ -369,6 +405,69 @@ function sources(): string[] {
     .map((entry) => join(entry.parentPath, entry.name));
 }
 
+/** Whether `text` reads `code` as a whole: `view` is not read by `review`. */
+function mentions(text: string, code: string): boolean {
+  const escaped = code.replace(/[.*+?^${}()|[\]\\]/g, '\\$&');
+  return new RegExp(`(?<![\\w$.])${escaped}(?![\\w$])`).test(text);
+}
+
+/** The component a node is drawn in, with the names of its props. */
+function componentOf(node: ts.Node): { name: string; props: Set<string> } | null {
+  for (let parent = node.parent; parent; parent = parent.parent) {
+    if (!isFunction(parent)) continue;
+    const named = ts.isFunctionDeclaration(parent) ? parent.name : ts.isVariableDeclaration(parent.parent) ? parent.parent.name : undefined;
+    if (!named || !ts.isIdentifier(named) || !/^[A-Z]/.test(named.text)) continue;
+    const first = parent.parameters[0]?.name;
+    const props = new Set(first && ts.isObjectBindingPattern(first) ? first.elements.map((element) => (element.propertyName ?? element.name).getText()) : []);
+    return { name: named.text, props };
+  }
+  return null;
+}
+
+/** Where each component of the program is drawn, by its name. */
+let drawnAt: Map<string, ts.JsxOpeningLikeElement[]> | null = null;
+function usagesOf(component: string): ts.JsxOpeningLikeElement[] {
+  if (!drawnAt) {
+    const found = new Map<string, ts.JsxOpeningLikeElement[]>();
+    for (const file of sources()) {
+      const visit = (node: ts.Node) => {
+        if (ts.isJsxOpeningElement(node) || ts.isJsxSelfClosingElement(node)) {
+          const tag = node.tagName.getText();
+          found.set(tag, [...(found.get(tag) ?? []), node]);
+        }
+        ts.forEachChild(node, visit);
+      };
+      visit(sourceFile(file));
+    }
+    drawnAt = found;
+  }
+  return drawnAt.get(component) ?? [];
+}
+
+/**
+ * The functions a click runs, each with what the button shows. A handler the component was handed
+ * as a prop is followed to every place the component is drawn, where the button's state is what
+ * that place hands in for the props the button shows (`busy={saving}`), and what it is drawn under.
+ */
+function handlersOf(start: ts.Expression, shown: string, depth = 2): { fn: FunctionNode; shown: string }[] {
+  const fn = isFunction(start) ? start : calledFunction(start);
+  if (fn) return [{ fn, shown }];
+  if (!ts.isIdentifier(start) || depth === 0) return [];
+  const component = componentOf(start);
+  if (!component || !component.props.has(start.text)) return [];
+  return usagesOf(component.name).flatMap((usage) => {
+    const passed = attribute(usage, start.text);
+    if (!passed) return [];
+    const handed = usage.attributes.properties.flatMap((property) => {
+      if (!ts.isJsxAttribute(property) || !property.initializer) return [];
+      const prop = property.name.getText();
+      if (!new RegExp(`\\b${prop}\\b`).test(shown)) return [];
+      return ts.isJsxExpression(property.initializer) && property.initializer.expression ? [expanded(property.initializer.expression, usage)] : [property.initializer.getText()];
+    });
+    return handlersOf(unwrap(passed), squeeze([shown, ...handed, drawnUnder(usage)].join(APART)), depth - 1);
+  });
+}
+
 function sweep(): { findings: Finding[]; followed: number; crossed: number; buttons: number } {
   const findings: Finding[] = [];
   let followed = 0;
@@ -382,20 +481,19 @@ function sweep(): { findings: Finding[]; followed: number; crossed: number; butt
         buttons += 1;
         const handler = clickHandler(node);
         const start = handler && unwrap(handler);
-        const fn = start && (isFunction(start) ? start : calledFunction(start));
-        if (fn) {
+        const state = [attribute(node, 'disabled'), attribute(node, 'loading')].filter((value): value is ts.Expression => value !== null);
+        const shownHere = squeeze([...state.map((value) => expanded(value, node)), drawnUnder(node)].join(APART));
+        for (const { fn, shown } of start ? handlersOf(start, shownHere) : []) {
           const walked = new Handler();
           walked.walk(fn);
           followed += 1;
           if ([...walked.files].some((path) => path !== file)) crossed += 1;
-          const state = [attribute(node, 'disabled'), attribute(node, 'loading')].filter((value): value is ts.Expression => value !== null);
-          const shown = squeeze([...state.map((value) => expanded(value, node)), drawnUnder(node)].join(' '));
           for (const { term, at } of walked.guards) {
             let inner = unwrap(term);
             while (ts.isPrefixUnaryExpression(inner) && inner.operator === ts.SyntaxKind.ExclamationToken) inner = unwrap(inner.operand);
             const text = squeeze(inner.getText());
             const rerun = walked.marks.has(text) && state.length > 0;
-            const visible = [text, ...spelledOut(inner, at)].some((candidate) => shown.includes(candidate));
+            const visible = [text, ...spelledOut(inner, at)].some((candidate) => mentions(shown, candidate));
             const guardFile = relative(SRC, at.getSourceFile().fileName);
             if (rerun || visible || `${guardFile}#${text}` in ALLOWED) continue;
             const { line } = source.getLineAndCharacterOfPosition(node.getStart());
