@@ -34,6 +34,11 @@ const ALLOWED: Record<string, string> = {
   // Comment on the 3D view is drawn only once the model is shown, when the view and its canvas exist.
   'viewers/step/StepViewer.tsx#view': 'drawn only once the model is shown',
   'viewers/step/StepViewer.tsx#canvas': 'drawn only once the model is shown',
+  // The library panels and their save bars are drawn only under the organisation's settings row
+  // (the page holds them back until it is read, and a failed refetch keeps it).
+  'org/usePricingPanel.ts#settings': 'the panels are drawn only once the settings are read',
+  // A change list's entry button is drawn for an entry of the same comparison it picks from.
+  'quote/compare/QuotationCompareView.tsx#entry': 'each button stands for an entry of the comparison drawn',
   // The chip of the version on show is drawn pressed: pressing it again has nothing else to show.
   'compare/VersionBar.tsx#compared||!pressed': 'the pressed chip is the version already shown',
   // The dialog's first click closes it; a second one lands on a dialog already going away.
@@ -166,7 +171,7 @@ class Handler {
   private statements(statements: readonly ts.Statement[]): void {
     for (const [index, statement] of statements.entries()) {
       // `if (ready) act();` at the end: the same as returning when it is not ready.
-      if (ts.isIfStatement(statement) && !statement.elseStatement && index === statements.length - 1 && !silentReturn(statement.thenStatement)) {
+      if (ts.isIfStatement(statement) && !statement.elseStatement && index === statements.length - 1 && !silentReturn(statement.thenStatement) && !containsAwait(statement.expression)) {
         const split = (node: ts.Expression): ts.Expression[] => {
           const inner = unwrap(node);
           return ts.isBinaryExpression(inner) && inner.operatorToken.kind === ts.SyntaxKind.AmpersandAmpersandToken ? [...split(inner.left), ...split(inner.right)] : [inner];
@@ -449,9 +454,14 @@ function usagesOf(component: string): ts.JsxOpeningLikeElement[] {
  * as a prop is followed to every place the component is drawn, where the button's state is what
  * that place hands in for the props the button shows (`busy={saving}`), and what it is drawn under.
  */
-function handlersOf(start: ts.Expression, shown: string, depth = 2): { fn: FunctionNode; shown: string }[] {
+function handlersOf(start: ts.Expression, shown: string, depth = 3): { fn: FunctionNode; shown: string }[] {
   const fn = isFunction(start) ? start : calledFunction(start);
-  if (fn) return [{ fn, shown }];
+  if (fn) {
+    // `() => onSave(false)`: the click goes on to what the component was handed.
+    const forwarded = answered(fn);
+    const prop = forwarded && ts.isCallExpression(forwarded) && ts.isIdentifier(forwarded.expression) && !calledFunction(forwarded.expression) ? forwarded.expression : null;
+    return [{ fn, shown }, ...(prop ? handlersOf(prop, shown, depth) : [])];
+  }
   if (!ts.isIdentifier(start) || depth === 0) return [];
   const component = componentOf(start);
   if (!component || !component.props.has(start.text)) return [];
@@ -513,8 +523,8 @@ describe('a button that looks ready takes its click', () => {
 
   test('the sweep reads the buttons of the program and follows their handlers, into hooks and modules too', () => {
     expect(buttons).toBeGreaterThan(150);
-    expect(followed).toBeGreaterThan(100);
-    expect(crossed).toBeGreaterThan(5);
+    expect(followed).toBeGreaterThan(150);
+    expect(crossed).toBeGreaterThan(40);
   });
 
   test('no handler returns without a word on a state its button does not show', () => {
