@@ -1,11 +1,13 @@
 // A button that looks ready takes its click: it acts, or it is visibly not ready yet (disabled,
-// or busy). The classic way to break that is a handler that begins with `if (…) return;` for a
-// state the button does not show: the user clicks, nothing happens and nothing says why. This
-// reads every button of the program (the kit's buttons and plain ones, their click handler or
-// the submit handler of their form), follows the handler through the functions it calls (in its
-// file, imported from the program's modules, or answered by a hook of the program), and asks of each condition under which it returns without acting that the button shows it: in
-// its `disabled` or `loading`, in the condition it is drawn under, or as a guard against the
-// same handler running twice while the button shows its busy state.
+// or busy). The classic way to break that is a handler that begins with `if (…) return;` (or ends
+// in `if (ready) act();`) for a state the button does not show: the user clicks, nothing happens
+// and nothing says why. This reads every button of the program (the kit's buttons and plain ones,
+// their click handler or the submit handler of their form), follows the handler through the
+// functions it calls (in its file, imported from the program's modules, answered by a hook of the
+// program, or handed in as a prop by each place that draws the component), and asks of each
+// condition under which it returns without acting that the button shows it: in its `disabled` or
+// `loading`, in the condition it is drawn under, or as a guard against the same handler running
+// twice while the button shows its busy state.
 import { readdirSync, readFileSync, statSync } from 'node:fs';
 import { dirname, join, relative, resolve } from 'node:path';
 import ts from 'typescript';
@@ -50,6 +52,9 @@ const ALLOWED: Record<string, string> = {
   'updates/updatesStore.ts#read().checking': 'Check shows the same checking flag as busy',
   "updates/updatesStore.ts#current.phase!=='available'": 'Install is drawn only while the update is available',
 };
+
+/** The entries of ALLOWED the sweep met: one it no longer meets goes from the list. */
+const allowedSeen = new Set<string>();
 
 interface Finding {
   /** The button. */
@@ -505,6 +510,7 @@ function sweep(): { findings: Finding[]; followed: number; crossed: number; butt
             const rerun = walked.marks.has(text) && state.length > 0;
             const visible = [text, ...spelledOut(inner, at)].some((candidate) => mentions(shown, candidate));
             const guardFile = relative(SRC, at.getSourceFile().fileName);
+            if (`${guardFile}#${text}` in ALLOWED) allowedSeen.add(`${guardFile}#${text}`);
             if (rerun || visible || `${guardFile}#${text}` in ALLOWED) continue;
             const { line } = source.getLineAndCharacterOfPosition(node.getStart());
             findings.push({ place: `${name}:${line + 1}`, term: guardFile === name ? inner.getText() : `${guardFile}: ${inner.getText()}` });
@@ -529,5 +535,6 @@ describe('a button that looks ready takes its click', () => {
 
   test('no handler returns without a word on a state its button does not show', () => {
     expect(findings).toEqual([]);
+    expect(Object.keys(ALLOWED).filter((key) => !allowedSeen.has(key))).toEqual([]);
   });
 });
