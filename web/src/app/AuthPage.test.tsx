@@ -55,12 +55,12 @@ const alarm = () => messageBar('alarm');
 const success = () => messageBar('success');
 
 describe('sign-in page against the stand-in', () => {
-  test('an e-mail of only spaces enables the button, but submitting sends nothing', async () => {
+  test('an e-mail of only spaces keeps the button disabled, and a submit sends nothing', async () => {
     renderPage();
     expect(isDisabled('auth-submit-btn')).toBe(true);
     type('auth-email', '   ');
     type('auth-password', 'secret');
-    expect(isDisabled('auth-submit-btn')).toBe(false);
+    expect(isDisabled('auth-submit-btn')).toBe(true);
     submit();
     await new Promise((resolve) => setTimeout(resolve, 50));
     expect(authCalls()).toEqual([]);
@@ -91,14 +91,16 @@ describe('sign-in page against the stand-in', () => {
     renderPage();
     act(() => field('auth-to-sign-up').click());
     expect(screen.getByText('创建你的Corvane账号')).toBeTruthy();
-    // Without a code nothing is sent.
+    // Without a code the button is not ready, and nothing is sent.
     type('auth-email', 'new1@example.test');
     type('auth-password', 'new-password');
+    expect(isDisabled('auth-submit-btn')).toBe(true);
     submit();
     await new Promise((resolve) => setTimeout(resolve, 50));
     expect(authCalls()).toEqual([]);
 
     type('auth-invite-code', '  welcome001 ');
+    expect(isDisabled('auth-submit-btn')).toBe(false);
     type('auth-display-name', '   ');
     submit();
     await waitFor(() => expect(standin.calls('auth', 'signup')).toHaveLength(1));

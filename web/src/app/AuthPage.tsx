@@ -61,6 +61,10 @@ export function AuthPage() {
 
   const busy = signIn.isPending || signUp.isPending;
   const signingUp = mode === 'sign-up';
+  const trimmedEmail = email.trim();
+  const code = inviteCode.trim().toUpperCase();
+  // What a submit needs, shown on its button: a sign-up without its invitation code is not ready.
+  const complete = trimmedEmail !== '' && password !== '' && (!signingUp || code !== '');
   const language = otherLanguage(i18n.language);
 
   const switchMode = (next: Mode) => {
@@ -70,11 +74,9 @@ export function AuthPage() {
 
   const submit = async (event: FormEvent) => {
     event.preventDefault();
+    if (!complete) return;
     setError(null);
     setNotice(null);
-    const trimmedEmail = email.trim();
-    const code = inviteCode.trim().toUpperCase();
-    if (!trimmedEmail || !password || (signingUp && !code)) return;
     if (!signingUp) {
       try {
         await signIn.mutateAsync({ email: trimmedEmail, password });
@@ -195,7 +197,7 @@ export function AuthPage() {
                 variant="primary"
                 style={{ width: '100%' }}
                 loading={busy}
-                disabled={busy || !email || !password}
+                disabled={busy || !complete}
               >
                 {signingUp ? t('auth.createAccount') : t('auth.signIn')}
               </IxButton>
