@@ -27,3 +27,15 @@ export function ownerInputNamed(standin: Standin, job: Row, name: string): Buffe
   const row = ownerInputs(standin, job).find((a) => a.name === name);
   return row ? readOwnerInput(standin, job, row) : undefined;
 }
+
+/** The output rows of one of the owner's jobs (a revision's base) that the owner sees, in the order they were added. */
+export function ownerOutputs(standin: Standin, job: Row, of: string): Row[] {
+  return standin.db.visible('job_artifacts', ownerOf(job)).filter((row) => row.job_id === of && row.kind === 'output');
+}
+
+/** The bytes of a file row the job's owner sees, at a path in that row's own job folder; undefined when the owner may not read them. */
+export function readOwnerArtifact(standin: Standin, job: Row, row: Row): Buffer | undefined {
+  const path = String(row.storage_path);
+  if (typeof row.job_id !== 'string' || !isBelow(path, row.job_id)) return undefined;
+  return standin.storage.readAs(ownerOf(job), BUCKET, path);
+}

@@ -3,8 +3,10 @@
 // comments' files under `_review/`), writes the outputs anew with the redone parts marked, and
 // reports in `revision.json` a reply to each comment it reached, the comments it did not
 // reach, what it changed, and a warning that the run was simulated.
+import type { JobArtifact } from '../src/data/records';
+import { findQuotationOutputs, isQuotationDataName } from '../src/quote/files';
 import type { Row } from './db';
-import { ownerInputs, readOwnerInput } from './jobInputs';
+import { ownerInputs, ownerOutputs, readOwnerArtifact, readOwnerInput } from './jobInputs';
 import { progress } from './jobScripts';
 import type { Standin } from './server';
 import type { JobScript, JobScriptStep } from './simulatedJobWorker';
@@ -42,10 +44,20 @@ export interface RevisedParts {
 }
 
 /**
- * How a run answers the comments it reached, from the parts before and after (null when the
- * agent writes no pack); the replies' `changed` say which parts it redid.
+ * The items of the quotation the revised version holds (none when it holds no readable
+ * quotation data) and of the quotation data the run wrote anew.
  */
-export type Answer = (reached: readonly Carried[], parts: RevisedParts | null) => Answered;
+export interface RevisedItems {
+  before: Row[];
+  after: Row[];
+}
+
+/**
+ * How a run answers the comments it reached, from the parts before and after (null when the
+ * agent writes no pack) and the quotation's items before and after (null when it writes no
+ * quotation data); the replies' `changed` say which targets it redid.
+ */
+export type Answer = (reached: readonly Carried[], parts: RevisedParts | null, items?: RevisedItems | null) => Answered;
 
 export interface RevisionScriptOptions {
   /** How many of the carried comments the run reaches; by default all, or all but the last of three or more. */
@@ -95,6 +107,20 @@ const parsedJson = (bytes: Buffer | string | Uint8Array): unknown => {
 };
 
 const packParts = (pack: unknown): Row[] => (isObject(pack) && Array.isArray(pack.parts) ? pack.parts.filter(isObject) : []);
+const quoteItems = (quote: unknown): Row[] => (isObject(quote) && isObject(quote.draft) && Array.isArray(quote.draft.items) ? quote.draft.items.filter(isObject) : []);
+
+/**
+ * The items of the quotation the revised version holds, read as its owner reads them: no
+ * quotation is handed to a revision, so it is the version's own quotation data, the one its
+ * page shows.
+ */
+function baseItems(standin: Standin, job: Row): Row[] {
+  const base = job.base_job_id;
+  if (typeof base !== 'string') return [];
+  const { data } = findQuotationOutputs(ownerOutputs(standin, job, base) as unknown as JobArtifact[]);
+  const bytes = data ? readOwnerArtifact(standin, job, data as unknown as Row) : undefined;
+  return bytes ? quoteItems(parsedJson(bytes)) : [];
+}
 
 /**
  * The base's pack with each redone part as the run wrote it anew (when it did), saying so in its
@@ -184,7 +210,7 @@ function* answer(standin: Standin, job: Row, options: RevisionScriptOptions): Ge
   // no comment names (the rest an earlier run left unfinished) is redone too.
   const answerWith = options.answer ?? everyReachedDone(job.builtin_agent, partIds, say);
   let answered: Answered | null = null;
-  const answerOnce = (parts: RevisedParts | null): Answered => (answered ??= answerWith(reached, parts));
+  const answerOnce = (parts: RevisedParts | null, items: RevisedItems | null = null): Answered => (answered ??= answerWith(reached, parts, items));
   // The parts a file beside the pack follows: those the pack's replies redid, once they are made.
   const redoneSoFar = (): ReadonlySet<string> => (answered === null ? new Set<string>() : redoneBy(answered));
   const redoneBy = ({ replies }: Answered): ReadonlySet<string> =>
@@ -196,6 +222,9 @@ function* answer(standin: Standin, job: Row, options: RevisionScriptOptions): Ge
     const others = isObject(before) && Array.isArray(before.others) ? before.others.filter(isObject).map((other) => String(other.id)) : [];
     return { before: packParts(before), after: packParts(fresh === undefined ? before : parsedJson(fresh)), others };
   };
+  // The quotation data the run wrote, held against the revised version's own.
+  let freshQuote: Buffer | string | Uint8Array | undefined;
+  const revisedItems = (): RevisedItems | null => (freshQuote === undefined ? null : { before: baseItems(standin, job), after: quoteItems(parsedJson(freshQuote)) });
   const revisedLine = say(`Revised in R${String(job.revision_no)}`, `已在 R${String(job.revision_no)} 修订`);
   yield { kind: 'event', event: 'agent_message', message: say(`Revising by ${comments.length} comment(s) and ${partIds.length} part(s).`, `按 ${comments.length} 条意见修订，重做 ${partIds.length} 个零件。`) };
 
@@ -224,6 +253,7 @@ function* answer(standin: Standin, job: Row, options: RevisionScriptOptions): Ge
     outputs++;
     const base = handed.get(step.name);
     if (!base) {
+      if (isQuotationDataName(step.name)) freshQuote = step.bytes;
       yield step;
       continue;
     }
@@ -237,7 +267,7 @@ function* answer(standin: Standin, job: Row, options: RevisionScriptOptions): Ge
     yield output(name, revisedFile(name, bytes, redone, revisedLine), name.endsWith('.json') ? 'application/json' : 'application/octet-stream');
   }
 
-  const { replies, summary: changes } = answerOnce(revisedParts(undefined));
+  const { replies, summary: changes } = answerOnce(revisedParts(undefined), revisedItems());
   const looked = (comment: Carried) => {
     const names = comment.files.filter((name) => read.has(name)).map((name) => name.split('/').pop());
     return names.length > 0 ? say(` Looked at ${names.join(', ')}.`, `已查看 ${names.join('、')}。`) : '';

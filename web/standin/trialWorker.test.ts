@@ -198,22 +198,24 @@ describe('a job submitted on the trial', () => {
     check(id);
   });
 
-  /** Submits an agent revision of a pack as the program starts one: the draft, its inputs and the base's pack files copied in, then the submission. */
-  async function revise(id: string, comments: { body: string; target: string | null }[], locale = 'en'): Promise<string> {
+  /** Submits an agent revision as the program starts one: the draft, its inputs and (for a pack) the base's pack files copied in, then the submission. */
+  async function revise(id: string, comments: { body: string; target: string | null }[], locale = 'en', agent = 'tobin'): Promise<string> {
     const carried = [];
     for (const { body, target } of comments) {
       const anchor = target ? { kind: 'part', view: 'header', target, label: target.slice(5) } : { kind: 'job' };
       const row = (await client.from('job_comments').insert({ task_id: id, job_id: id, body, anchor }).select('*').single()).data as Row;
       carried.push({ id: row.id, text: body, target, where: target ? { view: 'header', label: target.slice(5), locator: `Part ${target.slice(5)}` } : { locator: 'Whole job' }, files: [] });
     }
-    const parts = [...new Set(comments.flatMap((c) => (c.target ? [c.target.slice(5)] : [])))].map((part) => ({ id: part, note: `Part ${part}` }));
+    const pack = agent === 'tobin';
+    const parts = pack ? [...new Set(comments.flatMap((c) => (c.target ? [c.target.slice(5)] : [])))].map((part) => ({ id: part, note: `Part ${part}` })) : [];
     const partsList = ['parts-list.json', '零件清单.json'].find((name) => byName(id).has(name))!;
-    const redo = { base_job: id, comments: carried, files: ['_redo/pack.json', `_redo/${partsList}`], parts };
-    const draft = await client.from('jobs').insert({ title: 'Trial revision', builtin_agent: 'tobin', revision_of: id, base_job_id: id, revision_kind: 'agent', options: { locale, redo } }).select('*').single();
+    const handed = pack ? ['pack.json', partsList] : [];
+    const redo = { base_job: id, comments: carried, files: handed.map((name) => `_redo/${name}`), parts };
+    const draft = await client.from('jobs').insert({ title: 'Trial revision', builtin_agent: agent, revision_of: id, base_job_id: id, revision_kind: 'agent', options: { locale, redo } }).select('*').single();
     expect(draft.error).toBeNull();
     const versionId = String(draft.data!.id);
     const rootInputs = run.standin.db.rows('job_artifacts').filter((a) => a.job_id === id && a.kind === 'input');
-    const copies = [...rootInputs.map((a) => [String(a.name), String(a.storage_path)]), ...['pack.json', partsList].map((name) => [`_redo/${name}`, byName(id).get(name)!.storage_path])];
+    const copies = [...rootInputs.map((a) => [String(a.name), String(a.storage_path)]), ...handed.map((name) => [`_redo/${name}`, byName(id).get(name)!.storage_path])];
     for (const [name, from] of copies) {
       const path = `${versionId}/input/${crypto.randomUUID()}`;
       expect((await client.storage.from('job-artifacts').copy(from!, path)).error).toBeNull();
@@ -255,6 +257,21 @@ describe('a job submitted on the trial', () => {
     expect(codes.filter((code) => code === 'inputs_downloaded' || code === 'outputs_uploaded')).toEqual(['inputs_downloaded', 'outputs_uploaded']);
     const uploaded = events.find((e) => (e.payload as Row | null)?.code === 'outputs_uploaded')!.payload as Row;
     expect(uploaded.count).toBe(outputsOf(versionId).length);
+  });
+
+  it('answers a revision of a quotation by what its items held before and hold now', async () => {
+    const id = await submit({ title: 'Revised quotation', builtin_agent: 'tavelo', options: { locale: 'en', ask_wait_minutes: 0, notes: 'Q235 2 mm, 50 pcs' } }, { 'cabinet.dxf': '0\nEOF\n', 'door.dxf': '0\nEOF\n' });
+    await eventually(() => expect(run.standin.db.find('jobs', 'id', id)?.status).toBe('succeeded'), 5000);
+    const versionId = await revise(id, [{ body: 'Quote everything in Q235', target: null }, { body: '80 pcs each', target: null }], 'en', 'tavelo');
+    const saved = JSON.parse(text(findQuotationOutputs(outputsOf(versionId)).data)) as Quote;
+    expect(saved.draft.items!.map((item) => [item.quantity, item.sheet_parts![0]!.material])).toEqual([[80, 'Q235'], [80, 'Q235']]);
+    const report = JSON.parse(text(byName(versionId).get('revision.json'))) as { replies: Row[]; scope: { declared: string[] } };
+    // The grade every item already had is said to be so, and is no change.
+    expect(report.replies.map((reply) => [reply.status, reply.changed, reply.text])).toEqual([
+      ['done', [], 'Already quoted at Q235: every item.'],
+      ['done', ['items'], 'Every item is quoted at 80 pcs.'],
+    ]);
+    expect(report.scope.declared).toEqual(['items']);
   });
 
   // Over a pack of three parts at Q235 2 mm, 40 pcs: the comments (the first ones reached), the

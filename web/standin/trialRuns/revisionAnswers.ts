@@ -1,8 +1,8 @@
 // How the trial's agents answer the comments of a revision. Their runs change a grade, a
 // thickness or a quantity where a comment asks for one, and nothing else; so each reply is made
-// from what its comment asks, the parts it is on and what the new pack holds: "done" only where
-// every asked value is in the output, what the agent cannot do declined by name, and `changed`
-// listing exactly the parts whose asked values it changed.
+// from what its comment asks, the parts it is on and what the new pack or quotation holds:
+// "done" only where every asked value is in the output, what the agent cannot do declined by
+// name, and `changed` listing exactly the targets whose asked values it changed.
 import type { Row } from '../db';
 import type { Answer, Answered, Carried, Reply } from '../revisionScript';
 import { askedIn, beyondIn, type Asked } from './asked';
@@ -96,25 +96,66 @@ export function packAnswer(say: Say): Answer {
   };
 }
 
+/** The values an item states for a field: in its material text ("Q235 2mm") and in each of its sheet parts. */
+function statedBy(item: Row, field: Exclude<Field, 'quantity'>): (string | number)[] {
+  const sheets = (Array.isArray(item.sheet_parts) ? item.sheet_parts : []).filter((sheet): sheet is Row => typeof sheet === 'object' && sheet !== null);
+  const fromSheets = sheets.map((sheet) => (field === 'grade' ? askedIn(sheet.material).grade : typeof sheet.thickness_mm === 'number' ? sheet.thickness_mm : null));
+  return [askedIn(item.material)[field], ...fromSheets].filter((value): value is string | number => value !== null);
+}
+
+/** True when the item is quoted at the value: its quantity, or a grade or thickness that all it states agrees on. */
+function holds(item: Row, field: Field, value: string | number): boolean {
+  if (field === 'quantity') return item.quantity === value;
+  const stated = statedBy(item, field);
+  return stated.length > 0 && stated.every((held) => held === value);
+}
+
+/** How an item is known again in the quotation written anew: by its drawing number, else its name. */
+const keyOf = (item: Row): string | null => (typeof item.drawing_no === 'string' && item.drawing_no !== '' ? item.drawing_no : typeof item.name === 'string' && item.name !== '' ? item.name : null);
+const itemName = (item: Row, i: number): string => keyOf(item) ?? `#${i + 1}`;
+
 /**
- * The replies of the quotation agent: its run quotes every item in what the comments ask, so a
- * comment asking a grade, a thickness or a quantity changes the items, all of them.
+ * The replies of the quotation agent: its run quotes every item alike in what the comments ask,
+ * so each reply is held against the items of the revised quotation and of the one written
+ * anew. Items already quoted at the asked values are said to be so and count as no change; a
+ * value the new quotation does not hold is not claimed.
  */
 export function quotationAnswer(say: Say): Answer {
-  return (reached) => {
+  return (reached, _parts, items) => {
+    const before = items?.before ?? [];
+    const after = items?.after ?? [];
     const replies = reached.map((comment): Reply => {
       const asked = askedIn(comment.text);
       const fields = FIELDS.filter((field) => asked[field] !== null);
       if (fields.length === 0) return nothingToDo(say, comment);
+      const quotedAt = (item: Row) => fields.every((field) => holds(item, field, asked[field]!));
+      const changed: string[] = [];
+      const already: string[] = [];
+      const missing: string[] = [];
+      after.forEach((item, i) => {
+        const name = itemName(item, i);
+        if (!quotedAt(item)) missing.push(name);
+        else if (before.some((old) => keyOf(old) !== null && keyOf(old) === keyOf(item) && quotedAt(old))) already.push(name);
+        else changed.push(name);
+      });
       const values = listOf(say, fields.map((field) => valueText(say, field, asked[field]!)));
       const beyond = beyondIn(comment.text);
+      const whole = comment.target === null || comment.target === 'items';
+      const applied = changed.length + already.length;
+      const every = applied > 0 && missing.length === 0;
       const said = [
-        say(`Every item is quoted at ${values}.`, `所有项目已按${values}报价。`),
-        comment.target !== null && comment.target !== 'items' && say('This simulated agent quotes all items alike, so it changed them all.', '模拟智能体所有项目用同一种材料和数量报价，所以都改了。'),
+        every && changed.length > 0 && say(`Every item is quoted at ${values}.`, `所有项目已按${values}报价。`),
+        every && changed.length === 0 && say(`Already quoted at ${values}: every item.`, `原本就按${values}报价：所有项目。`),
+        !every && changed.length > 0 && say(`Changed to ${values}: ${listOf(say, changed)}.`, `已改为${values}：${listOf(say, changed)}。`),
+        !every && already.length > 0 && say(`Already ${values}: ${listOf(say, already)}.`, `原本就是${values}：${listOf(say, already)}。`),
+        missing.length > 0 && applied > 0 && say(`Not changed: ${listOf(say, missing)}.`, `未修改：${listOf(say, missing)}。`),
+        applied === 0 && say(`Not changed: no item is quoted at ${values}.`, `未修改：没有项目按${values}报价。`),
+        changed.length > 0 && !whole && say('This simulated agent quotes all items alike, so it changed them all.', '模拟智能体所有项目用同一种材料和数量报价，所以都改了。'),
         beyond.length > 0 && say(`Not done: ${listOf(say, beyond.map((b) => b.en))} (${ONLY(say)}).`, `未改：${listOf(say, beyond.map((b) => b.zh))}（${ONLY(say)}）。`),
       ].filter((text): text is string => typeof text === 'string');
-      const status = beyond.length === 0 && (comment.target === null || comment.target === 'items') ? 'done' : 'partial';
-      return { comment: comment.id, status, text: said.join(' '), changed: ['items'] };
+      // Quoting all items alike, a comment on one item changed the others too: done in part.
+      const status = applied === 0 ? 'declined' : missing.length === 0 && beyond.length === 0 && (whole || changed.length === 0) ? 'done' : 'partial';
+      return { comment: comment.id, status, text: said.join(' '), changed: changed.length > 0 ? ['items'] : [] };
     });
     return { replies, summary: [] };
   };
