@@ -1,11 +1,15 @@
 import { format } from 'node:util';
 import { afterEach, beforeEach } from 'vitest';
 import { notifyManager } from '@tanstack/react-query';
-import { act, cleanup } from '@testing-library/react';
+import { act, cleanup, configure } from '@testing-library/react';
 // The boot sets up the translator before anything renders; so do the component tests.
 import { translator } from '../src/i18n/translator';
 import { answerText } from '../web-workers/textWork';
 import type { TextWorkerReply, TextWorkerRequest } from '../web-workers/textProtocol';
+
+// A wait for the page (findBy…, waitFor) passes on a loaded machine too: its limit is there to
+// end a wait that will never be met, not to time a slow render, so it is the same for every file.
+configure({ asyncUtilTimeout: 10_000 });
 
 // React checks that tests wrap their updates in act() only where this flag is set. The testing
 // library sets it itself under a runner with global hooks; this one has none. Without the flag,

@@ -1,11 +1,8 @@
 // The downloads panel on the desktop, over the fake host.
-import { act, configure, render, waitFor } from '@testing-library/react';
+import { act, render, waitFor } from '@testing-library/react';
 import { beforeEach, describe, expect, test, vi } from 'vitest';
 import { installFakeHost } from '../../tests/fakeHost';
 import { storeWrapper } from '../../tests/storeWrapper';
-
-// Round trips to the stand-in take longer while the whole suite runs.
-configure({ asyncUtilTimeout: 5000 });
 
 const showToast = vi.fn();
 vi.mock('@siemens/ix-react', async (original) => ({ ...(await original<object>()), showToast }));

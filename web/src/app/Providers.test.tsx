@@ -1,13 +1,9 @@
-import { configure, render, screen } from '@testing-library/react';
+import { render, screen } from '@testing-library/react';
 import { createHashRouter, RouterProvider } from 'react-router';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { useQueryClient } from '@tanstack/react-query';
 import { atom, useAtomValue } from 'jotai';
 import { queryClientAtom } from 'jotai-tanstack-query';
-
-// Each page is a module of its own, loaded when its route first shows: in a busy run that can
-// take longer than the default second.
-configure({ asyncUtilTimeout: 5000 });
 
 vi.mock('../jobs/DashboardPage', () => ({
   DashboardPage: () => {

@@ -1,12 +1,8 @@
-import { act, configure, render, screen, waitFor } from '@testing-library/react';
+import { act, render, screen, waitFor } from '@testing-library/react';
 import { createStore, Provider } from 'jotai';
 import { afterAll, afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { standinBackend } from '../../tests/standinBackend';
 import type { AuthSession } from '../data/records';
-
-// Each page is a module of its own, loaded when its route first shows: in a busy run that can
-// take longer than the default second.
-configure({ asyncUtilTimeout: 5000 });
 
 // The signed-in routes talk to a stand-in of their own, never to whatever answers on the
 // default address.

@@ -1,13 +1,10 @@
 // The settings page against the backend stand-in: the account form, the language's profile
 // write, and the administrators' invitation codes.
-import { act, configure, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor, within } from '@testing-library/react';
 import { afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
 import { storeWrapper } from '../../tests/storeWrapper';
 import type { AuthSession } from '../data/records';
 import { standinBackend } from '../../tests/standinBackend';
-
-// Round trips to the stand-in take longer while the whole suite runs.
-configure({ asyncUtilTimeout: 5000 });
 
 const showToast = vi.fn();
 vi.mock('@siemens/ix-react', async (original) => ({ ...(await original<object>()), showToast }));

@@ -4,7 +4,7 @@
 // organisation's panels come from the page's own list, so a panel joins by being in it; the
 // quotation editor's save is the other editing surface (colleagueEdit.quoteSave.test.ts).
 import { focusManager } from '@tanstack/react-query';
-import { act, configure, fireEvent, waitFor } from '@testing-library/react';
+import { act, fireEvent, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { renderOrganizationPage } from '../../tests/organizationPage';
 import { quoteEngine } from '../../tests/quoteEngine';
@@ -25,7 +25,6 @@ const { translator } = await import('../i18n/translator');
 const { OrganizationPage, EDITING_PANELS, Panels } = await import('../org');
 const { activeGuard } = await import('../platform/unsavedGuard');
 
-configure({ asyncUtilTimeout: 8000 });
 const t = (key: string) => translator.t(key);
 
 afterEach(() => {

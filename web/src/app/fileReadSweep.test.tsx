@@ -5,7 +5,7 @@
 // stored-bytes reads, or a hook built on them, must have its place in the table below.
 import { readdirSync, readFileSync } from 'node:fs';
 import { join, relative } from 'node:path';
-import { act, cleanup, configure, render, waitFor } from '@testing-library/react';
+import { act, cleanup, render, waitFor } from '@testing-library/react';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import type { ReactNode } from 'react';
 import { afterAll, afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
@@ -16,8 +16,6 @@ import { storeWrapper } from '../../tests/storeWrapper';
 import type { Row } from '../../standin/db';
 import type { AuthSession, Job, JobArtifact } from '../data/records';
 
-// The stand-in, the lazy chunks and the reads take their time when the whole suite runs at once.
-configure({ asyncUtilTimeout: 10_000 });
 vi.setConfig({ testTimeout: 30_000 });
 
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());

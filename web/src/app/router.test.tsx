@@ -1,11 +1,7 @@
-import { act, configure, render, screen } from '@testing-library/react';
+import { act, render, screen } from '@testing-library/react';
 import { useLayoutEffect, useState } from 'react';
 import { createHashRouter, RouterProvider } from 'react-router';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-
-// Each page is a module of its own, loaded when its route first shows: in a busy run that can
-// take longer than the default second.
-configure({ asyncUtilTimeout: 5000 });
 
 // A job page with state of its own, to see whether moving between jobs mounts a fresh one. It
 // counts mounts once committed: React may call a state initializer for a render it throws away

@@ -176,9 +176,17 @@ describe('answering rounds of questions', () => {
 
   test('a round that runs out of time gives way to the history as not answered', async () => {
     const { id, queryClient } = await openJob();
-    const run = new SimulatedJobWorker(standin, { script: [{ kind: 'ask', questions: [grade, notes], waitMinutes: 0.02 }, { kind: 'succeed' }] }).runNext();
+    const run = new SimulatedJobWorker(standin, { script: [{ kind: 'ask', questions: [grade, notes], waitMinutes: 10 }, { kind: 'succeed' }] }).runNext();
     await waitFor(() => expect(el('job-questions')).not.toBeNull());
-    await act(() => run);
+    // The round runs out only once its card was seen: a round of a second or so could end
+    // before a loaded machine has drawn it.
+    const later = Date.now() + 11 * 60_000;
+    const clock = vi.spyOn(Date, 'now').mockImplementation(() => later);
+    try {
+      await act(() => run);
+    } finally {
+      clock.mockRestore();
+    }
     await waitFor(() => expect(el('job-questions')).toBeNull());
     await waitFor(() => expect(history()).toEqual(['Not answered (time ran out)', 'Not answered (time ran out)']));
     expect(storedRound(id, 1)!.status).toBe('expired');

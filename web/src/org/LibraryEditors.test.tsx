@@ -2,7 +2,7 @@
 // saves, what blocks a save, a write that lost to another administrator, which changes reset a
 // working copy, the preset tables, and what members see and may do.
 import { focusManager } from '@tanstack/react-query';
-import { act, configure, fireEvent, waitFor } from '@testing-library/react';
+import { act, fireEvent, waitFor } from '@testing-library/react';
 import type { ReactNode } from 'react';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { renderOrganizationPage } from '../../tests/organizationPage';
@@ -26,7 +26,6 @@ const { OrganizationPage } = await import('./OrganizationPage');
 const { PRICING_PRESET } = await import('../../standin/orgSettings');
 const org = await import('./index');
 
-configure({ asyncUtilTimeout: 8000 });
 const t = (key: string, options?: Record<string, unknown>) => translator.t(key, options);
 
 afterEach(() => {

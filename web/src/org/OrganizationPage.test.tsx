@@ -1,7 +1,7 @@
 // The organisation page against the stand-in: what members and administrators see, the company
 // profile's save, and the two header actions of the data-import agent.
 import { focusManager } from '@tanstack/react-query';
-import { act, configure, fireEvent, waitFor } from '@testing-library/react';
+import { act, fireEvent, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { renderOrganizationPage } from '../../tests/organizationPage';
 import { standinBackend } from '../../tests/standinBackend';
@@ -19,7 +19,6 @@ const { translator } = await import('../i18n/translator');
 const { OrganizationPage } = await import('./OrganizationPage');
 const { LogoTooLargeError } = await import('./logo');
 
-configure({ asyncUtilTimeout: 5000 });
 const t = (key: string, options?: Record<string, unknown>) => translator.t(key, options);
 
 standin.seed('builtin_agents', [{ id: 'data-import', name: { 'zh-CN': '数据导入', en: 'Data import' }, default_effort: 'medium', efforts: ['medium'] }]);

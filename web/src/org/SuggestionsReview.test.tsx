@@ -1,6 +1,6 @@
 // The suggestions review on the organisation page, against the stand-in: the warnings, the
 // corrections and what approving and rejecting send; what members see.
-import { act, configure, fireEvent, waitFor } from '@testing-library/react';
+import { act, fireEvent, waitFor } from '@testing-library/react';
 import { afterEach, describe, expect, test, vi } from 'vitest';
 import { renderOrganizationPage } from '../../tests/organizationPage';
 import { standinBackend } from '../../tests/standinBackend';
@@ -13,7 +13,6 @@ const { backendClient, standin } = await standinBackend();
 const { translator } = await import('../i18n/translator');
 const { OrganizationPage } = await import('./OrganizationPage');
 
-configure({ asyncUtilTimeout: 8000 });
 const t = (key: string, options?: Record<string, unknown>) => translator.t(key, options);
 
 afterEach(() => {

@@ -1,7 +1,7 @@
 // The pack compare over the stand-in, R0 against R2 through R1 (edited by hand), R2 revised by
 // the agent with P-2 named: the overview tagged from either side, the change list with who made
 // each change, the part's views and texts side by side, landing, and the compare that cannot run.
-import { act, configure, render, waitFor } from '@testing-library/react';
+import { act, render, waitFor } from '@testing-library/react';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import { afterAll, beforeEach, describe, expect, it, vi } from 'vitest';
 import { jobsBackend, seedJob, signInUser } from '../../tests/jobsBackend';
@@ -10,8 +10,6 @@ import { storeWrapper } from '../../tests/storeWrapper';
 import type { Row } from '../../standin/db';
 import type { Job } from '../data/records';
 
-// The stand-in and the lazy reads take their time when the whole suite runs at once.
-configure({ asyncUtilTimeout: 10_000 });
 vi.setConfig({ testTimeout: 30_000 });
 
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());

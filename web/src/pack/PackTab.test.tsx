@@ -1,6 +1,6 @@
 // The pack tab over the stand-in: overview or part by the URL key, the downloads with their
 // question about unchecked parts, marks with the refusal toast, and a malformed pack.
-import { act, configure, render, waitFor } from '@testing-library/react';
+import { act, render, waitFor } from '@testing-library/react';
 import { unzipSync } from 'fflate';
 import { createMemoryRouter, RouterProvider } from 'react-router';
 import { afterAll, beforeEach, describe, expect, it, vi } from 'vitest';
@@ -9,9 +9,6 @@ import { samplePack, packText } from '../../tests/packFixture';
 import { storeWrapper } from '../../tests/storeWrapper';
 import type { Row } from '../../standin/db';
 import type { Job, JobArtifact } from '../data/records';
-
-// The stand-in, the ZIP and the lazy reads take their time when the whole suite runs at once.
-configure({ asyncUtilTimeout: 5000 });
 
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
 const { viewers, asked, saved, toasts } = vi.hoisted(() => ({

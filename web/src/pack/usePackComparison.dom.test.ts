@@ -1,6 +1,6 @@
 // The compare model over the stand-in when the compared pair changes under it: the path between
 // the two versions grows, and the compare must read the new version rather than wait for ever.
-import { configure, renderHook, waitFor } from '@testing-library/react';
+import { renderHook, waitFor } from '@testing-library/react';
 import { afterAll, expect, it, vi } from 'vitest';
 import { jobsBackend, seedJob, signInUser } from '../../tests/jobsBackend';
 import { packVersions } from '../../tests/packFixture';
@@ -8,7 +8,6 @@ import { storeWrapper } from '../../tests/storeWrapper';
 import type { Row } from '../../standin/db';
 import type { Job } from '../data/records';
 
-configure({ asyncUtilTimeout: 10_000 });
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
 
 const backend = await jobsBackend();

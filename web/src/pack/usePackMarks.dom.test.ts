@@ -1,15 +1,12 @@
 // The marks controller over the stand-in: a check carried from R1 to R3 through an untouched
 // R2, and what stops it (an own mark on the way, a changed flat), with nothing read in vain.
-import { configure, renderHook, waitFor } from '@testing-library/react';
+import { renderHook, waitFor } from '@testing-library/react';
 import { beforeEach, describe, expect, it, vi } from 'vitest';
 import { jobsBackend, seedJob, signInUser } from '../../tests/jobsBackend';
 import { samplePack, packText } from '../../tests/packFixture';
 import { storeWrapper } from '../../tests/storeWrapper';
 import type { Row } from '../../standin/db';
 import type { Job } from '../data/records';
-
-// The stand-in's reads take their time when the whole suite runs at once.
-configure({ asyncUtilTimeout: 5000 });
 
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
 

@@ -1,6 +1,6 @@
 // The workers page against the stand-in, with simulated workers on the other side: cards and
 // groups, registration, engine sign-in and sealed API keys, with fake timers for the polls.
-import { act, configure, fireEvent, render, screen, waitFor } from '@testing-library/react';
+import { act, fireEvent, render, screen, waitFor } from '@testing-library/react';
 import { MemoryRouter } from 'react-router';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { SIGN_IN_LINK, DEVICE_CODE, SimulatedWorker, type SimulatedWorkerOptions } from '../../standin/simulatedWorker';
@@ -30,9 +30,6 @@ const { WorkersPage } = await import('./WorkersPage');
 const { createWorkerRegistration } = await import('./workerCalls');
 const { workerFingerprint } = await import('./keySealing');
 const { BACKEND_PUBLISHABLE_KEY, BACKEND_URL } = await import('../data/backendSettings');
-
-// Every answer crosses a loopback socket; a loaded machine may take a while.
-configure({ asyncUtilTimeout: 5000 });
 
 const t = (key: string, options?: Record<string, unknown>) => translator.t(key, options);
 
