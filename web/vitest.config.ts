@@ -12,9 +12,10 @@ export default defineConfig({
   define: backendDefines(process.env),
   test: {
     // A case that waits on the stand-in, a worker or a render passes on a loaded machine too:
-    // the limit is there to end a hung case, not to time a slow one.
+    // the limit is there to end a hung case, not to time a slow one. So is a poll's.
     testTimeout: 30_000,
     hookTimeout: 30_000,
+    expect: { poll: { timeout: 10_000 } },
     // The drawing viewer reads the font packages' CSS as text for their character ranges.
     css: { include: [/@fontsource\/noto-sans(-sc)?\/400\.css/] },
     projects: [
