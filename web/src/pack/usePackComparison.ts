@@ -8,6 +8,7 @@ import { useCallback, useMemo } from 'react';
 import type { Job, JobArtifact } from '../data/records';
 import { optionalArtifactBytesQuery } from '../data/storedBytes';
 import { jobArtifactsQuery } from '../jobs';
+import { refetchFailed } from '../ui/ReadFailed';
 import { useSameList } from '../ui/useSameList';
 import { comparePath, compareSteps, readPackVersion, stepFlats, type PackVersionRead, type StepFlats } from './packChain';
 import { assignMadeBy, diffPacks, unnamedFlatChanges, type ChainStep, type PackChanges, type PackCompareEntry, type PackScope } from './packDiff';
@@ -156,9 +157,7 @@ export function usePackComparison({ task, versions, older, newer }: { task: Job;
   const { retry: retryFlats } = flats;
   const retry = useCallback(() => {
     retryFlats();
-    return Promise.all([...lists, ...packFiles, ...revisionFiles].filter((query) => query.isError).map((query) => query.refetch())).then(
-      (answers) => answers.find((answer) => answer.isError) ?? answers[0],
-    );
+    return refetchFailed([...lists, ...packFiles, ...revisionFiles]);
   }, [retryFlats, lists, packFiles, revisionFiles]);
 
   return { comparison, retry };

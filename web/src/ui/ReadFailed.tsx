@@ -9,11 +9,16 @@ export interface FailedRead {
   retry: Refetch;
 }
 
+/** Asks every failed one of the reads again; answers the first that failed again, else the first answer. */
+export function refetchFailed(reads: readonly UseQueryResult<unknown>[]): ReturnType<Refetch> {
+  return Promise.all(reads.filter((read) => read.isError).map((read) => read.refetch())).then((answers) => answers.find((answer) => answer.isError) ?? answers[0]);
+}
+
 /** The first of the reads that failed with nothing to show, with a retry of every failed one. */
 export function failedRead(...reads: readonly UseQueryResult<unknown>[]): FailedRead | null {
   const failed = reads.filter((read) => read.isError && read.data === undefined);
   if (failed.length === 0) return null;
-  return { error: failed[0]!.error, retry: () => Promise.all(failed.map((read) => read.refetch())).then((answers) => answers.find((answer) => answer.isError) ?? answers[0]) };
+  return { error: failed[0]!.error, retry: () => refetchFailed(failed) };
 }
 
 /**

@@ -6,6 +6,7 @@ import { queryClientAtom } from 'jotai-tanstack-query';
 import { artifactBytesQuery } from '../../data/storedBytes';
 import type { Job, JobArtifact } from '../../data/records';
 import { jobArtifactsQuery } from '../../jobs';
+import { refetchFailed } from '../../ui/ReadFailed';
 import { sanitizeHtml, type SanitizedDocument } from '../../viewers/sanitizeHtml';
 import { findQuotationOutputs } from '../files';
 
@@ -67,7 +68,6 @@ export function useQuotationFiles(chain: readonly Pick<Job, 'id'>[], pair: reado
     if (error !== undefined && error !== null) errors.set(version.id, error);
   });
   // Asks again every read that failed: the lists, and the files they named.
-  const retry = () =>
-    Promise.all([...lists, ...bytes].filter((query) => query.isError).map((query) => query.refetch())).then((answers) => answers.find((answer) => answer.isError) ?? answers[0]);
+  const retry = () => refetchFailed([...lists, ...bytes]);
   return { files, errors, retry };
 }
