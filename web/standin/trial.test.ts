@@ -5,6 +5,7 @@ import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { chmodSync, chownSync, existsSync, lstatSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { createServer, type AddressInfo } from 'node:net';
 import { fileURLToPath } from 'node:url';
 import { createClient } from '@supabase/supabase-js';
 import { afterAll, describe, expect, it, vi } from 'vitest';
@@ -639,6 +640,36 @@ describe('the command line', { timeout: 30_000 }, () => {
     expect(refused.stderr).toContain(folder);
     const file = join(folder, OLD_DATA_FILE);
     expect(lstatSync(file).isFIFO() || readFileSync(file, 'utf8') === '{"version":1,').toBe(true);
+  });
+
+  it('refuses a store emptied while its files remain in one line, saying what --reset would throw away', async () => {
+    const dataHome = join(root, 'emptied-home');
+    const folder = trialFolder({ XDG_DATA_HOME: dataHome });
+    await usedTrial(folder);
+    writeFileSync(join(folder, STORE_FILE), '');
+    const refused = await standin(['--trial'], dataHome);
+    expect(refused.code).toBe(1);
+    expect(refused.stderr.trim().split('\n')).toEqual([
+      expect.stringMatching(
+        /^stand-in: cannot read the trial's data in \S+ \(trial\.sqlite is empty while objects\/ holds 1 stored file\(s\) of 9 bytes\), so it was left as it is; .*--reset.*, which throws away trial\.sqlite \(0 bytes: every account, job and setting\) and 1 stored file\(s\) of 9 bytes in objects\/$/,
+      ),
+    ]);
+  });
+
+  it.each<[string, string[], RegExp]>([
+    ['the trial', ['--trial'], /^stand-in: the trial in \S+ did not start \(listen EADDRINUSE.*\); its data was left as it is$/],
+    ['the stand-in in memory', [], /^stand-in: did not start: listen EADDRINUSE/],
+  ])('says in one line that %s did not start on a port another holds', async (name, args, line) => {
+    const dataHome = join(root, `taken-${args.length}-home`);
+    await usedTrial(trialFolder({ XDG_DATA_HOME: dataHome }));
+    const holder = createServer();
+    await new Promise<void>((resolve) => holder.listen(0, '127.0.0.1', resolve));
+    try {
+      const refused = await standin([...args, '--port', String((holder.address() as AddressInfo).port)], dataHome);
+      expect([refused.code, refused.stderr.trim().split('\n')], name).toEqual([1, [expect.stringMatching(line)]]);
+    } finally {
+      holder.close();
+    }
   });
 
   it('starts afresh with --reset, without a word on its error output', async () => {

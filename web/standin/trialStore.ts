@@ -351,12 +351,16 @@ export class TrialStore implements RowKeeper, AuthKeeper, ObjectKeeper {
     return this.fileObject(row);
   }
 
-  /** Removes the object's row, then its file (a file left by a crash in between is removed at the next start). */
+  /** Removes the object's row, then its file (a file left by a crash in between is set aside at the next start). */
   forget(bucket: string, path: string, object: StoredObject): void {
     const file = this.files.get(object);
     if (file === undefined) return;
     this.keeping(() => this.sql('DELETE FROM objects WHERE bucket = ? AND path = ? AND file = ?').run(bucket, path, file));
-    rmSync(join(this.objectsFolder, file), { force: true });
+    try {
+      rmSync(join(this.objectsFolder, file), { force: true });
+    } catch {
+      // The row is gone, so the write stands; the next start sets the file aside.
+    }
   }
 
   /** The object of a kept row, whose read checks the file's bytes against what was kept (and refuses a file found unfit at the start). */
