@@ -94,6 +94,7 @@ describe("a caller's links to other rows", () => {
     ['a root with a base', (w) => a.from('jobs').insert({ title: 'Root', base_job_id: w.aTask }), '42501'],
     ["moving one's version into another's task", (w) => b.from('jobs').update({ revision_of: w.aTask }).eq('id', w.bR1), '42501'],
     ["moving one's root under another's task", (w) => b.from('jobs').update({ revision_of: w.aTask }).eq('id', w.bTask), '42501'],
+    ["moving one's version, base and all, into one's own other task", (w) => a.from('jobs').update({ revision_of: w.aOther, base_job_id: w.aOther }).eq('id', w.aR1), '42501'],
     ["a version's base moved to another's job", (w) => a.from('jobs').update({ base_job_id: w.bTask }).eq('id', w.aR1), '42501'],
     ["a version's base moved to a job of another task", (w) => a.from('jobs').update({ base_job_id: w.aOther }).eq('id', w.aR1), '42501'],
     ['an upsert over a draft that makes it succeeded', (w) => a.from('jobs').upsert({ id: w.aDraft, title: 'Done', status: 'succeeded' }), '42501'],
