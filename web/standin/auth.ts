@@ -166,6 +166,7 @@ export class AuthService {
       this.db.insert('profiles', { id: user.id, display_name: typeof displayName === 'string' ? displayName : null });
     });
     this.users.set(user.id, user);
+    this.db.undoing(() => this.users.delete(user.id));
     return user;
   }
 
@@ -199,19 +200,13 @@ export class AuthService {
     const invitation = usableInvitation(this.db, code);
     if (!invitation) throw authError(500, 'unexpected_failure', 'Database error saving new user');
     const admin = this.options.firstAccountAdmin && this.users.size === 0;
-    // The account, its profile and the invitation's use are kept together, or none of them.
-    const user = this.db.atomically(() => {
-      const made = this.store({ id: randomUUID(), email, password, app_metadata: admin ? { role: 'admin' } : {}, user_metadata: metadata, confirmed: !this.options.confirmEmail });
-      try {
-        this.db.update('invitations', invitation, { uses: Number(invitation.uses) + 1 });
-      } catch (error) {
-        this.users.delete(made.id);
-        throw error;
-      }
-      return made;
+    // The account, its profile, the invitation's use and the first session are kept together, or none of them.
+    return this.db.atomically(() => {
+      const user = this.store({ id: randomUUID(), email, password, app_metadata: admin ? { role: 'admin' } : {}, user_metadata: metadata, confirmed: !this.options.confirmEmail });
+      this.db.update('invitations', invitation, { uses: Number(invitation.uses) + 1 });
+      if (!user.confirmed) return { status: 200, headers: API_VERSION, body: this.publicUser(user) };
+      return this.sessionReply(user, randomUUID());
     });
-    if (!user.confirmed) return { status: 200, headers: API_VERSION, body: this.publicUser(user) };
-    return this.sessionReply(user, randomUUID());
   }
 
   private refresh(req: Incoming): Reply {
@@ -247,10 +242,18 @@ export class AuthService {
     const refreshToken = randomBytes(16).toString('hex');
     const session: Session = { id: sessionId, userId: user.id, refreshHash: tokenHash(refreshToken) };
     const signedIn: StoredUser = { ...user, last_sign_in_at: this.db.clock.now() };
-    this.keeper?.user(signedIn);
+    this.db.atomically(() => {
+      this.keeper?.user(signedIn);
+      this.keeper?.session(session);
+    });
+    const [lastSignIn, replaced] = [user.last_sign_in_at, this.sessions.get(sessionId)];
     user.last_sign_in_at = signedIn.last_sign_in_at;
-    this.keeper?.session(session);
     this.sessions.set(sessionId, session);
+    this.db.undoing(() => {
+      user.last_sign_in_at = lastSignIn;
+      if (replaced) this.sessions.set(sessionId, replaced);
+      else this.sessions.delete(sessionId);
+    });
     const iat = Math.floor(Date.now() / 1000);
     const exp = iat + this.options.tokenLifetime;
     const accessToken = this.signer.sign({

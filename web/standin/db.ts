@@ -134,6 +134,11 @@ export class Database {
     return result;
   }
 
+  /** How to take back a change made beside the tables (an account, a session), should the request's writes not all be kept. */
+  undoing(undo: () => void): void {
+    this.pending?.undo.push(undo);
+  }
+
   onChange(listener: (change: Change) => void): () => void {
     this.listeners.add(listener);
     return () => this.listeners.delete(listener);

@@ -252,6 +252,25 @@ describe('a write the store cannot keep', () => {
   });
 });
 
+describe('a sign-up the store cannot keep whole', () => {
+  it('leaves no account, no profile and no use of its invitation, now or after a restart', async () => {
+    const folder = newFolder();
+    const run = await trial(folder);
+    run.standin.seed('invitations', { code: 'WHOLE00001', max_uses: 5 });
+    const session = vi.spyOn(TrialStore.prototype, 'session').mockImplementationOnce(() => {
+      throw new Error('the local trial could not keep this change: disk I/O error');
+    });
+    const signUp = () => clientOf(run.standin).auth.signUp({ email: 'whole@example.test', password: 'whole-password', options: { data: { invite_code: 'WHOLE00001' } } });
+    expect((await signUp()).error?.message).toMatch(/disk I\/O error/);
+    session.mockRestore();
+    const left = () => [run.standin.auth.accountCount, run.standin.db.rows('profiles').length, run.standin.db.find('invitations', 'code', 'WHOLE00001')?.uses];
+    expect(left()).toEqual([0, 0, 0]);
+    await run.stop();
+    const kept = await keptIn(folder);
+    expect([kept.auth.users.length, kept.db.rows.profiles, kept.db.rows.invitations![0]!.uses]).toEqual([0, [], 0]);
+  });
+});
+
 describe('the keys of kept rows', () => {
   /** What a write that breaks a key answers, or null when it was taken. */
   function refusal(write: () => unknown): unknown {
