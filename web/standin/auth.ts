@@ -7,6 +7,7 @@ import { jsonBody, type Incoming, type Reply } from './http';
 import { usableInvitation } from './invitations';
 import type { Caller } from './tables';
 import { TokenSigner, type Claims } from './tokens';
+import { checkJson } from './values';
 
 /** An account as the auth service keeps it: the password only as its salted scrypt hash. */
 export interface StoredUser {
@@ -158,11 +159,14 @@ export class AuthService {
       created_at: this.db.clock.now(),
       last_sign_in_at: null,
     };
-    this.keeper?.user(user);
-    this.users.set(user.id, user);
-    // The backend makes each user's profile row when the account is made.
+    // The backend makes each user's profile row when the account is made, in the same write.
     const displayName = user.user_metadata.display_name;
-    this.db.insert('profiles', { id: user.id, display_name: typeof displayName === 'string' ? displayName : null });
+    this.db.atomically(() => {
+      this.keeper?.user(user);
+      this.db.insert('profiles', { id: user.id, display_name: typeof displayName === 'string' ? displayName : null });
+    });
+    this.users.set(user.id, user);
+    this.db.undoing(() => this.users.delete(user.id));
     return user;
   }
 
@@ -182,6 +186,13 @@ export class AuthService {
       throw authError(422, 'weak_password', 'Password should be at least 6 characters.', { weak_password: { reasons: ['length'] } });
     }
     const metadata = data ?? {};
+    if (typeof metadata !== 'object' || Array.isArray(metadata)) throw authError(400, 'validation_failed', 'data must be an object');
+    // Kept with the account, and read back at the trial's next start, as a column's JSON is.
+    try {
+      checkJson('the user data', metadata);
+    } catch (error) {
+      throw authError(400, 'validation_failed', (error as Error).message);
+    }
     // The account's database trigger refuses a sign-up without a usable invitation, whatever
     // the page checked before; the auth service reports such a trigger failure this way.
     const code = metadata.invite_code ?? '';
@@ -189,10 +200,13 @@ export class AuthService {
     const invitation = usableInvitation(this.db, code);
     if (!invitation) throw authError(500, 'unexpected_failure', 'Database error saving new user');
     const admin = this.options.firstAccountAdmin && this.users.size === 0;
-    const user = this.store({ id: randomUUID(), email, password, app_metadata: admin ? { role: 'admin' } : {}, user_metadata: metadata, confirmed: !this.options.confirmEmail });
-    this.db.update('invitations', invitation, { uses: Number(invitation.uses) + 1 });
-    if (!user.confirmed) return { status: 200, headers: API_VERSION, body: this.publicUser(user) };
-    return this.sessionReply(user, randomUUID());
+    // The account, its profile, the invitation's use and the first session are kept together, or none of them.
+    return this.db.atomically(() => {
+      const user = this.store({ id: randomUUID(), email, password, app_metadata: admin ? { role: 'admin' } : {}, user_metadata: metadata, confirmed: !this.options.confirmEmail });
+      this.db.update('invitations', invitation, { uses: Number(invitation.uses) + 1 });
+      if (!user.confirmed) return { status: 200, headers: API_VERSION, body: this.publicUser(user) };
+      return this.sessionReply(user, randomUUID());
+    });
   }
 
   private refresh(req: Incoming): Reply {
@@ -228,10 +242,18 @@ export class AuthService {
     const refreshToken = randomBytes(16).toString('hex');
     const session: Session = { id: sessionId, userId: user.id, refreshHash: tokenHash(refreshToken) };
     const signedIn: StoredUser = { ...user, last_sign_in_at: this.db.clock.now() };
-    this.keeper?.user(signedIn);
+    this.db.atomically(() => {
+      this.keeper?.user(signedIn);
+      this.keeper?.session(session);
+    });
+    const [lastSignIn, replaced] = [user.last_sign_in_at, this.sessions.get(sessionId)];
     user.last_sign_in_at = signedIn.last_sign_in_at;
-    this.keeper?.session(session);
     this.sessions.set(sessionId, session);
+    this.db.undoing(() => {
+      user.last_sign_in_at = lastSignIn;
+      if (replaced) this.sessions.set(sessionId, replaced);
+      else this.sessions.delete(sessionId);
+    });
     const iat = Math.floor(Date.now() / 1000);
     const exp = iat + this.options.tokenLifetime;
     const accessToken = this.signer.sign({

@@ -36,6 +36,8 @@ export interface RowKeeper {
   /** `stored` is the row as it is, `next` as it becomes. */
   updated(table: string, stored: Row, next: Row): void;
   deleted(table: string, stored: Row): void;
+  /** Runs the work's writes as one: kept all together, or none of them (the work's error is passed on). */
+  together<T>(work: () => T): T;
 }
 
 export const SERVICE: Writer = { caller: { userId: null, admin: true }, enforce: false };
@@ -49,6 +51,8 @@ export class Database {
   private readonly listeners = new Set<(change: Change) => void>();
   /** Set by the trial, whose rows outlive it; null keeps them in memory only. */
   keeper: RowKeeper | null = null;
+  /** While writes run as one: how to take each back, and the changes they made, told once all are kept. */
+  private pending: { undo: (() => void)[]; changes: Change[] } | null = null;
 
   constructor(readonly schema: Record<string, TableSpec> = SCHEMA) {
     for (const [name, spec] of Object.entries(schema)) {
@@ -109,6 +113,32 @@ export class Database {
     for (const [table, last] of Object.entries(state.sequences)) this.sequences.set(table, Math.max(this.sequences.get(table) ?? 0, last));
   }
 
+  /**
+   * Runs the writes of one request as the database runs one statement: all of them kept, or,
+   * when one fails, none (the store and memory as they were, and no change told).
+   */
+  atomically<T>(work: () => T): T {
+    if (this.pending) return work();
+    const pending: { undo: (() => void)[]; changes: Change[] } = { undo: [], changes: [] };
+    this.pending = pending;
+    let result: T;
+    try {
+      result = this.keeper ? this.keeper.together(work) : work();
+    } catch (error) {
+      this.pending = null;
+      for (const undo of pending.undo.reverse()) undo();
+      throw error;
+    }
+    this.pending = null;
+    for (const change of pending.changes) this.emit(change);
+    return result;
+  }
+
+  /** How to take back a change made beside the tables (an account, a session), should the request's writes not all be kept. */
+  undoing(undo: () => void): void {
+    this.pending?.undo.push(undo);
+  }
+
   onChange(listener: (change: Change) => void): () => void {
     this.listeners.add(listener);
     return () => this.listeners.delete(listener);
@@ -120,11 +150,13 @@ export class Database {
     const { row, now } = this.newRow(table, spec, input, writer);
     this.checkUnique(table, row, null);
     if (writer.enforce) spec.beforeInsert?.(row, this);
+    const record = structuredClone(row);
     this.keeper?.inserted(table, row, this.sequences.get(table));
     this.tables.get(table)!.push(row);
     this.index(table, row);
-    this.emit({ table, type: 'INSERT', record: structuredClone(row), old: null, at: now });
-    return structuredClone(row);
+    this.pending?.undo.push(() => this.takeOut(table, row));
+    this.emit({ table, type: 'INSERT', record, old: null, at: now });
+    return structuredClone(record);
   }
 
   /**
@@ -154,8 +186,19 @@ export class Database {
     }
     const rows = this.tables.get(table)!;
     for (const { row } of made) rows.push(row);
+    this.pending?.undo.push(() => {
+      for (const { row } of made) this.takeOut(table, row);
+    });
     for (const { row, now } of made) this.emit({ table, type: 'INSERT', record: structuredClone(row), old: null, at: now });
     return made.map(({ row }) => structuredClone(row));
+  }
+
+  /** Takes a row the table holds out of it again (a write taken back). */
+  private takeOut(table: string, row: Row): void {
+    const rows = this.tables.get(table)!;
+    const at = rows.indexOf(row);
+    if (at >= 0) rows.splice(at, 1);
+    this.unindex(table, row);
   }
 
   /** A new row from a write's input: defaults, identities and stamps given, checked but for its keys. */
@@ -173,11 +216,15 @@ export class Database {
     for (const name of stampedColumns(spec, true)) {
       if (writer.enforce || row[name] === null) row[name] = now;
     }
+    checkRequired(table, spec, row);
     for (const [name, column] of Object.entries(spec.columns)) {
-      if (row[name] === null && !column.default && !stampedColumns(spec, true).includes(name)) {
-        throw gatewayError(400, '23502', `null value in column "${name}" of relation "${table}" violates not-null constraint`);
-      }
       if (column.identity && typeof row[name] === 'number') this.sequences.set(table, Math.max(this.sequences.get(table) ?? 0, row[name]));
+    }
+    if (writer.enforce) {
+      for (const name of spec.backendColumns ?? []) {
+        const column = spec.columns[name]!;
+        if (input[name] !== undefined && !sameValue(row[name], column.default ? storedValue(table, name, column, column.default(ctx)) : null)) throw notTheCallers(table, name, writer.caller);
+      }
     }
     if (writer.enforce) spec.fill?.(row, null, ctx, now);
     if (writer.enforce && !spec.rules.insert?.(row, ctx)) throw refused(table, writer.caller);
@@ -196,18 +243,31 @@ export class Database {
     for (const name of stampedColumns(spec, false)) {
       if (writer.enforce || !('updated_at' in patch)) next[name] = now;
     }
+    if (writer.enforce) {
+      for (const name of [...(spec.backendColumns ?? []), ...(spec.fixedColumns ?? [])]) {
+        if (name in patch && !sameValue(next[name], stored[name])) throw notTheCallers(table, name, writer.caller);
+      }
+    }
+    checkRequired(table, spec, next);
     if (writer.enforce) spec.fill?.(next, stored, this.ruleContext(writer.caller), now);
     if (writer.enforce && !spec.rules.update?.(next, this.ruleContext(writer.caller))) throw refused(table, writer.caller);
     this.checkUnique(table, next, stored);
-    this.keeper?.updated(table, stored, next);
+    // Copied before the write is kept: nothing after it may fail.
     const old = structuredClone(stored);
+    const record = structuredClone(next);
+    this.keeper?.updated(table, stored, next);
     // Only a row the table holds has its place in the keys (a copy changed here changes nothing stored).
     const held = this.keys.get(table)![0]!.holder(stored) === stored;
-    if (held) this.unindex(table, stored);
-    Object.assign(stored, next);
-    if (held) this.index(table, stored);
-    this.emit({ table, type: 'UPDATE', record: structuredClone(stored), old, at: now });
-    return structuredClone(stored);
+    const place = (values: Row) => {
+      if (held) this.unindex(table, stored);
+      Object.assign(stored, values);
+      if (held) this.index(table, stored);
+    };
+    const before = { ...stored };
+    place(next);
+    this.pending?.undo.push(() => place(before));
+    this.emit({ table, type: 'UPDATE', record, old, at: now });
+    return structuredClone(record);
   }
 
   /** Deletes a stored row, and the rows that cascade from it (children first). */
@@ -220,13 +280,18 @@ export class Database {
     }
     const rows = this.tables.get(table)!;
     const index = rows.indexOf(stored);
+    const old = structuredClone(stored);
     if (index >= 0) {
       this.keeper?.deleted(table, stored);
       rows.splice(index, 1);
       this.unindex(table, stored);
+      this.pending?.undo.push(() => {
+        rows.splice(index, 0, stored);
+        this.index(table, stored);
+      });
     }
-    this.emit({ table, type: 'DELETE', record: null, old: structuredClone(stored), at: this.clock.now() });
-    return structuredClone(stored);
+    this.emit({ table, type: 'DELETE', record: null, old, at: this.clock.now() });
+    return structuredClone(old);
   }
 
   private specOf(table: string): TableSpec {
@@ -270,8 +335,28 @@ export class Database {
   }
 
   private emit(change: Change): void {
-    for (const listener of this.listeners) listener(change);
+    if (this.pending) this.pending.changes.push(change);
+    else for (const listener of this.listeners) listener(change);
   }
+}
+
+/** Refuses a row that leaves out a column it must have, on every write, as the start's restore would. */
+function checkRequired(table: string, spec: TableSpec, row: Row): void {
+  for (const [name, column] of Object.entries(spec.columns)) {
+    if (row[name] === null && !column.default && !stampedColumns(spec, true).includes(name)) {
+      throw gatewayError(400, '23502', `null value in column "${name}" of relation "${table}" violates not-null constraint`);
+    }
+  }
+}
+
+/** Two stored values alike (JSON values compared by their content). */
+function sameValue(a: unknown, b: unknown): boolean {
+  return a === b || JSON.stringify(a) === JSON.stringify(b);
+}
+
+/** The refusal of a caller's write to a column only the backend writes, or one fixed once the row was made. */
+function notTheCallers(table: string, column: string, caller: Caller) {
+  return gatewayError(caller.userId ? 403 : 401, '42501', `permission denied for column "${column}" of relation "${table}"`);
 }
 
 /**

@@ -172,7 +172,9 @@ describe('writes', () => {
   });
 
   it('refuses a second row with the same unique key', async () => {
-    const { error, status } = await client.from('jobs').insert({ id: ids.a, title: 'Twin' });
+    const { client: admin } = await signedIn(standin, { admin: true });
+    expect((await admin.from('invitations').insert({ code: 'TWIN000001' })).error).toBeNull();
+    const { error, status } = await admin.from('invitations').insert({ code: 'TWIN000001' });
     expect(status).toBe(409);
     expect(error?.code).toBe('23505');
   });

@@ -27,12 +27,13 @@ export function handleRest(req: Incoming, path: string, ctx: RestContext): Reply
     case 'GET':
     case 'HEAD':
       return read(req, table, query, ctx);
+    // Each write is one statement: every row of it kept, or none.
     case 'POST':
-      return insert(req, table, spec, query, ctx);
+      return ctx.db.atomically(() => insert(req, table, spec, query, ctx));
     case 'PATCH':
-      return update(req, table, query, ctx);
+      return ctx.db.atomically(() => update(req, table, query, ctx));
     case 'DELETE':
-      return remove(req, table, query, ctx);
+      return ctx.db.atomically(() => remove(req, table, query, ctx));
     default:
       throw gatewayError(405, 'PGRST117', `Unsupported HTTP method: ${req.method}`);
   }
@@ -92,7 +93,8 @@ function insert(req: Incoming, table: string, spec: TableSpec, query: Query, ctx
       const existing = ctx.db.rows(table).find((row) => conflictKey.every((name) => input[name] !== undefined && row[name] === input[name]));
       if (existing) {
         if (resolution === 'ignore-duplicates') continue;
-        if (!ctx.db.visible(table, ctx.caller).includes(existing) || !spec.rules.update) throw refused(table, ctx.caller);
+        // The update of an upsert meets the update's rules: on the row as it is, then as it becomes.
+        if (!ctx.db.visible(table, ctx.caller).includes(existing) || !spec.rules.update?.(existing, ctx.db.ruleContext(ctx.caller))) throw refused(table, ctx.caller);
         written.push(ctx.db.update(table, existing, input, writer));
         continue;
       }
@@ -142,7 +144,7 @@ function callProcedure(req: Incoming, name: string, ctx: RestContext): Reply {
     );
   }
   if (req.method !== 'POST' && req.method !== 'GET') throw new Misuse(`procedure ${name} called with ${req.method}`);
-  const result = procedure.run(args, { db: ctx.db, caller: ctx.caller });
+  const result = ctx.db.atomically(() => procedure.run(args, { db: ctx.db, caller: ctx.caller }));
   if (result === undefined) return { status: 204 };
   if (Array.isArray(result)) return rowsReply(req, result as Row[], 200, { offset: 0, total: result.length });
   return { status: 200, body: result };

@@ -54,6 +54,13 @@ export function currentVersionAmong(jobs: readonly Row[], root: Row): Row {
 
 /** A review comment belongs to the owner of its task. */
 const ofOwnTask = ofOwnJob('task_id');
+/** A comment is on a task of the caller, and on that task's root or one of its versions. */
+const commentLinks: Rule = (row, ctx) => {
+  const task = ctx.find('jobs', 'id', row.task_id);
+  if (!task || task.revision_of !== null || !ofOwnTask(row, ctx)) return false;
+  const job = ctx.find('jobs', 'id', row.job_id);
+  return job !== undefined && (job.id === task.id || job.revision_of === task.id);
+};
 /** New comments go only on the task's current version, once that has succeeded. */
 const onSucceededCurrent: Rule = (row, ctx) => {
   const task = ctx.find('jobs', 'id', row.task_id);
@@ -87,13 +94,27 @@ export function handOutRevisionNo(db: TableWriter, root: Row): number {
   return no;
 }
 
-/** A version a caller inserts is numbered by the backend, and only while no other one is open. */
+/**
+ * A job's links to other rows, as a caller may write them: a root links to nothing; a version
+ * hangs off a root of its owner, and its base is that task's root or one of its versions.
+ * Checked on every insert and update, against the row as it would be stored.
+ */
+const ownTaskLinks: Rule = (row, ctx) => {
+  if (row.revision_of === null) return row.base_job_id === null && row.revision_kind === null;
+  const root = ctx.find('jobs', 'id', row.revision_of);
+  if (!root || root.revision_of !== null || root.owner_id !== row.owner_id || root.id === row.id) return false;
+  if (row.base_job_id === null) return true;
+  const base = ctx.find('jobs', 'id', row.base_job_id);
+  return base !== undefined && base.id !== row.id && base.owner_id === row.owner_id && (base.id === root.id || base.revision_of === root.id);
+};
+
+/** A version a caller inserts is numbered by the backend, and only while no other one is open; a root has no number. */
 function newVersion(row: Row, db: TableWriter): void {
-  if (row.revision_of === null) return;
-  const root = db.find('jobs', 'id', row.revision_of);
-  if (!root || root.revision_of !== null || root.owner_id !== row.owner_id) {
-    throw gatewayError(403, '42501', 'new row violates row-level security policy for table "jobs"');
+  if (row.revision_of === null) {
+    row.revision_no = null;
+    return;
   }
+  const root = db.find('jobs', 'id', row.revision_of)!;
   oneOpenVersion(db, root.id);
   row.revision_no = handOutRevisionNo(db, root);
 }
@@ -153,11 +174,15 @@ export const SCHEMA: Record<string, TableSpec> = {
     primaryKey: ['id'],
     // Revision numbers are handed out by the backend but not held unique: reads order by id last.
     cascadeFrom: [{ column: 'revision_of', table: 'jobs' }],
+    // New rows are drafts of the caller; only procedures and the workers move them on, and only
+    // the backend's procedures make manual versions and choose the current one.
+    backendColumns: ['id', 'status', 'worker_id', 'waiting_until', 'error', 'result_summary', 'current_version_id', 'last_revision_no', 'started_at', 'finished_at'],
+    // A version stays in its task, under its number, of its kind.
+    fixedColumns: ['revision_of', 'revision_no', 'revision_kind'],
     rules: {
       select: owner('owner_id'),
-      // New rows are drafts of the caller; only procedures move them on.
-      insert: (row, ctx) => owner('owner_id')(row, ctx) && row.status === 'draft',
-      update: owner('owner_id'),
+      insert: (row, ctx) => owner('owner_id')(row, ctx) && ownTaskLinks(row, ctx) && (row.revision_of === null || row.revision_kind === 'agent'),
+      update: (row, ctx) => owner('owner_id')(row, ctx) && ownTaskLinks(row, ctx),
       delete: owner('owner_id'),
     },
     beforeInsert: newVersion,
@@ -175,6 +200,7 @@ export const SCHEMA: Record<string, TableSpec> = {
     },
     primaryKey: ['id'],
     cascadeFrom: [{ column: 'job_id', table: 'jobs' }],
+    backendColumns: ['id'],
     rules: { select: ofOwnJob('job_id'), insert: ofOwnJobFolder, delete: ofOwnJob('job_id') },
   },
   job_events: {
@@ -221,11 +247,14 @@ export const SCHEMA: Record<string, TableSpec> = {
     },
     primaryKey: ['id'],
     cascadeFrom: [{ column: 'task_id', table: 'jobs' }],
+    // Only the revision's submission sets submitted_in; a submitted comment changes no more. Its
+    // files lie in its task's folder under its id, so neither moves.
+    backendColumns: ['id', 'submitted_in'],
+    fixedColumns: ['task_id'],
     rules: {
       select: ofOwnTask,
-      insert: (row, ctx) => ofOwnTask(row, ctx) && row.submitted_in === null && onSucceededCurrent(row, ctx),
-      // Only the revision's submission sets submitted_in; a submitted comment changes no more.
-      update: (row, ctx) => ofOwnTask(row, ctx) && row.submitted_in === null,
+      insert: (row, ctx) => commentLinks(row, ctx) && row.submitted_in === null && onSucceededCurrent(row, ctx),
+      update: (row, ctx) => commentLinks(row, ctx) && row.submitted_in === null,
       delete: (row, ctx) => ofOwnTask(row, ctx) && row.submitted_in === null,
     },
   },

@@ -122,6 +122,39 @@ export class StorageService {
     this.buckets.set('job-artifacts', { rule: jobFolderRule, objects: new Map() });
     // The update manifests and bundles, published by the maker (tests put them).
     this.buckets.set('app-updates', { rule: () => false, objects: new Map() });
+    // A job's files go with its row, however the row went: no later row finds them in its folder.
+    db.onChange((change) => {
+      if (change.table === 'jobs' && change.type === 'DELETE') this.dropJobFiles(new Set([String(change.old!.id)]));
+    });
+  }
+
+  /**
+   * Removes the files of `job-artifacts` whose folder names one of the jobs. One that cannot be
+   * removed now stays, its job gone: `dropFilesOfGoneJobs` takes it at the next start.
+   */
+  private dropJobFiles(jobs: ReadonlySet<string>): number {
+    let dropped = 0;
+    for (const path of [...this.bucket('job-artifacts').objects.keys()]) {
+      if (!jobs.has(path.split('/')[0]!)) continue;
+      try {
+        this.discard('job-artifacts', path);
+        dropped++;
+      } catch {
+        // Left for the next start.
+      }
+    }
+    return dropped;
+  }
+
+  /** Removes the files of jobs whose rows are gone (left by a removal that failed); answers how many. */
+  dropFilesOfGoneJobs(): number {
+    const jobs = new Set(this.db.rows('jobs').map((row) => row.id));
+    const gone = new Set<string>();
+    for (const path of this.bucket('job-artifacts').objects.keys()) {
+      const folder = path.split('/')[0]!;
+      if (!jobs.has(folder)) gone.add(folder);
+    }
+    return gone.size === 0 ? 0 : this.dropJobFiles(gone);
   }
 
   /**

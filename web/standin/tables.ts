@@ -44,7 +44,18 @@ export interface TableSpec {
   unique?: string[][];
   /** Columns that name a row of another table whose deletion deletes this row too. */
   cascadeFrom?: { column: string; table: string }[];
-  /** Row rules per operation; a missing rule refuses. `check` is what a written row must pass. */
+  /**
+   * Columns that only the backend writes (its procedures, its worker, its defaults): a caller's
+   * insert leaves them out (or gives the value the backend would), a caller's update leaves them
+   * as they are. A row's own id is among them where the program never chooses it.
+   */
+  backendColumns?: readonly string[];
+  /** Columns a caller sets when it inserts the row and never changes after. */
+  fixedColumns?: readonly string[];
+  /**
+   * Row rules per operation; a missing rule refuses. Insert and update rules judge the row as it
+   * would be stored, so a link to another row is checked again on every update.
+   */
   rules: { select?: Rule; insert?: Rule; update?: Rule; delete?: Rule };
   /**
    * What the table's triggers and partial indexes do to a row a caller inserts, once the row

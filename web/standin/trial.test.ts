@@ -5,6 +5,7 @@ import { execFileSync, spawn, type ChildProcess } from 'node:child_process';
 import { chmodSync, chownSync, existsSync, lstatSync, mkdirSync, mkdtempSync, readdirSync, readFileSync, rmSync, statSync, symlinkSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join } from 'node:path';
+import { createServer, type AddressInfo } from 'node:net';
 import { fileURLToPath } from 'node:url';
 import { createClient } from '@supabase/supabase-js';
 import { afterAll, describe, expect, it, vi } from 'vitest';
@@ -17,7 +18,7 @@ import { loadSqlite } from './sqlite';
 import { clientOf, eventually, signedIn } from './testing';
 import { startTrial } from './trial';
 import { OBJECTS_FOLDER, OLD_DATA_FILE, STORE_FILE, trialFolder } from './trialData';
-import type { TrialStore } from './trialStore';
+import { TrialStore } from './trialStore';
 
 const root = mkdtempSync(join(tmpdir(), 'corvane-trial-'));
 afterAll(() => rmSync(root, { recursive: true, force: true }));
@@ -251,6 +252,25 @@ describe('a write the store cannot keep', () => {
   });
 });
 
+describe('a sign-up the store cannot keep whole', () => {
+  it('leaves no account, no profile and no use of its invitation, now or after a restart', async () => {
+    const folder = newFolder();
+    const run = await trial(folder);
+    run.standin.seed('invitations', { code: 'WHOLE00001', max_uses: 5 });
+    const session = vi.spyOn(TrialStore.prototype, 'session').mockImplementationOnce(() => {
+      throw new Error('the local trial could not keep this change: disk I/O error');
+    });
+    const signUp = () => clientOf(run.standin).auth.signUp({ email: 'whole@example.test', password: 'whole-password', options: { data: { invite_code: 'WHOLE00001' } } });
+    expect((await signUp()).error?.message).toMatch(/disk I\/O error/);
+    session.mockRestore();
+    const left = () => [run.standin.auth.accountCount, run.standin.db.rows('profiles').length, run.standin.db.find('invitations', 'code', 'WHOLE00001')?.uses];
+    expect(left()).toEqual([0, 0, 0]);
+    await run.stop();
+    const kept = await keptIn(folder);
+    expect([kept.auth.users.length, kept.db.rows.profiles, kept.db.rows.invitations![0]!.uses]).toEqual([0, [], 0]);
+  });
+});
+
 describe('the keys of kept rows', () => {
   /** What a write that breaks a key answers, or null when it was taken. */
   function refusal(write: () => unknown): unknown {
@@ -438,9 +458,9 @@ describe('the data file of earlier versions', () => {
     const { text } = await oldFile(folder);
     const damaged = damage(text);
     writeFileSync(join(folder, OLD_DATA_FILE), damaged);
-    expect(await startTrial({ port: 0, folder })).toEqual({ ok: false, reason: expect.stringMatching(reason) });
+    expect(await startTrial({ port: 0, folder })).toEqual({ ok: false, reason: expect.stringMatching(reason), unreadable: true });
     expect(readFileSync(join(folder, OLD_DATA_FILE), 'utf8')).toBe(damaged);
-    expect(await startTrial({ port: 0, folder })).toEqual({ ok: false, reason: expect.stringMatching(reason) });
+    expect(await startTrial({ port: 0, folder })).toEqual({ ok: false, reason: expect.stringMatching(reason), unreadable: true });
   });
 });
 
@@ -450,14 +470,11 @@ describe('kept files that are not what they should be', { timeout: 30_000 }, () 
     ['a store that is a folder', (folder) => mkdirSync(join(folder, STORE_FILE)), /^trial\.sqlite is a folder, not a file$/],
     ['a store that is a link', (folder) => symlinkSync('/etc/hostname', join(folder, STORE_FILE)), /^trial\.sqlite is a link, not a file$/],
     ['an objects folder that is a link', (folder) => symlinkSync('/tmp', join(folder, OBJECTS_FOLDER)), /^objects is a link, not a folder$/],
-    ['an object file that is gone', (folder) => rmSync(join(folder, OBJECTS_FOLDER, readdirSync(join(folder, OBJECTS_FOLDER))[0]!)), /^objects\/\S+ \(job-artifacts\/.+\/input\/bracket\.dxf\) is missing$/],
-    ['an object file cut short', (folder) => writeFileSync(join(folder, OBJECTS_FOLDER, readdirSync(join(folder, OBJECTS_FOLDER))[0]!), '0'), /^objects\/\S+ \(.*\) holds 1 bytes, not the 9 kept$/],
   ])('refuses %s, saying why, and leaves it alone', async (_name, plant, reason) => {
     const folder = newFolder();
-    if (/object file/.test(_name)) await usedTrial(folder);
-    else mkdirSync(folder, { recursive: true });
+    mkdirSync(folder, { recursive: true });
     plant(folder);
-    expect(await startTrial({ port: 0, folder })).toEqual({ ok: false, reason: expect.stringMatching(reason) });
+    expect(await startTrial({ port: 0, folder })).toEqual({ ok: false, reason: expect.stringMatching(reason), unreadable: true });
   });
 
   it("refuses a kept file that belongs to another user, or that its user cannot read, in one line", async () => {
@@ -466,7 +483,7 @@ describe('kept files that are not what they should be', { timeout: 30_000 }, () 
     const store = join(folder, STORE_FILE);
     if (process.getuid!() === 0) chownSync(store, 65534, 65534);
     else symlinkSync('/etc/passwd', join(folder, OLD_DATA_FILE));
-    expect(await startTrial({ port: 0, folder })).toEqual({ ok: false, reason: expect.stringMatching(/belongs to another user|is a link/) });
+    expect(await startTrial({ port: 0, folder })).toEqual({ ok: false, reason: expect.stringMatching(/belongs to another user|is a link/), unreadable: true });
 
     // Unreadable to its own user: root reads every file, so that user is another one then.
     const dataHome = join(root, 'unreadable-home');
@@ -481,6 +498,147 @@ describe('kept files that are not what they should be', { timeout: 30_000 }, () 
     const refused = await standin(['--trial'], dataHome, as);
     expect(refused.code).toBe(1);
     expect(refused.stderr.trim().split('\n')).toEqual([expect.stringMatching(/^stand-in: cannot read the trial's data in .*\(standin\.json cannot be read and written: EACCES.*\).*--reset/)]);
+  });
+});
+
+describe('a damaged store', { timeout: 30_000 }, () => {
+  const ada = { email: 'ada@example.test', password: 'ada-password' };
+  /** Ada, signed in to the running trial. */
+  async function adaIn(standin: Standin) {
+    const client = clientOf(standin);
+    const { error } = await client.auth.signInWithPassword(ada);
+    if (error) throw error;
+    return client;
+  }
+  /** A trial in which Ada made a job with two files, and left; answers the files' paths and where their bytes lie. */
+  async function twoFiles(folder: string) {
+    const run = await trial(folder);
+    const { id } = run.standin.createUser(ada);
+    const [job] = run.standin.seed('jobs', { owner_id: id, title: 'Files' });
+    const paths = ['a', 'b'].map((name) => `${String(job!.id)}/input/${name}.dxf`);
+    const client = await adaIn(run.standin);
+    for (const path of paths) expect((await client.storage.from('job-artifacts').upload(path, new TextEncoder().encode(`bytes of ${path}`))).error).toBeNull();
+    await run.stop();
+    const store = new (loadSqlite().DatabaseSync)(join(folder, STORE_FILE));
+    const files = paths.map((path) => join(folder, OBJECTS_FOLDER, (store.prepare('SELECT file FROM objects WHERE path = ?').get(path) as { file: string }).file));
+    store.close();
+    return { job: String(job!.id), paths, files };
+  }
+  const download = async (standin: Standin, path: string) => {
+    const { data, error } = await (await adaIn(standin)).storage.from('job-artifacts').download(path);
+    return error ? `refused: ${error.message}` : await data.text();
+  };
+
+  it.each<[string, (folder: string) => void, RegExp]>([
+    ['emptied', (folder) => writeFileSync(join(folder, STORE_FILE), ''), /^trial\.sqlite is empty while objects\/ holds 2 stored file\(s\) of \d+ bytes$/],
+    ['removed', (folder) => rmSync(join(folder, STORE_FILE)), /^trial\.sqlite is missing while objects\/ holds 2 stored file\(s\) of \d+ bytes$/],
+    ['overwritten', (folder) => writeFileSync(join(folder, STORE_FILE), Buffer.alloc(8192, 7)), /^trial\.sqlite: file is not a database$/],
+  ])('%s while its files remain, is no new trial: the start refuses, and every file stays', async (_name, damage, reason) => {
+    const folder = newFolder();
+    const { files } = await twoFiles(folder);
+    damage(folder);
+    const before = existsSync(join(folder, STORE_FILE)) ? readFileSync(join(folder, STORE_FILE)) : null;
+    for (let start = 0; start < 2; start++) expect(await startTrial({ port: 0, folder })).toEqual({ ok: false, reason: expect.stringMatching(reason), unreadable: true });
+    expect(files.map((file) => readFileSync(file, 'utf8'))).toEqual([expect.stringMatching(/^bytes of /), expect.stringMatching(/^bytes of /)]);
+    expect(existsSync(join(folder, STORE_FILE)) ? readFileSync(join(folder, STORE_FILE)) : null).toEqual(before);
+  });
+
+  it.each<[string, (files: string[], folder: string) => void, RegExp | null, RegExp, RegExp | null]>([
+    ['one file missing', (files) => rmSync(files[0]!), /^1 stored file\(s\) cannot be read .*: objects\/\S+ \(job-artifacts\/\S+\/a\.dxf\) is missing$/, /is missing$/, null],
+    ['the objects folder removed', (_files, folder) => rmSync(join(folder, OBJECTS_FOLDER), { recursive: true }), /^2 stored file\(s\) cannot be read .*is missing, and 1 more$/, /is missing$/, /is missing$/],
+    ['one file cut short', (files) => writeFileSync(files[0]!, '0'), /^1 stored file\(s\) cannot be read .*holds 1 bytes, not the \d+ kept$/, /holds 1 bytes, not the \d+ kept$/, null],
+    ['one file of the right size with other bytes', (files) => writeFileSync(files[0]!, readFileSync(files[0]!, 'utf8').replace('bytes', 'BYTES')), null, /holds other bytes than were kept \(its checksum differs\)$/, null],
+  ])('with %s starts, and refuses only what it cannot read when asked for it', async (_name, damage, note, first, second) => {
+    const folder = newFolder();
+    const { paths, files } = await twoFiles(folder);
+    damage(files, folder);
+    const run = await trial(folder);
+    expect(run.notes).toEqual(note ? [expect.stringMatching(note)] : []);
+    const refusal = (pattern: RegExp) => expect.stringMatching(new RegExp(`^refused: The local trial cannot read the stored file job-artifacts/\\S+: objects/\\S+ ${pattern.source}`));
+    expect(await download(run.standin, paths[0]!)).toEqual(refusal(first));
+    expect(await download(run.standin, paths[1]!)).toEqual(second ? refusal(second) : `bytes of ${paths[1]}`);
+    // The rest of the trial goes on: its account, its job, new files.
+    const client = await adaIn(run.standin);
+    expect((await client.from('jobs').select('title')).data).toEqual([{ title: 'Files' }]);
+    expect((await client.storage.from('job-artifacts').upload(paths[0]!, new TextEncoder().encode('again'), { upsert: true })).error).toBeNull();
+    expect(await download(run.standin, paths[0]!)).toBe('again');
+    await run.stop();
+  });
+
+  it('sets aside the files no kept row names, saying so, and removes only a write cut short', async () => {
+    const folder = newFolder();
+    await twoFiles(folder);
+    writeFileSync(join(folder, OBJECTS_FOLDER, 'stray'), 'kept by nobody');
+    writeFileSync(join(folder, OBJECTS_FOLDER, 'half.tmp'), 'cut short');
+    const run = await trial(folder);
+    expect(run.notes).toEqual([`1 file(s) in objects/ that no kept row names were set aside in ${join(folder, 'set-aside')}`]);
+    await run.stop();
+    expect([readFileSync(join(folder, 'set-aside', 'stray'), 'utf8'), existsSync(join(folder, OBJECTS_FOLDER, 'half.tmp')), readdirSync(join(folder, OBJECTS_FOLDER))]).toEqual(['kept by nobody', false, [expect.any(String), expect.any(String)]]);
+    const again = await trial(folder);
+    expect(again.notes).toEqual([]);
+    await again.stop();
+  });
+
+  it('reads a store kept before files had checksums: its files as they are, new ones checked', async () => {
+    const folder = newFolder();
+    const { paths, files } = await twoFiles(folder);
+    const store = new (loadSqlite().DatabaseSync)(join(folder, STORE_FILE));
+    store.exec("ALTER TABLE objects DROP COLUMN sha256; UPDATE meta SET value = CAST('1' AS BLOB) WHERE key = 'layout'");
+    store.close();
+    writeFileSync(files[0]!, readFileSync(files[0]!, 'utf8').replace('bytes', 'BYTES'));
+    const run = await trial(folder);
+    expect(await download(run.standin, paths[0]!)).toBe(`BYTES of ${paths[0]}`);
+    const client = await adaIn(run.standin);
+    expect((await client.storage.from('job-artifacts').upload(paths[1]!, new TextEncoder().encode('checked'), { upsert: true })).error).toBeNull();
+    await run.stop();
+    const reopened = new (loadSqlite().DatabaseSync)(join(folder, STORE_FILE));
+    const { file } = reopened.prepare('SELECT file FROM objects WHERE path = ?').get(paths[1]!) as { file: string };
+    expect(Buffer.from((reopened.prepare("SELECT value FROM meta WHERE key = 'layout'").get() as { value: Uint8Array }).value).toString()).toBe('2');
+    reopened.close();
+    writeFileSync(join(folder, OBJECTS_FOLDER, file), 'CHECKED');
+    const again = await trial(folder);
+    expect(await download(again.standin, paths[1]!)).toMatch(/its checksum differs/);
+    await again.stop();
+  });
+
+  it('takes a job\'s files with its row, through the gateway too, and those of jobs gone before at the next start', async () => {
+    const folder = newFolder();
+    const { job, paths } = await twoFiles(folder);
+    let run = await trial(folder);
+    const client = await adaIn(run.standin);
+    expect((await client.from('jobs').delete().eq('id', job).select('id')).data).toEqual([{ id: job }]);
+    expect(paths.map((path) => run.standin.storage.has('job-artifacts', path))).toEqual([false, false]);
+    await run.stop();
+    expect(readdirSync(join(folder, OBJECTS_FOLDER))).toEqual([]);
+
+    // A store whose job row went while its files stayed (as a removal that failed leaves it).
+    const left = newFolder();
+    await twoFiles(left);
+    const store = new (loadSqlite().DatabaseSync)(join(left, STORE_FILE));
+    store.exec("DELETE FROM rows WHERE tbl = 'jobs'");
+    store.close();
+    run = await trial(left);
+    expect(run.notes).toEqual(['2 stored file(s) of jobs deleted before were removed']);
+    expect(run.standin.storage.paths('job-artifacts')).toEqual([]);
+    await run.stop();
+    expect(readdirSync(join(left, OBJECTS_FOLDER))).toEqual([]);
+  });
+
+  it('says in one line why a start failed that could read its store (a full disk)', async () => {
+    const folder = newFolder();
+    await twoFiles(folder);
+    const attach = vi.spyOn(TrialStore.prototype, 'attach').mockImplementation(() => {
+      throw new Error('the local trial could not keep this change: database or disk is full');
+    });
+    try {
+      expect(await startTrial({ port: 0, folder })).toEqual({ ok: false, reason: 'the local trial could not keep this change: database or disk is full', unreadable: false });
+    } finally {
+      attach.mockRestore();
+    }
+    // Nothing was lost: the next start has it all.
+    const run = await trial(folder);
+    expect(run.standin.db.rows('jobs')).toHaveLength(1);
+    await run.stop();
   });
 });
 
@@ -501,6 +659,36 @@ describe('the command line', { timeout: 30_000 }, () => {
     expect(refused.stderr).toContain(folder);
     const file = join(folder, OLD_DATA_FILE);
     expect(lstatSync(file).isFIFO() || readFileSync(file, 'utf8') === '{"version":1,').toBe(true);
+  });
+
+  it('refuses a store emptied while its files remain in one line, saying what --reset would throw away', async () => {
+    const dataHome = join(root, 'emptied-home');
+    const folder = trialFolder({ XDG_DATA_HOME: dataHome });
+    await usedTrial(folder);
+    writeFileSync(join(folder, STORE_FILE), '');
+    const refused = await standin(['--trial'], dataHome);
+    expect(refused.code).toBe(1);
+    expect(refused.stderr.trim().split('\n')).toEqual([
+      expect.stringMatching(
+        /^stand-in: cannot read the trial's data in \S+ \(trial\.sqlite is empty while objects\/ holds 1 stored file\(s\) of 9 bytes\), so it was left as it is; .*--reset.*, which throws away trial\.sqlite \(0 bytes: every account, job and setting\) and 1 stored file\(s\) of 9 bytes in objects\/$/,
+      ),
+    ]);
+  });
+
+  it.each<[string, string[], RegExp]>([
+    ['the trial', ['--trial'], /^stand-in: the trial in \S+ did not start \(listen EADDRINUSE.*\); its data was left as it is$/],
+    ['the stand-in in memory', [], /^stand-in: did not start: listen EADDRINUSE/],
+  ])('says in one line that %s did not start on a port another holds', async (name, args, line) => {
+    const dataHome = join(root, `taken-${args.length}-home`);
+    await usedTrial(trialFolder({ XDG_DATA_HOME: dataHome }));
+    const holder = createServer();
+    await new Promise<void>((resolve) => holder.listen(0, '127.0.0.1', resolve));
+    try {
+      const refused = await standin([...args, '--port', String((holder.address() as AddressInfo).port)], dataHome);
+      expect([refused.code, refused.stderr.trim().split('\n')], name).toEqual([1, [expect.stringMatching(line)]]);
+    } finally {
+      holder.close();
+    }
   });
 
   it('starts afresh with --reset, without a word on its error output', async () => {

@@ -29,6 +29,28 @@ export function textValue(value: unknown): string {
   return String(value);
 }
 
+/** The deepest a stored JSON value nests: far beyond what the program writes, far below what copying and reading it back can take. */
+export const MAX_JSON_DEPTH = 100;
+/** The largest a stored JSON value is, as text. */
+export const MAX_JSON_BYTES = 16 * 1024 * 1024;
+
+/**
+ * Refuses a JSON value that the trial could not read back at its next start: one nested deeper
+ * than `MAX_JSON_DEPTH` (copying or writing it would overflow the stack) or larger than
+ * `MAX_JSON_BYTES`. The depth is measured without recursion, so any value may be checked.
+ */
+export function checkJson(where: string, value: unknown): void {
+  const open: [unknown, number][] = [[value, 1]];
+  while (open.length > 0) {
+    const [item, depth] = open.pop()!;
+    if (typeof item !== 'object' || item === null) continue;
+    if (depth > MAX_JSON_DEPTH) throw gatewayError(400, '54001', `the JSON value of ${where} nests deeper than ${MAX_JSON_DEPTH} levels`);
+    for (const child of Object.values(item)) if (typeof child === 'object' && child !== null) open.push([child, depth + 1]);
+  }
+  const size = Buffer.byteLength(JSON.stringify(value) ?? '', 'utf8');
+  if (size > MAX_JSON_BYTES) throw gatewayError(400, '54000', `the JSON value of ${where} takes ${size} bytes, more than the ${MAX_JSON_BYTES} a value may`);
+}
+
 /** The value a column stores for what a write sent; throws the database's error for a bad one. */
 export function storedValue(table: string, column: string, spec: ColumnSpec, value: unknown): unknown {
   if (value === null || value === undefined) return null;
@@ -53,6 +75,7 @@ export function storedValue(table: string, column: string, spec: ColumnSpec, val
       if (!Array.isArray(value) || value.some((v) => typeof v !== 'string')) invalid('text[]', value);
       return [...value];
     case 'jsonb':
+      checkJson(`column "${column}" of relation "${table}"`, value);
       return structuredClone(value);
     case 'text':
       textValue(value);

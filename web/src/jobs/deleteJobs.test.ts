@@ -160,7 +160,9 @@ describe('deleteVersion', () => {
     expect(exists(id)).toBe(false);
     expect(exists(root.id)).toBe(true);
     expect(files.filter((path) => standin.storage.get('job-artifacts', path))).toEqual([]);
-    expect(standin.storage.get('job-artifacts', revisionFile) === undefined).toBe(kind === 'manual');
+    // The program removes a manual version's revision folder itself; the backend takes whatever else lies in the folder with the row.
+    expect(log.removes().flat().includes(revisionFile)).toBe(kind === 'manual');
+    expect(standin.storage.get('job-artifacts', revisionFile)).toBeUndefined();
     expect(standin.db.rows('job_artifacts').filter((r) => r.job_id === id)).toEqual([]);
   });
 
