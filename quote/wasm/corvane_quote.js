@@ -179,22 +179,28 @@ function textAt(at, size) {
 // preview of the document had already, under the same serial number, is taken as it was
 // decoded then: an edit of one item decodes only what it changed. Without blocks (a document
 // that is not interactive) the text is decoded whole and the kept blocks stay as they are.
+//
+// The pieces are joined by concatenation, which the JavaScript engines keep as a string of
+// pieces (a rope) until something reads it through: a one-item edit then costs what the edit
+// changed. A joined copy would be made afresh on every edit, and at 1,000 lines (17 million
+// UTF-16 units of cost sheet) that alone is some 20 ms. A reader that does scan the whole
+// text (a parser, a search) flattens it once, at the cost of the joined copy.
 function documentAt(at, size, blocksAt, count, which) {
   if (!count) return textAt(at, size);
   const kept = engine.blocks[which];
   const next = new Map();
-  const texts = [];
+  let text = '';
   let from = 0;
   for (const { start, length, serial } of spansAt(blocksAt, count)) {
-    if (start > from) texts.push(textAt(at + from, start - from));
-    const text = kept.get(serial) ?? textAt(at + start, length);
-    next.set(serial, text);
-    texts.push(text);
+    if (start > from) text += textAt(at + from, start - from);
+    const block = kept.get(serial) ?? textAt(at + start, length);
+    next.set(serial, block);
+    text += block;
     from = start + length;
   }
-  if (size > from) texts.push(textAt(at + from, size - from));
+  if (size > from) text += textAt(at + from, size - from);
   engine.blocks[which] = next;
-  return texts.join('');
+  return text;
 }
 
 // The groups of four words at `at` that say where the item texts of an answer stand: start, length

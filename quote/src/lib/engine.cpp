@@ -188,18 +188,14 @@ struct AnswerWriter {
   }
 };
 
-// The binary forms of the kept priced items, for the documents' keys: made once for an item
-// just priced, taken as they were for one copied.
-std::vector<const std::string*> priced_prints(PricedItems& kept, const Quote& quote) {
-  std::vector<const std::string*> prints(quote.draft.items.size(), nullptr);
-  for (std::size_t i = 0; i < prints.size(); ++i) {
+// The serial numbers under which the items were priced and kept, for the documents' keys.
+std::vector<std::uint64_t> priced_serials(PricedItems& kept, std::size_t items) {
+  std::vector<std::uint64_t> serials(items, 0);
+  for (std::size_t i = 0; i < items; ++i) {
     auto* slot = kept.slot(i, 0);
-    if (!slot || !*slot) continue;
-    std::string& print = (*slot)->text.print;
-    if (print.empty()) print = quote::priced_print(quote, i);
-    prints[i] = &print;
+    if (slot && *slot) serials[i] = (*slot)->serial;
   }
-  return prints;
+  return serials;
 }
 
 // The inputs of an interactive preview, read without the items that are priced already: an
@@ -282,8 +278,8 @@ PreviewParts preview_parts(std::string_view doc, std::string_view number, std::s
     const bool client = documents != Documents::internal;
     const bool internal = documents != Documents::client;
     if (cache) {
-      const quote::ItemKeys keys =
-          quote::item_keys(priced.quote, html::Form::html, priced_prints(cache->priced, priced.quote));
+      const quote::ItemKeys keys = quote::item_keys(
+          priced.quote, html::Form::html, priced_serials(cache->priced, priced.quote.draft.items.size()));
       if (client) cache->client.begin(keys);
       if (internal) cache->internal.begin(keys);
       // An item's entries in the JSON are written from it and its line alone.

@@ -17,6 +17,7 @@
 // would.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,11 +36,14 @@ struct ItemKeys {
 // Item i as priced (the draft's item after pricing, and its line) in binary form: the part of
 // its key that is its own, the same for as long as the item is priced the same.
 std::string priced_print(const Quote& quote, std::size_t i);
-// `prints[i]`, when there is one, is item i's priced_print made before: an item priced from
-// what was kept is as it was then, and walking its records again would be most of the keys'
-// cost.
+// `priced[i]`, when there is one (not 0), is the serial number under which item i was priced
+// and kept (`PricedItems`): one number stands for the item and its line as they were priced
+// then, which walking and comparing their records would cost most of a preview to tell (a
+// few kilobytes an item, compared by every document). An item priced anew has a new number,
+// even when it came out as before: its blocks are written again. Without a number the key
+// holds the item's priced_print.
 ItemKeys item_keys(const Quote& quote, html::Form form,
-                   const std::vector<const std::string*>& prints = {});
+                   const std::vector<std::uint64_t>& priced = {});
 
 // The blocks an item has in a document.
 enum class Block : std::size_t { client_row, risk_row, summary_row, card, count };
