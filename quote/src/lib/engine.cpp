@@ -139,6 +139,9 @@ using AnswerTexts = decltype(PreviewCache::answer);
 struct AnswerWriter {
   json::Writer& w;
   AnswerTexts& kept_texts;
+  // The reader keeps the last answer's entries by their numbers: those copied from there are
+  // left out (an empty value in their place).
+  bool leave_out = false;
 
   template <class T>
   void operator()(std::string_view key, const T& value, Key rule = Key::plain) {
@@ -172,6 +175,11 @@ struct AnswerWriter {
     w.begin_array();
     for (std::size_t i = 0; i < entries.size(); ++i) {
       auto* kept = kept_texts.slot(i, static_cast<std::size_t>(entry));
+      if (leave_out && kept && *kept) {
+        const std::size_t start = w.raw_value({});
+        kept_texts.place(start, (*kept)->text.size(), (*kept)->serial, true);
+        continue;
+      }
       if (!kept || !*kept) {
         json::Writer one;
         write_json(one, entries[i]);
@@ -260,7 +268,7 @@ TextBuffer preview_json_buffer(std::string_view doc, std::string_view number,
 
 PreviewParts preview_parts(std::string_view doc, std::string_view number, std::string_view date,
                            std::string_view locale, bool interactive, Documents documents,
-                           PreviewCache* cache) {
+                           PreviewCache* cache, Held held) {
   PreviewParts parts;
   try {
     // Only the editor's previews are kept: the others are made once (saved, compared).
@@ -280,8 +288,8 @@ PreviewParts preview_parts(std::string_view doc, std::string_view number, std::s
     if (cache) {
       const quote::ItemKeys keys = quote::item_keys(
           priced.quote, html::Form::html, priced_serials(cache->priced, priced.quote.draft.items.size()));
-      if (client) cache->client.begin(keys);
-      if (internal) cache->internal.begin(keys);
+      if (client) cache->client.begin(keys, held.client);
+      if (internal) cache->internal.begin(keys, held.internal);
       // An item's entries in the JSON are written from it and its line alone.
       cache->answer.begin("", keys.items);
     }
@@ -299,7 +307,7 @@ PreviewParts preview_parts(std::string_view doc, std::string_view number, std::s
     result.quote = std::move(priced.quote);
     json::Writer answer;
     if (cache) {
-      AnswerWriter{answer, cache->answer}.object(result);
+      AnswerWriter{answer, cache->answer, held.json}.object(result);
       cache->answer.finish();
       parts.json_spans = cache->answer.spans();
       keep_priced(cache->priced, *result.quote);

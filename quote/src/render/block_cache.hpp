@@ -52,7 +52,12 @@ enum class Block : std::size_t { client_row, risk_row, summary_row, card, count 
 // interactive: those are written whole (they are not what the editor redraws).
 class BlockCache {
  public:
-  void begin(const ItemKeys& keys) { kept_.begin(keys.shared, keys.items); }
+  // With `leave_out`, the reader keeps the last render's blocks by their numbers: a block
+  // copied from there is left out of the text, and only its place is noted.
+  void begin(const ItemKeys& keys, bool leave_out = false) {
+    kept_.begin(keys.shared, keys.items);
+    leave_out_ = leave_out;
+  }
   // Ends a render that wrote `size` bytes: the next one is likely to write about as many.
   void finish(std::size_t size) {
     kept_.finish();
@@ -67,6 +72,10 @@ class BlockCache {
     auto* kept = kept_.slot(i, static_cast<std::size_t>(block));
     const std::size_t mark = out.mark();
     if (kept && *kept) {
+      if (leave_out_) {
+        kept_.place(mark, (*kept)->text.str().size(), (*kept)->serial, true);
+        return;
+      }
       out.append((*kept)->text);
     } else {
       write();
@@ -83,6 +92,7 @@ class BlockCache {
  private:
   KeptItemTexts<html::Fragment, static_cast<std::size_t>(Block::count)> kept_;
   std::size_t last_size_ = 0;
+  bool leave_out_ = false;
 };
 
 }  // namespace corvane::quote
