@@ -7,7 +7,9 @@
 // changed since the last preview (alternating two documents whose every quantity differs),
 // then the case the editor lives in: a one-item edit after a preview of the same document
 // (alternating two documents that differ in one item's quantity), with both documents and
-// with each document alone. Run by hand after scripts/build-quote.sh:
+// with each document alone; and that edit with both documents then read through once, as a
+// reader that scans the whole text pays for it (the glue hands a document over as a rope of
+// its pieces, which the first such scan flattens). Run by hand after scripts/build-quote.sh:
 //
 //   node quote/tools/bench-preview.mjs [--runs N]
 import { spawnSync } from 'node:child_process';
@@ -91,6 +93,15 @@ const editing = {
   internal: alternating(docs.map((doc, k) => [doc, editedDocs[k]]), 'internal'),
 };
 const EDIT_OPS = { both: 'edit', client: 'edit-client', internal: 'edit-internal' };
+// A scan for a character no document holds reads the whole text.
+const readThrough = (text) => {
+  if (text && /\u0000/.test(text)) throw new Error('a document holds a NUL');
+};
+const editedAndRead = (k) => {
+  const result = editing.both(k);
+  readThrough(result.client_html);
+  readThrough(result.internal_html);
+};
 
 // Warm-up, and the answers whose decoding into a JavaScript string, the glue's share of a
 // preview, is timed on its own.
@@ -108,6 +119,7 @@ const times = Object.fromEntries(OPS.map((op) => [op, { native: perSize(), wasm:
 const decoding = perSize();
 const values = { parsed: perSize(), parts: perSize() };
 const edits = Object.fromEntries(Object.keys(editing).map((way) => [way, { native: perSize(), wasm: perSize() }]));
+const editsRead = perSize();
 
 // Small quotations are timed over a batch of calls, so that a round is not one timer tick.
 const batch = (lines) => Math.max(1, Math.round(200 / lines));
@@ -143,6 +155,8 @@ for (let round = 0; round < runs; round++) {
       editing[way](k);
       edits[way].wasm[k].push(timed(() => editing[way](k), batch(lines)));
     }
+    editing.both(k);
+    editsRead[k].push(timed(() => editedAndRead(k), batch(lines)));
   });
 }
 fs.rmSync(dir, { recursive: true, force: true });
@@ -192,4 +206,11 @@ SIZES.forEach((lines, k) => {
   console.log(row([[lines, 6], cell('both', 'native', 15), cell('both', 'wasm', 13),
     cell('client', 'native', 17), cell('client', 'wasm', 15), cell('internal', 'native', 19),
     cell('internal', 'wasm', 17)]));
+});
+
+console.log('\nthe same edit with both documents, then each read through once (a scan of its whole text)');
+console.log(row([['lines', 6], ['both wasm ms', 13], ['both wasm, read ms', 19]]));
+SIZES.forEach((lines, k) => {
+  console.log(row([[lines, 6], [median(edits.both.wasm[k]).toFixed(2), 13],
+    [median(editsRead[k]).toFixed(2), 19]]));
 });

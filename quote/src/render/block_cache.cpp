@@ -38,7 +38,8 @@ ItemKeys item_keys(const Quote& quote, html::Form form,
     // the count of its first text that is ~0).
     if (i < priced.size() && priced[i] != 0) {
       place.count(~std::size_t{0});
-      place.count(priced[i]);
+      place.add(static_cast<std::uint32_t>(priced[i]));
+      place.add(static_cast<std::uint32_t>(priced[i] >> 32));
     } else {
       key += priced_print(quote, i);
     }
