@@ -287,8 +287,9 @@ struct KeepingReader {
   Texts client, internal, json;
   Held held;
 
+  // `stand_in`: what stands in a left-out text's place (nothing in a document).
   static std::string put_back(std::string_view text, const std::vector<TextSpan>& spans,
-                              Texts& kept) {
+                              Texts& kept, std::string_view stand_in = {}) {
     Texts next;
     std::string whole;
     std::size_t from = 0;
@@ -299,7 +300,9 @@ struct KeepingReader {
         const auto found = kept.find(span.serial);
         if (found == kept.end()) ADD_FAILURE() << "left out, not kept: " << span.serial;
         else piece = found->second;
-        from = span.start;
+        if (text.substr(span.start, stand_in.size()) != stand_in)
+          ADD_FAILURE() << "no stand-in where " << span.serial << " was left out";
+        from = span.start + stand_in.size();
       } else {
         piece = std::string(text.substr(span.start, span.size));
         from = span.start + span.size;
@@ -315,7 +318,7 @@ struct KeepingReader {
   Answer preview(const Call& call, Documents documents) {
     const PreviewParts parts = preview_parts(to_json(call.doc), call.number, call.date, call.locale,
                                              true, documents, &cache, held);
-    Answer answer{put_back(parts.json.view(), parts.json_spans, json), {}, {}};
+    Answer answer{put_back(parts.json.view(), parts.json_spans, json, left_out_entry), {}, {}};
     held.json = true;
     if (parts.client_html) {
       answer.client_html = put_back(*parts.client_html, parts.client_blocks, client);

@@ -174,56 +174,56 @@ function withTexts(exports, texts, fn) {
   }
 }
 
-// The text of `size` bytes at `at` in the engine's memory, decoded where it lies.
-function textAt(at, size) {
-  return decoder.decode(bytesOf(engine.memory).subarray(at, at + size));
+// The text of `size` bytes at `at` in the engine's memory, decoded where it lies; `bytes`, a
+// view of the whole memory, when the caller reads many texts of one answer.
+function textAt(at, size, bytes = bytesOf(engine.memory)) {
+  return decoder.decode(bytes.subarray(at, at + size));
 }
 
 // A document of `size` bytes at `at`, whose item blocks are described by `count` groups of four
-// words at `blocksAt` (start, length, serial number low and high word). A block the last
-// preview of the document had already, under the same serial number, is taken as it was
-// decoded then: an edit of one item decodes only what it changed, and the engine leaves the
-// others out of the text when it was told that the glue keeps them. Without blocks (a
-// document that is not interactive) the text is decoded whole and the kept blocks stay as
-// they are.
+// words at `blocksAt` (see spanAt). A block the last preview of the document had already, under
+// the same serial number, is taken as it was decoded then: an edit of one item decodes only what
+// it changed, and the engine leaves the others out of the text when it was told that the glue
+// keeps them. Without blocks (a document that is not interactive) the text is decoded whole and
+// the kept blocks stay as they are.
 //
 // The pieces are joined by concatenation, which the JavaScript engines keep as a string of
-// pieces (a rope) until something reads it through: a one-item edit then costs what the edit
-// changed. A joined copy would be made afresh on every edit, and at 1,000 lines (17 million
-// UTF-16 units of cost sheet) that alone is some 20 ms. A reader that does scan the whole
-// text (a parser, a search) flattens it once, at the cost of the joined copy.
+// pieces (a rope) until something reads it through: the call then costs what the edit changed,
+// and the first reader that scans the whole text (a parser, a search) flattens it, at the cost
+// of one joined copy (at 1,000 lines, 17 million UTF-16 units of cost sheet).
 function documentAt(at, size, blocksAt, count, which) {
-  if (!count) return textAt(at, size);
+  const bytes = bytesOf(engine.memory);
+  if (!count) return textAt(at, size, bytes);
   const kept = engine.blocks[which];
+  const words = new Uint32Array(engine.memory.buffer, blocksAt, 4 * count);
   const next = new Map();
   let text = '';
   let from = 0;
-  for (const { start, length, serial, leftOut } of spansAt(blocksAt, count)) {
-    if (start > from) text += textAt(at + from, start - from);
-    const block = leftOut ? keptOne(kept, serial) : kept.get(serial) ?? textAt(at + start, length);
+  for (let k = 0; k < 4 * count; k += 4) {
+    const start = words[k];
+    const serial = serialAt(words, k);
+    const leftOut = leftOutAt(words, k);
+    if (start > from) text += textAt(at + from, start - from, bytes);
+    const block = leftOut ? keptOne(kept, serial) : kept.get(serial) ?? textAt(at + start, words[k + 1], bytes);
     next.set(serial, block);
     text += block;
-    from = leftOut ? start : start + length;
+    from = leftOut ? start : start + words[k + 1];
   }
-  if (size > from) text += textAt(at + from, size - from);
+  if (size > from) text += textAt(at + from, size - from, bytes);
   engine.blocks[which] = next;
   return text;
 }
 
-// The groups of four words at `at` that say where the item texts of an answer stand: start, length
-// and serial number, and whether the text was left out (the high word's top bit), taking no
-// room at its start.
-function* spansAt(at, count) {
-  const words = new Uint32Array(engine.memory.buffer, at, 4 * count);
-  for (let k = 0; k < 4 * count; k += 4) {
-    const high = words[k + 3];
-    yield {
-      start: words[k],
-      length: words[k + 1],
-      serial: words[k + 2] + (high & 0x7fffffff) * 4294967296,
-      leftOut: high >= 0x80000000,
-    };
-  }
+// The item texts of an answer are listed as groups of four words (`words`, from `k`): start,
+// length and serial number (low and high word), the high word's top bit set for a text that
+// was left out, which the glue keeps: in a document it takes no room at its start, in the JSON
+// a 0 stands there.
+function serialAt(words, k) {
+  return words[k + 2] + (words[k + 3] & 0x7fffffff) * 4294967296;
+}
+
+function leftOutAt(words, k) {
+  return words[k + 3] >= 0x80000000;
 }
 
 // What the engine left out, which the glue keeps from the last answer.
@@ -233,46 +233,30 @@ function keptOne(kept, serial) {
   return value;
 }
 
-// The answer's JSON of `size` bytes at `at`, parsed. Its quote's draft items and lines (`count`
-// spans at `itemSpans`, the items first) are parsed one by one, and one the last preview had
-// already, under the same serial number, is the value parsed then: unchanged items are not
-// parsed again, and two answers share their values.
+// The answer's JSON of `size` bytes at `at`, parsed whole. Its quote's draft items and lines
+// (`count` spans at `itemSpans`, the items first) are then taken from the last preview where it
+// had them under the same serial number, the entries left out (a 0 in the JSON) included:
+// unchanged items are not parsed again when the engine leaves them out, and two answers share
+// their values.
 function answerAt(at, size, itemSpans, count) {
-  if (!count) return JSON.parse(textAt(at, size));
-  const kept = engine.values;
-  const spans = [...spansAt(itemSpans, count)];
-  // Mostly new (the first preview, a change of pricing): one parse of the whole answer is
-  // quicker than one an entry, and its values are kept the same way.
-  if (!spans.some(({ leftOut }) => leftOut) &&
-      spans.filter(({ serial }) => kept.has(serial)).length * 4 < count) {
-    const result = JSON.parse(textAt(at, size));
-    const values = [...result.quote.draft.items, ...result.quote.lines];
-    if (values.length !== count) throw new Error('corvane_quote: the answer does not match its item spans');
-    engine.values = new Map(spans.map(({ serial }, k) => [serial, values[k]]));
-    return result;
-  }
-  const next = new Map();
-  const texts = [];
-  const values = [];
-  let from = 0;
-  for (const { start, length, serial, leftOut } of spans) {
-    texts.push(textAt(at + from, start - from), '0');
-    const value = leftOut ? keptOne(kept, serial) : kept.get(serial) ?? JSON.parse(textAt(at + start, length));
-    next.set(serial, value);
-    values.push(value);
-    from = leftOut ? start : start + length;
-  }
-  texts.push(textAt(at + from, size - from));
-  const result = JSON.parse(texts.join(''));
+  const result = JSON.parse(textAt(at, size));
+  if (!count) return result;
   const items = result.quote.draft.items;
   const lines = result.quote.lines;
   if (items.length + lines.length !== count) {
     throw new Error('corvane_quote: the answer does not match its item spans');
   }
-  values.forEach((value, k) => {
-    if (k < items.length) items[k] = value;
-    else lines[k - items.length] = value;
-  });
+  const kept = engine.values;
+  const words = new Uint32Array(engine.memory.buffer, itemSpans, 4 * count);
+  const next = new Map();
+  for (let k = 0; k < count; k += 1) {
+    const serial = serialAt(words, 4 * k);
+    const list = k < items.length ? items : lines;
+    const place = k < items.length ? k : k - items.length;
+    const value = leftOutAt(words, 4 * k) ? keptOne(kept, serial) : kept.get(serial) ?? list[place];
+    list[place] = value;
+    next.set(serial, value);
+  }
   engine.values = next;
   return result;
 }

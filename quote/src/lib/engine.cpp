@@ -140,7 +140,7 @@ struct AnswerWriter {
   json::Writer& w;
   AnswerTexts& kept_texts;
   // The reader keeps the last answer's entries by their numbers: those copied from there are
-  // left out (an empty value in their place).
+  // left out (`left_out_entry` in their place).
   bool leave_out = false;
 
   template <class T>
@@ -176,7 +176,7 @@ struct AnswerWriter {
     for (std::size_t i = 0; i < entries.size(); ++i) {
       auto* kept = kept_texts.slot(i, static_cast<std::size_t>(entry));
       if (leave_out && kept && *kept) {
-        const std::size_t start = w.raw_value({});
+        const std::size_t start = w.raw_value(left_out_entry);
         kept_texts.place(start, (*kept)->text.size(), (*kept)->serial, true);
         continue;
       }

@@ -71,9 +71,11 @@ struct PreviewParts {
 //
 // `held` says what the caller keeps of the last answer made with `cache`, by serial number:
 // each document's item blocks and the JSON's entries. What this answer copies from there is
-// then left out (a span `left_out` where it would stand, taking no room; in the JSON an empty
-// value, which is no JSON until the caller puts the entry back) and the caller puts it back
-// from what it keeps: an edit of one item hands over what it changed, not the document.
+// then left out (a span `left_out` where it would stand; in a document it takes no room, in the
+// JSON a `0` stands in its place, `left_out_entry`, so that the JSON parses whole as it is) and
+// the caller puts it back from what it keeps: an edit of one item hands over what it changed,
+// not the document.
+inline constexpr std::string_view left_out_entry = "0";
 struct Held {
   bool client = false;
   bool internal = false;

@@ -24,7 +24,8 @@ struct TextSpan {
   std::size_t start = 0, size = 0;
   std::uint64_t serial = 0;
   // Copied from the last answer and left out of this one, for a reader that keeps the last
-  // answer's texts by their numbers: it stands at `start`, taking no room there.
+  // answer's texts by their numbers: it stands at `start` (what takes its room there, if
+  // anything, is the answer's to say).
   bool left_out = false;
 };
 
