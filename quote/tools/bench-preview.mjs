@@ -9,7 +9,10 @@
 // (alternating two documents that differ in one item's quantity), with both documents and
 // with each document alone; and that edit with both documents then read through once, as a
 // reader that scans the whole text pays for it (the glue hands a document over as a rope of
-// its pieces, which the first such scan flattens). Run by hand after scripts/build-quote.sh:
+// its pieces, which the first such scan flattens), beside the same scan of the texts once
+// flat: the difference is the flattening, the part of the edit the glue leaves to the first
+// reader, which an editor that scans its document pays on every edit. Run by hand after
+// scripts/build-quote.sh:
 //
 //   node quote/tools/bench-preview.mjs [--runs N]
 import { spawnSync } from 'node:child_process';
@@ -97,11 +100,11 @@ const EDIT_OPS = { both: 'edit', client: 'edit-client', internal: 'edit-internal
 const readThrough = (text) => {
   if (text && /\u0000/.test(text)) throw new Error('a document holds a NUL');
 };
-const editedAndRead = (k) => {
-  const result = editing.both(k);
+const readBoth = (result) => {
   readThrough(result.client_html);
   readThrough(result.internal_html);
 };
+const editedAndRead = (k) => readBoth(editing.both(k));
 
 // Warm-up, and the answers whose decoding into a JavaScript string, the glue's share of a
 // preview, is timed on its own.
@@ -120,6 +123,7 @@ const decoding = perSize();
 const values = { parsed: perSize(), parts: perSize() };
 const edits = Object.fromEntries(Object.keys(editing).map((way) => [way, { native: perSize(), wasm: perSize() }]));
 const editsRead = perSize();
+const flatReads = perSize();
 
 // Small quotations are timed over a batch of calls, so that a round is not one timer tick.
 const batch = (lines) => Math.max(1, Math.round(200 / lines));
@@ -157,6 +161,10 @@ for (let round = 0; round < runs; round++) {
     }
     editing.both(k);
     editsRead[k].push(timed(() => editedAndRead(k), batch(lines)));
+    // The same scan of an answer's documents once they are flat (the first scan flattened them).
+    const flat = editing.both(k);
+    readBoth(flat);
+    flatReads[k].push(timed(() => readBoth(flat), batch(lines)));
   });
 }
 fs.rmSync(dir, { recursive: true, force: true });
@@ -208,9 +216,15 @@ SIZES.forEach((lines, k) => {
     cell('internal', 'wasm', 17)]));
 });
 
+// What an editor that scans its documents pays for an edit is the edit and the flattening
+// ('edit + flattening'); the scan itself it would pay for a flat text all the same.
 console.log('\nthe same edit with both documents, then each read through once (a scan of its whole text)');
-console.log(row([['lines', 6], ['both wasm ms', 13], ['both wasm, read ms', 19]]));
+console.log(row([['lines', 6], ['both wasm ms', 13], ['both wasm, read ms', 19], ['scan of flat ms', 16],
+  ['flattening ms', 14], ['edit + flattening ms', 21]]));
 SIZES.forEach((lines, k) => {
-  console.log(row([[lines, 6], [median(edits.both.wasm[k]).toFixed(2), 13],
-    [median(editsRead[k]).toFixed(2), 19]]));
+  const edit = median(edits.both.wasm[k]);
+  const read = median(editsRead[k]);
+  const scan = median(flatReads[k]);
+  console.log(row([[lines, 6], [edit.toFixed(2), 13], [read.toFixed(2), 19], [scan.toFixed(2), 16],
+    [(read - edit - scan).toFixed(2), 14], [(read - scan).toFixed(2), 21]]));
 });
