@@ -60,6 +60,22 @@ struct Edit {
   int priced;
 };
 
+// A fault may cut an answer short when some of its items' texts are kept and others not yet:
+// the answer after it copies nothing, and tells no reader that it holds an item.
+TEST(KeptItemTexts, AnAnswerCutShortIsNotCopiedFrom) {
+  KeptItemTexts<std::string, 1> kept;
+  const std::vector<std::string> keys = {"a", "b"};
+  kept.begin("shared", keys);
+  for (std::size_t i = 0; i < keys.size(); ++i) kept.keep(*kept.slot(i, 0), keys[i] + " text");
+  kept.finish();
+  kept.begin("shared", keys);  // cut short: never finished
+  ASSERT_TRUE(*kept.slot(0, 0)) << "an answer written to its end is copied from";
+  EXPECT_FALSE(kept.holds(0, "a"));
+  kept.begin("shared", keys);
+  EXPECT_FALSE(*kept.slot(0, 0));
+  EXPECT_FALSE(*kept.slot(1, 0));
+}
+
 TEST(BlockCache, AnswersOfARunOfEditsAreThoseOfAFreshPreview) {
   const std::vector<Edit> edits = {
       {"first preview", [](Call&) {}, 0, 0},
