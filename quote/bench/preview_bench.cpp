@@ -4,8 +4,8 @@
 // quote/tools/bench-preview.mjs, which times the module on the same documents.
 //
 // With --edited, the same document with one item edited, it also times the preview the
-// editor makes after an edit, as the module makes it (the documents apart, copying the item
-// blocks the last preview left): "edit" alternates the two documents, so that every call
+// editor makes after an edit, as the module makes it (the documents apart, leaving out the
+// item blocks the last preview left, which the glue keeps): "edit" alternates the two documents, so that every call
 // follows a preview of the other; "edit-client" renders the client document alone,
 // "edit-internal" the internal one.
 //
@@ -42,18 +42,23 @@ std::size_t parts_size(const corvane::PreviewParts& parts) {
 }
 
 // A preview as the module makes it for the editor, every call after a preview of the other
-// document.
+// document: after the first, the glue holds what the last answer gave it, and the answer
+// leaves out what it copies from there.
 struct Editing {
   const std::string* other;
   corvane::Documents documents;
   corvane::PreviewCache cache;
   bool flip = false;
+  corvane::Held held{};
 
   std::size_t operator()(const std::string& doc) {
     flip = !flip;
     const std::string& text = flip ? *other : doc;
-    return parts_size(corvane::preview_parts(text, "QT-1", "2025-03-01", "zh-CN", true,
-                                             documents, &cache));
+    const std::size_t size = parts_size(corvane::preview_parts(
+        text, "QT-1", "2025-03-01", "zh-CN", true, documents, &cache, held));
+    held = {documents != corvane::Documents::internal, documents != corvane::Documents::client,
+            true};
+    return size;
   }
 };
 

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <filesystem>
 #include <functional>
+#include <map>
+#include <optional>
 #include <random>
 #include <string>
 #include <utility>
@@ -57,6 +59,22 @@ struct Edit {
   int reused;
   int priced;
 };
+
+// A fault may cut an answer short when some of its items' texts are kept and others not yet:
+// the answer after it copies nothing, and tells no reader that it holds an item.
+TEST(KeptItemTexts, AnAnswerCutShortIsNotCopiedFrom) {
+  KeptItemTexts<std::string, 1> kept;
+  const std::vector<std::string> keys = {"a", "b"};
+  kept.begin("shared", keys);
+  for (std::size_t i = 0; i < keys.size(); ++i) kept.keep(*kept.slot(i, 0), keys[i] + " text");
+  kept.finish();
+  kept.begin("shared", keys);  // cut short: never finished
+  ASSERT_TRUE(*kept.slot(0, 0)) << "an answer written to its end is copied from";
+  EXPECT_FALSE(kept.holds(0, "a"));
+  kept.begin("shared", keys);
+  EXPECT_FALSE(*kept.slot(0, 0));
+  EXPECT_FALSE(*kept.slot(1, 0));
+}
 
 TEST(BlockCache, AnswersOfARunOfEditsAreThoseOfAFreshPreview) {
   const std::vector<Edit> edits = {
@@ -273,6 +291,63 @@ const std::vector<RandomEdit>& random_edits() {
   return edits;
 }
 
+// A reader that keeps each answer's item texts by their numbers, as the module's glue does,
+// and so is given answers that leave out what they copy: it puts them back.
+struct KeepingReader {
+  using Texts = std::map<std::uint64_t, std::string>;
+  struct Answer {
+    std::string json;
+    std::optional<std::string> client_html, internal_html;
+  };
+  PreviewCache cache;
+  Texts client, internal, json;
+  Held held;
+
+  // `stand_in`: what stands in a left-out text's place (nothing in a document).
+  static std::string put_back(std::string_view text, const std::vector<TextSpan>& spans,
+                              Texts& kept, std::string_view stand_in = {}) {
+    Texts next;
+    std::string whole;
+    std::size_t from = 0;
+    for (const TextSpan& span : spans) {
+      whole += text.substr(from, span.start - from);
+      std::string piece;
+      if (span.left_out) {
+        const auto found = kept.find(span.serial);
+        if (found == kept.end()) ADD_FAILURE() << "left out, not kept: " << span.serial;
+        else piece = found->second;
+        if (text.substr(span.start, stand_in.size()) != stand_in)
+          ADD_FAILURE() << "no stand-in where " << span.serial << " was left out";
+        from = span.start + stand_in.size();
+      } else {
+        piece = std::string(text.substr(span.start, span.size));
+        from = span.start + span.size;
+      }
+      whole += piece;
+      next[span.serial] = std::move(piece);
+    }
+    whole += text.substr(from);
+    kept = std::move(next);
+    return whole;
+  }
+
+  Answer preview(const Call& call, Documents documents) {
+    const PreviewParts parts = preview_parts(to_json(call.doc), call.number, call.date, call.locale,
+                                             true, documents, &cache, held);
+    Answer answer{put_back(parts.json.view(), parts.json_spans, json, left_out_entry), {}, {}};
+    held.json = true;
+    if (parts.client_html) {
+      answer.client_html = put_back(*parts.client_html, parts.client_blocks, client);
+      held.client = true;
+    }
+    if (parts.internal_html) {
+      answer.internal_html = put_back(*parts.internal_html, parts.internal_blocks, internal);
+      held.internal = true;
+    }
+    return answer;
+  }
+};
+
 TEST(BlockCache, RandomEditsOfEveryFixtureAnswerAsAFreshPreview) {
   const std::filesystem::path fixtures(CORVANE_FIXTURES);
   std::vector<std::string> names;
@@ -286,6 +361,7 @@ TEST(BlockCache, RandomEditsOfEveryFixtureAnswerAsAFreshPreview) {
     ++read;
     std::mt19937 random(20240601);
     PreviewCache cache;
+    KeepingReader reader;
     Call call{std::move(*doc)};
     // Enough items that an edit leaves some alone before and after it.
     auto& items = call.doc.draft.items;
@@ -301,6 +377,11 @@ TEST(BlockCache, RandomEditsOfEveryFixtureAnswerAsAFreshPreview) {
       ASSERT_EQ(kept.json.view(), fresh.json.view());
       if (documents != Documents::internal) ASSERT_EQ(kept.client_html, fresh.client_html);
       if (documents != Documents::client) ASSERT_EQ(kept.internal_html, fresh.internal_html);
+      // The same, handed over without what the reader keeps.
+      const KeepingReader::Answer read = reader.preview(call, documents);
+      ASSERT_EQ(read.json, fresh.json.view());
+      if (documents != Documents::internal) ASSERT_EQ(read.client_html, fresh.client_html);
+      if (documents != Documents::client) ASSERT_EQ(read.internal_html, fresh.internal_html);
     }
   }
   EXPECT_GE(read, 10) << "the fixtures read as quotations";

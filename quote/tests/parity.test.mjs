@@ -154,6 +154,42 @@ test('the module\'s previews after edits, which copy or keep unchanged item bloc
   assert.throws(() => engine.preview_result('{}', 'N', '2024-01-01', 'en', true, 'cost'), TypeError);
 });
 
+// The module leaves out of an answer what it copies from the last one, which the glue keeps:
+// an answer the glue could not read through must not count as kept, whatever comes between.
+test('after an answer the glue could not read through, the next edit answers as the tool', async () => {
+  await ready();
+  const doc = JSON.parse(fs.readFileSync(path.join(fixtures, 'cabinet.json'), 'utf8'));
+  const out = fs.mkdtempSync(path.join(os.tmpdir(), 'corvane-unread-'));
+  const preview = (documents, interactive = true) =>
+    engine.preview_result(JSON.stringify(doc), 'QT-1', '2024-06-01', 'zh-CN', interactive, documents);
+  const decode = TextDecoder.prototype.decode;
+  try {
+    for (const documents of ['both', 'client', 'internal']) {
+      preview(documents);
+      doc.draft.items[0].quantity += 1;
+      TextDecoder.prototype.decode = function failing() {
+        TextDecoder.prototype.decode = decode;
+        throw new Error('cannot decode');
+      };
+      assert.throws(() => preview(documents), /cannot decode/);
+      TextDecoder.prototype.decode = decode;
+      preview(documents, false);
+      const file = path.join(out, 'edited.json');
+      fs.writeFileSync(file, JSON.stringify(doc));
+      const native = runCli(['preview', file, '--number', 'QT-1', '--date', '2024-06-01', '--locale', 'zh-CN',
+        '--interactive']);
+      assert.equal(native.status, 0, native.stderr);
+      const whole = JSON.parse(native.stdout);
+      if (documents === 'client') whole.internal_html = null;
+      if (documents === 'internal') whole.client_html = null;
+      assert.equal(JSON.stringify(preview(documents)), JSON.stringify(whole), documents);
+    }
+  } finally {
+    TextDecoder.prototype.decode = decode;
+    fs.rmSync(out, { recursive: true, force: true });
+  }
+});
+
 // A small seeded generator, so that a failing run of edits can be run again.
 function randomOf(seed) {
   let state = seed >>> 0;

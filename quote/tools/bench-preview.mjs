@@ -7,7 +7,12 @@
 // changed since the last preview (alternating two documents whose every quantity differs),
 // then the case the editor lives in: a one-item edit after a preview of the same document
 // (alternating two documents that differ in one item's quantity), with both documents and
-// with each document alone. Run by hand after scripts/build-quote.sh:
+// with each document alone; and that edit with both documents then read through once, as a
+// reader that scans the whole text pays for it (the glue hands a document over as a rope of
+// its pieces, which the first such scan flattens), beside the same scan of the texts once
+// flat: the difference is the flattening, the part of the edit the glue leaves to the first
+// reader, which an editor that scans its document pays on every edit. Run by hand after
+// scripts/build-quote.sh:
 //
 //   node quote/tools/bench-preview.mjs [--runs N]
 import { spawnSync } from 'node:child_process';
@@ -91,6 +96,15 @@ const editing = {
   internal: alternating(docs.map((doc, k) => [doc, editedDocs[k]]), 'internal'),
 };
 const EDIT_OPS = { both: 'edit', client: 'edit-client', internal: 'edit-internal' };
+// A scan for a character no document holds reads the whole text.
+const readThrough = (text) => {
+  if (text && /\u0000/.test(text)) throw new Error('a document holds a NUL');
+};
+const readBoth = (result) => {
+  readThrough(result.client_html);
+  readThrough(result.internal_html);
+};
+const editedAndRead = (k) => readBoth(editing.both(k));
 
 // Warm-up, and the answers whose decoding into a JavaScript string, the glue's share of a
 // preview, is timed on its own.
@@ -108,6 +122,8 @@ const times = Object.fromEntries(OPS.map((op) => [op, { native: perSize(), wasm:
 const decoding = perSize();
 const values = { parsed: perSize(), parts: perSize() };
 const edits = Object.fromEntries(Object.keys(editing).map((way) => [way, { native: perSize(), wasm: perSize() }]));
+const editsRead = perSize();
+const flatReads = perSize();
 
 // Small quotations are timed over a batch of calls, so that a round is not one timer tick.
 const batch = (lines) => Math.max(1, Math.round(200 / lines));
@@ -143,6 +159,12 @@ for (let round = 0; round < runs; round++) {
       editing[way](k);
       edits[way].wasm[k].push(timed(() => editing[way](k), batch(lines)));
     }
+    editing.both(k);
+    editsRead[k].push(timed(() => editedAndRead(k), batch(lines)));
+    // The same scan of an answer's documents once they are flat (the first scan flattened them).
+    const flat = editing.both(k);
+    readBoth(flat);
+    flatReads[k].push(timed(() => readBoth(flat), batch(lines)));
   });
 }
 fs.rmSync(dir, { recursive: true, force: true });
@@ -192,4 +214,17 @@ SIZES.forEach((lines, k) => {
   console.log(row([[lines, 6], cell('both', 'native', 15), cell('both', 'wasm', 13),
     cell('client', 'native', 17), cell('client', 'wasm', 15), cell('internal', 'native', 19),
     cell('internal', 'wasm', 17)]));
+});
+
+// What an editor that scans its documents pays for an edit is the edit and the flattening
+// ('edit + flattening'); the scan itself it would pay for a flat text all the same.
+console.log('\nthe same edit with both documents, then each read through once (a scan of its whole text)');
+console.log(row([['lines', 6], ['both wasm ms', 13], ['both wasm, read ms', 19], ['scan of flat ms', 16],
+  ['flattening ms', 14], ['edit + flattening ms', 21]]));
+SIZES.forEach((lines, k) => {
+  const edit = median(edits.both.wasm[k]);
+  const read = median(editsRead[k]);
+  const scan = median(flatReads[k]);
+  console.log(row([[lines, 6], [edit.toFixed(2), 13], [read.toFixed(2), 19], [scan.toFixed(2), 16],
+    [(read - edit - scan).toFixed(2), 14], [(read - scan).toFixed(2), 21]]));
 });

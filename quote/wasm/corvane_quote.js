@@ -84,11 +84,14 @@ function adopt(instance) {
   // blocks: the item blocks of the last interactive preview of each document, decoded, by
   // the serial number the engine wrote them under.
   // values: the items' and lines' values of the last interactive preview, the same way.
+  // held: whether blocks and values are those of the engine's last interactive answer of each
+  // (set once an answer was read through), so that the engine may leave out what it copies.
   engine = {
     exports,
     memory: exports.memory,
     blocks: { client: new Map(), internal: new Map() },
     values: new Map(),
+    held: { client: false, internal: false, values: false },
   };
   if (typeof exports._initialize === 'function') exports._initialize();
   return api;
@@ -150,18 +153,20 @@ function ready() {
 }
 
 // Copies texts into the engine's memory for the length of one call of `fn` with their
-// pointers and lengths.
+// pointers and lengths. Each is encoded straight into the engine's memory, in room for the
+// longest UTF-8 it can take (three bytes a UTF-16 unit).
 function withTexts(exports, texts, fn) {
   const args = [];
   const blocks = [];
   try {
-    for (const text of texts) {
-      const bytes = encoder.encode(String(text));
-      const ptr = exports.cq_alloc(bytes.length);
+    for (const value of texts) {
+      const text = String(value);
+      const room = 3 * text.length;
+      const ptr = exports.cq_alloc(room);
       if (!ptr) throw new Error('corvane_quote: out of memory');
       blocks.push(ptr);
-      bytesOf(engine.memory).set(bytes, ptr);
-      args.push(ptr, bytes.length);
+      const { written } = encoder.encodeInto(text, bytesOf(engine.memory).subarray(ptr, ptr + room));
+      args.push(ptr, written);
     }
     return fn(args);
   } finally {
@@ -169,82 +174,89 @@ function withTexts(exports, texts, fn) {
   }
 }
 
-// The text of `size` bytes at `at` in the engine's memory, decoded where it lies.
-function textAt(at, size) {
-  return decoder.decode(bytesOf(engine.memory).subarray(at, at + size));
+// The text of `size` bytes at `at` in the engine's memory, decoded where it lies; `bytes`, a
+// view of the whole memory, when the caller reads many texts of one answer.
+function textAt(at, size, bytes = bytesOf(engine.memory)) {
+  return decoder.decode(bytes.subarray(at, at + size));
 }
 
 // A document of `size` bytes at `at`, whose item blocks are described by `count` groups of four
-// words at `blocksAt` (start, length, serial number low and high word). A block the last
-// preview of the document had already, under the same serial number, is taken as it was
-// decoded then: an edit of one item decodes only what it changed. Without blocks (a document
-// that is not interactive) the text is decoded whole and the kept blocks stay as they are.
+// words at `blocksAt` (see spanAt). A block the last preview of the document had already, under
+// the same serial number, is taken as it was decoded then: an edit of one item decodes only what
+// it changed, and the engine leaves the others out of the text when it was told that the glue
+// keeps them. Without blocks (a document that is not interactive) the text is decoded whole and
+// the kept blocks stay as they are.
+//
+// The pieces are joined by concatenation, which the JavaScript engines keep as a string of
+// pieces (a rope) until something reads it through: the call then costs what the edit changed,
+// and the first reader that scans the whole text (a parser, a search) flattens it, at the cost
+// of one joined copy (at 1,000 lines, 17 million UTF-16 units of cost sheet).
 function documentAt(at, size, blocksAt, count, which) {
-  if (!count) return textAt(at, size);
+  const bytes = bytesOf(engine.memory);
+  if (!count) return textAt(at, size, bytes);
   const kept = engine.blocks[which];
+  const words = new Uint32Array(engine.memory.buffer, blocksAt, 4 * count);
   const next = new Map();
-  const texts = [];
+  let text = '';
   let from = 0;
-  for (const { start, length, serial } of spansAt(blocksAt, count)) {
-    if (start > from) texts.push(textAt(at + from, start - from));
-    const text = kept.get(serial) ?? textAt(at + start, length);
-    next.set(serial, text);
-    texts.push(text);
-    from = start + length;
-  }
-  if (size > from) texts.push(textAt(at + from, size - from));
-  engine.blocks[which] = next;
-  return texts.join('');
-}
-
-// The groups of four words at `at` that say where the item texts of an answer stand: start, length
-// and serial number.
-function* spansAt(at, count) {
-  const words = new Uint32Array(engine.memory.buffer, at, 4 * count);
   for (let k = 0; k < 4 * count; k += 4) {
-    yield { start: words[k], length: words[k + 1], serial: words[k + 2] + words[k + 3] * 4294967296 };
+    const start = words[k];
+    const serial = serialAt(words, k);
+    const leftOut = leftOutAt(words, k);
+    if (start > from) text += textAt(at + from, start - from, bytes);
+    const block = leftOut ? keptOne(kept, serial) : kept.get(serial) ?? textAt(at + start, words[k + 1], bytes);
+    next.set(serial, block);
+    text += block;
+    from = leftOut ? start : start + words[k + 1];
   }
+  if (size > from) text += textAt(at + from, size - from, bytes);
+  engine.blocks[which] = next;
+  return text;
 }
 
-// The answer's JSON of `size` bytes at `at`, parsed. Its quote's draft items and lines (`count`
-// spans at `itemSpans`, the items first) are parsed one by one, and one the last preview had
-// already, under the same serial number, is the value parsed then: unchanged items are not
-// parsed again, and two answers share their values.
+// The item texts of an answer are listed as groups of four words (`words`, from `k`): start,
+// length and serial number (low and high word), the high word's top bit set for a text that
+// was left out, which the glue keeps: in a document it takes no room at its start, in the JSON
+// a 0 stands there.
+function serialAt(words, k) {
+  return words[k + 2] + (words[k + 3] & 0x7fffffff) * 4294967296;
+}
+
+function leftOutAt(words, k) {
+  return words[k + 3] >= 0x80000000;
+}
+
+// What the engine left out, which the glue keeps from the last answer.
+function keptOne(kept, serial) {
+  const value = kept.get(serial);
+  if (value === undefined) throw new Error('corvane_quote: the engine left out a text the glue does not keep');
+  return value;
+}
+
+// The answer's JSON of `size` bytes at `at`, parsed whole. Its quote's draft items and lines
+// (`count` spans at `itemSpans`, the items first) are then taken from the last preview where it
+// had them under the same serial number, the entries left out (a 0 in the JSON) included:
+// unchanged items are not parsed again when the engine leaves them out, and two answers share
+// their values.
 function answerAt(at, size, itemSpans, count) {
-  if (!count) return JSON.parse(textAt(at, size));
-  const kept = engine.values;
-  const spans = [...spansAt(itemSpans, count)];
-  // Mostly new (the first preview, a change of pricing): one parse of the whole answer is
-  // quicker than one an entry, and its values are kept the same way.
-  if (spans.filter(({ serial }) => kept.has(serial)).length * 4 < count) {
-    const result = JSON.parse(textAt(at, size));
-    const values = [...result.quote.draft.items, ...result.quote.lines];
-    if (values.length !== count) throw new Error('corvane_quote: the answer does not match its item spans');
-    engine.values = new Map(spans.map(({ serial }, k) => [serial, values[k]]));
-    return result;
-  }
-  const next = new Map();
-  const texts = [];
-  const values = [];
-  let from = 0;
-  for (const { start, length, serial } of spans) {
-    texts.push(textAt(at + from, start - from), '0');
-    const value = kept.get(serial) ?? JSON.parse(textAt(at + start, length));
-    next.set(serial, value);
-    values.push(value);
-    from = start + length;
-  }
-  texts.push(textAt(at + from, size - from));
-  const result = JSON.parse(texts.join(''));
+  const result = JSON.parse(textAt(at, size));
+  if (!count) return result;
   const items = result.quote.draft.items;
   const lines = result.quote.lines;
   if (items.length + lines.length !== count) {
     throw new Error('corvane_quote: the answer does not match its item spans');
   }
-  values.forEach((value, k) => {
-    if (k < items.length) items[k] = value;
-    else lines[k - items.length] = value;
-  });
+  const kept = engine.values;
+  const words = new Uint32Array(engine.memory.buffer, itemSpans, 4 * count);
+  const next = new Map();
+  for (let k = 0; k < count; k += 1) {
+    const serial = serialAt(words, 4 * k);
+    const list = k < items.length ? items : lines;
+    const place = k < items.length ? k : k - items.length;
+    const value = leftOutAt(words, 4 * k) ? keptOne(kept, serial) : kept.get(serial) ?? list[place];
+    list[place] = value;
+    next.set(serial, value);
+  }
   engine.values = next;
   return result;
 }
@@ -291,8 +303,18 @@ export function preview_result(doc, number, date, locale, interactive, documents
     throw new TypeError(`corvane_quote: documents must be 'both', 'client' or 'internal'`);
   }
   const exports = ready();
+  // Only interactive previews use what is kept. Until this answer is read through, what the
+  // glue keeps of each part it renders is not the engine's last answer.
+  const held = engine.held;
+  let holding = 0;
+  if (interactive) {
+    holding = (held.client ? 1 : 0) | (held.internal ? 2 : 0) | (held.values ? 4 : 0);
+    held.values = false;
+    if (documents !== 'internal') held.client = false;
+    if (documents !== 'client') held.internal = false;
+  }
   const head = withTexts(exports, [doc, number, date, locale],
-    (args) => exports.cq_preview_parts(...args, interactive ? 1 : 0, which));
+    (args) => exports.cq_preview_parts(...args, interactive ? 1 : 0, which, holding));
   if (!head) throw new Error('corvane_quote: out of memory');
   try {
     // The head: the answer's (status, length, bytes), then length and bytes of the client
@@ -301,9 +323,14 @@ export function preview_result(doc, number, date, locale, interactive, documents
     const view = new DataView(engine.memory.buffer);
     const word = (k) => view.getUint32(head + 4 * k, true);
     const result = answerAt(word(2), word(1), word(13), word(12));
-    if (word(4)) result.client_html = documentAt(word(4), word(3), word(9), word(8), 'client');
+    if (interactive) held.values = true;
+    if (word(4)) {
+      result.client_html = documentAt(word(4), word(3), word(9), word(8), 'client');
+      if (interactive) held.client = true;
+    }
     if (word(6)) {
       result.internal_html = documentAt(word(6), word(5), word(11), word(10), 'internal');
+      if (interactive) held.internal = true;
     }
     return result;
   } finally {

@@ -26,7 +26,8 @@ struct AnswerHead {
 };
 
 // A preview in parts and what the glue reads of its item blocks: four 32-bit words a block
-// (start, length, serial number low and high word).
+// (start, length, serial number low and high word; the high word's top bit set for a text
+// left out, which the glue keeps).
 struct OwnedParts {
   corvane::PreviewParts parts;
   std::vector<std::uint32_t> client_blocks;
@@ -129,11 +130,13 @@ AnswerHead* cq_preview(const char* doc, std::size_t doc_len, const char* number,
 
 // Null when out of memory. `documents`: 0 both, 1 the client document, 2 the internal one.
 // The editor's previews share one cache of item blocks, so that a preview after an edit
-// writes again only what the edit changed.
+// writes again only what the edit changed. `held`: what the glue keeps of the last answer
+// (1 the client document's blocks, 2 the internal one's, 4 the JSON's entries), which this
+// answer then leaves out where it copies it.
 PartsHead* cq_preview_parts(const char* doc, std::size_t doc_len, const char* number,
                             std::size_t number_len, const char* date, std::size_t date_len,
                             const char* locale, std::size_t locale_len, int interactive,
-                            int documents) {
+                            int documents, int held) {
   static corvane::PreviewCache cache;
   try {
     const auto which = documents == 1   ? corvane::Documents::client
@@ -141,7 +144,8 @@ PartsHead* cq_preview_parts(const char* doc, std::size_t doc_len, const char* nu
                                         : corvane::Documents::both;
     auto owned = std::make_unique<OwnedParts>(OwnedParts{corvane::preview_parts(
         view(doc, doc_len), view(number, number_len), view(date, date_len),
-        view(locale, locale_len), interactive != 0, which, &cache), {}, {}, {}});
+        view(locale, locale_len), interactive != 0, which, &cache,
+        corvane::Held{(held & 1) != 0, (held & 2) != 0, (held & 4) != 0}), {}, {}, {}});
     const corvane::PreviewParts& parts = owned->parts;
     const auto size_of = [](std::size_t size) { return static_cast<std::uint32_t>(size); };
     const std::size_t longest = std::max({parts.json.size(),
@@ -152,9 +156,10 @@ PartsHead* cq_preview_parts(const char* doc, std::size_t doc_len, const char* nu
       std::vector<std::uint32_t> words;
       words.reserve(4 * spans.size());
       for (const auto& span : spans) {
+        const auto left_out = span.left_out ? std::uint32_t{1} << 31 : 0;
         words.insert(words.end(), {size_of(span.start), size_of(span.size),
                                    static_cast<std::uint32_t>(span.serial),
-                                   static_cast<std::uint32_t>(span.serial >> 32)});
+                                   static_cast<std::uint32_t>(span.serial >> 32) | left_out});
       }
       return words;
     };

@@ -139,6 +139,9 @@ using AnswerTexts = decltype(PreviewCache::answer);
 struct AnswerWriter {
   json::Writer& w;
   AnswerTexts& kept_texts;
+  // The reader keeps the last answer's entries by their numbers: those copied from there are
+  // left out (`left_out_entry` in their place).
+  bool leave_out = false;
 
   template <class T>
   void operator()(std::string_view key, const T& value, Key rule = Key::plain) {
@@ -172,6 +175,11 @@ struct AnswerWriter {
     w.begin_array();
     for (std::size_t i = 0; i < entries.size(); ++i) {
       auto* kept = kept_texts.slot(i, static_cast<std::size_t>(entry));
+      if (leave_out && kept && *kept) {
+        const std::size_t start = w.raw_value(left_out_entry);
+        kept_texts.place(start, (*kept)->text.size(), (*kept)->serial, true);
+        continue;
+      }
       if (!kept || !*kept) {
         json::Writer one;
         write_json(one, entries[i]);
@@ -188,18 +196,14 @@ struct AnswerWriter {
   }
 };
 
-// The binary forms of the kept priced items, for the documents' keys: made once for an item
-// just priced, taken as they were for one copied.
-std::vector<const std::string*> priced_prints(PricedItems& kept, const Quote& quote) {
-  std::vector<const std::string*> prints(quote.draft.items.size(), nullptr);
-  for (std::size_t i = 0; i < prints.size(); ++i) {
+// The serial numbers under which the items were priced and kept, for the documents' keys.
+std::vector<std::uint64_t> priced_serials(PricedItems& kept, std::size_t items) {
+  std::vector<std::uint64_t> serials(items, 0);
+  for (std::size_t i = 0; i < items; ++i) {
     auto* slot = kept.slot(i, 0);
-    if (!slot || !*slot) continue;
-    std::string& print = (*slot)->text.print;
-    if (print.empty()) print = quote::priced_print(quote, i);
-    prints[i] = &print;
+    if (slot && *slot) serials[i] = (*slot)->serial;
   }
-  return prints;
+  return serials;
 }
 
 // The inputs of an interactive preview, read without the items that are priced already: an
@@ -264,7 +268,7 @@ TextBuffer preview_json_buffer(std::string_view doc, std::string_view number,
 
 PreviewParts preview_parts(std::string_view doc, std::string_view number, std::string_view date,
                            std::string_view locale, bool interactive, Documents documents,
-                           PreviewCache* cache) {
+                           PreviewCache* cache, Held held) {
   PreviewParts parts;
   try {
     // Only the editor's previews are kept: the others are made once (saved, compared).
@@ -282,10 +286,10 @@ PreviewParts preview_parts(std::string_view doc, std::string_view number, std::s
     const bool client = documents != Documents::internal;
     const bool internal = documents != Documents::client;
     if (cache) {
-      const quote::ItemKeys keys =
-          quote::item_keys(priced.quote, html::Form::html, priced_prints(cache->priced, priced.quote));
-      if (client) cache->client.begin(keys);
-      if (internal) cache->internal.begin(keys);
+      const quote::ItemKeys keys = quote::item_keys(
+          priced.quote, html::Form::html, priced_serials(cache->priced, priced.quote.draft.items.size()));
+      if (client) cache->client.begin(keys, held.client);
+      if (internal) cache->internal.begin(keys, held.internal);
       // An item's entries in the JSON are written from it and its line alone.
       cache->answer.begin("", keys.items);
     }
@@ -303,7 +307,7 @@ PreviewParts preview_parts(std::string_view doc, std::string_view number, std::s
     result.quote = std::move(priced.quote);
     json::Writer answer;
     if (cache) {
-      AnswerWriter{answer, cache->answer}.object(result);
+      AnswerWriter{answer, cache->answer, held.json}.object(result);
       cache->answer.finish();
       parts.json_spans = cache->answer.spans();
       keep_priced(cache->priced, *result.quote);

@@ -68,10 +68,23 @@ struct PreviewParts {
   std::vector<TextSpan> internal_blocks;
   std::vector<TextSpan> json_spans;
 };
+//
+// `held` says what the caller keeps of the last answer made with `cache`, by serial number:
+// each document's item blocks and the JSON's entries. What this answer copies from there is
+// then left out (a span `left_out` where it would stand; in a document it takes no room, in the
+// JSON a `0` stands in its place, `left_out_entry`, so that the JSON parses whole as it is) and
+// the caller puts it back from what it keeps: an edit of one item hands over what it changed,
+// not the document.
+inline constexpr std::string_view left_out_entry = "0";
+struct Held {
+  bool client = false;
+  bool internal = false;
+  bool json = false;
+};
 PreviewParts preview_parts(std::string_view doc, std::string_view number, std::string_view date,
                            std::string_view locale, bool interactive,
                            Documents documents = Documents::both,
-                           PreviewCache* cache = nullptr);
+                           PreviewCache* cache = nullptr, Held held = {});
 
 // The XLSX workbook, or the failure text. `now_ms` is the host's clock (creation time). A
 // quotation with errors is refused with the agent texts of its errors joined by "; ".

@@ -23,6 +23,10 @@ namespace corvane {
 struct TextSpan {
   std::size_t start = 0, size = 0;
   std::uint64_t serial = 0;
+  // Copied from the last answer and left out of this one, for a reader that keeps the last
+  // answer's texts by their numbers: it stands at `start` (what takes its room there, if
+  // anything, is the answer's to say).
+  bool left_out = false;
 };
 
 template <class Text, std::size_t Slots>
@@ -75,8 +79,8 @@ class KeptItemTexts {
     return *slot;
   }
   // Notes where a text stands in the answer.
-  void place(std::size_t start, std::size_t size, std::uint64_t serial) {
-    spans_.push_back({start, size, serial});
+  void place(std::size_t start, std::size_t size, std::uint64_t serial, bool left_out = false) {
+    spans_.push_back({start, size, serial, left_out});
   }
 
   const std::vector<TextSpan>& spans() const { return spans_; }

@@ -143,7 +143,7 @@ PricedQuote price_quote(Quote started, PricedItems* kept,
     // The line and the item are given back by keep_priced once the caller is done with them.
     if (slot) {
       priced.line = Line{};
-      kept->keep(*slot, PricedEntry{Item{}, std::move(priced), {}});
+      kept->keep(*slot, PricedEntry{Item{}, std::move(priced)});
     }
   }
   for (Issue& issue : notes) out.warnings.push_back(std::move(issue));

@@ -30,8 +30,6 @@ struct PricedQuote {
 struct PricedEntry {
   Item item;  // as given back, with its engine-made lines
   PricedItem priced;
-  // The item and its line in binary form, once a preview's document keys have asked for it.
-  std::string print;
 };
 using PricedItems = KeptItemTexts<PricedEntry, 1>;
 //

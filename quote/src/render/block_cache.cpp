@@ -15,7 +15,7 @@ std::string priced_print(const Quote& quote, std::size_t i) {
 }
 
 ItemKeys item_keys(const Quote& quote, html::Form form,
-                   const std::vector<const std::string*>& prints) {
+                   const std::vector<std::uint64_t>& priced) {
   ItemKeys keys;
   Fingerprint shared(keys.shared);
   shared.add(form == html::Form::html);
@@ -33,10 +33,16 @@ ItemKeys item_keys(const Quote& quote, html::Form form,
     place.count(i);
     if (!item.confirm.empty()) ++confirm_reference;
     place.count(item.confirm.empty() ? 0 : confirm_reference);
-    if (i < prints.size() && prints[i])
-      key += *prints[i];
-    else
+    // Keys by number and by print never meet: the print starts with the item's own fields,
+    // the number with a marker no record writes there (a record's print never starts with
+    // the count of its first text that is ~0).
+    if (i < priced.size() && priced[i] != 0) {
+      place.count(~std::size_t{0});
+      place.add(static_cast<std::uint32_t>(priced[i]));
+      place.add(static_cast<std::uint32_t>(priced[i] >> 32));
+    } else {
       key += priced_print(quote, i);
+    }
   }
   return keys;
 }

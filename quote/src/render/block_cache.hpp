@@ -17,6 +17,7 @@
 // would.
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -35,11 +36,14 @@ struct ItemKeys {
 // Item i as priced (the draft's item after pricing, and its line) in binary form: the part of
 // its key that is its own, the same for as long as the item is priced the same.
 std::string priced_print(const Quote& quote, std::size_t i);
-// `prints[i]`, when there is one, is item i's priced_print made before: an item priced from
-// what was kept is as it was then, and walking its records again would be most of the keys'
-// cost.
+// `priced[i]`, when there is one (not 0), is the serial number under which item i was priced
+// and kept (`PricedItems`): one number stands for the item and its line as they were priced
+// then, which walking and comparing their records would cost most of a preview to tell (a
+// few kilobytes an item, compared by every document). An item priced anew has a new number,
+// even when it came out as before: its blocks are written again. Without a number the key
+// holds the item's priced_print.
 ItemKeys item_keys(const Quote& quote, html::Form form,
-                   const std::vector<const std::string*>& prints = {});
+                   const std::vector<std::uint64_t>& priced = {});
 
 // The blocks an item has in a document.
 enum class Block : std::size_t { client_row, risk_row, summary_row, card, count };
@@ -48,7 +52,12 @@ enum class Block : std::size_t { client_row, risk_row, summary_row, card, count 
 // interactive: those are written whole (they are not what the editor redraws).
 class BlockCache {
  public:
-  void begin(const ItemKeys& keys) { kept_.begin(keys.shared, keys.items); }
+  // With `leave_out`, the reader keeps the last render's blocks by their numbers: a block
+  // copied from there is left out of the text, and only its place is noted.
+  void begin(const ItemKeys& keys, bool leave_out = false) {
+    kept_.begin(keys.shared, keys.items);
+    leave_out_ = leave_out;
+  }
   // Ends a render that wrote `size` bytes: the next one is likely to write about as many.
   void finish(std::size_t size) {
     kept_.finish();
@@ -63,6 +72,10 @@ class BlockCache {
     auto* kept = kept_.slot(i, static_cast<std::size_t>(block));
     const std::size_t mark = out.mark();
     if (kept && *kept) {
+      if (leave_out_) {
+        kept_.place(mark, (*kept)->text.str().size(), (*kept)->serial, true);
+        return;
+      }
       out.append((*kept)->text);
     } else {
       write();
@@ -79,6 +92,7 @@ class BlockCache {
  private:
   KeptItemTexts<html::Fragment, static_cast<std::size_t>(Block::count)> kept_;
   std::size_t last_size_ = 0;
+  bool leave_out_ = false;
 };
 
 }  // namespace corvane::quote
