@@ -381,6 +381,8 @@ describe('a job submitted on the trial', () => {
       { field: 'material', value: 'SUS304', source: 'notes' },
       { field: 'thickness', value: '2.5', source: 'answer' },
       { field: 'quantity', value: '30', source: 'notes' },
+      // The drawing measures no outline: the flat's sizes are assumed, and said so.
+      { field: 'size', value: '300 × 160', source: 'assumed' },
     ]);
     expect(text(byName(packed).get('工艺卡.html'))).toContain('SUS304 2.5 mm · 30 件');
   });
@@ -409,6 +411,7 @@ describe('a job submitted on the trial', () => {
     for (const part of pack.parts) expect(outputs.has(part.files.drawing!)).toBe(true);
     // The part from the DXF has the sizes of its outline, and the one finding is of the hole it shows.
     expect(pack.parts[0]!.flat.size).toEqual([240, 90]);
+    expect(pack.parts.map((part) => part.sources.find((source) => source.field === 'size')?.source)).toEqual(['dxf', 'assumed', 'assumed']);
     expect(pack.parts.map((part) => [part.status, part.findings.map((finding) => finding.code)])).toEqual([['warning', ['hole_close_to_bend']], ['ok', []], ['ok', []]]);
     // The timeline counts what the pack holds.
     const ready = run.standin.db.rows('job_events').find((e) => e.job_id === id && (e.payload as Row | null)?.code === 'pack_ready')!.payload as Row;
@@ -428,6 +431,9 @@ describe('a job submitted on the trial', () => {
     expect(saved.draft.items!.slice(1).map((item) => item.sheet_parts![0]!.assumed)).toEqual(Array(5).fill(true));
     const notPriced = 'Not priced as parts: rfq.pdf (a PDF document), photo.png (a picture).';
     expect(saved.draft.assumptions).toContain(notPriced);
+    // No quantity was given: one quantity for every item, said among the assumptions.
+    expect(saved.draft.items!.map((item) => item.quantity)).toEqual(Array(6).fill(10));
+    expect(saved.draft.assumptions).toContain('No quantity was given: 10 pcs of each item are quoted.');
     // The message is Markdown, with the names escaped in it.
     const said = run.standin.db.rows('job_events').filter((e) => e.job_id === id && e.kind === 'agent_message').map((e) => String(e.message).replace(/\\(.)/g, '$1'));
     expect(said.some((message) => message.includes('for 6 item(s)') && message.includes(notPriced))).toBe(true);

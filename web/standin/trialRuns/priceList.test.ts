@@ -23,6 +23,7 @@ describe('reading a price list', () => {
     ['per tonne in words, with a quoted thousands comma', utf8('Grade,Price per tonne\nQ235,"4,500"\n'), ',', 'Price per tonne', [['Q235', 4.5]], []],
     ['the price in CNY over the one in USD', utf8('Grade,Price (USD/kg),Price (CNY/kg)\nQ235,0.62,4.5\n'), ',', 'Price (CNY/kg)', [['Q235', 4.5]], []],
     ['the price per kg over the one per tonne', utf8('Grade,Price (CNY/t),Price (CNY/kg)\nQ235,4400,4.5\n'), ',', 'Price (CNY/kg)', [['Q235', 4.5]], []],
+    ['a price that names no unit over the one per tonne', utf8('牌号,单价（元/吨）,单价\nQ235,4400,4.5\n'), ',', '单价', [['Q235', 4.5]], []],
     ['a price date is no price', utf8('Grade,Price date,Price\nQ235,2026-01-05,4.5\n'), ',', 'Price', [['Q235', 4.5]], []],
     ['yuan after a slash is a currency, and a note is no price', utf8('牌号,单价/元,价格备注\nQ235,4.5,含税\n'), ',', '单价/元', [['Q235', 4.5]], []],
     ['quoted fields, as spreadsheets export them', utf8('"material","price_per_kg","note"\r\n"Q235","6.20","cold, rolled"\r\n"SUS304","21.50","say ""hi"""\r\n'), ',', 'price_per_kg', [['Q235', 6.2], ['SUS304', 21.5]], []],

@@ -106,6 +106,9 @@ function pricedOf(ctx: RunContext): Priced {
   };
 }
 
+/** The quantity of each item when the user gave none, said among the assumptions. */
+const ASSUMED_QUANTITY = 10;
+
 const leftOutText = (ctx: RunContext, leftOut: Priced['leftOut']) =>
   leftOut.map((file) => say(ctx, `${file.name} (${file.en})`, `${file.name}（${file.zh}）`)).join(say(ctx, ', ', '、'));
 
@@ -136,20 +139,21 @@ function draftOf(ctx: RunContext, material: Material, told: Told, priced: Priced
       name: stemOf(drawing.name),
       drawing_no: stemOf(drawing.name).toUpperCase(),
       material: `${material.grade} ${material.thickness}mm`,
-      quantity: material.quantity ?? 10 * ((i % 3) + 1),
+      quantity: material.quantity ?? ASSUMED_QUANTITY,
       unit: say(ctx, 'pcs', '件'),
       sources: [drawing.input === drawing.name ? drawing.name : `${drawing.input}: ${drawing.name}`],
       sheet_parts: [sheetPartOf(drawing, material, i)],
     }),
   );
   const leftOut = priced.leftOut.length > 0 ? [say(ctx, `Not priced as parts: ${leftOutText(ctx, priced.leftOut)}.`, `未作为零件报价：${leftOutText(ctx, priced.leftOut)}。`)] : [];
+  const quantity = material.quantity === null ? [say(ctx, `No quantity was given: ${ASSUMED_QUANTITY} pcs of each item are quoted.`, `未给出数量：每项按 ${ASSUMED_QUANTITY} 件报价。`)] : [];
   return {
     customer: { company: say(ctx, 'The inquiring customer', '询价客户') },
     project: String(ctx.job.title ?? ''),
     inquiry_date: localDate(),
     summary: say(ctx, `${items.length} sheet-metal part(s) from the customer's drawings`, `按客户图纸加工钣金件 ${items.length} 项`),
     items,
-    assumptions: [say(ctx, 'Tolerances not given on the drawings follow ISO 2768-m.', '图纸未注公差按 GB/T 1804-m。'), ...leftOut],
+    assumptions: [say(ctx, 'Tolerances not given on the drawings follow ISO 2768-m.', '图纸未注公差按 GB/T 1804-m。'), ...quantity, ...leftOut],
     sources: [...ctx.inputs.map((file) => ({ file, content: say(ctx, 'customer file', '客户资料') })), ...toldSources(ctx, told)],
   };
 }

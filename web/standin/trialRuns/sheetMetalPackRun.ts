@@ -40,6 +40,8 @@ interface Part {
   drawing: string | null;
   width: number;
   height: number;
+  /** Whether the flat's sizes were measured from the drawing's outline, or assumed (said so among its sources). */
+  measured: boolean;
   warning: boolean;
   sheet: Sheet;
 }
@@ -164,7 +166,8 @@ function partsOf(ctx: RunContext, sources: readonly Drawing[], shown: ReadonlyMa
     // stands over what a whole-job comment asks of every part.
     const askedBy = (list: typeof comments) => list.reduce((sum, comment) => askedOver(sum, comment.asked), NOTHING_ASKED);
     const asked = askedOver(askedBy(comments.filter((comment) => comment.target === null)), askedBy(comments.filter((comment) => comment.target === `part:${id}`)));
-    const blank = measuredBlank(source) ?? { width: 300 + 60 * i, height: 160 + 20 * i, holes: [] };
+    const measured = measuredBlank(source);
+    const blank = measured ?? { width: 300 + 60 * i, height: 160 + 20 * i, holes: [] };
     const sheet = sheetOf(told, handed.get(id), asked);
     return {
       id,
@@ -173,6 +176,7 @@ function partsOf(ctx: RunContext, sources: readonly Drawing[], shown: ReadonlyMa
       drawing: shown.get(source)?.output ?? null,
       width: blank.width,
       height: blank.height,
+      measured: measured !== null,
       warning: holeNearBend(blank, sheet.thickness.value),
       sheet,
     };
@@ -215,6 +219,8 @@ function packDocument(ctx: RunContext, parts: readonly Part[]) {
         { field: 'material', value: grade.value, source: grade.source },
         { field: 'thickness', value: String(thickness.value), source: thickness.source },
         ...(quantity.source === 'assumed' ? [] : [{ field: 'quantity', value: String(quantity.value), source: quantity.source }]),
+        // A flat the drawing does not measure has sizes the trial assumed, and says so.
+        { field: 'size', value: `${part.width} × ${part.height}`, source: part.measured ? 'dxf' : 'assumed' },
       ],
       flags: [],
       findings: part.warning ? [{ code: 'hole_close_to_bend', level: 'shop', zh: '孔距折弯线太近', en: 'A hole is close to the bend line' }] : [],
