@@ -346,18 +346,21 @@ describe('a job submitted on the trial', () => {
     expect(await chineseError(run.standin, id)).toBe(shown);
   });
 
-  it('quotes at the thickness the notes give, and offers only materials of that thickness', async () => {
-    const id = await submit({ title: 'Notes thickness', builtin_agent: 'tavelo', options: { locale: 'zh-CN', ask_wait_minutes: 10, notes: '板厚 2 mm' } }, { 'cabinet.dxf': '0\nEOF\n' });
+  // The notes, the options the question offers, and what the recommended answer quotes.
+  it.each<[string, string[], [string, string, number]]>([
+    ['板厚 2 mm', ['不锈钢 SUS304，2 mm', '碳钢 Q235，2 mm', '铝 AL5052，2 mm'], ['SUS304 2mm', 'SUS304', 2]],
+    ['Q235', ['碳钢 Q235，1.5 mm', '碳钢 Q235，2 mm'], ['Q235 1.5mm', 'Q235', 1.5]],
+  ])('quotes what the notes %j give, and asks only what they leave open', async (notes, offered, quoted) => {
+    const id = await submit({ title: 'Notes material', builtin_agent: 'tavelo', options: { locale: 'zh-CN', ask_wait_minutes: 10, notes } }, { 'cabinet.dxf': '0\nEOF\n' });
     await eventually(() => expect(run.standin.db.rows('job_questions').find((q) => q.job_id === id)?.status).toBe('open'), 5000);
     const round = run.standin.db.rows('job_questions').find((q) => q.job_id === id)!;
     const [question] = round.questions as Row[];
-    expect((question!.options as Row[]).map((option) => option.label)).toEqual(['不锈钢 SUS304，2 mm', '碳钢 Q235，2 mm', '铝 AL5052，2 mm']);
-    expect(question!.if_unknown).toBe('不锈钢 SUS304，2 mm');
-    // The recommended answer taken: its grade, at the notes' thickness.
+    expect((question!.options as Row[]).map((option) => option.label)).toEqual(offered);
+    expect(question!.if_unknown).toBe(offered[0]);
     expect((await client.rpc('answer_job_questions', { p_id: round.id, p_answers: [{ id: 'material', choice: 0, text: null }] })).error).toBeNull();
     await eventually(() => expect(run.standin.db.find('jobs', 'id', id)?.status).toBe('succeeded'), 5000);
     const saved = JSON.parse(text(findQuotationOutputs(outputsOf(id)).data)) as Quote;
-    expect(saved.draft.items!.map((item) => [item.material, item.sheet_parts![0]!.material, item.sheet_parts![0]!.thickness_mm])).toEqual([['SUS304 2mm', 'SUS304', 2]]);
+    expect(saved.draft.items!.map((item) => [item.material, item.sheet_parts![0]!.material, item.sheet_parts![0]!.thickness_mm])).toEqual([quoted]);
   });
 
   it('quotes and packs what the notes and the answers say, naming where it came from', async () => {

@@ -192,7 +192,8 @@ export function* quotationRun(ctx: RunContext): Generator<JobScriptStep> {
       questions: [
         {
           id: 'material',
-          question: say(ctx, 'Which material should the parts be quoted in?', '零件按哪种材料报价？'),
+          // The notes gave the grade: only the thickness is open.
+          question: fromNotes.grade !== null ? say(ctx, `Which thickness of ${fromNotes.grade.value} should the parts be quoted in?`, `零件按多厚的 ${fromNotes.grade.value} 报价？`) : say(ctx, 'Which material should the parts be quoted in?', '零件按哪种材料报价？'),
           context: say(ctx, 'The drawings do not state it on every sheet.', '部分图纸未注明材料。'),
           options: offered.map((m) => ({ label: m.label })),
           recommended: 0,
