@@ -514,6 +514,24 @@ describe('a job submitted on the trial', () => {
     expect(counted.count).toBe(4);
   });
 
+  it('checks the libraries for what they lack, and suggests nothing they hold already', async () => {
+    const kept = run.standin.db.find('org_settings', 'id', 1);
+    const pricing = { holes: [{ kind: 'tapped', spec: 'M5', hole_mm: 4.2 }], bends: [{ category: '冷轧板', thickness_mm: 1.5, v_mm: 10, deduction_mm: 2.5 }], validity_days: 15 };
+    if (kept) run.standin.db.update('org_settings', kept, { pricing });
+    else run.standin.seed('org_settings', { id: 1, pricing });
+    try {
+      const id = await submit({ title: 'Check', builtin_agent: 'data-import', options: { locale: 'en' } }, {});
+      await eventually(() => expect(run.standin.db.find('jobs', 'id', id)?.status).toBe('succeeded'), 5000);
+      expect(run.standin.db.rows('org_suggestions').filter((row) => row.job_id === id)).toEqual([]);
+      expect(text(byName(id).get('import-notes.md'))).toMatch(/## Suggestions\n\nNone\./);
+      const counted = run.standin.db.rows('job_events').find((e) => e.job_id === id && (e.payload as Row | null)?.code === 'prices_suggested')!.payload as Row;
+      expect(counted.count).toBe(0);
+    } finally {
+      const now = run.standin.db.find('org_settings', 'id', 1)!;
+      run.standin.db.update('org_settings', now, { pricing: kept ? kept.pricing : {} });
+    }
+  });
+
   it('suggests the prices of the list it was given, citing their lines', async () => {
     const list = 'material,thickness_mm,price_per_kg\nQ235,1.5,6.2\nSUS304,1.5,21.5\nAL5052,2,not priced\n';
     const id = await submit({ title: 'Price list', builtin_agent: 'data-import', options: { locale: 'en' } }, { 'price-list.csv': list });

@@ -96,7 +96,7 @@ function priceSuggestions(ctx: RunContext, listed: readonly ListedPrice[]): { su
   return { suggested: [...suggested.values()], unsuggested };
 }
 
-/** With no list it can read: the gaps and stale values it finds in the present libraries. */
+/** With no list it can read: the gaps and stale values it finds in the present libraries, none that they hold already. */
 function librarySuggestions(ctx: RunContext): Row[] {
   const source = say(ctx, 'the present libraries', '现有价格库');
   const sourceKind = 'library';
@@ -104,13 +104,15 @@ function librarySuggestions(ctx: RunContext): Row[] {
   const bend = bends.find((row) => libraryRowKey('bends', row) === libraryRowKey('bends', { category: '冷轧板', thickness_mm: 1.5 }));
   const changedBend = { category: '冷轧板', thickness_mm: 1.5, v_mm: 10, deduction_mm: 2.5 };
   const hole = { kind: 'tapped', spec: 'M5', hole_mm: 4.2 };
+  const holeHeld = libraryRows(ctx, 'holes').some((row) => libraryRowKey('holes', row) === libraryRowKey('holes', hole));
   const pricing = ctx.standin.db.find('org_settings', 'id', 1)?.pricing;
   const validity = isJsonObject(pricing) && typeof pricing.validity_days === 'number' ? pricing.validity_days : null;
-  return [
-    { library: 'bends', op: bend ? 'change' : 'add', key: libraryRowKey('bends', changedBend), item: changedBend, before: bend ?? null, note: say(ctx, 'Cold-rolled sheet of 1.5 mm usually takes a bend deduction of 2.5 mm.', '1.5 mm 冷轧板的折弯扣除常用 2.5 mm。'), source, source_kind: sourceKind },
-    { library: 'holes', op: 'add', key: libraryRowKey('holes', hole), item: hole, before: null, note: say(ctx, 'M5 tapped holes are common but missing from the library.', 'M5 攻丝孔很常用，库里却没有。'), source, source_kind: sourceKind },
-    { library: 'settings', op: validity === null ? 'add' : 'change', key: 'validity_days', item: { name: 'validity_days', value: 15 }, before: validity === null ? null : { name: 'validity_days', value: validity }, note: say(ctx, 'Quotations are commonly valid for 15 days.', '报价有效期通常为 15 天。'), source, source_kind: sourceKind },
+  const found: (Row | null)[] = [
+    bend?.deduction_mm === changedBend.deduction_mm && bend.v_mm === changedBend.v_mm ? null : { library: 'bends', op: bend ? 'change' : 'add', key: libraryRowKey('bends', changedBend), item: changedBend, before: bend ?? null, note: say(ctx, 'Cold-rolled sheet of 1.5 mm usually takes a bend deduction of 2.5 mm.', '1.5 mm 冷轧板的折弯扣除常用 2.5 mm。'), source, source_kind: sourceKind },
+    holeHeld ? null : { library: 'holes', op: 'add', key: libraryRowKey('holes', hole), item: hole, before: null, note: say(ctx, 'M5 tapped holes are common but missing from the library.', 'M5 攻丝孔很常用，库里却没有。'), source, source_kind: sourceKind },
+    validity === 15 ? null : { library: 'settings', op: validity === null ? 'add' : 'change', key: 'validity_days', item: { name: 'validity_days', value: 15 }, before: validity === null ? null : { name: 'validity_days', value: validity }, note: say(ctx, 'Quotations are commonly valid for 15 days.', '报价有效期通常为 15 天。'), source, source_kind: sourceKind },
   ];
+  return found.filter((row): row is Row => row !== null);
 }
 
 const [LEAST, MOST] = PLAUSIBLE_PER_KG;
