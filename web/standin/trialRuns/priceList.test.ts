@@ -20,6 +20,7 @@ describe('reading a price list', () => {
     ['decimal commas, points and spaces between thousands, per tonne', utf8('牌号;单价 (元/吨)\nQ235;4.500,00\nSUS304;21 500,5\n'), ';', '单价 (元/吨)', [['Q235', 4.5], ['SUS304', 21.5005]], []],
     ['yuan per tonne in a Chinese header', utf8('材质,单价（元/吨）\nQ235,4500\n'), ',', '单价（元/吨）', [['Q235', 4.5]], []],
     ['CNY per t', utf8('Grade,Price (CNY/t)\nQ235,4500\n'), ',', 'Price (CNY/t)', [['Q235', 4.5]], []],
+    ['yuan per kilogram in Chinese, with decimal commas', utf8('牌号;单价（元/千克）\nQ235;4,5\nSUS304;21,5\n'), ';', '单价（元/千克）', [['Q235', 4.5], ['SUS304', 21.5]], []],
     ['per tonne in words, with a quoted thousands comma', utf8('Grade,Price per tonne\nQ235,"4,500"\n'), ',', 'Price per tonne', [['Q235', 4.5]], []],
     ['the price in CNY over the one in USD', utf8('Grade,Price (USD/kg),Price (CNY/kg)\nQ235,0.62,4.5\n'), ',', 'Price (CNY/kg)', [['Q235', 4.5]], []],
     ['the price per kg over the one per tonne', utf8('Grade,Price (CNY/t),Price (CNY/kg)\nQ235,4400,4.5\n'), ',', 'Price (CNY/kg)', [['Q235', 4.5]], []],
