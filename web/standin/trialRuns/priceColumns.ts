@@ -1,6 +1,6 @@
 // Which column of a price list's header holds the price per kg the material library keeps, as
-// shops name it: a price word ("price", "单价", "价格") or a money-per-weight unit ("元/kg"), with
-// the currency and the unit it is in ("单价（元/吨）", "Price (USD/kg)", "price per tonne"). A
+// shops name it: a price word ("price", "单价", "价格", "吨价") or a money-per-weight unit ("元/kg"), with
+// the currency and the unit it is in ("单价（元/吨）", "Price (USD/kg)", "price per tonne", "吨价"). A
 // header that speaks of something about a price ("Price date", "价格备注") is no price. A price
 // per tonne is read per kg; a price in another unit (per sheet, per m²) or another currency than
 // the organisation's is refused, said so; where several columns could be the price, the one in
@@ -36,7 +36,7 @@ export type PriceColumns =
   | { ok: false; why: 'which_price'; candidates: PriceColumn[]; refused: RefusedColumn[] };
 
 const GRADE_HEADER = /grade|material|牌号|材质|材料/i;
-const PRICE_WORD = /price|单价|价格|价钱|报价/i;
+const PRICE_WORD = /price|单价|价格|价钱|报价|吨价/i;
 // Money per weight written without a price word: "元/kg", "CNY per t".
 const MONEY_PER = /(?:元|cny|rmb|usd|eur|[¥￥$€])\s*(?:\/|per\b|每)/i;
 // What a header says about a price that is not the price itself.
@@ -56,7 +56,9 @@ const plain = (header: string) => header.replace(/（/g, '(').replace(/）/g, ')
 
 const SEPARATOR = /(?:\/|(?:\b|_)per[\s_]+|每)\s*/gi;
 const KILOGRAM = /^(?:kilogram(?:me)?s?|kilos?|kgs?|千克|公斤)(?![a-z])/i;
-const TONNE = /^(?:tonnes?|tons?|mt|t|吨)(?![a-z])/i;
+const TONNE = /^(?:tonnes?|tons?|mt|t|吨|1000\s*kg|1,000\s*kg)(?![a-z])/i;
+// A price per tonne named as such: "吨价（元）".
+const TONNE_PRICE = /吨价/;
 const CURRENCY_WORD = /^(?:cny|rmb|usd|eur|gbp|jpy|hkd|人民币|元|美元|欧元|[¥￥$€£])/i;
 
 /**
@@ -69,10 +71,10 @@ function unitOf(header: string): { unit: PriceUnit | null; named: string | null 
     if (KILOGRAM.test(rest)) return { unit: 'kg', named: null };
     if (TONNE.test(rest)) return { unit: 't', named: null };
     if (CURRENCY_WORD.test(rest)) continue;
-    const word = /^(?:[a-z]+|m²|m2|[\u4e00-\u9fff])/i.exec(rest)?.[0];
+    const word = /^(?:m²|m2|[a-z]+|[\u4e00-\u9fff])/i.exec(rest)?.[0];
     if (word !== undefined) return { unit: null, named: word };
   }
-  return { unit: null, named: null };
+  return { unit: TONNE_PRICE.test(header) ? 't' : null, named: null };
 }
 
 const currencyOf = (header: string): string | null => CURRENCIES.find(([pattern]) => pattern.test(header))?.[1] ?? null;
