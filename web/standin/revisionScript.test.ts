@@ -69,7 +69,8 @@ describe('the revision script', () => {
     });
     expect(revisionScope(written.get('revision.json')!)).toEqual(new Set(['P-1', 'P-2']));
     const uploaded = standin.db.rows('job_events').find((event) => event.job_id === version.id && (event.payload as Row | null)?.code === 'outputs_uploaded');
-    expect((uploaded!.payload as Row).count).toBe(3);
+    // The page lists the pack and the parts list; the revision report is the program's own.
+    expect((uploaded!.payload as Row).count).toBe(2);
   });
 
   it('answers in the report language', async () => {
@@ -82,6 +83,9 @@ describe('the revision script', () => {
   it('fails when a handed-over file cannot be read', async () => {
     const { version } = queuedRevision('en', { '_redo/pack.json': null });
     await worker().runNext();
-    expect(standin.db.find('jobs', 'id', version.id)).toMatchObject({ status: 'failed', error: 'The input _redo/pack.json could not be downloaded.' });
+    expect(standin.db.find('jobs', 'id', version.id)).toMatchObject({ status: 'failed', error: expect.stringContaining('_redo/pack.json') });
+    // Coded, so that the page says it in its own language.
+    const error = standin.db.rows('job_events').find((event) => event.job_id === version.id && event.kind === 'error');
+    expect(error?.payload).toEqual({ code: 'redo_base_missing', count: 1, files: '_redo/pack.json' });
   });
 });

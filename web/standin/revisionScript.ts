@@ -8,6 +8,7 @@ import { findQuotationOutputs, isQuotationDataName } from '../src/quote/files';
 import type { Row } from './db';
 import { ownerInputs, ownerOutputs, readOwnerArtifact, readOwnerInput } from './jobInputs';
 import { progress } from './jobScripts';
+import { listedCount } from './listedOutputs';
 import type { Standin } from './server';
 import type { JobScript, JobScriptStep } from './simulatedJobWorker';
 import { sheetOfStock, stockOf, totalsOf } from './trialRuns/packFigures';
@@ -178,7 +179,8 @@ function everyReachedDone(agent: unknown, partIds: readonly string[], say: (en: 
 function* answer(standin: Standin, job: Row, options: RevisionScriptOptions): Generator<JobScriptStep> {
   const redo = (job.options as Row | null)?.redo;
   if (!isObject(redo)) {
-    yield { kind: 'fail', error: 'The revision carries no request.' };
+    const details = 'options.redo';
+    yield { kind: 'fail', error: `The revision request is not valid (its comments or the parts to redo), so the job did not start: ${details}`, payload: { code: 'redo_invalid', details } };
     return;
   }
   const english = (job.options as Row).locale === 'en';
@@ -193,7 +195,7 @@ function* answer(standin: Standin, job: Row, options: RevisionScriptOptions): Ge
     if (!name.startsWith(REDO) && !name.startsWith(REVIEW)) continue;
     const bytes = readOwnerInput(standin, job, row);
     if (!bytes) {
-      yield { kind: 'fail', error: `The input ${name} could not be downloaded.` };
+      yield { kind: 'fail', error: `1 file(s) of the previous version or of the comments are missing, so the revision did not start: ${name}`, payload: { code: 'redo_base_missing', count: 1, files: name } };
       return;
     }
     if (name.startsWith(REDO)) handed.set(name.slice(REDO.length), bytes);
@@ -229,7 +231,8 @@ function* answer(standin: Standin, job: Row, options: RevisionScriptOptions): Ge
   yield { kind: 'event', event: 'agent_message', message: say(`Revising by ${comments.length} comment(s) and ${partIds.length} part(s).`, `按 ${comments.length} 条意见修订，重做 ${partIds.length} 个零件。`) };
 
   const written = new Set<string>();
-  let outputs = 0;
+  // Every output's name, in the order written, for the upload's count.
+  const uploaded: string[] = [];
   const output = (name: string, bytes: Buffer | string, mimeType: string): JobScriptStep => {
     written.add(name);
     return { kind: 'output', name, bytes: typeof bytes === 'string' ? bytes : new Uint8Array(bytes), mimeType };
@@ -250,7 +253,7 @@ function* answer(standin: Standin, job: Row, options: RevisionScriptOptions): Ge
       yield step;
       continue;
     }
-    outputs++;
+    uploaded.push(step.name);
     const base = handed.get(step.name);
     if (!base) {
       if (isQuotationDataName(step.name)) freshQuote = step.bytes;
@@ -262,7 +265,7 @@ function* answer(standin: Standin, job: Row, options: RevisionScriptOptions): Ge
   }
   for (const [name, bytes] of handed) {
     if (written.has(name)) continue;
-    outputs++;
+    uploaded.push(name);
     const redone = name === PACK ? redoneBy(answerOnce(revisedParts(undefined))) : new Set<string>();
     yield output(name, revisedFile(name, bytes, redone, revisedLine), name.endsWith('.json') ? 'application/json' : 'application/octet-stream');
   }
@@ -285,7 +288,8 @@ function* answer(standin: Standin, job: Row, options: RevisionScriptOptions): Ge
     summary: changes,
   };
   yield output('revision.json', JSON.stringify(report, null, 2), 'application/json');
-  yield progress('outputs_uploaded', `Uploaded ${outputs + 1} output file(s)`, { count: outputs + 1 });
+  const count = listedCount(job.builtin_agent, [...uploaded, 'revision.json']);
+  yield progress('outputs_uploaded', `Uploaded ${count} output file(s)`, { count });
   yield progress('workspace_removed', "Removed the job's temporary files");
   yield { kind: 'succeed', summary };
 }

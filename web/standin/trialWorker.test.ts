@@ -11,13 +11,17 @@ import { renderToStaticMarkup } from 'react-dom/server';
 import Markdown from 'react-markdown';
 import remarkGfm from 'remark-gfm';
 import { afterAll, beforeAll, describe, expect, it } from 'vitest';
+import i18next from 'i18next';
 import { STRINGS_EN } from '../src/i18n/strings/en';
-import { companionName, parsePack, PACK_COMPANIONS, type PackCompanion } from '../src/pack';
+import { STRINGS_ZH_CN } from '../src/i18n/strings/zh-CN';
+import { errorShown } from '../src/jobPage/errorShown';
+import type { EventTranslate } from '../src/jobs/eventText';
+import { companionName, parsePack, PACK_COMPANIONS, visibleOutputs, type PackCompanion } from '../src/pack';
 import { docFromQuote } from '../src/quote/documents';
 import { previewQuotation } from '../src/quote/engine';
 import { findQuotationOutputs } from '../src/quote/files';
 import type { Quote } from '../src/quote/records';
-import type { JobArtifact, Worker } from '../src/data/records';
+import type { Job, JobArtifact, JobEvent, Worker } from '../src/data/records';
 import { workerStatusOf } from '../src/workers/workerModel';
 import { quoteEngine } from '../tests/quoteEngine';
 import type { Row } from './db';
@@ -51,6 +55,15 @@ async function signUp(standin: Standin): Promise<{ client: SupabaseClient; userI
 }
 
 const workerRows = (standin: Standin) => standin.db.rows('workers');
+
+/** The error a Chinese job page shows for a job: its coded error event's text, else the job's own error. */
+async function chineseError(standin: Standin, jobId: unknown): Promise<string | null> {
+  const zh = i18next.createInstance();
+  await zh.init({ lng: 'zh-CN', resources: { 'zh-CN': { translation: STRINGS_ZH_CN } }, interpolation: { escapeValue: false } });
+  const translate: EventTranslate = (key, options) => String(zh.t(key, options as never));
+  const events = standin.db.rows('job_events').filter((event) => event.job_id === jobId) as unknown as JobEvent[];
+  return errorShown(standin.db.find('jobs', 'id', jobId) as unknown as Job, events, translate);
+}
 
 describe("the trial's worker", () => {
   it('is one worker of the organisation, online for every member, kept by id across restarts, and gone until the next start once removed', async () => {
@@ -86,6 +99,8 @@ describe("the trial's worker", () => {
     expect(workerStatusOf(second.standin.db.find('workers', 'id', TRIAL_WORKER_ID) as unknown as Worker)).toBe('idle');
     expect(second.standin.db.find('jobs', 'id', interrupted!.id)).toMatchObject({ status: 'failed', error: expect.stringContaining('trial stopped'), waiting_until: null });
     expect(second.standin.db.rows('job_questions').find((q) => q.job_id === interrupted!.id)?.status).toBe('cancelled');
+    // The Chinese page says so in Chinese.
+    expect(await chineseError(second.standin, interrupted!.id)).toBe('本地试用在这个任务运行时停止了。');
 
     // Removed by an administrator, it neither comes back nor takes jobs until the trial starts again.
     const again = clientOf(second.standin);
@@ -115,13 +130,13 @@ describe('a job submitted on the trial', () => {
   afterAll(() => run.stop());
 
   /** Creates, uploads and submits a job as the new-job page does. */
-  async function submit(fields: Row, inputs: Record<string, string>): Promise<string> {
+  async function submit(fields: Row, inputs: Record<string, string | Uint8Array>): Promise<string> {
     const { data, error } = await client.from('jobs').insert(fields).select('id').single();
     if (error) throw error;
     const id = String(data.id);
     for (const [name, text] of Object.entries(inputs)) {
       const path = `${id}/input/${crypto.randomUUID()}-${name}`;
-      const bytes = new TextEncoder().encode(text);
+      const bytes = typeof text === 'string' ? new TextEncoder().encode(text) : text;
       expect((await client.storage.from('job-artifacts').upload(path, bytes)).error).toBeNull();
       expect((await client.from('job_artifacts').insert({ job_id: id, kind: 'input', name, storage_path: path, size_bytes: bytes.length })).error).toBeNull();
     }
@@ -151,9 +166,9 @@ describe('a job submitted on the trial', () => {
       const outputs = byName(id);
       const pack = parsePack(text(outputs.get('pack.json')));
       expect(pack).not.toBeNull();
-      // Three parts from two inputs, each with its flat and its model, and one part left to the shop.
-      expect(pack!.parts.map((part) => [part.id, part.name, part.thickness])).toEqual([['P-1', 'bracket', 2], ['P-2', 'cover', 2], ['P-3', 'bracket-3', 2]]);
-      expect(pack!.others.map((other) => [other.id, other.kind])).toEqual([['W-1', 'manual']]);
+      // A part per input, each with its flat and its model, and nothing the inputs do not show.
+      expect(pack!.parts.map((part) => [part.id, part.name, part.thickness])).toEqual([['P-1', 'bracket', 2], ['P-2', 'cover', 2]]);
+      expect(pack!.others).toEqual([]);
       for (const part of pack!.parts) {
         expect(text(outputs.get(part.files.dxf))).toMatch(/ENTITIES[\s\S]*LINE[\s\S]*EOF\n$/);
         expect(text(outputs.get(part.files.step!))).toMatch(/^ISO-10303-21;[\s\S]*MANIFOLD_SOLID_BREP[\s\S]*END-ISO-10303-21;\n?$/);
@@ -192,8 +207,9 @@ describe('a job submitted on the trial', () => {
     const codes = events.map((e) => (e.payload as Row | null)?.code).filter((code): code is string => typeof code === 'string');
     expect(codes.filter((code) => !(code in STRINGS_EN.event.codes))).toEqual([]);
     expect(codes.at(-2)).toBe('outputs_uploaded');
+    // The upload's count is that of the outputs the job page lists.
     const uploaded = events.find((e) => (e.payload as Row | null)?.code === 'outputs_uploaded')!.payload as Row;
-    expect(uploaded.count).toBe(outputsOf(id).length);
+    expect(uploaded.count).toBe(visibleOutputs(agent, outputsOf(id)).length);
     for (const output of outputsOf(id)) expect(output.size_bytes).toBe(run.standin.storage.get('job-artifacts', output.storage_path)!.length);
     check(id);
   });
@@ -227,8 +243,10 @@ describe('a job submitted on the trial', () => {
     return versionId;
   }
 
+  const THREE_DRAWINGS = { 'bracket.dxf': '0\nEOF\n', 'cover.dxf': '0\nEOF\n', 'lid.dxf': '0\nEOF\n' };
+
   it('answers a revision of a pack by doing what its comments ask and only that, with the report', async () => {
-    const id = await submit({ title: 'Trial revision', builtin_agent: 'tobin', options: { locale: 'en', ask_wait_minutes: 0, notes: 'Q235, 2 mm, 40 pcs' } }, { 'bracket.dxf': '0\nEOF\n' });
+    const id = await submit({ title: 'Trial revision', builtin_agent: 'tobin', options: { locale: 'en', ask_wait_minutes: 0, notes: 'Q235, 2 mm, 40 pcs' } }, THREE_DRAWINGS);
     await eventually(() => expect(run.standin.db.find('jobs', 'id', id)?.status).toBe('succeeded'), 5000);
     const basePack = parsePack(text(byName(id).get('pack.json')))!;
     expect(basePack.parts.map((part) => [part.material, part.thickness, part.quantity])).toEqual([['Q235', 2, 40], ['Q235', 2, 40], ['Q235', 2, 40]]);
@@ -256,7 +274,7 @@ describe('a job submitted on the trial', () => {
     expect(codes.filter((code) => !(code in STRINGS_EN.event.codes))).toEqual([]);
     expect(codes.filter((code) => code === 'inputs_downloaded' || code === 'outputs_uploaded')).toEqual(['inputs_downloaded', 'outputs_uploaded']);
     const uploaded = events.find((e) => (e.payload as Row | null)?.code === 'outputs_uploaded')!.payload as Row;
-    expect(uploaded.count).toBe(outputsOf(versionId).length);
+    expect(uploaded.count).toBe(visibleOutputs('tobin', outputsOf(versionId)).length);
   });
 
   it('answers a revision of a quotation by what its items held before and hold now', async () => {
@@ -286,7 +304,7 @@ describe('a job submitted on the trial', () => {
     ['a thickness the part already has', 'zh-CN', [{ body: '板厚 2 mm', target: P('P-3') }], [2, 2, 2], ['done'], [[]]],
     ['a quantity for one part', 'en', [{ body: '80 pcs of this part', target: P('P-1') }], [2, 2, 2], ['done'], [[P('P-1')]]],
   ])('answers %s truthfully, with its totals counted from its parts', async (_case, locale, comments, thicknesses, statuses, changed) => {
-    const id = await submit({ title: 'Revised truthfully', builtin_agent: 'tobin', options: { locale, ask_wait_minutes: 0, notes: 'Q235, 2 mm, 40 pcs' } }, { 'bracket.dxf': '0\nEOF\n' });
+    const id = await submit({ title: 'Revised truthfully', builtin_agent: 'tobin', options: { locale, ask_wait_minutes: 0, notes: 'Q235, 2 mm, 40 pcs' } }, THREE_DRAWINGS);
     await eventually(() => expect(run.standin.db.find('jobs', 'id', id)?.status).toBe('succeeded'), 5000);
     const basePack = parsePack(text(byName(id).get('pack.json')))!;
     const versionId = await revise(id, comments, locale);
@@ -317,6 +335,34 @@ describe('a job submitted on the trial', () => {
     if (comments.some((c) => c.target === P('P-9'))) expect(report.replies[0]!.text).toContain('P-9');
   });
 
+  it.each<[string, string, Record<string, string>, string]>([
+    ['a quotation of no drawing it prices', 'tavelo', { 'rfq.pdf': '%PDF-1.4', 'photo.png': '\x89PNG' }, '本地试用的报价智能体按 DXF、DWG 和 STEP 图纸给零件报价，上传的文件中没有这类图纸（rfq.pdf, photo.png）。'],
+    ['a quotation of no file', 'tavelo', {}, '上传的文件中没有找到客户资料。'],
+    ['a pack of no drawing', 'tobin', { 'notes.txt': 'hello' }, '上传的文件中没有找到图纸（PDF、DXF、DWG 或图片）。'],
+    ['a drawing check of no drawing', 'fennick', { 'notes.txt': 'hello' }, '上传的文件中没有找到图纸（PDF、DXF、DWG 或图片）。'],
+  ])('fails %s with a text the Chinese page shows in Chinese', async (_case, agent, inputs, shown) => {
+    const id = await submit({ title: 'Fails', builtin_agent: agent, options: { locale: 'en', ask_wait_minutes: 0 } }, inputs);
+    await eventually(() => expect(run.standin.db.find('jobs', 'id', id)?.status).toBe('failed'), 5000);
+    expect(await chineseError(run.standin, id)).toBe(shown);
+  });
+
+  // The notes, the options the question offers, and what the recommended answer quotes.
+  it.each<[string, string[], [string, string, number]]>([
+    ['板厚 2 mm', ['不锈钢 SUS304，2 mm', '碳钢 Q235，2 mm', '铝 AL5052，2 mm'], ['SUS304 2mm', 'SUS304', 2]],
+    ['Q235', ['碳钢 Q235，1.5 mm', '碳钢 Q235，2 mm'], ['Q235 1.5mm', 'Q235', 1.5]],
+  ])('quotes what the notes %j give, and asks only what they leave open', async (notes, offered, quoted) => {
+    const id = await submit({ title: 'Notes material', builtin_agent: 'tavelo', options: { locale: 'zh-CN', ask_wait_minutes: 10, notes } }, { 'cabinet.dxf': '0\nEOF\n' });
+    await eventually(() => expect(run.standin.db.rows('job_questions').find((q) => q.job_id === id)?.status).toBe('open'), 5000);
+    const round = run.standin.db.rows('job_questions').find((q) => q.job_id === id)!;
+    const [question] = round.questions as Row[];
+    expect((question!.options as Row[]).map((option) => option.label)).toEqual(offered);
+    expect(question!.if_unknown).toBe(offered[0]);
+    expect((await client.rpc('answer_job_questions', { p_id: round.id, p_answers: [{ id: 'material', choice: 0, text: null }] })).error).toBeNull();
+    await eventually(() => expect(run.standin.db.find('jobs', 'id', id)?.status).toBe('succeeded'), 5000);
+    const saved = JSON.parse(text(findQuotationOutputs(outputsOf(id)).data)) as Quote;
+    expect(saved.draft.items!.map((item) => [item.material, item.sheet_parts![0]!.material, item.sheet_parts![0]!.thickness_mm])).toEqual([quoted]);
+  });
+
   it('quotes and packs what the notes and the answers say, naming where it came from', async () => {
     // The notes give the whole material: the quotation asks nothing and quotes 50 of each.
     const quoted = await submit({ title: 'Told quotation', builtin_agent: 'tavelo', options: { locale: 'en', ask_wait_minutes: 10, notes: 'Q235 2 mm, 50 pcs' } }, { 'cabinet.dxf': '0\nEOF\n', 'door.dxf': '0\nEOF\n' });
@@ -333,11 +379,13 @@ describe('a job submitted on the trial', () => {
     expect((await client.rpc('answer_job_questions', { p_id: round.id, p_answers: [{ id: 'thickness', choice: null, text: '按 2.5 mm 做' }] })).error).toBeNull();
     await eventually(() => expect(run.standin.db.find('jobs', 'id', packed)?.status).toBe('succeeded'), 5000);
     const pack = parsePack(text(byName(packed).get('pack.json')))!;
-    expect(pack.parts.map((part) => [part.material, part.thickness, part.quantity, part.category])).toEqual(Array(3).fill(['SUS304', 2.5, 30, '不锈钢']));
+    expect(pack.parts.map((part) => [part.material, part.thickness, part.quantity, part.category])).toEqual([['SUS304', 2.5, 30, '不锈钢']]);
     expect(pack.parts[0]!.sources).toEqual([
       { field: 'material', value: 'SUS304', source: 'notes' },
       { field: 'thickness', value: '2.5', source: 'answer' },
       { field: 'quantity', value: '30', source: 'notes' },
+      // The drawing measures no outline: the flat's sizes are assumed, and said so.
+      { field: 'size', value: '300 × 160', source: 'assumed' },
     ]);
     expect(text(byName(packed).get('工艺卡.html'))).toContain('SUS304 2.5 mm · 30 件');
   });
@@ -359,13 +407,18 @@ describe('a job submitted on the trial', () => {
     await eventually(() => expect(run.standin.db.find('jobs', 'id', id)?.status).toBe('succeeded'), 5000);
     const outputs = byName(id);
     const pack = parsePack(text(outputs.get('pack.json')))!;
-    // The drawings in the archive name their parts; the model shows the drawing of its name.
-    expect(pack.parts.map((part) => [part.name, part.files.drawing])).toEqual([['plate', 'drawings/plate.dxf'], ['lid', 'drawings/lid.pdf'], ['cover', 'drawings/cover.dxf'], ['cover', 'drawings/cover.dxf']]);
+    // The drawings in the archive name their parts; the model beside the drawing of its name is that drawing's part.
+    expect(pack.parts.map((part) => [part.name, part.files.drawing])).toEqual([['plate', 'drawings/plate.dxf'], ['lid', 'drawings/lid.pdf'], ['cover', 'drawings/cover.dxf']]);
+    expect(pack.others).toEqual([]);
     expect(text(outputs.get('drawings/plate.dxf'))).toBe(plate);
     for (const part of pack.parts) expect(outputs.has(part.files.drawing!)).toBe(true);
     // The part from the DXF has the sizes of its outline, and the one finding is of the hole it shows.
     expect(pack.parts[0]!.flat.size).toEqual([240, 90]);
-    expect(pack.parts.map((part) => [part.status, part.findings.map((finding) => finding.code)])).toEqual([['warning', ['hole_close_to_bend']], ['ok', []], ['ok', []], ['ok', []]]);
+    expect(pack.parts.map((part) => part.sources.find((source) => source.field === 'size')?.source)).toEqual(['dxf', 'assumed', 'assumed']);
+    expect(pack.parts.map((part) => [part.status, part.findings.map((finding) => finding.code)])).toEqual([['warning', ['hole_close_to_bend']], ['ok', []], ['ok', []]]);
+    // The timeline counts what the pack holds.
+    const ready = run.standin.db.rows('job_events').find((e) => e.job_id === id && (e.payload as Row | null)?.code === 'pack_ready')!.payload as Row;
+    expect([ready.sheet, ready.manual, ready.other]).toEqual([3, 0, 0]);
   });
 
   it('quotes every drawing it was given and names each file it did not price', async () => {
@@ -381,6 +434,9 @@ describe('a job submitted on the trial', () => {
     expect(saved.draft.items!.slice(1).map((item) => item.sheet_parts![0]!.assumed)).toEqual(Array(5).fill(true));
     const notPriced = 'Not priced as parts: rfq.pdf (a PDF document), photo.png (a picture).';
     expect(saved.draft.assumptions).toContain(notPriced);
+    // No quantity was given: one quantity for every item, said among the assumptions.
+    expect(saved.draft.items!.map((item) => item.quantity)).toEqual(Array(6).fill(10));
+    expect(saved.draft.assumptions).toContain('No quantity was given: 10 pcs of each item are quoted.');
     // The message is Markdown, with the names escaped in it.
     const said = run.standin.db.rows('job_events').filter((e) => e.job_id === id && e.kind === 'agent_message').map((e) => String(e.message).replace(/\\(.)/g, '$1'));
     expect(said.some((message) => message.includes('for 6 item(s)') && message.includes(notPriced))).toBe(true);
@@ -401,7 +457,7 @@ describe('a job submitted on the trial', () => {
     const html = renderToStaticMarkup(createElement(Markdown, { remarkPlugins: [remarkGfm] }, notes));
     expect(html).not.toMatch(/<a |<strong>|<em>|<b>/);
     const shown = html.replace(/<[^>]+>/g, '').replaceAll('\u2060', '').replaceAll('&quot;', '"').replaceAll('&lt;', '<').replaceAll('&gt;', '>').replaceAll('&amp;', '&');
-    expect(shown).toContain('eu.csv (UTF-8, split by semicolons): 27 priced line(s) read, 1 not read.');
+    expect(shown).toContain('eu.csv (UTF-8, split by semicolons, decimal commas “,”; prices from “单价 (元/kg)”, per kg): 27 priced line(s) read, 1 not read, 0 with a price no sheet costs.');
     expect(shown).toContain('empty.csv: empty.');
     expect(shown).toContain('columns.csv: its first line names no grade column');
     expect(shown).toContain('eu.csv, line 28: “SUS304;0x10”: the price is no decimal number.');
@@ -429,6 +485,51 @@ describe('a job submitted on the trial', () => {
     const written = [...outputsOf(bobJob).map(text), ...run.standin.db.rows('org_suggestions').filter((row) => row.job_id === bobJob).map((row) => JSON.stringify(row))];
     expect(written.filter((output) => output.includes('4.44'))).toEqual([]);
     expect(run.standin.db.find('jobs', 'id', bobJob)?.owner_id).toBe(bobId);
+  });
+
+  it('reads a tab-separated list and lists per tonne as the prices per kg they are, and says so in its notes', async () => {
+    const unicodeText = new Uint8Array(Buffer.from('\ufeffGrade\tPrice\r\nQ235\t4.125\r\nSUS304\t21.5\r\n', 'utf16le'));
+    const id = await submit({ title: 'Shop lists', builtin_agent: 'data-import', options: { locale: 'en' } }, {
+      'unicode.txt': unicodeText,
+      'tonnes.csv': '材质,单价（元/吨）\nAL5052,18500\nQ345,0.9\n',
+      'two.csv': 'Grade,Price (USD/kg),Price (CNY/kg),Price date\nSPCC,0.8,5.6,2026-01-05\n',
+      'which.csv': 'Grade,Price,Price\nSECC,6,7\n',
+    });
+    await eventually(() => expect(run.standin.db.find('jobs', 'id', id)?.status).toBe('succeeded'), 5000);
+    const suggested = run.standin.db.rows('org_suggestions').filter((row) => row.job_id === id);
+    expect(suggested.map((row) => [row.key, (row.item as Row).price_per_kg, row.note])).toEqual([
+      ['Q235', 4.125, 'The price list gives 4.125 per kg.'],
+      ['SUS304', 21.5, 'The price list gives 21.5 per kg.'],
+      ['AL5052', 18.5, 'The price list gives 18500 per tonne: 18.5 per kg.'],
+      ['SPCC', 5.6, 'The price list gives 5.6 per kg.'],
+    ]);
+    const notes = text(byName(id).get('import-notes.md')).replace(/\\(.)/g, '$1');
+    expect(notes).toContain('- unicode.txt (UTF-16, split by tabs, decimal points “.”; prices from “Price”, no unit given, read per kg): 2 priced line(s) read, 0 not read, 0 with a price no sheet costs.');
+    expect(notes).toContain('- tonnes.csv (UTF-8, split by commas, decimal points “.”; prices from “单价（元/吨）”, per tonne, read per kg): 1 priced line(s) read, 0 not read, 1 with a price no sheet costs.');
+    expect(notes).toContain('- tonnes.csv, line 3: “Q345,0.9”: 0.0009 per kg is no price of sheet metal');
+    expect(notes).toContain('  - “Price (USD/kg)”: not read, a price in USD, while the library keeps CNY.');
+    expect(notes).toContain('- which.csv: no line was read, as 2 columns could be the price: “Price”, “Price”. Which one is it?');
+    // The timeline's count is that of the suggestions.
+    const counted = run.standin.db.rows('job_events').find((e) => e.job_id === id && (e.payload as Row | null)?.code === 'prices_suggested')!.payload as Row;
+    expect(counted.count).toBe(4);
+  });
+
+  it('checks the libraries for what they lack, and suggests nothing they hold already', async () => {
+    const kept = run.standin.db.find('org_settings', 'id', 1);
+    const pricing = { holes: [{ kind: 'tapped', spec: 'M5', hole_mm: 4.2 }], bends: [{ category: '冷轧板', thickness_mm: 1.5, v_mm: 10, deduction_mm: 2.5 }], validity_days: 15 };
+    if (kept) run.standin.db.update('org_settings', kept, { pricing });
+    else run.standin.seed('org_settings', { id: 1, pricing });
+    try {
+      const id = await submit({ title: 'Check', builtin_agent: 'data-import', options: { locale: 'en' } }, {});
+      await eventually(() => expect(run.standin.db.find('jobs', 'id', id)?.status).toBe('succeeded'), 5000);
+      expect(run.standin.db.rows('org_suggestions').filter((row) => row.job_id === id)).toEqual([]);
+      expect(text(byName(id).get('import-notes.md'))).toMatch(/## Suggestions\n\nNone\./);
+      const counted = run.standin.db.rows('job_events').find((e) => e.job_id === id && (e.payload as Row | null)?.code === 'prices_suggested')!.payload as Row;
+      expect(counted.count).toBe(0);
+    } finally {
+      const now = run.standin.db.find('org_settings', 'id', 1)!;
+      run.standin.db.update('org_settings', now, { pricing: kept ? kept.pricing : {} });
+    }
   });
 
   it('suggests the prices of the list it was given, citing their lines', async () => {

@@ -33,11 +33,12 @@ function recoverInterruptedJobs(standin: Standin): void {
     if (job.status === 'claimed') {
       db.update('jobs', job, { status: 'queued', worker_id: null });
     } else if (job.status === 'running') {
+      // The code gives the page the text in its own language; the message is its English.
       const error = 'The local trial stopped while this job ran.';
       for (const round of db.rows('job_questions').filter((row) => row.job_id === job.id && row.status === 'open')) db.update('job_questions', round, { status: 'cancelled' });
       db.update('jobs', job, { status: 'failed', error, waiting_until: null, finished_at: db.clock.now() });
       db.insert('job_events', { job_id: job.id, kind: 'status', message: 'failed', payload: null });
-      db.insert('job_events', { job_id: job.id, kind: 'error', message: error, payload: null });
+      db.insert('job_events', { job_id: job.id, kind: 'error', message: error, payload: { code: 'trial_stopped' } });
     }
   }
 }

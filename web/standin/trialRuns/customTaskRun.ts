@@ -31,5 +31,5 @@ export function* customTaskRun(ctx: RunContext): Generator<JobScriptStep> {
   );
   yield progress('step_write', 'Writing files');
   yield agentMessage(reply);
-  yield* closing([{ kind: 'output', name: say(ctx, 'result.md', '结果.md'), bytes: `# ${named}\n\n${reply}\n`, mimeType: 'text/markdown' }], reply);
+  yield* closing(ctx, [{ kind: 'output', name: say(ctx, 'result.md', '结果.md'), bytes: `# ${named}\n\n${reply}\n`, mimeType: 'text/markdown' }], reply);
 }

@@ -35,11 +35,11 @@ export function trialScript(standin: Standin, engine: QuoteEngine | null): (job:
     const agent = job.builtin_agent;
     if (agent === null || agent === undefined) return customTaskRun(ctx);
     const run = Object.hasOwn(RUNS, String(agent)) ? RUNS[String(agent)] : undefined;
-    if (!run) return [{ kind: 'fail', error: `The trial's worker does not run the agent ${String(agent)}.` }];
+    if (!run) return [{ kind: 'fail', error: `The local trial's worker does not run the agent ${String(agent)}.`, payload: { code: 'trial_agent_unsupported', agent: String(agent) } }];
     if (job.revision_kind !== 'agent') return run(ctx);
     // A revision runs the agent again over the task's own files, asking nothing, and answers
     // the request with what it handed over.
-    if (!TRIAL_REDO_AGENTS.includes(String(agent))) return [{ kind: 'fail', error: `The trial's worker does not revise the agent ${String(agent)}.` }];
+    if (!TRIAL_REDO_AGENTS.includes(String(agent))) return [{ kind: 'fail', error: "This worker doesn't revise this kind of job, so the revision did not start", payload: { code: 'redo_unsupported' } }];
     const say = (en: string, zh: string) => (ctx.english ? en : zh);
     const answer = agent === 'tobin' ? packAnswer(say) : agent === 'tavelo' ? quotationAnswer(say) : checkAnswer(say);
     return revisionScript(standin, job, { run: run({ ...ctx, inputs: ctx.inputs.filter((name) => !isReserved(name)), askMinutes: 0 }), answer });

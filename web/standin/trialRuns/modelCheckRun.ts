@@ -122,5 +122,5 @@ export function* modelCheckRun(ctx: RunContext): Generator<JobScriptStep> {
   ].join('');
   const made = models > 0 ? say(ctx, `${models} model(s) made, extruded ${thicknessText}.`, `建立 ${models} 个模型，拉伸 ${thicknessText}。`) : say(ctx, 'No model made: no drawing has a closed outline.', '没有建立模型：没有图纸有闭合的外轮廓。');
   yield agentMessage(say(ctx, `Read ${read} of ${drawings.length} drawing(s). ${made}${unread}`, `已读取 ${drawings.length} 张图纸中的 ${read} 张。${made}${unread}`));
-  yield* closing(outputs, say(ctx, `Checked ${read} drawing(s); ${models} model(s) made.`, `已检查 ${read} 张图纸，建立 ${models} 个模型。`));
+  yield* closing(ctx, outputs, say(ctx, `Checked ${read} drawing(s); ${models} model(s) made.`, `已检查 ${read} 张图纸，建立 ${models} 个模型。`));
 }

@@ -1,9 +1,12 @@
-// A price list as spreadsheets write it (CSV): its characters in UTF-8, UTF-16 or GBK (a
-// spreadsheet's default on Chinese Windows), with or without a byte-order mark; its cells split
-// by the one delimiter its header line uses, with RFC 4180 quoting (a quoted cell may hold the
-// delimiter, a doubled quote or a line break); a grade column and a price column named in
-// Chinese or English; and its prices read as plain decimal numbers, with the decimal comma and
-// the thousands separators the delimiter allows. Every line that is not read is kept with why.
+// A price list as spreadsheets write it (CSV, or a spreadsheet's "Unicode text"): its characters
+// in UTF-8, UTF-16 or GBK (a spreadsheet's default on Chinese Windows), with or without a
+// byte-order mark; its cells split by the one delimiter its header line uses, with RFC 4180
+// quoting (a quoted cell may hold the delimiter, a doubled quote or a line break); a grade column
+// and a price column named in Chinese or English, in the unit and currency its header says
+// (priceColumns.ts); and its prices read as plain decimal numbers, with the decimal separator the
+// list's own numbers show (a 21.5 among them says points) and thousands separators. Every line
+// that is not read is kept with why, a price no sheet costs per kg among them.
+import { priceColumnsOf, type PriceColumn, type RefusedColumn } from './priceColumns';
 
 export interface PricedLine {
   /** The line's number in the file, from 1 (the header). */
@@ -11,26 +14,33 @@ export interface PricedLine {
   /** The line's cells joined as the file has them. */
   text: string;
   grade: string;
+  /** The price per kg, converted from the column's unit. */
   price: number;
+  /** The price as the list gives it, in the column's unit. */
+  listed: number;
 }
 
-export type SkipReason = 'no_grade' | 'no_price' | 'not_a_number' | 'out_of_range';
+export type SkipReason = 'no_grade' | 'no_price' | 'not_a_number' | 'out_of_range' | 'implausible';
 
 export interface SkippedLine {
   lineNo: number;
   text: string;
   why: SkipReason;
+  /** The price per kg it would have had, for a price no sheet costs. */
+  price?: number;
 }
 
+export type Decimal = '.' | ',';
+
 export type PriceList =
-  | { ok: true; delimiter: string; encoding: string; lines: PricedLine[]; skipped: SkippedLine[] }
-  | { ok: false; why: 'empty' | 'no_columns'; encoding: string };
+  | { ok: true; delimiter: string; encoding: string; decimal: Decimal; column: PriceColumn; refused: RefusedColumn[]; passedOver: PriceColumn[]; lines: PricedLine[]; skipped: SkippedLine[] }
+  | { ok: false; why: 'empty' | 'no_columns'; encoding: string }
+  | { ok: false; why: 'refused'; encoding: string; refused: RefusedColumn[] }
+  | { ok: false; why: 'which_price'; encoding: string; candidates: PriceColumn[]; refused: RefusedColumn[] };
 
-/** The sane range of a price per kg. */
-export const MAX_PRICE = 100_000;
+/** What a sheet costs per kg, from carbon steel to titanium: a price outside it is a price in another unit. */
+export const PLAUSIBLE_PER_KG: readonly [number, number] = [0.5, 1000];
 
-const GRADE_HEADER = /grade|material|牌号|材质|材料/i;
-const PRICE_HEADER = /price|单价|价格|元\s*\/\s*(?:kg|千克|公斤)/i;
 const DELIMITERS = [',', ';', '\t'] as const;
 
 /** The characters of the file, by its byte-order mark, else UTF-16 told by its zero bytes, else UTF-8, else GBK. */
@@ -112,45 +122,73 @@ function recordsOf(text: string, delimiter: string): { lineNo: number; cells: st
 }
 
 const CURRENCY = /^(?:¥|￥|\$|€|CNY|RMB)\s*|\s*(?:元|CNY|RMB)$/gi;
-const GROUPED = (thousands: string, decimal: string) => new RegExp(`^\\d{1,3}(?:${thousands}\\d{3})+(?:${decimal}\\d+)?$`);
 const SPACE = '[ \\u00a0\\u202f]';
+const GROUPED = (thousands: string, decimal: string) => new RegExp(`^\\d{1,3}(?:${thousands}\\d{3})+(?:${decimal}\\d+)?$`);
+// A cell that shows its decimal separator: a separator not followed by exactly three digits, or
+// one after groups of three apart by the other separator.
+const SHOWS_POINT = /^\d+\.(?:\d{1,2}|\d{4,})$|^\d{4,}\.\d+$|^\d{1,3}(?:[, \u00a0\u202f]\d{3})+\.\d+$/;
+const SHOWS_COMMA = /^\d+,(?:\d{1,2}|\d{4,})$|^\d{4,},\d+$|^\d{1,3}(?:[. \u00a0\u202f]\d{3})+,\d+$/;
+
+const bare = (cell: string) => cell.trim().replace(CURRENCY, '');
 
 /**
- * A price as a decimal number: digits, the decimal separator the delimiter allows (a point, or a
- * comma in a list split by semicolons or tabs), groups of three digits apart by thousands
- * separators (commas or points, the other one, or spaces), and a currency sign. Anything else (a
- * sign, an exponent, hexadecimal digits, "Infinity") is no number.
+ * The decimal separator the list's prices show: the one more of its cells show; a point when
+ * none shows one (a 4.125 alone reads 4.125, as most lists are written).
  */
-export function priceOf(cell: string, delimiter: string): number | null {
-  const text = cell.trim().replace(CURRENCY, '');
-  const decimalComma = delimiter !== ',';
-  if (/^\d+(?:\.\d+)?$/.test(text) && !(decimalComma && /^\d{1,3}\.\d{3}$/.test(text))) return Number(text);
-  if (decimalComma && /^\d+,\d+$/.test(text)) return Number(text.replace(',', '.'));
-  for (const [thousands, decimal] of [[',', '\\.'], [SPACE, '\\.'], ...(decimalComma ? [['\\.', ','], [SPACE, ',']] : [])] as const) {
-    if (GROUPED(thousands, decimal).test(text)) return Number(text.replace(new RegExp(thousands, 'g'), '').replace(',', '.'));
+export function decimalOf(cells: readonly string[]): Decimal {
+  let points = 0;
+  let commas = 0;
+  for (const cell of cells) {
+    const text = bare(cell);
+    if (SHOWS_POINT.test(text)) points++;
+    else if (SHOWS_COMMA.test(text)) commas++;
+  }
+  return commas > points ? ',' : '.';
+}
+
+/**
+ * A price as a decimal number: digits, the list's decimal separator, groups of three digits
+ * apart by thousands separators (the other separator, or spaces), and a currency sign. Anything
+ * else (a sign, an exponent, hexadecimal digits, "Infinity", the other decimal separator) is no
+ * number.
+ */
+export function priceOf(cell: string, decimal: Decimal): number | null {
+  const text = bare(cell);
+  const point = decimal === '.';
+  if (new RegExp(`^\\d+(?:${point ? '\\.' : ','}\\d+)?$`).test(text)) return Number(text.replace(',', '.'));
+  for (const thousands of point ? [',', SPACE] : ['\\.', SPACE]) {
+    if (GROUPED(thousands, point ? '\\.' : ',').test(text)) return Number(text.replace(new RegExp(thousands, 'g'), '').replace(',', '.'));
   }
   return null;
 }
+
+/** A price per kg from a price in the column's unit, without the float's trailing noise. */
+const perKg = (price: number, column: PriceColumn) => (column.unit === 't' ? Number((price / 1000).toPrecision(12)) : price);
 
 export function readPriceList(bytes: Uint8Array): PriceList {
   const { text, encoding } = decodeList(bytes);
   const delimiter = delimiterOf(text);
   const records = recordsOf(text, delimiter);
   if (records.length === 0) return { ok: false, why: 'empty', encoding };
-  const header = records[0]!.cells.map((cell) => cell.trim());
-  const gradeAt = header.findIndex((cell) => GRADE_HEADER.test(cell));
-  const priceAt = header.findIndex((cell) => PRICE_HEADER.test(cell));
-  if (gradeAt < 0 || priceAt < 0) return { ok: false, why: 'no_columns', encoding };
+  const columns = priceColumnsOf(records[0]!.cells.map((cell) => cell.trim()));
+  if (!columns.ok) return { ...columns, encoding };
+  const { grade: gradeAt, price: column, refused, passedOver } = columns;
+  const body = records.slice(1);
+  const decimal = decimalOf(body.map(({ cells }) => cells[column.at] ?? ''));
   const lines: PricedLine[] = [];
   const skipped: SkippedLine[] = [];
-  for (const { lineNo, cells } of records.slice(1)) {
+  const [least, most] = PLAUSIBLE_PER_KG;
+  for (const { lineNo, cells } of body) {
     const shown = cells.map((cell) => cell.trim()).join(delimiter === '\t' ? ' ' : delimiter);
     const grade = (cells[gradeAt] ?? '').trim();
-    const priceCell = (cells[priceAt] ?? '').trim();
-    const price = priceOf(priceCell, delimiter);
-    const why: SkipReason | null = grade === '' ? 'no_grade' : priceCell === '' ? 'no_price' : price === null ? 'not_a_number' : price <= 0 || price > MAX_PRICE ? 'out_of_range' : null;
-    if (why) skipped.push({ lineNo, text: shown, why });
-    else lines.push({ lineNo, text: shown, grade, price: price! });
+    const priceCell = (cells[column.at] ?? '').trim();
+    const read = priceOf(priceCell, decimal);
+    const price = read === null ? null : perKg(read, column);
+    const why: SkipReason | null =
+      grade === '' ? 'no_grade' : priceCell === '' ? 'no_price' : price === null ? 'not_a_number' : price <= 0 ? 'out_of_range' : price < least || price > most ? 'implausible' : null;
+    if (why === 'implausible') skipped.push({ lineNo, text: shown, why, price: price! });
+    else if (why) skipped.push({ lineNo, text: shown, why });
+    else lines.push({ lineNo, text: shown, grade, price: price!, listed: read! });
   }
-  return { ok: true, delimiter, encoding, lines, skipped };
+  return { ok: true, delimiter, encoding, decimal, column, refused, passedOver, lines, skipped };
 }

@@ -12,17 +12,34 @@ import type { Draft, Item, SheetPart } from '../../src/quote/records';
 import { toldFor, type Told } from './asked';
 import { drawingsOf, textOf, type Drawing, type DrawingKind } from './drawings';
 import { boundsOf, partOutline, readDxf } from './dxfReading';
-import { agentMessage, agentThought, closing, extensionOf, localDate, markdownText, opening, say, stemOf, type Output, type RunContext } from './runContext';
+import { kindOfGrade } from './grades';
+import { agentMessage, agentThought, closing, localDate, markdownText, opening, say, stemOf, type Output, type RunContext } from './runContext';
 
 /** The drawings the trial prices as parts. */
 const PRICED = new Set<DrawingKind>(['dxf', 'dwg', 'model']);
 
-/** The materials offered in the question, as the engine's library names them; each label names its grade and thickness. */
+/** The materials offered in the question, as the engine's library names them. */
 const MATERIALS = [
-  { grade: 'SUS304', thickness: 1.5, en: 'Stainless steel SUS304, 1.5 mm', zh: '不锈钢 SUS304，1.5 mm' },
-  { grade: 'Q235', thickness: 2, en: 'Carbon steel Q235, 2 mm', zh: '碳钢 Q235，2 mm' },
-  { grade: 'AL5052', thickness: 2, en: 'Aluminium AL5052, 2 mm', zh: '铝 AL5052，2 mm' },
+  { grade: 'SUS304', thickness: 1.5 },
+  { grade: 'Q235', thickness: 2 },
+  { grade: 'AL5052', thickness: 2 },
 ];
+
+/**
+ * The materials the question offers: what the user said of the grade or the thickness stands in
+ * every option (notes that say 2 mm are offered nothing but 2 mm), the offered materials give the
+ * rest. Each label names its grade and thickness ("Stainless steel SUS304, 2 mm"), so that an
+ * answer reads as the material it chose.
+ */
+function offeredMaterials(ctx: RunContext, told: Told): { grade: string; thickness: number; label: string }[] {
+  const offered = MATERIALS.map((m) => ({ grade: told.grade?.value ?? m.grade, thickness: told.thickness?.value ?? m.thickness }));
+  const labelled = offered.map(({ grade, thickness }) => {
+    const kind = kindOfGrade(grade);
+    const en = `${kind.en[0]!.toUpperCase()}${kind.en.slice(1)} ${grade}, ${thickness} mm`;
+    return { grade, thickness, label: say(ctx, en, `${kind.zh} ${grade}，${thickness} mm`) };
+  });
+  return labelled.filter((option, i) => labelled.findIndex((other) => other.label === option.label) === i);
+}
 
 interface Material {
   grade: string;
@@ -89,6 +106,9 @@ function pricedOf(ctx: RunContext): Priced {
   };
 }
 
+/** The quantity of each item when the user gave none, said among the assumptions. */
+const ASSUMED_QUANTITY = 10;
+
 const leftOutText = (ctx: RunContext, leftOut: Priced['leftOut']) =>
   leftOut.map((file) => say(ctx, `${file.name} (${file.en})`, `${file.name}（${file.zh}）`)).join(say(ctx, ', ', '、'));
 
@@ -119,20 +139,21 @@ function draftOf(ctx: RunContext, material: Material, told: Told, priced: Priced
       name: stemOf(drawing.name),
       drawing_no: stemOf(drawing.name).toUpperCase(),
       material: `${material.grade} ${material.thickness}mm`,
-      quantity: material.quantity ?? 10 * ((i % 3) + 1),
+      quantity: material.quantity ?? ASSUMED_QUANTITY,
       unit: say(ctx, 'pcs', '件'),
       sources: [drawing.input === drawing.name ? drawing.name : `${drawing.input}: ${drawing.name}`],
       sheet_parts: [sheetPartOf(drawing, material, i)],
     }),
   );
   const leftOut = priced.leftOut.length > 0 ? [say(ctx, `Not priced as parts: ${leftOutText(ctx, priced.leftOut)}.`, `未作为零件报价：${leftOutText(ctx, priced.leftOut)}。`)] : [];
+  const quantity = material.quantity === null ? [say(ctx, `No quantity was given: ${ASSUMED_QUANTITY} pcs of each item are quoted.`, `未给出数量：每项按 ${ASSUMED_QUANTITY} 件报价。`)] : [];
   return {
     customer: { company: say(ctx, 'The inquiring customer', '询价客户') },
     project: String(ctx.job.title ?? ''),
     inquiry_date: localDate(),
     summary: say(ctx, `${items.length} sheet-metal part(s) from the customer's drawings`, `按客户图纸加工钣金件 ${items.length} 项`),
     items,
-    assumptions: [say(ctx, 'Tolerances not given on the drawings follow ISO 2768-m.', '图纸未注公差按 GB/T 1804-m。'), ...leftOut],
+    assumptions: [say(ctx, 'Tolerances not given on the drawings follow ISO 2768-m.', '图纸未注公差按 GB/T 1804-m。'), ...quantity, ...leftOut],
     sources: [...ctx.inputs.map((file) => ({ file, content: say(ctx, 'customer file', '客户资料') })), ...toldSources(ctx, told)],
   };
 }
@@ -145,11 +166,12 @@ export function* quotationRun(ctx: RunContext): Generator<JobScriptStep> {
   }
   const given = pricedOf(ctx);
   if (given.drawings.length === 0) {
-    yield { kind: 'fail', error: `The trial's quotation agent prices parts from DXF, DWG and STEP drawings, and none was given (${leftOutText({ ...ctx, english: true }, given.leftOut)}).` };
+    const files = given.leftOut.map((file) => file.name).join(', ');
+    yield { kind: 'fail', error: `The local trial's quotation agent prices parts from DXF, DWG and STEP drawings, and none was given (${files}).`, payload: { code: 'trial_no_priced_drawings', files } };
     return;
   }
-  const pdfs = ctx.inputs.filter((name) => extensionOf(name) === 'pdf').length;
-  yield progress('customer_files_found', `Found ${ctx.inputs.length} customer file(s)`, { count: ctx.inputs.length, digested: pdfs, files: ctx.inputs.join(', ') });
+  // The trial converts no file for reading: the PDFs are named as not priced.
+  yield progress('customer_files_found', `Found ${ctx.inputs.length} customer file(s)`, { count: ctx.inputs.length, digested: 0, files: ctx.inputs.join(', ') });
   yield agentThought(say(ctx, `One item per drawing or model: ${given.drawings.length}; the material is not stated on the drawings.`, `每张图纸或模型一项：共 ${given.drawings.length} 项；图纸上没有注明材料。`));
   for (const [i, drawing] of given.drawings.entries()) {
     const size = measured(drawing);
@@ -162,6 +184,7 @@ export function* quotationRun(ctx: RunContext): Generator<JobScriptStep> {
   // It asks only for what the notes leave open.
   const fromNotes = toldFor(ctx.standin, ctx.job);
   if (ctx.askMinutes > 0 && (fromNotes.grade === null || fromNotes.thickness === null)) {
+    const offered = offeredMaterials(ctx, fromNotes);
     yield {
       kind: 'ask',
       waitMinutes: ctx.askMinutes,
@@ -169,11 +192,12 @@ export function* quotationRun(ctx: RunContext): Generator<JobScriptStep> {
       questions: [
         {
           id: 'material',
-          question: say(ctx, 'Which material should the parts be quoted in?', '零件按哪种材料报价？'),
+          // The notes gave the grade: only the thickness is open.
+          question: fromNotes.grade !== null ? say(ctx, `Which thickness of ${fromNotes.grade.value} should the parts be quoted in?`, `零件按多厚的 ${fromNotes.grade.value} 报价？`) : say(ctx, 'Which material should the parts be quoted in?', '零件按哪种材料报价？'),
           context: say(ctx, 'The drawings do not state it on every sheet.', '部分图纸未注明材料。'),
-          options: MATERIALS.map((m) => ({ label: say(ctx, m.en, m.zh) })),
+          options: offered.map((m) => ({ label: m.label })),
           recommended: 0,
-          if_unknown: say(ctx, MATERIALS[0]!.en, MATERIALS[0]!.zh),
+          if_unknown: offered[0]!.label,
         },
       ],
     };
@@ -185,7 +209,7 @@ export function* quotationRun(ctx: RunContext): Generator<JobScriptStep> {
   yield progress('step_compute', 'Running computations');
   const { engine } = ctx;
   if (!engine) {
-    yield { kind: 'fail', error: 'The quotation engine is not built on the machine that runs the trial (scripts/build-quote.sh builds it).' };
+    yield { kind: 'fail', error: 'The quotation engine is not built on the machine that runs the local trial (scripts/build-quote.sh builds it).', payload: { code: 'trial_engine_missing' } };
     return;
   }
   const settings = ctx.standin.db.find('org_settings', 'id', 1);
@@ -215,5 +239,5 @@ export function* quotationRun(ctx: RunContext): Generator<JobScriptStep> {
   const leftOutNames = leftOutText(ctx, given.leftOut.map((file) => ({ ...file, name: markdownText(file.name) })));
   const notPriced = given.leftOut.length > 0 ? say(ctx, ` Not priced as parts: ${leftOutNames}.`, `未作为零件报价：${leftOutNames}。`) : '';
   yield agentMessage(say(ctx, `Quotation **${number}** for ${doc.draft.items!.length} item(s) in ${material.grade} ${material.thickness} mm${quantities}.${notPriced}`, `报价单 **${number}**：共 ${doc.draft.items!.length} 项，材料 ${material.grade} ${material.thickness} mm${quantities}。${notPriced}`));
-  yield* closing(outputs, say(ctx, `Quotation ${number}: total incl. VAT CNY ${total}.`, `报价单 ${number}：含税合计 ¥${total}。`));
+  yield* closing(ctx, outputs, say(ctx, `Quotation ${number}: total incl. VAT CNY ${total}.`, `报价单 ${number}：含税合计 ¥${total}。`));
 }

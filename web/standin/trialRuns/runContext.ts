@@ -4,6 +4,7 @@
 import type { Row } from '../db';
 import { ownerInputNamed, ownerInputs } from '../jobInputs';
 import { progress } from '../jobScripts';
+import { listedCount } from '../listedOutputs';
 import type { Standin } from '../server';
 import type { JobScriptStep } from '../simulatedJobWorker';
 import type { QuoteEngine } from '../../src/quote/engine';
@@ -72,10 +73,11 @@ export function* opening(ctx: RunContext): Generator<JobScriptStep> {
 
 export type Output = Extract<JobScriptStep, { kind: 'output' }>;
 
-/** The outputs, the upload's count, and the success with the agent's reply. */
-export function* closing(outputs: readonly Output[], summary: string): Generator<JobScriptStep> {
+/** The outputs, the upload's count (of the outputs the job page lists), and the success with the agent's reply. */
+export function* closing(ctx: RunContext, outputs: readonly Output[], summary: string): Generator<JobScriptStep> {
   yield* outputs;
-  yield progress('outputs_uploaded', `Uploaded ${outputs.length} output file(s)`, { count: outputs.length });
+  const count = listedCount(ctx.job.builtin_agent, outputs.map((output) => output.name));
+  yield progress('outputs_uploaded', `Uploaded ${count} output file(s)`, { count });
   yield progress('workspace_removed', "Removed the job's temporary files");
   yield { kind: 'succeed', summary };
 }

@@ -1,9 +1,9 @@
 // The sheet-metal pack agent's run in the trial: a bent part per drawing or model it was given
-// (inside a ZIP archive too), named after it and showing it (its drawing among the outputs, under
-// drawings/), at least three, each with its 3D model (STEP) and flat pattern (plain DXF) at the
-// sizes a DXF's outline measures; a part it leaves to the shop by hand; and the pack document,
-// its totals and sheet estimate counted from its parts, with its companions: process cards,
-// review notes, the cut list and the parts list. The grade, thickness and quantity are what the
+// (inside a ZIP archive too; a model beside the drawing of its name is that drawing's part),
+// named after it and showing it (its drawing among the outputs, under drawings/), each with its
+// 3D model (STEP) and flat pattern (plain DXF) at the sizes a DXF's outline measures, and nothing
+// the drawings do not show; and the pack document, its totals and sheet estimate counted from its
+// parts, with its companions: process cards, review notes, the cut list and the parts list. The grade, thickness and quantity are what the
 // notes, the answers or a revision's comments say, where they say it; in a revision a part keeps
 // what the handed pack made of it unless a comment on it (or on the whole job) asks otherwise.
 import { stepFile } from '../../tests/stepWriter';
@@ -23,7 +23,6 @@ import { agentMessage, agentThought, closing, extensionOf, markdownText, opening
 const THICKNESSES = [1.5, 2];
 const GRADE = 'Q235';
 const QUANTITY = 2;
-const MIN_PARTS = 3;
 
 /** The sheet a part is made of and how many of it, with where each value came from. */
 interface Sheet {
@@ -41,6 +40,8 @@ interface Part {
   drawing: string | null;
   width: number;
   height: number;
+  /** Whether the flat's sizes were measured from the drawing's outline, or assumed (said so among its sources). */
+  measured: boolean;
   warning: boolean;
   sheet: Sheet;
 }
@@ -150,31 +151,32 @@ function holeNearBend(blank: Blank, thickness: number): boolean {
   return blank.holes.some(([low, high]) => low - bend < 2 * thickness && bend - high < 2 * thickness);
 }
 
-/**
- * One part per drawing or model, named after it; with fewer than three, the trial's pack makes
- * three all the same, the further ones from the same drawings (numbered after them). A part
- * from a DXF with a closed outline has that outline's sizes.
- */
-function partsOf(ctx: RunContext, drawings: readonly Drawing[], shown: ReadonlyMap<Drawing, ShownDrawing>): Part[] {
+/** The drawings and models that are parts: each one, but a model shown by a drawing of its name, which is that drawing's part. */
+const partSources = (drawings: readonly Drawing[], shown: ReadonlyMap<Drawing, ShownDrawing>): Drawing[] =>
+  drawings.filter((drawing) => drawing.kind !== 'model' || !shown.has(drawing));
+
+/** One part per drawing, named after it. A part from a DXF with a closed outline has that outline's sizes. */
+function partsOf(ctx: RunContext, sources: readonly Drawing[], shown: ReadonlyMap<Drawing, ShownDrawing>): Part[] {
   const told = toldFor(ctx.standin, ctx.job);
   const handed = handedParts(ctx);
   const comments = reachedAsks(ctx.job);
-  return Array.from({ length: Math.max(MIN_PARTS, drawings.length) }, (_, i) => {
+  return sources.map((source, i) => {
     const id = `P-${i + 1}`;
-    const source = drawings[i % drawings.length]!;
     // The whole job's comments first, then the part's own, so that what a part's comment asks
     // stands over what a whole-job comment asks of every part.
     const askedBy = (list: typeof comments) => list.reduce((sum, comment) => askedOver(sum, comment.asked), NOTHING_ASKED);
     const asked = askedOver(askedBy(comments.filter((comment) => comment.target === null)), askedBy(comments.filter((comment) => comment.target === `part:${id}`)));
-    const blank = measuredBlank(source) ?? { width: 300 + 60 * i, height: 160 + 20 * i, holes: [] };
+    const measured = measuredBlank(source);
+    const blank = measured ?? { width: 300 + 60 * i, height: 160 + 20 * i, holes: [] };
     const sheet = sheetOf(told, handed.get(id), asked);
     return {
       id,
-      name: i < drawings.length ? stemOf(source.name) : `${stemOf(source.name)}-${i + 1}`,
+      name: stemOf(source.name),
       source: source.name,
       drawing: shown.get(source)?.output ?? null,
       width: blank.width,
       height: blank.height,
+      measured: measured !== null,
       warning: holeNearBend(blank, sheet.thickness.value),
       sheet,
     };
@@ -217,6 +219,8 @@ function packDocument(ctx: RunContext, parts: readonly Part[]) {
         { field: 'material', value: grade.value, source: grade.source },
         { field: 'thickness', value: String(thickness.value), source: thickness.source },
         ...(quantity.source === 'assumed' ? [] : [{ field: 'quantity', value: String(quantity.value), source: quantity.source }]),
+        // A flat the drawing does not measure has sizes the trial assumed, and says so.
+        { field: 'size', value: `${part.width} × ${part.height}`, source: part.measured ? 'dxf' : 'assumed' },
       ],
       flags: [],
       findings: part.warning ? [{ code: 'hole_close_to_bend', level: 'shop', zh: '孔距折弯线太近', en: 'A hole is close to the bend line' }] : [],
@@ -228,7 +232,8 @@ function packDocument(ctx: RunContext, parts: readonly Part[]) {
     version: 1,
     locale: ctx.english ? 'en' : 'zh-CN',
     parts: rows,
-    others: [{ id: 'W-1', kind: 'manual', name: say(ctx, 'Rolled tube', '卷圆管'), reason: say(ctx, 'Rolled by hand in the shop', '车间手工卷圆'), constructs: ['rolled'] }],
+    // The drawings show sheet parts only: nothing is left to the shop that they do not show.
+    others: [],
     stock: stockOf(rows),
     notes: parts.filter((part) => part.warning).map((part) => ({ text: `${part.id}${separator}${say(ctx, 'confirm the hole position with the customer', '孔位请与客户确认')}`, level: 'customer' })),
     missing_processes: [],
@@ -270,9 +275,10 @@ export function* sheetMetalPackRun(ctx: RunContext): Generator<JobScriptStep> {
     return;
   }
   const shown = shownDrawings(drawings);
-  yield progress('tobin_files_found', `Found ${ctx.inputs.length} file(s)`, { count: ctx.inputs.length, drawings: drawings.length, pages: drawings.length, limit_min: 60 });
-  const filled = drawings.length < MIN_PARTS ? say(ctx, ` With fewer than ${MIN_PARTS}, the trial's pack makes ${MIN_PARTS}, the further ones from the same drawings.`, `不足 ${MIN_PARTS} 张时，试用版的资料包仍做 ${MIN_PARTS} 个零件，其余的取自同样的图纸。`) : '';
-  yield agentThought(say(ctx, `One part per drawing or model.${filled} The thickness is not written on the drawings.`, `每张图纸或模型一个零件。${filled}图纸上没有标注板厚。`));
+  const onPaper = drawings.filter((drawing) => ON_PAPER.has(drawing.kind)).length;
+  yield progress('tobin_files_found', `Found ${ctx.inputs.length} file(s)`, { count: ctx.inputs.length, drawings: onPaper, pages: onPaper, limit_min: 60 });
+  const sources = partSources(drawings, shown);
+  yield agentThought(say(ctx, `One part per drawing: ${sources.length}. The thickness is not written on the drawings.`, `每张图纸一个零件：共 ${sources.length} 个。图纸上没有标注板厚。`));
   // It asks only for what the notes leave open, and never in a revision (the handed pack says it).
   if (ctx.askMinutes > 0 && toldFor(ctx.standin, ctx.job).thickness === null) {
     yield {
@@ -291,7 +297,7 @@ export function* sheetMetalPackRun(ctx: RunContext): Generator<JobScriptStep> {
     };
   }
   // Made once answered: an answer stands over the notes.
-  const parts = partsOf(ctx, drawings, shown);
+  const parts = partsOf(ctx, sources, shown);
   const thicknesses = [...new Set(parts.map((part) => part.sheet.thickness.value))];
   yield* toolCall('unfold', { kind: 'execute', title: say(ctx, 'Unfold the parts', '展开零件'), input: { parts: parts.map((part) => part.id), thickness: thicknesses.length === 1 ? thicknesses[0] : thicknesses }, output: say(ctx, `${parts.length} flat pattern(s)`, `${parts.length} 个展开图`) });
   yield progress('step_pack', 'Building the pack');
@@ -319,5 +325,5 @@ export function* sheetMetalPackRun(ctx: RunContext): Generator<JobScriptStep> {
   const sheets = [...new Set(parts.map((part) => sheetText(ctx, part.sheet)))].join(say(ctx, '; ', '；'));
   yield agentMessage(say(ctx, `The pack holds ${parts.length} sheet part(s) in ${sheets}; ${warning} to confirm.`, `资料包共 ${parts.length} 个钣金件，${sheets}；${warning} 个待确认。`));
   const thickness = thicknesses.map((t) => `${t} mm`).join(say(ctx, ', ', '、'));
-  yield* closing(outputs, say(ctx, `Pack of ${parts.length} sheet part(s), ${thickness}.`, `资料包：${parts.length} 个钣金件，板厚 ${thickness}。`));
+  yield* closing(ctx, outputs, say(ctx, `Pack of ${parts.length} sheet part(s), ${thickness}.`, `资料包：${parts.length} 个钣金件，板厚 ${thickness}。`));
 }

@@ -95,7 +95,7 @@ async function importRun(count: number): Promise<void> {
     const { data, error } = await client.from('jobs').insert({ title: 'Import', builtin_agent: 'data-import', options: { locale: 'en' } }).select('id').single();
     if (error) throw error;
     const id = String(data.id);
-    const text = ['grade;price', ...Array.from({ length: count }, (_, i) => `Q${i};${(i % 1000) + 1},25`)].join('\n');
+    const text = ['grade;price', ...Array.from({ length: count }, (_, i) => `Q${i};${(i % 900) + 1},25`)].join('\n');
     const path = `${id}/input/list.csv`;
     const upload = await client.storage.from('job-artifacts').upload(path, new TextEncoder().encode(text));
     if (upload.error) throw upload.error;

@@ -699,6 +699,10 @@ export const STRINGS_EN: StringTable = {
       pack_failed: 'The pack could not be built: {{details}}',
       timed_out_no_pack: 'The agent ran out of time ({{seconds}}s) before it was done, and what it finished makes no pack.',
       stopped_no_pack: 'The agent stopped before it was done ({{stop_reason}}), and what it finished makes no pack.',
+      trial_stopped: 'The local trial stopped while this job ran.',
+      trial_agent_unsupported: "The local trial's worker does not run the agent {{agent}}.",
+      trial_no_priced_drawings: "The local trial's quotation agent prices parts from DXF, DWG and STEP drawings, and none was given ({{files}}).",
+      trial_engine_missing: 'The quotation engine is not built on the machine that runs the local trial (scripts/build-quote.sh builds it).',
     },
     permission: {
       allow_once: 'allowed once',

@@ -697,6 +697,10 @@ export const STRINGS_ZH_CN = {
       pack_failed: '资料包生成失败：{{details}}',
       timed_out_no_pack: '智能体用完了时限（{{seconds}} 秒）还没做完，已完成的部分生成不了资料包。',
       stopped_no_pack: '智能体没有做完就停了下来（{{stop_reason}}），已完成的部分生成不了资料包。',
+      trial_stopped: '本地试用在这个任务运行时停止了。',
+      trial_agent_unsupported: '本地试用的执行节点不运行智能体 {{agent}}。',
+      trial_no_priced_drawings: '本地试用的报价智能体按 DXF、DWG 和 STEP 图纸给零件报价，上传的文件中没有这类图纸（{{files}}）。',
+      trial_engine_missing: '运行本地试用的机器上没有构建报价引擎（用 scripts/build-quote.sh 构建）。',
     },
     permission: {
       allow_once: '允许本次',

@@ -2,6 +2,7 @@
 // timeline grows live while the trial's worker runs it; its question answered; each ends with
 // its outputs, which hold what the notes and the answer asked for.
 import { expect } from 'vitest';
+import { LISTED_PER_KG } from '../inputs';
 import type { World } from '../world';
 
 interface AgentJob {
@@ -34,20 +35,32 @@ const AGENT_JOBS: AgentJob[] = [
   },
   {
     agent: 'tobin',
-    files: ['model', 'drawing'],
+    files: ['model', 'drawing', 'lid', 'cover'],
     asks: 'thickness',
     notes: { 'zh-CN': 'Q235，每件 4 个', en: 'Q235, 4 pcs each' },
-    // The notes' grade and quantity, the answer's thickness (the second, 2 mm).
+    // A part per drawing (the model is the bracket's), nothing else; the notes' grade and
+    // quantity, the answer's thickness (the second, 2 mm), the sizes the drawings measure.
     holds: (world, id) => {
-      const pack = jsonOutput(world, id, 'pack.json') as { parts: { material: string; thickness: number; quantity: number; sources: { field: string; source: string }[] }[] };
+      const pack = jsonOutput(world, id, 'pack.json') as { parts: { id: string; name: string; material: string; thickness: number; quantity: number; sources: { field: string; source: string }[] }[]; others: unknown[] };
+      expect(pack.parts.map((part) => [part.id, part.name])).toEqual([['P-1', 'bracket'], ['P-2', 'lid'], ['P-3', 'cover']]);
+      expect(pack.others).toEqual([]);
       for (const part of pack.parts) {
         expect([part.material, part.thickness, part.quantity]).toEqual(['Q235', 2, 4]);
-        expect(part.sources.map((source) => [source.field, source.source])).toEqual([['material', 'notes'], ['thickness', 'answer'], ['quantity', 'notes']]);
+        expect(part.sources.map((source) => [source.field, source.source])).toEqual([['material', 'notes'], ['thickness', 'answer'], ['quantity', 'notes'], ['size', 'dxf']]);
       }
     },
   },
   { agent: 'fennick', files: ['drawing'] },
-  { agent: 'data-import', files: ['priceList'] },
+  {
+    agent: 'data-import',
+    files: ['priceList', 'tabList', 'tonneList'],
+    // Each list's prices per kg, the tab-separated one's decimal points and the one per tonne's unit read.
+    holds: (world, id) => {
+      const suggested = world.standin.db.rows('org_suggestions').filter((row) => row.job_id === id);
+      const perKg = Object.fromEntries(suggested.map((row) => [String(row.key), (row.item as { price_per_kg: number }).price_per_kg]));
+      expect(perKg).toEqual({ Q235: 6.2, SUS304: 21.5, ...LISTED_PER_KG });
+    },
+  },
 ];
 
 /** The job page's id once the program went there. */

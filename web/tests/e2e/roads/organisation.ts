@@ -3,6 +3,7 @@
 // gives; an API key set for it, which the (simulated) worker opens.
 import { expect } from 'vitest';
 import { SimulatedWorker } from '../../../standin/simulatedWorker';
+import { LISTED_PER_KG } from '../inputs';
 import type { World } from '../world';
 
 const KEY = 'sk-e2e-0123456789abcdef';
@@ -20,8 +21,14 @@ export async function organisationRoad(world: World): Promise<void> {
   await window.click('#org-rates-save:not([disabled])');
   await window.until('the saved rate', async () => pricing(world).labor_rate === 80);
 
-  // The data import left its suggestions pending; the first is approved.
+  // The data import left its suggestions pending, each list's price per kg on the page: the
+  // tab-separated list's 4.125 (not 4125), the list per tonne's 5600 as 5.6.
   expect(suggestionStatuses(world)).toContain('pending');
+  for (const [grade, price] of Object.entries(LISTED_PER_KG)) {
+    const row = world.standin.db.rows('org_suggestions').find((suggestion) => suggestion.key === grade && suggestion.status === 'pending')!;
+    const field = await window.inner(`#org-suggestion-${String(row.id)}-price_per_kg`, 'input');
+    await window.until(`${grade} suggested at ${price} per kg`, async () => Number(await field.getAttribute('value')) === price);
+  }
   const pendingBefore = suggestionStatuses(world).filter((status) => status === 'pending').length;
   const tick = await window.inner('#org-suggestions tr ix-checkbox', 'button');
   await window.until('the suggestion to be chosen', async () => {
