@@ -2,6 +2,7 @@
 // reads the UI language of the moment, so a language switch changes the next render.
 import { outsideText } from '../i18n/outsideText';
 import { translator } from '../i18n/translator';
+import { SaveFailedError, saveFailureReasonKey } from './saveFailure';
 import { uiLanguageOf } from '../i18n/languages';
 import type { LocalizedText } from '../data/records';
 
@@ -143,9 +144,20 @@ export function isUnreachable(value: unknown): boolean {
   return NO_ANSWER.test(errorText(value));
 }
 
-/** The text of a failed call for the screen: "cannot reach the server" when it got no answer, else `errorText`. */
+// The storage refuses an object name it does not take (too long, control characters) in English.
+const isRefusedKey = (value: unknown) =>
+  value !== null && typeof value === 'object' && (value as { name?: unknown }).name === 'StorageApiError' && /^Invalid key\b/.test(errorText(value));
+
+/**
+ * The text of a failed call for the screen, in the UI language where the failure is known: no
+ * answer from the server, a name the storage refuses, a file that could not be saved; else `errorText`.
+ */
 export function failureText(value: unknown): string {
-  return isUnreachable(value) ? translator.t('network.unreachable') : errorText(value);
+  if (isUnreachable(value)) return translator.t('network.unreachable');
+  if (isRefusedKey(value)) return translator.t('network.badFileName');
+  if (value instanceof SaveFailedError)
+    return translator.t('job.downloadNotSaved', { path: value.path, reason: translator.t(saveFailureReasonKey(value.cause)) });
+  return errorText(value);
 }
 
 /** One line of plain text from Markdown, at most `max` code points before the ellipsis. */
