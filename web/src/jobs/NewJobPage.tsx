@@ -17,7 +17,7 @@ import { failedRead, ReadFailed } from '../ui/ReadFailed';
 import { PageHeader } from '../ui/PageHeader';
 import { workersAtom } from '../workers';
 import { AgentTiles } from './AgentTiles';
-import { createJobAtom, type LocalFile } from './createJob';
+import { createJobAtom, DraftLeftError, type LocalFile } from './createJob';
 import { useJob, useJobArtifacts } from './jobQueries';
 import { NewJobFiles } from './NewJobFiles';
 import {
@@ -208,7 +208,11 @@ function NewJobForm({ agents }: { agents: BuiltinAgent[] }) {
       if (mounted.current) navigate(`/jobs/${job.id}`);
     } catch (failure) {
       setUploading(null);
-      setError(failureText(failure));
+      setError(
+        failure instanceof DraftLeftError
+          ? t('newJob.draftLeft', { message: failureText(failure.cause), title: failure.draft.title })
+          : failureText(failure),
+      );
     } finally {
       running.current = false;
       setCreating(false);

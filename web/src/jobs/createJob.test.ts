@@ -56,7 +56,7 @@ describe('createJob', () => {
     standin.faults.failOn({ area: 'storage', method: 'POST', path: /^object\/job-artifacts\// }, { status: 400, body: { statusCode: '500', error: 'internal', message: 'disk full' } }, 2);
     const submits = standin.calls('rest', 'rpc/submit_job').length;
     const failed = createJob(client, request([file('a.txt', 'a'), file('b.txt', 'b'), file('c.txt', 'c')]));
-    await expect(failed).rejects.toMatchObject({ message: 'disk full' });
+    await expect(failed).rejects.toMatchObject({ name: 'DraftLeftError', cause: { message: 'disk full' } });
     const list = client.getQueryData<JobListItem[]>(queryKeys.jobs(owner))!;
     expect(list).toHaveLength(1);
     expect(list[0]).toMatchObject({ status: 'draft', title: 'Bracket quote' });
@@ -75,7 +75,7 @@ describe('createJob', () => {
     const first = seedFile(standin, String(source.id), `${source.id}/input/u-a.dxf`, { name: 'a.dxf' });
     const gone = { ...first, id: 'x', name: 'gone.dxf', storage_path: `${source.id}/input/u-gone.dxf` };
     const failed = createJob(client, { ...request([file('new.txt', 'n')]), copyInputs: [first, gone] as never });
-    await expect(failed).rejects.toMatchObject({ statusCode: '404' });
+    await expect(failed).rejects.toMatchObject({ name: 'DraftLeftError', cause: { statusCode: '404' } });
     const [draft] = client.getQueryData<JobListItem[]>(queryKeys.jobs(owner))!;
     expect(draft).toMatchObject({ status: 'draft' });
     expect(rows('job_artifacts', draft!.id).map((row) => row.name)).toEqual(['a.dxf']);
@@ -84,7 +84,7 @@ describe('createJob', () => {
   it('never overwrites: an upload to a path that exists is refused', async () => {
     vi.spyOn(crypto, 'randomUUID').mockReturnValue('11111111-1111-4111-8111-111111111111');
     const failed = createJob(testQueryClient(), request([file('same.txt', 'first'), file('same.txt', 'second')], false));
-    await expect(failed).rejects.toMatchObject({ statusCode: '409' });
+    await expect(failed).rejects.toMatchObject({ cause: { statusCode: '409' } });
     const stored = standin.storage.paths('job-artifacts').filter((path) => path.endsWith('11111111-1111-4111-8111-111111111111-same.txt'));
     expect(stored).toHaveLength(1);
     expect(standin.storage.get('job-artifacts', stored[0]!)?.toString()).toBe('first');

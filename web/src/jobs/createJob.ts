@@ -39,6 +39,17 @@ export interface NewJobRequest {
   onProgress?: (name: string) => void;
 }
 
+/** A creation that failed after its draft was made: the draft stays, without all of its inputs. */
+export class DraftLeftError extends Error {
+  constructor(
+    readonly draft: Job,
+    readonly cause: unknown,
+  ) {
+    super(`The draft ${draft.id} was made, but not all of its inputs were stored`);
+    this.name = 'DraftLeftError';
+  }
+}
+
 async function insertJob(row: Record<string, unknown>): Promise<Job> {
   const { data, error } = await backendClient.from('jobs').insert(row).select('*').single();
   if (error) throw error;
@@ -72,9 +83,9 @@ export async function createJob(client: QueryClient, request: NewJobRequest): Pr
       await uploadInput(draft.id, file);
     }
   } catch (error) {
-    // The draft and the files stored so far stay; the list shows the draft.
+    // The draft and the files stored so far stay; the list shows the draft, and the page names it.
     applyJobRow(client, draft, { inserted: true });
-    throw error;
+    throw new DraftLeftError(draft, error);
   }
   const job = request.submit ? await callJobProcedure('submit_job', draft.id) : draft;
   applyJobRow(client, job, { inserted: true });
