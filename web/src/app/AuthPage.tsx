@@ -169,7 +169,7 @@ export function AuthPage() {
                   <IxInput
                     id="auth-display-name"
                     label={t('auth.displayName')}
-                    placeholder="e.g. Alice"
+                    placeholder={t('auth.displayNamePlaceholder')}
                     value={displayName}
                     onValueChange={(event) => setDisplayName(fieldValue(event))}
                   />

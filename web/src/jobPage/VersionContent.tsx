@@ -302,7 +302,7 @@ export function VersionContent(props: VersionContentProps) {
           <QuestionHistory job={shown} />
           {task.builtin_agent && task.options?.notes && <NotesCard notes={task.options.notes} />}
           <OutputsCard task={task} shown={shown} outputs={outputs} failed={outputsFailed} onView={onView} onBrowse={onBrowse} />
-          <InputsCard listing={listing} failed={inputsFailed} onView={onView} onBrowse={onBrowse} />
+          <InputsCard task={task} shown={shown} listing={listing} failed={inputsFailed} onView={onView} onBrowse={onBrowse} />
         </div>
       </aside>
 

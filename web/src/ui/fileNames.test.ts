@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { DOWNLOAD_NAME_MAX_BYTES, downloadFileName, isArchiveName, numberedNames, storageSafeName } from './fileNames';
+import { versionFileName, DOWNLOAD_NAME_MAX_BYTES, downloadFileName, isArchiveName, numberedNames, storageSafeName } from './fileNames';
 
 describe('storageSafeName', () => {
   it.each([
@@ -64,6 +64,17 @@ describe('downloadFileName', () => {
   ])('caps %s at 255 UTF-8 bytes, keeping the extension', (_case, name, capped) => {
     expect(downloadFileName(name)).toBe(capped);
     expect(bytes(capped)).toBeLessThanOrEqual(DOWNLOAD_NAME_MAX_BYTES);
+  });
+});
+
+describe('versionFileName', () => {
+  it.each([
+    ['the cut list of R2', 'Bracket', 2, '下料清单.xlsx', 'Bracket - 下料清单-R2.xlsx'],
+    ['a file of R0, in a folder', 'Bracket', 0, 'flats/p1.dxf', 'Bracket - p1.dxf'],
+    ['a name without an extension', '支架', 1, 'README', '支架 - README-R1'],
+    ['a task without a title', '  ', 3, 'offer.pdf', 'offer-R3.pdf'],
+  ])('%s', (_case, title, revision, name, saved) => {
+    expect(versionFileName(title, revision, name)).toBe(saved);
   });
 });
 

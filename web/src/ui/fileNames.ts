@@ -70,6 +70,19 @@ export function cutBytes(text: string, max: number): string {
   return text.slice(0, end);
 }
 
+/**
+ * The name a version's file is saved under: the task's title, then the file's own name with the
+ * version's number, as the ZIP bundles are named ("Bracket - 下料清单-R2.xlsx"), so that the files
+ * of two jobs or two versions never read alike in the download folder.
+ */
+export function versionFileName(title: string, revision: number, name: string): string {
+  const base = name.slice(Math.max(name.lastIndexOf('/'), name.lastIndexOf('\\')) + 1);
+  const { stem, extension } = splitExtension(base);
+  const numbered = revision > 0 ? `${stem}-R${revision}${extension}` : base;
+  const prefix = title.trim();
+  return prefix ? `${prefix} - ${numbered}` : numbered;
+}
+
 /** The first `max` UTF-16 units of a text, one fewer when the cut would halve a surrogate pair. */
 export function cutUnits(text: string, max: number): string {
   const cut = text.slice(0, max);

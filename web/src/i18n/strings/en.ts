@@ -30,6 +30,7 @@ export const STRINGS_EN: StringTable = {
     email: 'Email',
     password: 'Password',
     displayName: 'Display name',
+    displayNamePlaceholder: 'e.g. Alice',
     noAccount: "Don't have an account?",
     haveAccount: 'Already have an account?',
     createAccount: 'Create account',

@@ -29,6 +29,7 @@ export const STRINGS_ZH_CN = {
     email: '邮箱',
     password: '密码',
     displayName: '显示名称',
+    displayNamePlaceholder: '例如：张三',
     noAccount: '还没有账号？',
     haveAccount: '已有账号？',
     createAccount: '创建账号',

@@ -46,6 +46,12 @@ export function SaveActions({ save, at, number, complete, dirty, onSave, onDisca
           {t('quoteEditor.removeDraft', { n: draft.revision_no ?? 0 })}
         </IxButton>
       )}
+      {/* Said beside the greyed button too: a tooltip only shows to a pointer that rests on it. */}
+      {why && (
+        <span id="quote-editor-save-why" className="rk-qe__why" role="note">
+          {why}
+        </span>
+      )}
       {why ? <WithTooltip text={why}>{saveButton}</WithTooltip> : saveButton}
     </div>
   );

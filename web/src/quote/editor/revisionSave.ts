@@ -49,9 +49,13 @@ export class RevisionSave {
     return this.session.saving;
   }
 
-  /** The number of the revision being made: the one the backend gave, else the next one. */
+  /**
+   * The number of the revision being made: the one the backend gave, else the next one. A
+   * leftover has used its number (the backend never gives a number twice), so the next save
+   * is the one after it, also while the task as cached does not know of the leftover yet.
+   */
   revisionOf(task: Pick<Job, 'last_revision_no'>): number {
-    return this.made?.no ?? (task.last_revision_no ?? 0) + 1;
+    return this.made?.no ?? Math.max(task.last_revision_no ?? 0, this.leftover?.no ?? 0) + 1;
   }
 
   /** What stops a save now; nothing while saving, as the save's own version is open then. */
