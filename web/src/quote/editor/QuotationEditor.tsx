@@ -14,7 +14,7 @@ import { saveManualRevision } from '../../review';
 import type { UnsavedGuard } from '../../platform/unsavedGuard';
 import { isAdminAtom, userIdAtom } from '../../state/session';
 import { confirmDialog } from '../../ui/confirmDialog';
-import { errorText, failureText } from '../../ui/format';
+import { errorText } from '../../ui/format';
 import { failedRead, ReadFailed } from '../../ui/ReadFailed';
 import { WithTooltip } from '../../ui/WithTooltip';
 import { applyCompany } from '../company';
@@ -102,7 +102,6 @@ function EditorRoot({ job, task, versions, data, onDone }: QuotationEditorProps)
     setMaterials: (materials, base) => setPricing({ patch: { materials }, base: { materials: base } }),
     isPricingConflict,
     isAdmin: () => isAdmin,
-    errorText: failureText,
     navigate: (to) => void navigate(to),
     rootOf: sheetRoot,
   };
@@ -111,7 +110,6 @@ function EditorRoot({ job, task, versions, data, onDone }: QuotationEditorProps)
     t,
     confirm: confirmDialog,
     toast: services.toast,
-    errorText: failureText,
     save: (input) => saveManualRevision(queryClient, input),
     deleteVersion,
   };

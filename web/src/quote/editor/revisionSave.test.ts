@@ -16,7 +16,6 @@ const { saveManualRevision } = await import('../../review/manualRevision');
 const { deleteVersionOf } = await import('../../jobs/taskService');
 const { translator } = await import('../../i18n/translator');
 // The editor hands the session the one failure text.
-const { failureText: errorText } = await import('../../ui/format');
 const { docFromQuote } = await import('../documents');
 const { previewQuotation } = await import('../engine');
 const { deepCopy } = await import('../paths');
@@ -62,7 +61,6 @@ function editor({ edited = true, confirm = true } = {}) {
     setMaterials: vi.fn(),
     isPricingConflict: () => false,
     isAdmin: () => false,
-    errorText,
     navigate: vi.fn(),
     rootOf: () => null,
   };
@@ -71,7 +69,6 @@ function editor({ edited = true, confirm = true } = {}) {
     t: services.t,
     confirm: ask,
     toast,
-    errorText,
     save: (input) => saveManualRevision(client, input),
     deleteVersion: (version) => deleteVersionOf(client, version),
   });
