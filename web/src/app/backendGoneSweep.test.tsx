@@ -77,6 +77,12 @@ async function settled(): Promise<void> {
   }
 }
 
+/** Buttons that act on a selection (the job list's bulk actions) are pressed with every row selected. */
+function selectAll(): void {
+  const box = main()!.querySelector<HTMLElement & { checked?: boolean }>('#jobs-select-all');
+  if (box && !box.checked) act(() => void box.dispatchEvent(new CustomEvent('checkedChange', { detail: true, bubbles: true })));
+}
+
 /** The enabled buttons of the page's content, by id. */
 const buttons = () =>
   [...main()!.querySelectorAll<HTMLElement & { disabled?: boolean }>('ix-button[id], ix-icon-button[id], button[id]')]
@@ -105,6 +111,7 @@ describe.each(['zh-CN', 'en'])('with the backend gone, in %s', (language) => {
         const pressed = new Set<string>();
         try {
           for (;;) {
+            selectAll();
             const next = buttons().find((id) => !pressed.has(id));
             if (next === undefined) break;
             pressed.add(next);
@@ -127,7 +134,7 @@ describe.each(['zh-CN', 'en'])('with the backend gone, in %s', (language) => {
             for (const text of said) if (DEVELOPER_TEXT.test(text)) findings.push(`${where} shows "${text.slice(0, 160)}"`);
             // Reads of what the page shows may fail again in the background while it keeps showing it;
             // a write, a download, or a read that leaves the page with nothing must be told.
-            const asked = reached.filter((request) => !request.startsWith('GET /rest/') || request.startsWith('GET /storage/'));
+            const asked = reached.filter((request) => !request.startsWith('GET /rest/'));
             const emptyReads = queryClient.getQueryCache().getAll().filter((query) => query.state.status === 'error' && query.state.data === undefined && query.getObserversCount() > 0);
             const told = said.some((text) => UNREACHABLE.test(text));
             // A read that left nothing to show is told where the page stands, perhaps since an earlier press.

@@ -5,11 +5,11 @@ import { useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { JobListItem } from '../data/records';
 import { confirmDialog } from '../ui/confirmDialog';
-import { failureText } from '../ui/format';
 import { showNoticeToast } from '../ui/toast';
 import { rerunJobAtom } from './createJob';
 import { deleteJobsAtom, JobsPartlyDeletedError } from './deleteJobs';
-import { cancelJobAtom, DraftWithoutInputsError, submitJobAtom } from './jobActions';
+import { creationFailureText } from './creationFailureText';
+import { cancelJobAtom, submitJobAtom } from './jobActions';
 import { runOneByOne, type BulkAction, type BulkOutcome, type BulkPlan } from './jobList';
 
 type Translate = ReturnType<typeof useTranslation>['t'];
@@ -20,7 +20,7 @@ export function bulkReport(t: Translate, action: BulkAction, outcome: BulkOutcom
   return {
     type: outcome.done > 0 ? ('warning' as const) : ('error' as const),
     title: t('jobs.bulkPartly', { done: outcome.done, total }),
-    message: outcome.error instanceof DraftWithoutInputsError ? t('job.submitNeedsInputs') : outcome.error !== undefined ? failureText(outcome.error) : t('jobs.bulkRefresh'),
+    message: outcome.error !== undefined ? creationFailureText(t, outcome.error) : t('jobs.bulkRefresh'),
   };
 }
 

@@ -5,6 +5,7 @@ import { translator } from '../i18n/translator';
 import { SaveFailedError, saveFailureReasonKey } from './saveFailure';
 import { uiLanguageOf } from '../i18n/languages';
 import type { LocalizedText } from '../data/records';
+import { ERROR_CODES, hasErrorCode, isStorageRefused } from '../data/backendErrors';
 
 /** A moment as the backend gives it (ISO text), as a number of milliseconds or as a date. */
 export type Moment = string | number | Date | null | undefined;
@@ -150,11 +151,14 @@ const isRefusedKey = (value: unknown) =>
 
 /**
  * The text of a failed call for the screen, in the UI language where the failure is known: no
- * answer from the server, a name the storage refuses, a file that could not be saved; else `errorText`.
+ * answer from the server, a name the storage refuses, a refusal by the backend's rules, a file that
+ * could not be saved; else `errorText`.
  */
 export function failureText(value: unknown): string {
   if (isUnreachable(value)) return translator.t('network.unreachable');
   if (isRefusedKey(value)) return translator.t('network.badFileName');
+  // The database's and the storage's refusals by their rules come in their own English.
+  if (hasErrorCode(value, ERROR_CODES.refusedBySecurity) || isStorageRefused(value)) return translator.t('network.refused');
   if (value instanceof SaveFailedError)
     return translator.t('job.downloadNotSaved', { path: value.path, reason: translator.t(saveFailureReasonKey(value.cause)) });
   return errorText(value);

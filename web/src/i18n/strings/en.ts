@@ -548,6 +548,7 @@ export const STRINGS_EN: StringTable = {
     success: 'Job submitted',
     draftSaved: 'Draft saved',
     draftLeft: '{{message}}. The draft “{{title}}” was made, but not all of its input files went up; it was not submitted, and it can be deleted from the job list.',
+    draftUnconfirmed: '{{message}}. The job “{{title}}” was made with all its input files, but its submission was not confirmed: look for it in the job list before making it again.',
     discardTitle: 'Discard the new job?',
     discardConfirm: 'What you filled in and the files you chose are not kept.',
     discard: 'Discard',
@@ -1621,6 +1622,7 @@ export const STRINGS_EN: StringTable = {
     unreachable: 'Cannot reach the server',
     unreachableHint: 'Check the network connection, or whether the server is running, then try again.',
     badFileName: "The server does not take this file's name (too long, or holding characters it refuses)",
+    refused: 'The server refused this: not permitted',
   },
   common: {
     selectOption: 'Select an option',

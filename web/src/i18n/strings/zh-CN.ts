@@ -546,6 +546,7 @@ export const STRINGS_ZH_CN = {
     success: '任务已提交',
     draftSaved: '草稿已保存',
     draftLeft: '{{message}}。已创建草稿“{{title}}”，但输入文件没有全部上传，它没有提交；可在任务列表中删除它。',
+    draftUnconfirmed: '{{message}}。任务“{{title}}”已创建，输入文件已全部上传，但提交没有得到确认；请先在任务列表中查看，不要重复创建。',
     discardTitle: '放弃新任务？',
     discardConfirm: '已填写的内容和选择的文件不会保存。',
     discard: '放弃',
@@ -1619,6 +1620,7 @@ export const STRINGS_ZH_CN = {
     unreachable: '无法连接服务器',
     unreachableHint: '请检查网络连接或服务器是否在运行，然后重试。',
     badFileName: '服务器不接受这个文件的名称（太长或含有不允许的字符）',
+    refused: '服务器拒绝了这个操作：没有权限',
   },
   common: {
     selectOption: '请选择',
