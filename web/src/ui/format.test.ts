@@ -132,6 +132,8 @@ describe('texts of values', () => {
     ['a failed fetch in Node', { message: 'TypeError: fetch failed', details: 'ECONNREFUSED', hint: '', code: '' }, true],
     ['a storage call that got no answer', { name: 'StorageUnknownError', message: 'Failed to fetch', originalError: new TypeError('Failed to fetch') }, true],
     ['a sign-in call that got no answer', { name: 'AuthRetryableFetchError', message: 'Load failed', status: 0 }, true],
+    ['the host\'s update check with the server down', new Error('could not fetch the update manifest: Could not connect to 127.0.0.1: Connection refused'), true],
+    ['the host\'s update check with no name service', new Error('could not fetch the update manifest: Error resolving “updates.example”: Name or service not known'), true],
     ['a gateway that answered 503', { name: 'AuthRetryableFetchError', message: 'Service Unavailable', status: 503 }, false],
     ['a missing row', { message: 'JSON object requested, multiple (or no) rows returned', code: 'PGRST116' }, false],
     ['a refusal whose message happens to name a fetch', { message: 'fetch failed for policy', code: '42501' }, false],

@@ -127,8 +127,9 @@ export function errorText(value: unknown): string {
 }
 
 // What the browsers and runtimes the page meets say when a request got no answer at all (no
-// connection, the server down): Chromium, WebKit, Firefox, Node.
-const NO_ANSWER = /\b(Failed to fetch|Load failed|NetworkError when attempting to fetch|fetch failed|Could not connect to the server|The network connection was lost)\b/i;
+// connection, the server down): Chromium, WebKit, Firefox, Node, and the desktop host's own
+// requests (the program's update check), which hand on the network library's words.
+const NO_ANSWER = /\b(Failed to fetch|Load failed|NetworkError when attempting to fetch|fetch failed|Could not connect to|Error resolving|The network connection was lost)\b/i;
 
 /**
  * True when a failed call never reached the backend, as opposed to an answer that refused it (a

@@ -30,7 +30,7 @@ import { IssueBars } from './IssueBars';
 import { dropKept, type KeptPlace } from './keptEdits';
 import { KeptNotice } from './KeptNotice';
 import { RevisionSave, type SaveServices, type SaveTask } from './revisionSave';
-import { SaveActions } from './SaveActions';
+import { SaveActions, SaveBlockedNote } from './SaveActions';
 import { SheetDocument } from './SheetDocument';
 import { SheetsBoundary } from './SheetsBoundary';
 import { EditorSession, type SessionServices } from './session';
@@ -260,6 +260,7 @@ function EditorScreen({ session, save, at, place, kept: found, onDone }: EditorS
           onDiscard={() => void save.discard(() => done())}
         />
       </div>
+      <SaveBlockedNote save={save} at={at} complete={complete} />
       {kept && (
         <KeptNotice
           offer={kept}
