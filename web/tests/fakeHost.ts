@@ -41,8 +41,8 @@ export function installFakeHost(target: Window, options: FakeHostOptions = {}): 
   const listeners = new Map<string, Set<(message: { event: string; payload: unknown }) => void>>();
   let heldAt: number | null = null;
   let nextChannel = 1;
-  // Files opened for chunked writing, by resource id.
-  const openFiles = new Map<number, string>();
+  // Files opened for chunked writing, by resource id, with the bytes written so far.
+  const openFiles = new Map<number, { path: string; size: number; createNew: boolean; failed?: boolean }>();
   let nextRid = 1;
 
   const host: FakeHost = {
@@ -75,6 +75,11 @@ export function installFakeHost(target: Window, options: FakeHostOptions = {}): 
 
   function resized(): void {
     host.emit('corvane://window-resized', { width: 1280, height: 840, maximized: host.maximized });
+  }
+
+  // A name holds 255 bytes on Linux.
+  function checkName(path: string): void {
+    if (new TextEncoder().encode(path.slice(path.lastIndexOf('/') + 1)).length > 255) throw `cannot open ${path}: File name too long`;
   }
 
   const bytesOf = (body: unknown) => (body instanceof ArrayBuffer ? body.byteLength : body instanceof Uint8Array ? body.byteLength : 0);
@@ -118,26 +123,33 @@ export function installFakeHost(target: Window, options: FakeHostOptions = {}): 
       }
       case 'fs.write_file': {
         const path = decodeURIComponent(headers['x-path'] ?? '');
-        if (headers['x-create-new'] === 'true' && path in host.files) throw `file exists: ${path}: File exists`;
+        checkName(path);
+        if (headers['x-create-new'] === 'true' && path in host.files) throw `file exists: ${path}`;
         host.files[path] = bytesOf(args);
         return null;
       }
       case 'fs.open': {
         const path = String(args.path);
-        if (args.createNew === true && path in host.files) throw `file exists: ${path}: File exists`;
-        host.files[path] = 0;
-        openFiles.set(nextRid, path);
+        checkName(path);
+        if (args.createNew === true && path in host.files) throw `file exists: ${path}`;
+        openFiles.set(nextRid, { path, size: 0, createNew: args.createNew === true });
         return nextRid++;
       }
       case 'fs.write': {
-        const path = openFiles.get(Number(headers['x-rid']));
-        if (path === undefined) throw `no open file with resource id ${headers['x-rid']}`;
-        host.files[path] = (host.files[path] ?? 0) + bytesOf(args);
+        const open = openFiles.get(Number(headers['x-rid']));
+        if (open === undefined) throw `no open file with resource id ${headers['x-rid']}`;
+        open.size += bytesOf(args);
         return bytesOf(args);
       }
-      case 'resources.close':
-        if (!openFiles.delete(Number(args.rid))) throw `no open file with resource id ${String(args.rid)}`;
+      case 'resources.close': {
+        // As the host does: the file gets its name only now, whole.
+        const open = openFiles.get(Number(args.rid));
+        if (!open || !openFiles.delete(Number(args.rid))) throw `no open file with resource id ${String(args.rid)}`;
+        if (open.failed) throw `nothing was saved as ${open.path}: a write failed`;
+        if (open.createNew && open.path in host.files) throw `file exists: ${open.path}`;
+        host.files[open.path] = open.size;
         return null;
+      }
       case 'dialog.save':
       case 'dialog.open':
         return null;
@@ -184,6 +196,11 @@ export function installFakeHost(target: Window, options: FakeHostOptions = {}): 
             if (typeof given === 'function') resolve(given(args, headers));
             else resolve(replaced ? given : answer(command, args as Record<string, unknown>, headers));
           } catch (error) {
+            // A failed chunk spoils its file, as on the host.
+            if (command === 'fs.write') {
+              const open = openFiles.get(Number(headers['x-rid']));
+              if (open) open.failed = true;
+            }
             reject(error);
           }
         }, 0);

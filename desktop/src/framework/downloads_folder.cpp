@@ -27,16 +27,21 @@ bool is_within(const fs::path& inner, const fs::path& outer) {
   return true;
 }
 
+// Whether the folder, with its links resolved, is the home folder or a folder above it; without a
+// known home folder only the root is known to be.
+bool covers_home(const fs::path& folder, const std::optional<fs::path>& home) {
+  const fs::path real = resolved(folder);
+  return home ? is_within(resolved(*home), real) : real == real.root_path();
+}
+
 }  // namespace
 
 std::optional<fs::path> downloads_folder(const std::optional<fs::path>& configured,
                                          const std::optional<fs::path>& home) {
-  if (configured && configured->is_absolute()) {
-    const fs::path folder = resolved(*configured);
-    const bool covers_home = home ? is_within(resolved(*home), folder) : folder == folder.root_path();
-    if (!covers_home) return *configured;
-  }
-  if (home && home->is_absolute()) return *home / "Downloads";
+  if (configured && configured->is_absolute() && !covers_home(*configured, home)) return *configured;
+  // The fall-back is held to the same rule: a Downloads that is a link to the home folder (or
+  // above it) would open all of it to the page.
+  if (home && home->is_absolute() && !covers_home(*home / "Downloads", home)) return *home / "Downloads";
   return std::nullopt;
 }
 

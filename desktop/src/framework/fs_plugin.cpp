@@ -53,10 +53,6 @@ Result<std::string> percent_decode(std::string_view text) {
   return out;
 }
 
-FsPlugin::~FsPlugin() {
-  for (auto& [rid, fd] : files_) ::close(fd);
-}
-
 Result<Json> FsPlugin::exists(const std::string& path) const {
   auto target = scope_.check(path);
   if (!target) return Error{target.error()};
@@ -85,26 +81,21 @@ Result<Json> FsPlugin::stat(const std::string& path) const {
 Result<Json> FsPlugin::write_file(const std::string& path, const Bytes& bytes, bool create_new) const {
   auto target = scope_.check(path);
   if (!target) return Error{target.error()};
-  auto opened = open_writable(*target, create_new, path);
-  if (!opened) return Error{opened.error()};
-  auto written = write_all(opened->file.get(), bytes);
-  bool closed = ::close(opened->file.release()) == 0;
-  if (!written || !closed) {
-    // A file this call created and could not fill is not left behind half written.
-    if (create_new) ::unlinkat(opened->folder.get(), opened->name.c_str(), 0);
-    return fail(written ? "cannot close " + path : written.error());
-  }
+  auto staged = StagedFile::open(*target, create_new, path);
+  if (!staged) return Error{staged.error()};
+  if (auto written = write_all(staged->fd(), bytes); !written) return Error{written.error()};
+  if (auto placed = staged->commit(); !placed) return Error{placed.error()};
   return Json(nullptr);
 }
 
 Result<Json> FsPlugin::open(const std::string& path, bool create_new) {
   auto target = scope_.check(path);
   if (!target) return Error{target.error()};
-  auto opened = open_writable(*target, create_new, path);
-  if (!opened) return Error{opened.error()};
+  auto staged = StagedFile::open(*target, create_new, path);
+  if (!staged) return Error{staged.error()};
   std::lock_guard lock(mutex_);
   auto rid = next_rid_++;
-  files_[rid] = opened->file.release();
+  files_.emplace(rid, OpenFile{std::move(*staged), path, false});
   return Json(rid);
 }
 
@@ -112,8 +103,11 @@ Result<Json> FsPlugin::write(std::uint64_t rid, const Bytes& bytes) {
   std::lock_guard lock(mutex_);
   auto it = files_.find(rid);
   if (it == files_.end()) return fail("no open file with resource id " + std::to_string(rid));
-  auto written = write_all(it->second, bytes);
-  if (!written) return Error{written.error()};
+  auto written = write_all(it->second.file.fd(), bytes);
+  if (!written) {
+    it->second.failed = true;
+    return Error{written.error()};
+  }
   return Json(bytes.size());
 }
 
@@ -121,9 +115,11 @@ Result<Json> FsPlugin::close(std::uint64_t rid) {
   std::lock_guard lock(mutex_);
   auto it = files_.find(rid);
   if (it == files_.end()) return fail("no open file with resource id " + std::to_string(rid));
-  int fd = it->second;
+  OpenFile open = std::move(it->second);
   files_.erase(it);
-  if (::close(fd) != 0) return fail(std::string("close failed: ") + std::strerror(errno));
+  // A file with a failed write is dropped, never put under its name with a part missing.
+  if (open.failed) return fail("nothing was saved as " + open.path + ": a write failed");
+  if (auto placed = open.file.commit(); !placed) return Error{placed.error()};
   return Json(nullptr);
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 // File access within the file scope: exists, stat, writing a whole file, and open / write /
-// close for large files written in chunks.
+// close for large files written in chunks. A file reaches its name only whole: at the end of
+// the one call, or at the close after writes that all succeeded; files still open when the
+// program ends never do.
 
 #include <cstdint>
 #include <map>
@@ -8,13 +10,13 @@
 
 #include "framework/args.hpp"
 #include "framework/file_scope.hpp"
+#include "framework/writable_file.hpp"
 
 namespace corvane {
 
 class FsPlugin {
  public:
   explicit FsPlugin(const FileScope& scope) : scope_(scope) {}
-  ~FsPlugin();
   FsPlugin(const FsPlugin&) = delete;
   FsPlugin& operator=(const FsPlugin&) = delete;
 
@@ -31,7 +33,12 @@ class FsPlugin {
  private:
   const FileScope& scope_;
   std::mutex mutex_;
-  std::map<std::uint64_t, int> files_;
+  struct OpenFile {
+    StagedFile file;
+    std::string path;
+    bool failed;
+  };
+  std::map<std::uint64_t, OpenFile> files_;
   std::uint64_t next_rid_ = 1;
 };
 

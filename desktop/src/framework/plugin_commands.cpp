@@ -1,5 +1,7 @@
 #include "framework/plugin_commands.hpp"
 
+#include <sys/stat.h>
+
 namespace corvane {
 
 namespace {
@@ -86,6 +88,10 @@ bool PluginCommands::handle_now(IpcCall& call, Result<Json>& answer) {
   Args args(name, call.args);
 
   if (name == "path.download_dir") {
+    // A home folder without Downloads (a fresh account, one the user deleted) gets it back, as a
+    // save into it would otherwise fail. Only the last folder is made: a missing parent, such as
+    // a drive that is not mounted, stays missing.
+    if (!setup_.download_dir.empty()) ::mkdir(setup_.download_dir.c_str(), 0755);
     answer = Json(setup_.download_dir);
   } else if (name == "path.join") {
     auto parts = args.texts("paths");

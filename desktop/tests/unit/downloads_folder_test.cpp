@@ -52,6 +52,19 @@ TEST_F(DownloadsFolder, TheConfiguredFolderUnlessItHoldsTheHomeFolder) {
   for (const auto& c : cases)
     EXPECT_EQ(downloads_folder(c.configured, home), c.expected) << c.configured.value_or("(none)");
 
+  // The fall-back is held to the same rule when the user made Downloads a link.
+  const fs::path other_home = home / "other";
+  fs::create_directories(other_home / "Documents");
+  fs::create_symlink(other_home, other_home / "Downloads");
+  EXPECT_EQ(downloads_folder(std::nullopt, other_home), std::nullopt);
+  EXPECT_EQ(downloads_folder(other_home, other_home), std::nullopt);
+  fs::remove(other_home / "Downloads");
+  fs::create_symlink("/", other_home / "Downloads");
+  EXPECT_EQ(downloads_folder(std::nullopt, other_home), std::nullopt);
+  fs::remove(other_home / "Downloads");
+  fs::create_symlink(home / "Téléchargements", other_home / "Downloads");
+  EXPECT_EQ(downloads_folder(std::nullopt, other_home), other_home / "Downloads");
+
   // Without a home folder only the root itself is known to hold it.
   EXPECT_EQ(downloads_folder(fs::path("/srv/dl"), std::nullopt), fs::path("/srv/dl"));
   EXPECT_EQ(downloads_folder(fs::path("/"), std::nullopt), std::nullopt);
@@ -69,4 +82,21 @@ TEST_F(DownloadsFolder, TheHomeFolderIsNeverTheFileScope) {
   const FileScope& scope = (*app)->ipc().scope();
   EXPECT_FALSE(scope.check((home / ".bashrc").string()).ok());
   EXPECT_TRUE(scope.check((home / "Downloads" / "offer.pdf").string()).ok());
+}
+
+// With ~/Downloads a link to the home folder, nothing of the home folder is open to the page,
+// and the page is told there is no download folder.
+TEST_F(DownloadsFolder, ADownloadsLinkToTheHomeFolderOpensNothing) {
+  fs::remove_all(home / "Downloads");
+  fs::create_symlink(home, home / "Downloads");
+  auto platform = corvane::testing::make_fake_platform();
+  auto& paths = static_cast<corvane::testing::FakePaths&>(*platform->paths);
+  paths.home = home;
+  paths.downloads = std::nullopt;
+  framework::AppBuilder builder(config::build_context(), *platform);
+  auto app = builder.build();
+  ASSERT_TRUE(app.ok()) << app.error();
+  const FileScope& scope = (*app)->ipc().scope();
+  EXPECT_FALSE(scope.check((home / ".profile").string()).ok());
+  EXPECT_FALSE(scope.check((home / "Downloads" / ".profile").string()).ok());
 }

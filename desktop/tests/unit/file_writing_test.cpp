@@ -2,12 +2,17 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <stdio.h>
+#include <signal.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
 #include <thread>
 
 #include "framework/fs_plugin.hpp"
@@ -83,4 +88,103 @@ TEST_F(FileWriting, OnlyRegularFilesAreWritten) {
   done = true;
   rescue.join();
   EXPECT_TRUE(fs::is_fifo(fs::symlink_status(fifo)));
+}
+
+namespace {
+
+// Files larger than `bytes` cannot be written while it lives: a write past it fails with EFBIG,
+// as it would on a full disk.
+struct FileSizeLimit {
+  rlimit saved{};
+  void (*handler)(int);
+  explicit FileSizeLimit(rlim_t bytes) {
+    handler = ::signal(SIGXFSZ, SIG_IGN);
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit limit = saved;
+    limit.rlim_cur = bytes;
+    ::setrlimit(RLIMIT_FSIZE, &limit);
+  }
+  ~FileSizeLimit() {
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    ::signal(SIGXFSZ, handler);
+  }
+};
+
+std::string contents(const fs::path& file) {
+  std::ifstream in(file, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+}  // namespace
+
+// A save that fails midway leaves nothing under the file's name, and a file it was to replace
+// stays as it was; no temporary file is left in the folder either.
+TEST_F(FileWriting, AWriteThatFailsMidwayLeavesNothingUnderTheName) {
+  const fs::path kept = downloads / "kept.pdf";
+  { std::ofstream(kept) << "the old offer"; }
+  struct Case {
+    const char* name;
+    bool chunked;
+    bool create_new;
+  };
+  for (const Case& c : {Case{"whole.zip", false, true}, Case{"chunked.zip", true, true},
+                        Case{"kept.pdf", false, false}, Case{"kept.pdf", true, false}}) {
+    SCOPED_TRACE(std::string(c.name) + (c.chunked ? " in chunks" : " at once"));
+    const fs::path target = downloads / c.name;
+    Result<Json> outcome = Json(nullptr);
+    {
+      FileSizeLimit limit(1500);
+      if (!c.chunked) {
+        outcome = files.write_file(target.string(), Bytes(4000, 'x'), c.create_new);
+      } else {
+        auto rid = files.open(target.string(), c.create_new);
+        ASSERT_TRUE(rid.ok()) << rid.error();
+        EXPECT_TRUE(files.write(*rid, Bytes(1000, 'x')).ok());
+        EXPECT_FALSE(files.write(*rid, Bytes(1000, 'y')).ok());
+        outcome = files.close(*rid);
+      }
+    }
+    EXPECT_FALSE(outcome.ok());
+    if (c.create_new) EXPECT_FALSE(fs::exists(target));
+    else EXPECT_EQ(contents(target), "the old offer");
+  }
+  std::vector<std::string> left;
+  for (const auto& entry : fs::directory_iterator(downloads)) left.push_back(entry.path().filename().string());
+  EXPECT_EQ(left, std::vector<std::string>{"kept.pdf"});
+}
+
+// The file appears only at the close, whole; a name another program took meanwhile is not
+// replaced, and the page hears "file exists" so that it tries the next name.
+TEST_F(FileWriting, ChunksReachTheNameOnlyAtTheClose) {
+  const fs::path target = downloads / "报价单.zip";
+  auto rid = files.open(target.string(), true);
+  ASSERT_TRUE(rid.ok()) << rid.error();
+  EXPECT_TRUE(files.write(*rid, Bytes(1000, 'x')).ok());
+  EXPECT_FALSE(fs::exists(target));
+  EXPECT_TRUE(files.close(*rid).ok());
+  EXPECT_EQ(fs::file_size(target), 1000u);
+
+  const fs::path raced = downloads / "raced.zip";
+  auto second = files.open(raced.string(), true);
+  ASSERT_TRUE(second.ok()) << second.error();
+  EXPECT_TRUE(files.write(*second, Bytes(10, 'x')).ok());
+  { std::ofstream(raced) << "theirs"; }
+  auto closed = files.close(*second);
+  ASSERT_FALSE(closed.ok());
+  EXPECT_NE(closed.error().find("file exists"), std::string::npos) << closed.error();
+  EXPECT_EQ(contents(raced), "theirs");
+
+  // Replacing keeps the replaced file's permissions.
+  ::chmod(target.c_str(), 0600);
+  EXPECT_TRUE(files.write_file(target.string(), Bytes{'n', 'e', 'w'}, false).ok());
+  EXPECT_EQ(contents(target), "new");
+  EXPECT_EQ(fs::status(target).permissions() & fs::perms::mask, fs::perms::owner_read | fs::perms::owner_write);
+
+  // A name holds 255 bytes: "报价单" is 9 of them, so 28 of it and ".md" fit, 40 do not.
+  std::string fits, too_long;
+  for (int i = 0; i < 28; ++i) fits += "报价单";
+  for (int i = 0; i < 40; ++i) too_long += "报价单";
+  EXPECT_TRUE(files.write_file((downloads / (fits + ".md")).string(), Bytes{'#'}, true).ok());
+  EXPECT_FALSE(files.write_file((downloads / (too_long + ".md")).string(), Bytes{'#'}, true).ok());
+  EXPECT_TRUE(fs::exists(downloads / (fits + ".md")));
 }

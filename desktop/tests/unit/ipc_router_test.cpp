@@ -306,7 +306,10 @@ TEST_F(RouterTest, DialogPicksJoinTheScope) {
 }
 
 TEST_F(RouterTest, PathsOpenerAndWindow) {
+  // A Downloads folder that is missing is made when the page asks for it, not its parents.
+  fs::remove_all(root / "Downloads");
   EXPECT_EQ(ok(request("path.download_dir")), (root / "Downloads").string());
+  EXPECT_TRUE(fs::is_directory(root / "Downloads"));
   EXPECT_EQ(ok(request("path.join", R"({"paths":["/a/","b","c.txt"]})")), "/a/b/c.txt");
   EXPECT_TRUE(ok(request("opener.open_url", R"({"url":"https://example.com"})")).is_null());
   EXPECT_EQ(send(request("opener.open_url", R"({"url":"file:///etc/passwd"})")).status, 400);

@@ -11,6 +11,8 @@ import { DRAG_REGION, dragRegion } from '../platform/desktop';
 import { changeThemeAtom, themeAtom } from '../platform/preferences';
 import type { ThemeChoice } from '../platform/theme';
 import { runGuarded } from '../platform/unsavedGuard';
+import { dropAllKept } from '../quote/editor/keptEdits';
+import { showErrorToast } from '../ui/toast';
 
 // The header is the window's title bar; each of its controls and menus is marked as not dragging.
 const noDrag = { [DRAG_REGION]: 'false' };
@@ -42,9 +44,12 @@ export function AppHeader() {
 
   const leave = () =>
     void runGuarded(async () => {
+      const leaving = user?.id;
       await signOut.mutateAsync();
+      // A copy kept after a crash belongs to the session: it goes with it.
+      if (leaving) dropAllKept(leaving);
       await navigate('/');
-    }).catch(() => undefined);
+    }).catch((error: unknown) => showErrorToast(t('common.error'), error));
 
   return (
     <IxApplicationHeader name={t('app.name')} nameSuffix="AI Native" {...dragRegion}>

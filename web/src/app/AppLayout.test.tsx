@@ -10,7 +10,11 @@ import { AppHeader, userDisplayName } from './AppHeader';
 import { SideMenu } from './SideMenu';
 import { registerGuard, resetGuards } from '../platform/unsavedGuard';
 
+const showToast = vi.hoisted(() => vi.fn());
+vi.mock('@siemens/ix-react', async (original) => ({ ...(await original<object>()), showToast }));
+
 afterEach(() => {
+  showToast.mockClear();
   resetGuards();
   vi.restoreAllMocks();
 });
@@ -88,5 +92,28 @@ describe('signing out', () => {
     await act(async () => item('退出登录')!.click());
     await waitFor(() => expect(signOut).toHaveBeenCalledOnce());
     expect(router.state.location.pathname).toBe('/');
+  });
+
+  // A crash leaves the editor's copy behind; it must not outlast the session on this computer.
+  test('drops the quotation copies the user had kept, and only the user\'s', async () => {
+    vi.spyOn(backendClient.auth, 'signOut').mockResolvedValue({ error: null });
+    localStorage.setItem('corvane-quote-kept:u1:t1', '{}');
+    localStorage.setItem('corvane-quote-kept:u1:t2', '{}');
+    localStorage.setItem('corvane-quote-kept:u2:t1', '{}');
+    renderInFrame(<AppHeader />);
+    await waitFor(() => expect(item('退出登录')).toBeTruthy());
+    await act(async () => item('退出登录')!.click());
+    await waitFor(() => expect(localStorage.getItem('corvane-quote-kept:u1:t1')).toBeNull());
+    expect(localStorage.getItem('corvane-quote-kept:u1:t2')).toBeNull();
+    expect(localStorage.getItem('corvane-quote-kept:u2:t1')).toBe('{}');
+    localStorage.clear();
+  });
+
+  test('a sign-out that fails says so in words', async () => {
+    vi.spyOn(backendClient.auth, 'signOut').mockRejectedValue(new TypeError('Load failed'));
+    renderInFrame(<AppHeader />);
+    await waitFor(() => expect(item('退出登录')).toBeTruthy());
+    await act(async () => item('退出登录')!.click());
+    await waitFor(() => expect(showToast).toHaveBeenCalledWith(expect.objectContaining({ type: 'error', message: '无法连接服务器' })));
   });
 });

@@ -91,6 +91,8 @@ describe('sign-in page against the stand-in', () => {
     renderPage();
     act(() => field('auth-to-sign-up').click());
     expect(screen.getByText('创建你的Corvane账号')).toBeTruthy();
+    // The name's example is one of the page's language.
+    expect((field('auth-display-name') as HTMLElement & { placeholder?: string }).placeholder).toBe('例如：张三');
     // Without a code the button is not ready, and nothing is sent.
     type('auth-email', 'new1@example.test');
     type('auth-password', 'new-password');

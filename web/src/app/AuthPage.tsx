@@ -16,7 +16,7 @@ import { useTranslation } from 'react-i18next';
 import { LANGUAGE_NAMES, type Language } from '../i18n/languages';
 import { InvalidInviteError, signInAtom, signUpAtom } from '../state/auth';
 import { fieldValue } from '../ui/fieldValue';
-import { errorText } from '../ui/format';
+import { errorText, isUnreachable } from '../ui/format';
 
 type Mode = 'sign-in' | 'sign-up';
 
@@ -37,11 +37,13 @@ function messageText(t: TFunction, message: PageMessage): string {
 }
 
 function signInError(error: unknown): PageMessage {
+  if (isUnreachable(error)) return { key: 'network.unreachable' };
   const text = errorText(error);
   return text.toLowerCase().includes('invalid login credentials') ? { key: 'auth.invalidCredentials' } : { cause: text };
 }
 
 function signUpError(error: unknown): PageMessage {
+  if (isUnreachable(error)) return { key: 'network.unreachable' };
   return error instanceof InvalidInviteError ? { key: 'auth.inviteInvalid' } : { key: 'auth.signUpFailed', cause: errorText(error) };
 }
 
@@ -167,7 +169,7 @@ export function AuthPage() {
                   <IxInput
                     id="auth-display-name"
                     label={t('auth.displayName')}
-                    placeholder="e.g. Alice"
+                    placeholder={t('auth.displayNamePlaceholder')}
                     value={displayName}
                     onValueChange={(event) => setDisplayName(fieldValue(event))}
                   />

@@ -117,7 +117,7 @@ function AccountPanel() {
         </SettingRow>
         <IxDivider />
         <SettingRow label={t('settings.displayName')} help={t('settings.displayNameHelp')} htmlFor="settings-display-name-input">
-          <IxInput id="settings-display-name-input" placeholder="e.g. Alice" value={name} onValueChange={(event) => setName(fieldValue(event))} />
+          <IxInput id="settings-display-name-input" placeholder={t('auth.displayNamePlaceholder')} value={name} onValueChange={(event) => setName(fieldValue(event))} />
         </SettingRow>
         <div className="rk-row">
           <IxButton id="settings-save" variant="primary" loading={saving} disabled={saving || !trimmed} onClick={() => void save()}>

@@ -226,6 +226,22 @@ describe('submitting, cancelling and running again', () => {
     expect(statusOf(target.id as string)).toBe('cancelled');
   });
 
+  // The button was shown for a state the job has left meanwhile (another window, a worker), or for
+  // a draft the new-job page would not have queued: the user is told in words, nothing is queued.
+  test.each<[string, Row, (id: string) => void, string, string, string]>([
+    ['a cancel whose question the job outran', { status: 'running' }, (id) => confirmDialog.mockImplementation(async () => (standin.db.update('jobs', standin.db.find('jobs', 'id', id)!, { status: 'succeeded' }), true)), 'job-cancel-btn', '任务已经结束，无需取消。', 'succeeded'],
+    ['a submit of a draft submitted elsewhere', { status: 'draft' }, (id) => standin.db.update('jobs', standin.db.find('jobs', 'id', id)!, { status: 'queued' }), 'job-submit-draft-btn', '任务已不是草稿，没有再次提交。', 'queued'],
+    ['a submit of an agent’s draft without inputs', { status: 'draft', builtin_agent: 'tavelo' }, () => {}, 'job-submit-draft-btn', '这个草稿没有输入文件，提交后无法执行。请删除草稿，再新建任务。', 'draft'],
+  ])('%s says so', async (_case, root, meanwhile, button, said, status) => {
+    let id!: string;
+    await openJobPage((owner) => (id = seedTask(owner, root).id, `/jobs/${id}`));
+    await pageShown();
+    meanwhile(id);
+    click(button);
+    await waitFor(() => expect(toasts).toEqual([['error', '出错了', said]]));
+    expect(statusOf(id)).toBe(status);
+  });
+
   test('answering No to Cancel leaves the job running', async () => {
     let id!: string;
     await openJobPage((owner) => (id = seedTask(owner, { status: 'running' }).id, `/jobs/${id}`));

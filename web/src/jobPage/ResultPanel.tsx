@@ -9,6 +9,7 @@ import { ArtifactViewer, MarkdownView } from '../viewers';
 import { errorShown } from './errorShown';
 import type { EventTranslate } from '../jobs/eventText';
 import { lazyParts } from './lazyParts';
+import { versionFileName } from '../ui/fileNames';
 import { ReadFailed, type FailedRead } from '../ui/ReadFailed';
 
 export interface ResultPanelProps {
@@ -41,7 +42,7 @@ export function ResultPanel({ task, versions, shown, events, eventsFailed, quota
       {page && (
         <section className="rk-panel rk-result">
           <h2 className="rk-panel__title">{quotation.revision > 0 ? `${t('job.quotation')} · R${quotation.revision}` : t('job.quotation')}</h2>
-          <ArtifactViewer artifact={page} id={`quotation-${page.id}`} />
+          <ArtifactViewer artifact={page} id={`quotation-${page.id}`} saveAs={versionFileName(task.title, quotation.revision, page.name)} />
         </section>
       )}
       {shown.revision_kind === 'agent' && shown.status === 'succeeded' && (

@@ -23,8 +23,9 @@ import { JobStatusPill } from '../ui/StatusPills';
 import { showErrorToast, showNoticeToast, showSuccessToast } from '../ui/toast';
 import { WithTooltip } from '../ui/WithTooltip';
 import { deleteJobsAtom } from '../jobs/deleteJobs';
-import { cancelJobAtom, submitJobAtom } from '../jobs/jobActions';
+import { cancelJobAtom, DraftWithoutInputsError, submitJobAtom } from '../jobs/jobActions';
 import { useJobArtifacts } from '../jobs/jobQueries';
+import { ERROR_CODES, hasErrorCode } from '../data/backendErrors';
 import { lazyParts } from './lazyParts';
 import { PartLoading } from './PartLoading';
 import { cancelTarget, deleteOffer, rerunOffered, rerunPath, versionActions } from './taskActions';
@@ -145,9 +146,22 @@ export function TaskPage({ task, versions }: TaskPageProps) {
       void navigate('/jobs');
     });
 
+  // A procedure refuses with 22023 when the job is no longer in the state the button was shown for
+  // (another window or a worker moved it): the page reads it again and says so in words.
+  const movedOn = async (error: unknown, key: string) => {
+    if (!hasErrorCode(error, ERROR_CODES.invalidArguments)) throw error;
+    await client.invalidateQueries({ queryKey: queryKeys.task(task.id), exact: true });
+    failNotice(t(key));
+  };
+
   const submitTask = () =>
     act(async () => {
-      await submit.mutateAsync(task.id);
+      try {
+        await submit.mutateAsync(task);
+      } catch (error) {
+        if (error instanceof DraftWithoutInputsError) return failNotice(t('job.submitNeedsInputs'));
+        return movedOn(error, 'job.submitMovedOn');
+      }
       showSuccessToast(t('newJob.success'));
     });
 
@@ -156,7 +170,11 @@ export function TaskPage({ task, versions }: TaskPageProps) {
   const cancelTask = () =>
     act(async () => {
       if (!target || !(await confirmDialog(cancelLabel, t('job.cancelConfirm'), cancelLabel, t('common.back')))) return;
-      await cancel.mutateAsync(target.id);
+      try {
+        await cancel.mutateAsync(target.id);
+      } catch (error) {
+        return movedOn(error, 'job.cancelMovedOn');
+      }
       showNoticeToast('info', target.revision_of ? t('versions.cancelled', { n: revisionNo(target) }) : t('job.cancelled'));
     });
 

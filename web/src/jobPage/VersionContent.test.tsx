@@ -210,6 +210,11 @@ describe('the side column', () => {
     expect(saved[0]!.name).toBe('Bracket 产出成果-R2.zip');
     const entries = unzipSync(new Uint8Array(await saved[0]!.blob.arrayBuffer()));
     expect(Object.fromEntries(Object.entries(entries).map(([path, bytes]) => [path, new TextDecoder().decode(bytes)]))).toEqual({ 'pack.json': '{"version":1}', 'flats/p1.dxf': '0\nEOF' });
+    // One file alone is named as the bundles are: its task's title and the version's number.
+    const single = el('job-outputs')!.querySelectorAll<HTMLElement>('ix-button[id^="download-"]:not(#download-all-outputs)');
+    act(() => single[single.length - 1]!.click());
+    await waitFor(() => expect(saved).toHaveLength(2));
+    expect(saved[1]!.name).toBe('Bracket - p1-R2.dxf');
     void job;
   });
 

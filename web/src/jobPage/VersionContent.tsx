@@ -8,6 +8,7 @@ import { Suspense, useEffect, useRef, useState, type ReactNode } from 'react';
 import { createPortal } from 'react-dom';
 import { useTranslation } from 'react-i18next';
 import { currentVersionOf, isActiveJob, revisionNo } from '../data/jobModel';
+import { versionFileName } from '../ui/fileNames';
 import type { Job, JobArtifact } from '../data/records';
 import { visibleOutputs } from '../pack';
 import { findQuotationOutputs } from '../quote';
@@ -278,7 +279,7 @@ export function VersionContent(props: VersionContentProps) {
         )}
         {fileTabs.map((tab) => (
           <Panel key={tab.key} tab={fileTabId(tab.key)} active={active}>
-            <FilePanel tab={tab} artifact={listed.get(tab.artifactId)!} onEntry={(entry, index) => open(entryTab(tab.artifactId, entry, index))} />
+            <FilePanel tab={tab} artifact={listed.get(tab.artifactId)!} saveAs={(name) => versionFileName(task.title, revisionNo(shown), name)} onEntry={(entry, index) => open(entryTab(tab.artifactId, entry, index))} />
           </Panel>
         ))}
       </div>
@@ -302,7 +303,7 @@ export function VersionContent(props: VersionContentProps) {
           <QuestionHistory job={shown} />
           {task.builtin_agent && task.options?.notes && <NotesCard notes={task.options.notes} />}
           <OutputsCard task={task} shown={shown} outputs={outputs} failed={outputsFailed} onView={onView} onBrowse={onBrowse} />
-          <InputsCard listing={listing} failed={inputsFailed} onView={onView} onBrowse={onBrowse} />
+          <InputsCard task={task} shown={shown} listing={listing} failed={inputsFailed} onView={onView} onBrowse={onBrowse} />
         </div>
       </aside>
 
@@ -336,7 +337,7 @@ function Panel({ tab, active, children }: { tab: TabId; active: TabId; children:
   );
 }
 
-function FilePanel({ tab, artifact, onEntry }: { tab: FileTab; artifact: JobArtifact; onEntry: ArchiveBrowserProps['onView'] }) {
+function FilePanel({ tab, artifact, saveAs, onEntry }: { tab: FileTab; artifact: JobArtifact; saveAs: (name: string) => string; onEntry: ArchiveBrowserProps['onView'] }) {
   const { t } = useTranslation();
   const { title } = fileTabNames(tab, artifact);
   return (
@@ -352,9 +353,9 @@ function FilePanel({ tab, artifact, onEntry }: { tab: FileTab; artifact: JobArti
           <ArchiveBrowser artifact={artifact} id={`archive-${artifact.id}`} onView={onEntry} />
         </>
       ) : tab.entry ? (
-        <ArchiveEntryViewer artifact={artifact} entry={tab.entry} id={`viewer-${artifact.id}-${tab.entryIndex}`} />
+        <ArchiveEntryViewer artifact={artifact} entry={tab.entry} id={`viewer-${artifact.id}-${tab.entryIndex}`} saveAs={saveAs(tab.entry.path)} />
       ) : (
-        <ArtifactViewer artifact={artifact} id={`viewer-${artifact.id}`} />
+        <ArtifactViewer artifact={artifact} id={`viewer-${artifact.id}`} saveAs={saveAs(artifact.name)} />
       )}
     </section>
   );

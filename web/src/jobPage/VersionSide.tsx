@@ -5,7 +5,8 @@ import { iconDownload } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import type { ReactNode } from 'react';
 import { useTranslation } from 'react-i18next';
-import { bundleFileName, isActiveJob } from '../data/jobModel';
+import { bundleFileName, isActiveJob, revisionNo } from '../data/jobModel';
+import { versionFileName } from '../ui/fileNames';
 import type { Job, JobArtifact } from '../data/records';
 import { builtinAgentsByIdAtom } from '../ui/builtinAgents';
 import { notifySaved } from '../ui/savedNotice';
@@ -65,6 +66,7 @@ export interface FileCardProps {
 export function OutputsCard({ task, shown, outputs, failed, onView, onBrowse }: FileCardProps & { task: Job; shown: Job; outputs: readonly JobArtifact[]; failed: FailedRead | null }) {
   const { t } = useTranslation();
   const download = useAtomValue(downloadBundleAtom);
+  const saveName = (artifact: JobArtifact) => versionFileName(task.title, revisionNo(shown), artifact.name);
 
   const downloadAll = async () => {
     try {
@@ -93,19 +95,20 @@ export function OutputsCard({ task, shown, outputs, failed, onView, onBrowse }: 
       {failed ? (
         <ReadFailed id="job-outputs-failed" read={failed} />
       ) : (
-        <ArtifactList artifacts={outputs} emptyText={t(isActiveJob(shown) ? 'job.outputsPending' : 'job.noOutputs')} onView={onView} onBrowse={onBrowse} />
+        <ArtifactList artifacts={outputs} saveName={saveName} emptyText={t(isActiveJob(shown) ? 'job.outputsPending' : 'job.noOutputs')} onView={onView} onBrowse={onBrowse} />
       )}
     </Card>
   );
 }
 
-export function InputsCard({ listing, failed, onView, onBrowse }: FileCardProps & { listing: VersionInputs; failed: FailedRead | null }) {
+export function InputsCard({ task, shown, listing, failed, onView, onBrowse }: FileCardProps & { task: Job; shown: Job; listing: VersionInputs; failed: FailedRead | null }) {
   const { t } = useTranslation();
+  const saveName = (artifact: JobArtifact) => versionFileName(task.title, revisionNo(shown), artifact.name);
   const { inputs, notes, redoCount } = listing;
   return (
     <Card id="job-inputs" title={`${t('job.inputs')} (${inputs.length})`}>
       {failed && <ReadFailed id="job-inputs-failed" read={failed} />}
-      {!failed && (inputs.length > 0 || redoCount === 0) && <ArtifactList artifacts={inputs} notes={notes} emptyText={t('job.noInputs')} onView={onView} onBrowse={onBrowse} />}
+      {!failed && (inputs.length > 0 || redoCount === 0) && <ArtifactList artifacts={inputs} saveName={saveName} notes={notes} emptyText={t('job.noInputs')} onView={onView} onBrowse={onBrowse} />}
       {redoCount > 0 && (
         <p id="job-inputs-redo" className="rk-inputs-redo rk-muted">
           {t('job.redoInputs', { n: redoCount })}

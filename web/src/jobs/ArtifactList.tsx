@@ -19,14 +19,16 @@ export interface ArtifactListProps {
   emptyText: string;
   onView?: (artifact: JobArtifact) => void;
   onBrowse?: (artifact: JobArtifact) => void;
+  /** The name a file is saved under; its own name when not given. */
+  saveName?: (artifact: JobArtifact) => string;
 }
 
 /** A version's files with View, Open bundle and Download. */
-export function ArtifactList({ artifacts, notes, emptyText, onView, onBrowse }: ArtifactListProps) {
+export function ArtifactList({ artifacts, notes, emptyText, onView, onBrowse, saveName = (artifact) => artifact.name }: ArtifactListProps) {
   const { t } = useTranslation();
   const download = useAtomValue(downloadArtifactAtom);
   // The mutation follows its latest call, so only the latest download shows its spinner.
-  const downloading = download.isPending ? download.variables?.id : undefined;
+  const downloading = download.isPending ? download.variables?.artifact.id : undefined;
 
   if (artifacts.length === 0) {
     return <p className="rk-muted">{emptyText}</p>;
@@ -34,7 +36,7 @@ export function ArtifactList({ artifacts, notes, emptyText, onView, onBrowse }: 
 
   const save = async (artifact: JobArtifact) => {
     try {
-      const path = await download.mutateAsync(artifact);
+      const path = await download.mutateAsync({ artifact, name: saveName(artifact) });
       if (path !== null) notifySaved(t, path);
     } catch (error) {
       showErrorToast(t('common.error'), error);

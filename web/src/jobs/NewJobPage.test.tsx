@@ -331,7 +331,8 @@ describe('a failed creation', () => {
       Object.assign(seen, { title: el('new-job-title')!.disabled, remove: el('remove-file-0')!.disabled, tile: el('agent-tile-tavelo')!.hasAttribute('disabled') });
     });
     click('new-job-submit-btn');
-    await waitFor(() => expect(alarm()).toMatch(/row-level security/));
+    // The draft the failure left is named, and the refusal is told in the page's language.
+    await waitFor(() => expect(alarm()).toBe('服务器拒绝了这个操作：没有权限。已创建草稿“Keep me”，但输入文件没有全部上传，它没有提交；可在任务列表中删除它。'));
     expect(seen).toEqual({ title: true, remove: true, tile: false });
     expect(el('new-job-uploading')).toBeNull();
     expect(el('new-job-title')!.value).toBe('Keep me');

@@ -12,12 +12,13 @@ import { uiLanguageOf } from '../i18n/languages';
 import { isAdminAtom, userIdAtom } from '../state/session';
 import { builtinAgentsAtom } from '../ui/builtinAgents';
 import { confirmDialog } from '../ui/confirmDialog';
-import { failureText, localIsoDate, localizedText } from '../ui/format';
+import { localIsoDate, localizedText } from '../ui/format';
 import { failedRead, ReadFailed } from '../ui/ReadFailed';
 import { PageHeader } from '../ui/PageHeader';
 import { workersAtom } from '../workers';
 import { AgentTiles } from './AgentTiles';
 import { createJobAtom, type LocalFile } from './createJob';
+import { creationFailureText } from './creationFailureText';
 import { useJob, useJobArtifacts } from './jobQueries';
 import { NewJobFiles } from './NewJobFiles';
 import {
@@ -208,7 +209,7 @@ function NewJobForm({ agents }: { agents: BuiltinAgent[] }) {
       if (mounted.current) navigate(`/jobs/${job.id}`);
     } catch (failure) {
       setUploading(null);
-      setError(failureText(failure));
+      setError(creationFailureText(t, failure));
     } finally {
       running.current = false;
       setCreating(false);

@@ -1,13 +1,13 @@
 // Creating a job with uploads, and running a task again, against the stand-in.
 import { afterEach, beforeAll, describe, expect, it, vi } from 'vitest';
 import { jobsBackend, seedFile, seedJob, signInUser, testQueryClient } from '../../tests/jobsBackend';
-import type { JobListItem } from '../data/records';
+import type { Job, JobListItem } from '../data/records';
 
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
 
 const backend = await jobsBackend();
 const { standin } = backend;
-const { createJob, rerunJob } = await import('./createJob');
+const { createJob, DraftLeftError, rerunJob } = await import('./createJob');
 const { queryKeys } = await import('../data/queryKeys');
 
 let owner: string;
@@ -56,7 +56,7 @@ describe('createJob', () => {
     standin.faults.failOn({ area: 'storage', method: 'POST', path: /^object\/job-artifacts\// }, { status: 400, body: { statusCode: '500', error: 'internal', message: 'disk full' } }, 2);
     const submits = standin.calls('rest', 'rpc/submit_job').length;
     const failed = createJob(client, request([file('a.txt', 'a'), file('b.txt', 'b'), file('c.txt', 'c')]));
-    await expect(failed).rejects.toMatchObject({ message: 'disk full' });
+    await expect(failed).rejects.toMatchObject({ name: 'DraftLeftError', cause: { message: 'disk full' } });
     const list = client.getQueryData<JobListItem[]>(queryKeys.jobs(owner))!;
     expect(list).toHaveLength(1);
     expect(list[0]).toMatchObject({ status: 'draft', title: 'Bracket quote' });
@@ -75,16 +75,27 @@ describe('createJob', () => {
     const first = seedFile(standin, String(source.id), `${source.id}/input/u-a.dxf`, { name: 'a.dxf' });
     const gone = { ...first, id: 'x', name: 'gone.dxf', storage_path: `${source.id}/input/u-gone.dxf` };
     const failed = createJob(client, { ...request([file('new.txt', 'n')]), copyInputs: [first, gone] as never });
-    await expect(failed).rejects.toMatchObject({ statusCode: '404' });
+    await expect(failed).rejects.toMatchObject({ name: 'DraftLeftError', cause: { statusCode: '404' } });
     const [draft] = client.getQueryData<JobListItem[]>(queryKeys.jobs(owner))!;
     expect(draft).toMatchObject({ status: 'draft' });
     expect(rows('job_artifacts', draft!.id).map((row) => row.name)).toEqual(['a.dxf']);
   });
 
+  it('a submission that fails after every input went up names the draft it leaves, with its inputs', async () => {
+    const client = testQueryClient();
+    client.setQueryData<JobListItem[]>(queryKeys.jobs(owner), []);
+    standin.faults.failOn({ path: 'rpc/submit_job' }, { status: 500, body: { code: 'XX000', message: 'connection lost', details: null, hint: null } });
+    const failed = await createJob(client, request([file('a.txt', 'a')])).catch((error: unknown) => error);
+    expect(failed).toMatchObject({ name: 'DraftLeftError', inputsStored: true, cause: { message: 'connection lost' } });
+    const [draft] = client.getQueryData<JobListItem[]>(queryKeys.jobs(owner))!;
+    expect(draft).toMatchObject({ id: (failed as { draft: Job }).draft.id, status: 'draft' });
+    expect(rows('job_artifacts', draft!.id).map((row) => row.name)).toEqual(['a.txt']);
+  });
+
   it('never overwrites: an upload to a path that exists is refused', async () => {
     vi.spyOn(crypto, 'randomUUID').mockReturnValue('11111111-1111-4111-8111-111111111111');
     const failed = createJob(testQueryClient(), request([file('same.txt', 'first'), file('same.txt', 'second')], false));
-    await expect(failed).rejects.toMatchObject({ statusCode: '409' });
+    await expect(failed).rejects.toMatchObject({ cause: { statusCode: '409' } });
     const stored = standin.storage.paths('job-artifacts').filter((path) => path.endsWith('11111111-1111-4111-8111-111111111111-same.txt'));
     expect(stored).toHaveLength(1);
     expect(standin.storage.get('job-artifacts', stored[0]!)?.toString()).toBe('first');
@@ -130,5 +141,29 @@ describe('rerunJob', () => {
     expect(inputs[0]!.storage_path).toMatch(new RegExp(`^${job.id}/input/${UUID}-part\\.dxf$`));
     expect(inputs[1]!.storage_path).toMatch(new RegExp(`^${job.id}/input/${UUID}-sub_model\\.step$`));
     expect(standin.storage.get('job-artifacts', String(inputs[0]!.storage_path))?.toString()).toBe(`bytes of ${rootId}/input/u1-part.dxf`);
+  });
+
+  // A new root that a failure leaves is named to the user; one that could not be filled is never made.
+  it.each<[string, () => void, { made: boolean; inputsStored?: boolean }]>([
+    ['reading the inputs fails: nothing is made', () => standin.faults.failOn({ area: 'rest', method: 'GET', path: 'job_artifacts' }, { status: 500, body: { code: 'XX000', message: 'down' } }), { made: false }],
+    ['copying an input fails: the draft is named', () => standin.faults.failOn({ area: 'storage', method: 'POST' }, { status: 400, body: { statusCode: '500', error: 'internal', message: 'disk full' } }), { made: true, inputsStored: false }],
+    ['the submission fails: the draft is named with its inputs', () => standin.faults.failOn({ path: 'rpc/submit_job' }, { status: 500, body: { code: 'XX000', message: 'down' } }), { made: true, inputsStored: true }],
+  ])('%s', async (_case, arrange, { made, inputsStored }) => {
+    const root = seedJob(standin, owner, { title: 'Again', builtin_agent: 'tavelo', status: 'succeeded' });
+    seedFile(standin, String(root.id), `${root.id}/input/u1-part.dxf`, { name: 'part.dxf' });
+    const client = testQueryClient();
+    client.setQueryData<JobListItem[]>(queryKeys.jobs(owner), []);
+    arrange();
+    const failed = await rerunJob(client, root as never).catch((error: unknown) => error);
+    const left = standin.db.rows('jobs').filter((row) => row.metadata && (row.metadata as { rerun_of?: unknown }).rerun_of === root.id);
+    if (!made) {
+      expect(failed).not.toBeInstanceOf(DraftLeftError);
+      expect(left).toEqual([]);
+      return;
+    }
+    expect(failed).toBeInstanceOf(DraftLeftError);
+    expect(failed).toMatchObject({ inputsStored, draft: { id: left[0]!.id } });
+    expect(left.map((row) => row.status)).toEqual(['draft']);
+    expect(client.getQueryData<JobListItem[]>(queryKeys.jobs(owner))!.map((job) => job.id)).toEqual([left[0]!.id]);
   });
 });

@@ -39,6 +39,42 @@ export interface NewJobRequest {
   onProgress?: (name: string) => void;
 }
 
+/**
+ * A creation that failed after its draft was made: the draft stays, without all of its inputs,
+ * or with all of them and a submission that was not confirmed (it may have reached the backend).
+ */
+export class DraftLeftError extends Error {
+  constructor(
+    readonly draft: Job,
+    readonly cause: unknown,
+    readonly inputsStored = false,
+  ) {
+    super(`The draft ${draft.id} was made, but ${inputsStored ? 'its submission was not confirmed' : 'not all of its inputs were stored'}`);
+    this.name = 'DraftLeftError';
+  }
+}
+
+/** Submits a draft whose inputs are all stored; a failure names the draft. */
+async function submitMade(client: QueryClient, draft: Job): Promise<Job> {
+  try {
+    return await callJobProcedure('submit_job', draft.id);
+  } catch (error) {
+    applyJobRow(client, draft, { inserted: true });
+    throw new DraftLeftError(draft, error, true);
+  }
+}
+
+/** Copies and uploads a draft's inputs; a failure keeps what was stored and names the draft. */
+async function storeInputs(client: QueryClient, draft: Job, store: () => Promise<void>): Promise<void> {
+  try {
+    await store();
+  } catch (error) {
+    // The draft and the files stored so far stay; the list shows the draft, and the page names it.
+    applyJobRow(client, draft, { inserted: true });
+    throw new DraftLeftError(draft, error);
+  }
+}
+
 async function insertJob(row: Record<string, unknown>): Promise<Job> {
   const { data, error } = await backendClient.from('jobs').insert(row).select('*').single();
   if (error) throw error;
@@ -65,18 +101,14 @@ export async function createJob(client: QueryClient, request: NewJobRequest): Pr
     priority: request.priority,
     ...(request.metadata ? { metadata: request.metadata } : {}),
   });
-  try {
+  await storeInputs(client, draft, async () => {
     await copyArtifactsAsInputs(draft.id, request.copyInputs ?? []);
     for (const file of request.files) {
       request.onProgress?.(file.name);
       await uploadInput(draft.id, file);
     }
-  } catch (error) {
-    // The draft and the files stored so far stay; the list shows the draft.
-    applyJobRow(client, draft, { inserted: true });
-    throw error;
-  }
-  const job = request.submit ? await callJobProcedure('submit_job', draft.id) : draft;
+  });
+  const job = request.submit ? await submitMade(client, draft) : draft;
   applyJobRow(client, job, { inserted: true });
   void client.invalidateQueries({ queryKey: queryKeys.jobArtifacts(job.id), exact: true });
   return job;
@@ -94,6 +126,8 @@ async function rerunnableInputs(rootId: string): Promise<JobArtifact[]> {
 export async function rerunJob(client: QueryClient, job: Job): Promise<Job> {
   const root = job.revision_of === null ? job : await fetchJobRow(job.revision_of);
   const { redo: _redo, ...options } = root.options ?? {};
+  // Read before the new root is made, so that a failed read leaves nothing behind.
+  const inputs = await rerunnableInputs(root.id);
   const created = await insertJob({
     title: root.title,
     instructions: root.instructions,
@@ -104,8 +138,8 @@ export async function rerunJob(client: QueryClient, job: Job): Promise<Job> {
     options,
     metadata: { rerun_of: root.id },
   });
-  await copyArtifactsAsInputs(created.id, await rerunnableInputs(root.id));
-  const submitted = await callJobProcedure('submit_job', created.id);
+  await storeInputs(client, created, () => copyArtifactsAsInputs(created.id, inputs));
+  const submitted = await submitMade(client, created);
   applyJobRow(client, submitted, { inserted: true });
   return submitted;
 }

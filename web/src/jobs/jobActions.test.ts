@@ -2,14 +2,14 @@
 import { createStore } from 'jotai';
 import { queryClientAtom } from 'jotai-tanstack-query';
 import { beforeAll, describe, expect, it, vi } from 'vitest';
-import { jobsBackend, seedJob, signInUser, testQueryClient } from '../../tests/jobsBackend';
+import { jobsBackend, seedFile, seedJob, signInUser, testQueryClient } from '../../tests/jobsBackend';
 import type { Job, JobListItem, Task } from '../data/records';
 
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
 
 const backend = await jobsBackend();
 const { standin } = backend;
-const { submitJobAtom, cancelJobAtom } = await import('./jobActions');
+const { submitJobAtom, cancelJobAtom, DraftWithoutInputsError } = await import('./jobActions');
 const { setCurrentVersionAtom, deleteVersionAtom, VersionNotDeletableError } = await import('./taskService');
 const { queryKeys } = await import('../data/queryKeys');
 
@@ -30,11 +30,25 @@ describe('submit and cancel', () => {
     const { client, store } = caches();
     const draft = seedJob(standin, owner, { status: 'draft' }) as unknown as Job;
     client.setQueryData<JobListItem[]>(queryKeys.jobs(owner), [{ ...draft, versions: [] }]);
-    await store.get(submitJobAtom).mutateAsync(draft.id);
+    await store.get(submitJobAtom).mutateAsync(draft);
     expect(client.getQueryData<JobListItem[]>(queryKeys.jobs(owner))![0]!.status).toBe('queued');
     await store.get(cancelJobAtom).mutateAsync(draft.id);
     expect(client.getQueryData<Job>(queryKeys.job(draft.id))!.status).toBe('cancelled');
     expect(client.getQueryData<JobListItem[]>(queryKeys.jobs(owner))![0]!.status).toBe('cancelled');
+  });
+
+  // The new-job page never queues an agent's job without inputs; a draft left by a failed creation has none.
+  it('an agent\'s draft without inputs is refused before it reaches the queue; with one it goes', async () => {
+    const { store } = caches();
+    const draft = seedJob(standin, owner, { status: 'draft', builtin_agent: 'tavelo' }) as unknown as Job;
+    const submits = standin.calls('rest', 'rpc/submit_job').length;
+    await expect(store.get(submitJobAtom).mutateAsync(draft)).rejects.toBeInstanceOf(DraftWithoutInputsError);
+    expect(standin.calls('rest', 'rpc/submit_job')).toHaveLength(submits);
+    expect(standin.db.find('jobs', 'id', draft.id)!.status).toBe('draft');
+    seedFile(standin, draft.id, `${draft.id}/input/u-a.dxf`, { name: 'a.dxf' });
+    expect((await store.get(submitJobAtom).mutateAsync(draft)).status).toBe('queued');
+    const custom = seedJob(standin, owner, { status: 'draft' }) as unknown as Job;
+    expect((await store.get(submitJobAtom).mutateAsync(custom)).status).toBe('queued');
   });
 });
 

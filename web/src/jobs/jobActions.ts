@@ -5,7 +5,9 @@ import { backendClient } from '../data/backendClient';
 import { applyJobQuestion, applyJobRow } from '../data/cacheMerges';
 import { mutationKeys } from '../data/mutationKeys';
 import { queryKeys } from '../data/queryKeys';
-import type { Job, JobQuestion, QuestionAnswer } from '../data/records';
+import type { BuiltinAgent, Job, JobQuestion, QuestionAnswer } from '../data/records';
+import { builtinAgentsByIdAtom } from '../ui/builtinAgents';
+import { jobArtifactsQuery } from './jobQueries';
 
 /** `submit_job` or `cancel_job` on one job: the job's row as the backend left it. */
 export async function callJobProcedure(name: 'submit_job' | 'cancel_job', jobId: string): Promise<Job> {
@@ -20,9 +22,38 @@ async function changeJob(client: QueryClient, name: 'submit_job' | 'cancel_job',
   return job;
 }
 
+/** A draft that the new-job page would not have submitted: its agent needs inputs and it has none. */
+export class DraftWithoutInputsError extends Error {
+  constructor(readonly jobId: string) {
+    super(`The draft ${jobId} has no inputs, which its agent needs`);
+    this.name = 'DraftWithoutInputsError';
+  }
+}
+
+/**
+ * Whether a draft lacks the inputs the new-job page asks of its agent (a creation whose uploads
+ * failed leaves such a draft). An agent not known here counts as needing inputs.
+ */
+export function draftLacksInputs(
+  job: Pick<Job, 'builtin_agent'>,
+  agent: Pick<BuiltinAgent, 'inputs_optional'> | undefined,
+  artifacts: readonly { kind: string }[],
+): boolean {
+  if (job.builtin_agent === null || agent?.inputs_optional) return false;
+  return !artifacts.some((artifact) => artifact.kind === 'input');
+}
+
+/** Submits a draft, unless it lacks its inputs (`DraftWithoutInputsError`); the inputs are read afresh. */
 export const submitJobAtom = atomWithMutation((get) => ({
   mutationKey: mutationKeys.jobs.submit,
-  mutationFn: (jobId: string) => changeJob(get(queryClientAtom), 'submit_job', jobId),
+  mutationFn: async (job: Pick<Job, 'id' | 'builtin_agent'>) => {
+    const client = get(queryClientAtom);
+    if (job.builtin_agent !== null) {
+      const artifacts = await client.fetchQuery({ ...jobArtifactsQuery(job.id), staleTime: 0 });
+      if (draftLacksInputs(job, get(builtinAgentsByIdAtom).get(job.builtin_agent), artifacts)) throw new DraftWithoutInputsError(job.id);
+    }
+    return changeJob(client, 'submit_job', job.id);
+  },
 }));
 
 export const cancelJobAtom = atomWithMutation((get) => ({

@@ -115,13 +115,13 @@ describe('downloadBundle', () => {
   });
 });
 
-it('downloadArtifact saves one file under its own name, straight from storage', async () => {
+it('downloadArtifact saves one file under the name given, straight from storage', async () => {
   const [output] = (() => {
     const job = seedJob(standin, owner, { status: 'succeeded' });
     return [seedFile(standin, String(job.id), `${job.id}/output/u-r.md`, { kind: 'output', name: 'reports/r.md', mime_type: 'text/markdown' }, '# R') as unknown as JobArtifact];
   })();
   const save = vi.fn(async (_blob: Blob, name: string) => name);
-  expect(await downloadArtifact(output!, save)).toBe('reports/r.md');
+  expect(await downloadArtifact(output!, 'Bracket - r-R1.md', save)).toBe('Bracket - r-R1.md');
   expect(await save.mock.calls[0]![0].text()).toBe('# R');
   expect(save.mock.calls[0]![0].type).toBe('text/markdown');
 });

@@ -129,9 +129,9 @@ export async function downloadBundle(client: QueryClient, fileName: string, arti
 }
 
 /** Saves one stored file under its own name, fetched straight from storage (not through the byte cache). */
-export async function downloadArtifact(artifact: JobArtifact, save: SaveDownload): Promise<string | null> {
+export async function downloadArtifact(artifact: JobArtifact, name: string, save: SaveDownload): Promise<string | null> {
   const bytes = await downloadStoredBytes(artifact.storage_path);
-  return save(new Blob([bytes as Uint8Array<ArrayBuffer>], { type: artifact.mime_type || 'application/octet-stream' }), artifact.name);
+  return save(new Blob([bytes as Uint8Array<ArrayBuffer>], { type: artifact.mime_type || 'application/octet-stream' }), name);
 }
 
 /** Saves into the user's download folder, or asks where when the user always wants to be asked. */
@@ -148,5 +148,6 @@ export const downloadBundleAtom = atomWithMutation((get) => ({
 
 export const downloadArtifactAtom = atomWithMutation((get) => ({
   mutationKey: mutationKeys.artifacts.download,
-  mutationFn: (artifact: JobArtifact) => downloadArtifact(artifact, saveWithPreferences(get)),
+  /** `name` is what the file is saved as: its job's and version's name with the file's (`versionFileName`). */
+  mutationFn: ({ artifact, name }: { artifact: JobArtifact; name: string }) => downloadArtifact(artifact, name, saveWithPreferences(get)),
 }));

@@ -5,10 +5,10 @@ import { useRef, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import type { JobListItem } from '../data/records';
 import { confirmDialog } from '../ui/confirmDialog';
-import { errorText } from '../ui/format';
 import { showNoticeToast } from '../ui/toast';
 import { rerunJobAtom } from './createJob';
 import { deleteJobsAtom, JobsPartlyDeletedError } from './deleteJobs';
+import { creationFailureText } from './creationFailureText';
 import { cancelJobAtom, submitJobAtom } from './jobActions';
 import { runOneByOne, type BulkAction, type BulkOutcome, type BulkPlan } from './jobList';
 
@@ -20,7 +20,7 @@ export function bulkReport(t: Translate, action: BulkAction, outcome: BulkOutcom
   return {
     type: outcome.done > 0 ? ('warning' as const) : ('error' as const),
     title: t('jobs.bulkPartly', { done: outcome.done, total }),
-    message: outcome.error !== undefined ? errorText(outcome.error) : t('jobs.bulkRefresh'),
+    message: outcome.error !== undefined ? creationFailureText(t, outcome.error) : t('jobs.bulkRefresh'),
   };
 }
 
@@ -61,7 +61,7 @@ export function useBulkActions(plan: BulkPlan, onFinished: () => void) {
   const runAction = (action: BulkAction, jobs: readonly JobListItem[]): Promise<BulkOutcome> => {
     switch (action) {
       case 'submit':
-        return runOneByOne(jobs, (job) => submit.mutateAsync(job.id));
+        return runOneByOne(jobs, (job) => submit.mutateAsync(job));
       case 'cancel':
         return runOneByOne(jobs, (job) => cancel.mutateAsync(job.id));
       case 'rerun':

@@ -4,7 +4,8 @@ import { iconDocument, iconDownload, iconFolderDown, iconRedo, iconTextDocument,
 import { IxButton } from '../ui/kit';
 import { useAtomValue } from 'jotai';
 import { useTranslation } from 'react-i18next';
-import { bundleFileName } from '../data/jobModel';
+import { bundleFileName, revisionNo } from '../data/jobModel';
+import { versionFileName } from '../ui/fileNames';
 import type { Job, JobArtifact } from '../data/records';
 import { BundleTooLargeError, downloadArtifactAtom, downloadBundleAtom } from '../jobs';
 import type { ContinueRest } from './packTabProps';
@@ -89,7 +90,7 @@ export function PackActions({ job, pack, outputs, byName, onOpenFile, continueRe
           icon={iconXlsDocument}
           disabled={!cutList}
           loading={single.isPending}
-          onClick={() => cutList && void saved(() => single.mutateAsync(cutList))}
+          onClick={() => cutList && void saved(() => single.mutateAsync({ artifact: cutList, name: versionFileName(job.title, revisionNo(job), cutList.name) }))}
         >
           {t('pack.cutList')}
         </IxButton>

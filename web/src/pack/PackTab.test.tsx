@@ -138,7 +138,8 @@ describe('the overview', () => {
     expect(Object.keys(unzipSync(new Uint8Array(await saved[0]!.blob.arrayBuffer()))).sort()).toEqual(['flats/P-1.dxf', 'flats/P-10.dxf']);
     asked.titles = [];
     await click('pack-download-cut-list');
-    await waitFor(() => expect(saved.map((s) => s.name)).toContain('cut-list.xlsx'));
+    // Named like the ZIPs beside it, so that it reads as this job's and this version's.
+    await waitFor(() => expect(saved.map((s) => s.name)).toContain('Frame - cut-list-R2.xlsx'));
     expect(asked.titles).toEqual([]);
   });
 

@@ -106,4 +106,8 @@ describe('marks', () => {
     expect(markErrorText({ code, message: 'x' }, t)).toBe(key);
     expect(markErrorText(new Error('network'), t)).toBe('pack.mark.failed');
   });
+
+  it('a write that got no answer says the server could not be reached', () => {
+    expect(markErrorText(new TypeError('Load failed'), t)).toBe('network.unreachable');
+  });
 });

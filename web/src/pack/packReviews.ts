@@ -10,6 +10,7 @@ import { mergeCached } from '../data/cacheMerges';
 import { mutationKeys } from '../data/mutationKeys';
 import { queryKeys } from '../data/queryKeys';
 import { fetchAllPages } from '../jobs';
+import { isUnreachable } from '../ui/format';
 
 export interface PackReviewMark {
   job_id: string;
@@ -112,6 +113,7 @@ export const setPackMarkAtom = atomWithMutation<PackReviewMark, SetMarkRequest, 
 
 /** The text of a failed write; by then its row has been put back. */
 export function markErrorText(error: unknown, t: (key: string) => string): string {
+  if (isUnreachable(error)) return t('network.unreachable');
   if (hasErrorCode(error, ['42501', '23503'])) return t('pack.mark.refused');
   if (hasErrorCode(error, '23514')) return t('pack.mark.badId');
   return t('pack.mark.failed');

@@ -28,7 +28,7 @@ describe('the host adapter', () => {
     const bytes = new Uint8Array([1, 2, 3]);
     await host.files.writeFile('/d/报价 #1.pdf', bytes, { createNew: true });
     expect(fake.calls[0]).toEqual({ command: 'fs.write_file', args: bytes, headers: { 'x-path': encodeURIComponent('/d/报价 #1.pdf'), 'x-create-new': 'true' } });
-    await expect(host.files.writeFile('/d/报价 #1.pdf', bytes, { createNew: true })).rejects.toThrow('File exists');
+    await expect(host.files.writeFile('/d/报价 #1.pdf', bytes, { createNew: true })).rejects.toThrow('file exists: /d/报价 #1.pdf');
     expect(await host.files.stat('/d/报价 #1.pdf')).toMatchObject({ isFile: true, size: 3 });
   });
 

@@ -1,6 +1,6 @@
 // The text shown for a failed comment action.
 import { ERROR_CODES, hasErrorCode } from '../data/backendErrors';
-import { errorText } from '../ui/format';
+import { failureText } from '../ui/format';
 import { CommentChangingError, CommentFilesClosedError, CommentNotDraftError, TooManyFilesError } from './errors';
 import { MAX_COMMENT_FILES, type Translate } from './model';
 
@@ -22,5 +22,5 @@ export function commentErrorText(t: Translate, error: unknown): string {
     return error.left > 0 ? t('review.tooManyFiles', { max: MAX_COMMENT_FILES, left: error.left }) : t('review.filesFull', { max: MAX_COMMENT_FILES });
   }
   if (hasErrorCode(error, ERROR_CODES.refusedBySecurity)) return t('review.notWritable');
-  return errorText(error);
+  return failureText(error);
 }

@@ -357,6 +357,11 @@ describe('put back', () => {
   it('an error of another kind reads as step other', () => {
     expect(service.putBackErrorText(new Error('x'), t)).toBe('review.result.putBackFailed{"why":"review.result.putBackStep.other"}');
   });
+
+  it('a step that got no answer says the server could not be reached', () => {
+    const error = new PutBackError('copy', new TypeError('Load failed'), 0, 'b2.dxf');
+    expect(service.putBackErrorText(error, t)).toBe('review.result.putBackFailed{"why":"network.unreachable"}');
+  });
 });
 
 // The file list is row data that anyone who may write the row writes: a listed path that is not

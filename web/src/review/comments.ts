@@ -15,6 +15,7 @@ import { queryKeys } from '../data/queryKeys';
 import { ARTIFACTS_BUCKET } from '../data/storage';
 import { downloadStoredBytes } from '../data/storedBytes';
 import { chunk, fetchAllPages, ID_CHUNK, isFileIn, listStoredFiles, removeStoredFiles, saveWithPreferences } from '../jobs';
+import { isUnreachable } from '../ui/format';
 import { storageSafeName } from '../ui/fileNames';
 import {
   CommentChangingError,
@@ -329,8 +330,10 @@ async function putBack(client: QueryClient, taskId: string, ids: string[]): Prom
 
 export function putBackErrorText(error: unknown, t: Translate): string {
   const step: PutBackStep = error instanceof PutBackError ? error.step : 'other';
-  const why =
-    step === 'copy'
+  const cause = error instanceof PutBackError ? error.why : error;
+  const why = isUnreachable(cause)
+    ? t('network.unreachable')
+    : step === 'copy'
       ? t('review.result.putBackStep.copy', { name: (error as PutBackError).file ?? '' })
       : t(`review.result.putBackStep.${step}`);
   const left = error instanceof PutBackError ? error.left : 0;

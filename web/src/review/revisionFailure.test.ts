@@ -23,6 +23,7 @@ describe('revisionFailureReason', () => {
     ['another open version, at any step', at('insert', backend('23505', 'duplicate key')), 'Another revision has started', []],
     ['an insert refused', at('insert', backend('42501', 'row-level security')), "The database didn't take this revision: an admin may have just turned this agent off, or the task was deleted", ['agents']],
     ['a refusal at another step', at('copy', backend('42501', 'row-level security')), 'Copying a file failed (the details are in the log)', []],
+    ['no answer from the server, at any step', at('copy', new TypeError('Load failed')), 'Cannot reach the server', []],
     ['a failed read', at('read', new Error('network')), "Reading the previous version's files failed (the details are in the log)", []],
     ['an error of no step', new Error('boom'), 'Something went wrong (the details are in the log)', []],
     ['a 22023 of no step', backend('22023', 'comment c was edited since the revision was made'), t('review.dialog.edited'), ['comments']],

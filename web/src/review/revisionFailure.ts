@@ -1,6 +1,7 @@
 // What the revision dialog says when a start failed, what it reads again, and the console
 // line that keeps the details.
 import { ERROR_CODES } from '../data/backendErrors';
+import { isUnreachable } from '../ui/format';
 import type { Translate } from './model';
 import type { RedoProblem } from './redoCheck';
 import { causeText, RedoRefusedError, RevisionNotStartedError, type RevisionStep } from './revisionErrors';
@@ -32,6 +33,7 @@ function causeAndStep(error: unknown): { cause: unknown; step: RevisionStep | nu
 
 export function revisionFailureReason(t: Translate, error: unknown): RevisionFailureReason {
   const { cause, step } = causeAndStep(error);
+  if (isUnreachable(cause)) return { why: t('network.unreachable'), reread: [] };
   const code = codeOf(cause);
   if (code === ERROR_CODES.invalidArguments) {
     const message = causeText(cause);

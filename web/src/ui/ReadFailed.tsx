@@ -1,6 +1,6 @@
 import type { UseQueryResult } from '@tanstack/react-query';
 import { useTranslation } from 'react-i18next';
-import { errorText, isUnreachable } from './format';
+import { failureText, isUnreachable } from './format';
 import { IxButton } from './kit';
 import { useRefresh, type Refetch } from './useRefresh';
 
@@ -34,7 +34,7 @@ export function ReadFailed({ id, read }: { id: string; read: FailedRead }) {
     <div id={id} className="rk-read-failed" role="alert">
       <p className="rk-empty">
         <strong>{unreachable ? t('network.unreachable') : t('common.error')}</strong>
-        {` · ${unreachable ? t('network.unreachableHint') : errorText(read.error)}`}
+        {` · ${unreachable ? t('network.unreachableHint') : failureText(read.error)}`}
       </p>
       <IxButton id={`${id}-retry`} variant="subtle-primary" loading={refreshing} onClick={() => void refresh()}>
         {t('common.retry')}

@@ -4,6 +4,9 @@ import { installFakeHost, type FakeHost, type FakeHostOptions } from '../../test
 
 type Downloads = typeof import('./downloads');
 
+const notices = vi.hoisted(() => [] as { type: string; title: string }[]);
+vi.mock('./toast', () => ({ showNoticeToast: (type: string, title: string) => notices.push({ type, title }) }));
+
 const DOWNLOADS = '/home/user/Downloads';
 const pdf = () => new Blob(['%PDF-1.7'], { type: 'application/pdf' });
 
@@ -18,6 +21,7 @@ const commands = (host: FakeHost, command: string) => host.calls.filter((call) =
 const writtenPaths = (host: FakeHost) => commands(host, 'fs.write_file').map((call) => decodeURIComponent(call.headers!['x-path']!));
 
 afterEach(() => {
+  notices.length = 0;
   delete (window as { __CORVANE__?: unknown }).__CORVANE__;
   vi.restoreAllMocks();
   vi.useRealTimers();
@@ -70,6 +74,23 @@ describe('saveDownload on the desktop', () => {
     expect(decodeURIComponent(last.headers!['x-path']!)).toBe('/chosen/report.pdf');
     expect(last.headers!['x-create-new']).toBeUndefined();
     expect(warn).toHaveBeenCalledWith('Saving to the download folder failed; asking where to save', expect.any(Error));
+    // The dialog does not come without a word.
+    expect(notices).toEqual([{ type: 'warning', title: '无法保存到 /gone：文件夹不存在。请选择保存位置。' }]);
+  });
+
+  it('saves a 123-character Chinese name into Downloads under a name that fits in 255 bytes', async () => {
+    const { downloads, host } = await load({});
+    const path = await downloads.saveDownload(pdf(), `${'报价单'.repeat(40)}.md`, { dir: null, ask: false });
+    expect(path).toBe(`${DOWNLOADS}/${'报价单'.repeat(28)}.md`);
+    expect(commands(host!, 'dialog.save')).toEqual([]);
+    expect(notices).toEqual([]);
+  });
+
+  it('with no download folder from the host, says so and asks where to save', async () => {
+    const { downloads, host } = await load({ downloadDir: '', answers: { 'dialog.save': '/chosen/report.pdf' } });
+    expect(await downloads.saveDownload(pdf(), 'report.pdf', { dir: null, ask: false })).toBe('/chosen/report.pdf');
+    expect(commands(host!, 'dialog.save')[0]!.args).toEqual({ defaultPath: 'report.pdf' });
+    expect(notices).toEqual([{ type: 'warning', title: '没有可用的下载文件夹，请选择保存位置。' }]);
   });
 
   it('gives up after 1,000 taken names and asks where to save', async () => {
@@ -95,9 +116,11 @@ describe('saveDownload on the desktop', () => {
     expect(host!.files).toEqual({});
   });
 
-  it('a failure to write the chosen path rejects', async () => {
+  it('a failure to write the chosen path rejects, and reads in the user\'s words', async () => {
     const { downloads } = await load({ answers: { 'dialog.save': '/ro/x.pdf', 'fs.write_file': { error: 'cannot open /ro/x.pdf: Permission denied' } } });
-    await expect(downloads.saveDownload(pdf(), 'x.pdf', { dir: null, ask: false })).rejects.toThrow('Permission denied');
+    const failure = await downloads.saveDownload(pdf(), 'x.pdf', { dir: null, ask: false }).catch((error: unknown) => error);
+    const { failureText } = await import('./format');
+    expect(failureText(failure)).toBe('未能保存到 /ro/x.pdf：没有写入权限');
   });
 
   it('writes a large file in chunks, and moves on when its name is taken', async () => {
@@ -116,12 +139,23 @@ describe('saveDownload on the desktop', () => {
     expect(commands(host!, 'fs.write_file')).toEqual([]);
   });
 
-  it('closes a chunked file whose write failed, then asks where to save', async () => {
-    const { downloads, host } = await load({ answers: { 'fs.write': { error: 'write failed: No space left on device' } } });
-    const size = downloads.WRITE_CHUNK_BYTES + 1;
+  it('a chunked write that fails midway leaves nothing under the name, says why and asks where to save', async () => {
+    let chunks = 0;
+    const { downloads, host } = await load({
+      answers: {
+        'fs.write': () => {
+          if (++chunks === 2) throw 'write failed: No space left on device';
+          return downloads.WRITE_CHUNK_BYTES;
+        },
+      },
+    });
+    const size = downloads.WRITE_CHUNK_BYTES * 2 + 1;
     expect(await downloads.saveDownload(new Blob([new Uint8Array(size)]), 'big.zip', { dir: null, ask: false })).toBeNull();
+    // The close tells the host to drop the file; it never reaches its name.
     expect(commands(host!, 'resources.close')).toHaveLength(1);
+    expect(host!.files).toEqual({});
     expect(commands(host!, 'dialog.save')).toHaveLength(1);
+    expect(notices).toEqual([{ type: 'warning', title: `无法保存到 ${DOWNLOADS}：磁盘空间不足。请选择保存位置。` }]);
   });
 });
 

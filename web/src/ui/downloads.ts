@@ -1,7 +1,10 @@
 // Saving files for the user: on the desktop into the download folder under a name that never
 // replaces an existing file, with the save dialog as the fall-back; in a browser as a download.
 import { isDesktop, loadHost, type Host } from '../platform/desktop';
+import { translator } from '../i18n/translator';
 import { downloadFileName, numberedNames } from './fileNames';
+import { SaveFailedError, saveFailureReasonKey } from './saveFailure';
+import { showNoticeToast } from './toast';
 
 /** How many names ("report.pdf", "report (2).pdf", …) are tried before the save dialog is asked. */
 export const UNIQUE_NAME_TRIES = 1000;
@@ -23,20 +26,29 @@ export async function defaultDownloadDir(): Promise<string | null> {
   return (await loadHost()).paths.downloadDir();
 }
 
-/** Writes a blob to a path; a large one in chunks, so that no single call carries all of it. */
+/**
+ * Writes a blob to a path; a large one in chunks, so that no single call carries all of it. The
+ * host puts the file under its name only when it is whole: at the end of the one call, or at the
+ * close after chunks that all went in (a close after a failed chunk drops it). A chunk that
+ * could not even be read here leaves the file open and unnamed until the program ends, as a
+ * close would put the part that was written under the name.
+ */
 async function writeBlob(host: Host, path: string, blob: Blob, createNew: boolean): Promise<void> {
   if (blob.size <= WRITE_CHUNK_BYTES) {
     await host.files.writeFile(path, await blob.arrayBuffer(), { createNew });
     return;
   }
   const rid = await host.files.open(path, { createNew });
-  try {
-    for (let offset = 0; offset < blob.size; offset += WRITE_CHUNK_BYTES) {
-      await host.files.write(rid, await blob.slice(offset, offset + WRITE_CHUNK_BYTES).arrayBuffer());
+  for (let offset = 0; offset < blob.size; offset += WRITE_CHUNK_BYTES) {
+    const chunk = await blob.slice(offset, offset + WRITE_CHUNK_BYTES).arrayBuffer();
+    try {
+      await host.files.write(rid, chunk);
+    } catch (error) {
+      await host.files.close(rid).catch(() => undefined);
+      throw error;
     }
-  } finally {
-    await host.files.close(rid);
   }
+  await host.files.close(rid);
 }
 
 /**
@@ -81,18 +93,28 @@ export async function saveDownload(blob: Blob, name: string, { dir, ask }: SaveO
     return fileName;
   }
   const host = await loadHost();
-  const folder = dir ?? (await host.paths.downloadDir());
+  // The host answers no folder when the system's Downloads folder may not be used (a link to the home folder).
+  const folder = dir || (await host.paths.downloadDir());
   if (!ask) {
-    try {
-      return await uniqueDownloadPath(folder, fileName, blob);
-    } catch (error) {
-      console.warn('Saving to the download folder failed; asking where to save', error);
+    if (!folder) {
+      showNoticeToast('warning', translator.t('job.noDownloadFolder'));
+    } else {
+      try {
+        return await uniqueDownloadPath(folder, fileName, blob);
+      } catch (error) {
+        console.warn('Saving to the download folder failed; asking where to save', error);
+        showNoticeToast('warning', translator.t('job.downloadFolderFailed', { folder, reason: translator.t(saveFailureReasonKey(error)) }));
+      }
     }
   }
-  const chosen = await host.dialog.save({ defaultPath: await host.paths.join(folder, fileName) });
+  const chosen = await host.dialog.save({ defaultPath: folder ? await host.paths.join(folder, fileName) : fileName });
   if (chosen === null) return null;
-  // The user chose this path, so a file there is replaced.
-  await writeBlob(host, chosen, blob, false);
+  try {
+    // The user chose this path, so a file there is replaced.
+    await writeBlob(host, chosen, blob, false);
+  } catch (error) {
+    throw new SaveFailedError(chosen, error);
+  }
   return chosen;
 }
 

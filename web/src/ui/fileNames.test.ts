@@ -1,5 +1,5 @@
 import { describe, expect, it } from 'vitest';
-import { DOWNLOAD_NAME_MAX, downloadFileName, isArchiveName, numberedNames, storageSafeName } from './fileNames';
+import { versionFileName, DOWNLOAD_NAME_MAX_BYTES, downloadFileName, isArchiveName, numberedNames, storageSafeName } from './fileNames';
 
 describe('storageSafeName', () => {
   it.each([
@@ -53,21 +53,28 @@ describe('downloadFileName', () => {
     expect(downloadFileName(name)).toBe(safe);
   });
 
-  it('caps a long name at 200 UTF-16 units and keeps its extension', () => {
-    const capped = downloadFileName(`${'名'.repeat(250)}.xlsx`);
-    expect(capped).toHaveLength(DOWNLOAD_NAME_MAX);
-    expect(capped.endsWith('名.xlsx')).toBe(true);
-  });
+  const bytes = (text: string) => new TextEncoder().encode(text).length;
 
-  it('never leaves half a surrogate pair when it cuts', () => {
-    const capped = downloadFileName(`a${'😀'.repeat(150)}.pdf`);
-    expect(capped.endsWith('😀.pdf')).toBe(true);
-    expect(capped.length).toBeLessThanOrEqual(DOWNLOAD_NAME_MAX);
-    expect(capped).not.toMatch(/[\ud800-\udbff](?![\udc00-\udfff])/);
+  // A name holds 255 bytes on Linux: 123 Chinese characters are 363 of them.
+  it.each([
+    ['the 123-character Chinese name', `${'报价单'.repeat(40)}.md`, `${'报价单'.repeat(28)}.md`],
+    ['a name of emoji, never halved', `a${'😀'.repeat(150)}.pdf`, `a${'😀'.repeat(62)}.pdf`],
+    ['a name whose extension alone is too long, cut as a whole', `a.${'x'.repeat(300)}`, `a.${'x'.repeat(253)}`],
+    ['a name of 255 bytes, kept', `${'名'.repeat(83)}ab.pdf`, `${'名'.repeat(83)}ab.pdf`],
+  ])('caps %s at 255 UTF-8 bytes, keeping the extension', (_case, name, capped) => {
+    expect(downloadFileName(name)).toBe(capped);
+    expect(bytes(capped)).toBeLessThanOrEqual(DOWNLOAD_NAME_MAX_BYTES);
   });
+});
 
-  it('cuts a name whose extension alone is too long as a whole', () => {
-    expect(downloadFileName(`a.${'x'.repeat(300)}`)).toBe(`a.${'x'.repeat(DOWNLOAD_NAME_MAX - 2)}`);
+describe('versionFileName', () => {
+  it.each([
+    ['the cut list of R2', 'Bracket', 2, '下料清单.xlsx', 'Bracket - 下料清单-R2.xlsx'],
+    ['a file of R0, in a folder', 'Bracket', 0, 'flats/p1.dxf', 'Bracket - p1.dxf'],
+    ['a name without an extension', '支架', 1, 'README', '支架 - README-R1'],
+    ['a task without a title', '  ', 3, 'offer.pdf', 'offer-R3.pdf'],
+  ])('%s', (_case, title, revision, name, saved) => {
+    expect(versionFileName(title, revision, name)).toBe(saved);
   });
 });
 
@@ -78,6 +85,14 @@ describe('numberedNames', () => {
     ['x.tar.gz', ['x.tar.gz', 'x.tar (2).gz', 'x.tar (3).gz']],
   ])('%j', (name, names) => {
     expect([...numberedNames(name, 3)]).toEqual(names);
+  });
+
+  it('shortens the stem so that a numbered name still fits in 255 bytes', () => {
+    const name = `${'报价单'.repeat(28)}.md`;
+    const numbered = [...numberedNames(name, 1000)].slice(1);
+    expect(numbered.every((each) => new TextEncoder().encode(each).length <= DOWNLOAD_NAME_MAX_BYTES)).toBe(true);
+    expect(numbered[0]).toBe(`${'报价单'.repeat(27)}报 (2).md`);
+    expect(new Set(numbered).size).toBe(999);
   });
 
   it('ends after the given count', () => {

@@ -14,6 +14,7 @@ import {
   localizedText,
   markdownExcerpt,
 } from './format';
+import { SaveFailedError } from './saveFailure';
 
 const NOW = new Date('2026-06-15T12:00:00Z');
 const ago = (seconds: number) => new Date(NOW.getTime() - seconds * 1000).toISOString();
@@ -131,6 +132,8 @@ describe('texts of values', () => {
     ['a failed fetch in Node', { message: 'TypeError: fetch failed', details: 'ECONNREFUSED', hint: '', code: '' }, true],
     ['a storage call that got no answer', { name: 'StorageUnknownError', message: 'Failed to fetch', originalError: new TypeError('Failed to fetch') }, true],
     ['a sign-in call that got no answer', { name: 'AuthRetryableFetchError', message: 'Load failed', status: 0 }, true],
+    ['the host\'s update check with the server down', new Error('could not fetch the update manifest: Could not connect to 127.0.0.1: Connection refused'), true],
+    ['the host\'s update check with no name service', new Error('could not fetch the update manifest: Error resolving “updates.example”: Name or service not known'), true],
     ['a gateway that answered 503', { name: 'AuthRetryableFetchError', message: 'Service Unavailable', status: 503 }, false],
     ['a missing row', { message: 'JSON object requested, multiple (or no) rows returned', code: 'PGRST116' }, false],
     ['a refusal whose message happens to name a fetch', { message: 'fetch failed for policy', code: '42501' }, false],
@@ -139,10 +142,19 @@ describe('texts of values', () => {
     ['nothing', null, false],
   ])('isUnreachable of %s: %s', (_name, value, unreachable) => expect(isUnreachable(value)).toBe(unreachable));
 
-  test('failureText says the server cannot be reached, else gives the error text', async () => {
+  // What the platform, the client library and the backend say in their own English, in the page's language.
+  test.each<[string, unknown, string, string]>([
+    ['no answer', new TypeError('Load failed'), 'Cannot reach the server', '无法连接服务器'],
+    ['a name the storage refuses', { name: 'StorageApiError', message: `Invalid key: j/output/${'B'.repeat(1000)}`, status: 400, statusCode: '400' }, "The server does not take this file's name (too long, or holding characters it refuses)", '服务器不接受这个文件的名称（太长或含有不允许的字符）'],
+    ['a row the rules refuse', { message: 'new row violates row-level security policy for table "jobs"', code: '42501' }, 'The server refused this: not permitted', '服务器拒绝了这个操作：没有权限'],
+    ['a file the storage rules refuse', { name: 'StorageApiError', message: 'new row violates row-level security policy', status: 403, statusCode: '403' }, 'The server refused this: not permitted', '服务器拒绝了这个操作：没有权限'],
+    ['a save the disk refused', new SaveFailedError('/home/u/x.pdf', new Error('cannot open /home/u/x.pdf: Permission denied')), 'Could not save to /home/u/x.pdf: there is no permission to write there', '未能保存到 /home/u/x.pdf：没有写入权限'],
+    ['any other failure, as it came', { message: 'the quotation number is taken', code: '23505' }, 'the quotation number is taken', 'the quotation number is taken'],
+  ])('failureText of %s', async (_case, error, english, chinese) => {
     await translator.changeLanguage('en');
-    expect(failureText(new TypeError('Load failed'))).toBe('Cannot reach the server');
-    expect(failureText({ message: 'row refused', code: '42501' })).toBe('row refused');
+    expect(failureText(error)).toBe(english);
+    await translator.changeLanguage('zh-CN');
+    expect(failureText(error)).toBe(chinese);
   });
 
   test('eventTimes names the year only for another year', async () => {

@@ -2,8 +2,10 @@
 // reads the UI language of the moment, so a language switch changes the next render.
 import { outsideText } from '../i18n/outsideText';
 import { translator } from '../i18n/translator';
+import { SaveFailedError, saveFailureReasonKey } from './saveFailure';
 import { uiLanguageOf } from '../i18n/languages';
 import type { LocalizedText } from '../data/records';
+import { ERROR_CODES, hasErrorCode, isStorageRefused } from '../data/backendErrors';
 
 /** A moment as the backend gives it (ISO text), as a number of milliseconds or as a date. */
 export type Moment = string | number | Date | null | undefined;
@@ -125,8 +127,9 @@ export function errorText(value: unknown): string {
 }
 
 // What the browsers and runtimes the page meets say when a request got no answer at all (no
-// connection, the server down): Chromium, WebKit, Firefox, Node.
-const NO_ANSWER = /\b(Failed to fetch|Load failed|NetworkError when attempting to fetch|fetch failed|Could not connect to the server|The network connection was lost)\b/i;
+// connection, the server down): Chromium, WebKit, Firefox, Node, and the desktop host's own
+// requests (the program's update check), which hand on the network library's words.
+const NO_ANSWER = /\b(Failed to fetch|Load failed|NetworkError when attempting to fetch|fetch failed|Could not connect to|Error resolving|The network connection was lost)\b/i;
 
 /**
  * True when a failed call never reached the backend, as opposed to an answer that refused it (a
@@ -143,9 +146,23 @@ export function isUnreachable(value: unknown): boolean {
   return NO_ANSWER.test(errorText(value));
 }
 
-/** The text of a failed call for the screen: "cannot reach the server" when it got no answer, else `errorText`. */
+// The storage refuses an object name it does not take (too long, control characters) in English.
+const isRefusedKey = (value: unknown) =>
+  value !== null && typeof value === 'object' && (value as { name?: unknown }).name === 'StorageApiError' && /^Invalid key\b/.test(errorText(value));
+
+/**
+ * The text of a failed call for the screen, in the UI language where the failure is known: no
+ * answer from the server, a name the storage refuses, a refusal by the backend's rules, a file that
+ * could not be saved; else `errorText`.
+ */
 export function failureText(value: unknown): string {
-  return isUnreachable(value) ? translator.t('network.unreachable') : errorText(value);
+  if (isUnreachable(value)) return translator.t('network.unreachable');
+  if (isRefusedKey(value)) return translator.t('network.badFileName');
+  // The database's and the storage's refusals by their rules come in their own English.
+  if (hasErrorCode(value, ERROR_CODES.refusedBySecurity) || isStorageRefused(value)) return translator.t('network.refused');
+  if (value instanceof SaveFailedError)
+    return translator.t('job.downloadNotSaved', { path: value.path, reason: translator.t(saveFailureReasonKey(value.cause)) });
+  return errorText(value);
 }
 
 /** One line of plain text from Markdown, at most `max` code points before the ellipsis. */

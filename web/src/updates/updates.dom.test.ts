@@ -152,6 +152,18 @@ describe('a check', () => {
     expect(state().error).toBe('update manifest request failed with status: 500 Internal Server Error; update check failed (503)');
   });
 
+  // The program's probe and the web manifest's read each meet the same outage.
+  it('with the server gone, says so once, in the page\'s language', async () => {
+    const fetch = vi.spyOn(globalThis, 'fetch').mockRejectedValue(new TypeError('Load failed'));
+    const { ops, state } = operations();
+    try {
+      await ops.check();
+    } finally {
+      fetch.mockRestore();
+    }
+    expect(state().error).toBe('无法连接服务器');
+  });
+
   it('offers a program update, and withdraws it when a later check finds none', async () => {
     standin.storage.put('app-updates', 'desktop/latest.json', '{}');
     const info = { version: '0.4.0', currentVersion: '0.3.0', notes: null, date: null };

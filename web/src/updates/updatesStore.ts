@@ -4,7 +4,7 @@ import { atom, useStore } from 'jotai';
 import { useMemo } from 'react';
 import { isDesktop } from '../platform/desktop';
 import { runGuarded } from '../platform/unsavedGuard';
-import { errorText } from '../ui/format';
+import { failureText } from '../ui/format';
 import { IS_WINDOWS, checkAppUpdate, installAppUpdate, type UpdateInfo } from './appUpdates';
 import type { Progress } from './versions';
 import { checkWebUpdate, getWebUpdateStatus, installWebUpdate, type WebUpdateStatus } from './webUpdates';
@@ -76,7 +76,7 @@ export function updateOperations(store: Store): UpdateOperations {
       const info = await checkAppUpdate();
       merge({ app: info ? { phase: 'available', info } : { phase: 'idle' } });
     } catch (error) {
-      failures.push(errorText(error));
+      failures.push(failureText(error));
     }
   }
 
@@ -85,7 +85,7 @@ export function updateOperations(store: Store): UpdateOperations {
     try {
       found = await checkWebUpdate(status);
     } catch (error) {
-      failures.push(errorText(error));
+      failures.push(failureText(error));
       return;
     }
     merge({ needsAppFor: found.kind === 'needsApp' ? found.version : null });
@@ -101,7 +101,7 @@ export function updateOperations(store: Store): UpdateOperations {
       await refreshStatus();
     } catch (error) {
       merge({ web: { phase: 'idle' } });
-      failures.push(errorText(error));
+      failures.push(failureText(error));
     }
   }
 
@@ -114,10 +114,11 @@ export function updateOperations(store: Store): UpdateOperations {
         const failures: string[] = [];
         if (!status.portable) await checkProgram(failures);
         await checkWeb(status, failures);
-        if (failures.length > 0) merge({ error: failures.join('; ') });
+        // Both checks ask the same server: one outage is told once.
+        if (failures.length > 0) merge({ error: [...new Set(failures)].join('; ') });
       }
     } catch (error) {
-      merge({ error: errorText(error) });
+      merge({ error: failureText(error) });
     } finally {
       merge({ checking: false, lastChecked: Date.now() });
     }
@@ -142,7 +143,7 @@ export function updateOperations(store: Store): UpdateOperations {
       }
       merge({ app: { phase: 'installed', info } });
     } catch (error) {
-      merge({ app: { phase: 'available', info }, error: errorText(error) });
+      merge({ app: { phase: 'available', info }, error: failureText(error) });
     }
   }
 

@@ -9,12 +9,14 @@ export interface ArtifactViewerProps {
   id: string;
   hint?: string;
   review?: ViewerReview;
+  /** See `FileViewerProps.saveAs`. */
+  saveAs?: string;
 }
 
 /** A stored job file in its viewer. */
-export function ArtifactViewer({ artifact, id, hint, review }: ArtifactViewerProps) {
+export function ArtifactViewer({ artifact, id, hint, review, saveAs }: ArtifactViewerProps) {
   const bytes = useArtifactBytes(artifact.storage_path);
-  return <FileViewer name={artifact.name} bytes={bytes} id={id} hint={hint} review={review} />;
+  return <FileViewer name={artifact.name} bytes={bytes} id={id} hint={hint} review={review} saveAs={saveAs} />;
 }
 
 export interface ArchiveEntryViewerProps {
@@ -22,10 +24,12 @@ export interface ArchiveEntryViewerProps {
   artifact: JobArtifact;
   entry: ArchiveEntry;
   id: string;
+  /** See `FileViewerProps.saveAs`. */
+  saveAs?: string;
 }
 
 /** One file inside a stored archive in its viewer, read without unpacking the archive to disk. */
-export function ArchiveEntryViewer({ artifact, entry, id }: ArchiveEntryViewerProps) {
+export function ArchiveEntryViewer({ artifact, entry, id, saveAs }: ArchiveEntryViewerProps) {
   const bytes = useArchiveEntryBytes(artifact.storage_path, entry);
-  return <FileViewer name={entry.path} bytes={bytes} id={id} />;
+  return <FileViewer name={entry.path} bytes={bytes} id={id} saveAs={saveAs} />;
 }

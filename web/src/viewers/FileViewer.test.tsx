@@ -39,6 +39,15 @@ describe('FileViewer', () => {
     expect(rows.every((row) => row.children.length === 0)).toBe(true);
   });
 
+  // A file too large to show is saved under the name the page gives it, its job's and version's.
+  test('a file too large to show offers its download under the name it is saved as', async () => {
+    const saveDownload = vi.spyOn(await import('../ui/downloads'), 'saveDownload').mockResolvedValue(null);
+    const big: BytesState = { status: 'success', data: new Uint8Array(1024 * 1024 + 1), error: null };
+    render(<FileViewer name="docs/quotation.html" bytes={big} id="fv" saveAs="Frame - quotation-R2.html" />, { wrapper: storeWrapper().wrapper });
+    fireEvent.click(document.getElementById('fv-download')!);
+    await waitFor(() => expect(saveDownload).toHaveBeenCalledWith(expect.any(Blob), 'Frame - quotation-R2.html', expect.anything()));
+  });
+
   test('the toolbar hint reaches the drawing viewer', async () => {
     show('a.dxf', bytesOf('x'), 'Revision 2');
     expect(await screen.findByText('drawing Revision 2')).toBeTruthy();

@@ -50,10 +50,12 @@ export interface FileViewerProps {
   hint?: string;
   /** Passed to the model, drawing and image viewers only. */
   review?: ViewerReview;
+  /** What a file too large to show is saved as (its job's and version's name with its own); else its last segment. */
+  saveAs?: string;
 }
 
 /** A file in the viewer its name calls for, once its bytes are here. */
-export function FileViewer({ name, bytes, id, hint, review }: FileViewerProps) {
+export function FileViewer({ name, bytes, id, hint, review, saveAs }: FileViewerProps) {
   const { t } = useTranslation();
   if (bytes.status === 'error') {
     // A read that failed may succeed when asked again; a file that cannot be shown will not.
@@ -69,7 +71,7 @@ export function FileViewer({ name, bytes, id, hint, review }: FileViewerProps) {
   const shortName = lastSegment(name);
   const kind = fileKindOf(name);
   const limit = kind && SHOWN_LIMITS[kind];
-  if (limit !== undefined && limit !== null && data.length > limit) return <TooLargeToShow data={data} id={id} name={shortName} limit={limit} />;
+  if (limit !== undefined && limit !== null && data.length > limit) return <TooLargeToShow data={data} id={id} name={saveAs ?? shortName} limit={limit} />;
   const viewer = (() => {
     switch (kind) {
       case 'step':

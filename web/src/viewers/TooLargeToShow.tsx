@@ -12,7 +12,7 @@ import { showErrorToast } from '../ui/toast';
 export interface TooLargeToShowProps {
   data: Uint8Array;
   id: string;
-  /** The file's name, without folders. */
+  /** What the file is saved as, without folders. */
   name: string;
   /** The most this viewer shows, in bytes. */
   limit: number;

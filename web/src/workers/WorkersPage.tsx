@@ -16,7 +16,7 @@ import { EngineLoginPanel } from './EngineLoginPanel';
 import { WorkerCard } from './WorkerCard';
 import { removeWorker } from './workerCalls';
 import { canSignInEngine, canUseApiKey, workerStatusOf } from './workerModel';
-import { workersAtom } from './workersAtoms';
+import { workerAccountsAtom, workersAtom } from './workersAtoms';
 import { groupWorkers, sortWorkers } from './workersPageModel';
 import { markBidiControls } from '../ui/outsideText';
 
@@ -28,6 +28,7 @@ interface EngineTarget {
 export function WorkersPage() {
   const { t } = useTranslation();
   const workersQuery = useAtomValue(workersAtom);
+  const accountsQuery = useAtomValue(workerAccountsAtom);
   const userId = useAtomValue(userIdAtom);
   const isAdmin = useAtomValue(isAdminAtom);
   const { refreshing, refresh } = useRefresh(workersQuery.refetch);
@@ -37,7 +38,8 @@ export function WorkersPage() {
   const [error, setError] = useState<string | null>(null);
 
   const workers = workersQuery.data ?? [];
-  const failed = failedRead(workersQuery);
+  // The engines' accounts failing to load is told too: the cards would otherwise look as if no account was reported.
+  const failed = failedRead(workersQuery, accountsQuery);
   const byId = new Map(workers.map((worker) => [worker.id, worker]));
   const now = Date.now();
   const online = workers.filter((worker) => workerStatusOf(worker, now) !== 'offline').length;

@@ -124,18 +124,54 @@ describe('in English', () => {
     await page.locator('#auth-to-sign-in').click();
   });
 
-  test.each([1280, 1000])('at %i px the job list reads its agents, times and durations on one line, and the search its placeholder', async (width) => {
+  // The window opens at 1280 × 840; 1000 is near its narrowest.
+  test.each([
+    ['/jobs', 1280],
+    ['/jobs', 1000],
+    ['/', 1280],
+    ['/', 1000],
+  ])('on %s at %i px the job table reads its agents, times and durations on one line', async (route, width) => {
     await page.setViewportSize({ width, height: 800 });
     if (await page.locator('#auth-email').isVisible()) {
       await fillKitInput(page, 'auth-email', USER.email);
       await fillKitInput(page, 'auth-password', USER.password);
       await page.locator('#auth-submit-btn').click();
     }
-    await page.goto(`${app.url}#/jobs`);
-    await page.getByText('Models and drawing checks').waitFor();
+    await page.goto(`${app.url}#${route}`);
+    await page.locator('.rk-table tbody tr').first().waitFor();
     const columns = '.rk-table :is(th, td):is(.rk-col-agent, .rk-col-time, .rk-col-duration)';
     expect(await sidewaysSpills(page, columns)).toEqual([]);
     expect((await lineCounts(page.locator(columns))).filter((cell) => cell.lines !== 1)).toEqual([]);
+    // A cell that ellipsises hides the end of its text: none may need to.
+    const cut = await page.locator('.rk-table td:is(.rk-col-agent, .rk-col-time, .rk-col-duration)').evaluateAll((cells) =>
+      cells.filter((cell) => [cell, ...cell.querySelectorAll('*')].some((box) => box.scrollWidth > box.clientWidth)).map((cell) => cell.textContent?.trim()),
+    );
+    expect(cut).toEqual([]);
+    // Whatever time the Created cell shows fits it: the longest of each unit, drawn in the cell itself.
+    const tooLong = await page.locator('.rk-table td.rk-col-time').first().evaluate((cell) => {
+      const shown = cell.querySelector('[data-rk-tip]') ?? cell;
+      const kept = shown.textContent;
+      const format = new Intl.RelativeTimeFormat(document.documentElement.lang, { numeric: 'auto' });
+      const texts = [[59, 'second'], [59, 'minute'], [23, 'hour'], [365, 'day']].flatMap(([n, unit]) =>
+        [-n, n].map((value) => format.format(value as number, unit as Intl.RelativeTimeFormatUnit)),
+      );
+      const style = getComputedStyle(cell);
+      const room = cell.clientWidth - parseFloat(style.paddingLeft) - parseFloat(style.paddingRight);
+      const cut = texts.filter((text) => {
+        shown.textContent = text;
+        // With a tenth to spare: the window's engine draws the same face a little wider than chromium.
+        return shown.getBoundingClientRect().width * 1.1 > room;
+      });
+      shown.textContent = kept;
+      return cut;
+    });
+    expect(tooLong).toEqual([]);
+  });
+
+  test('the job list\'s search shows its whole placeholder', async () => {
+    await page.setViewportSize({ width: 1000, height: 800 });
+    await page.goto(`${app.url}#/jobs`);
+    await page.getByText('Models and drawing checks').waitFor();
     const search = await page.locator('#jobs-search-input input').evaluate((input: HTMLInputElement) => {
       const style = getComputedStyle(input);
       const context = document.createElement('canvas').getContext('2d')!;

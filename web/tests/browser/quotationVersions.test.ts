@@ -9,7 +9,7 @@ import { expect, test } from 'vitest';
 import type { Doc } from '../../src/quote/records';
 import { storeQuotationOutputs } from '../quotationJob';
 import { quoteEngine } from '../quoteEngine';
-import { appWithStandin, openSignedIn } from './standinRoute';
+import { appWithStandin, BUILT_BACKEND, openSignedIn } from './standinRoute';
 
 const FIXTURES = join(import.meta.dirname, '../../../quote/tests/fixtures');
 
@@ -152,3 +152,43 @@ test('in the editor a click alone leaves Save off, and the toolbar with the tota
     await context.close();
   }
 });
+
+// The backend goes out of reach with an edit open: the save says so in the page's language, makes
+// nothing, and the number it promises is the one the save makes once the backend is back.
+test('a save with the backend out of reach says so in Chinese and keeps its number for the next try', async () => {
+  const { context, page, problems } = await openSignedIn(app, {
+    context: { viewport: { width: 1400, height: 1000 } },
+    // The browser reports each refused request itself; the page says nothing of its own.
+    consoleError: (text) => !/Content Security Policy|net::ERR_CONNECTION_REFUSED/.test(text),
+  });
+  let gone = false;
+  await context.route(`${BUILT_BACKEND}/**`, (route) => (gone ? route.abort('connectionrefused') : route.fallback()));
+  try {
+    await page.evaluate(() => localStorage.setItem('corvane-locale', 'zh-CN'));
+    await page.goto(`${app.url}#/jobs/${rootId}`);
+    await page.reload();
+    await page.locator('#quotation-edit:not([disabled])').click();
+    await inEditor(page, 'client', '.rk-qe-layer').waitFor({ state: 'attached' });
+    await inEditor(page, 'client', '[data-f="draft.items.0.quantity"]').click();
+    const input = inEditor(page, 'client', '#qe-inline');
+    await input.fill('5');
+    await input.press('Enter');
+    const made = app.standin.db.rows('jobs').filter((row) => row.revision_of === rootId).length;
+    const next = `R${made + 1}`;
+
+    gone = true;
+    await page.locator('#quote-editor-save:not([disabled])', { hasText: `保存为 ${next}` }).click();
+    const toast = page.locator('ix-toast', { hasText: `未能保存为 ${next}` }).first();
+    await toast.waitFor();
+    expect(await toast.innerText()).toContain('无法连接服务器');
+    expect(await page.locator('body').innerText()).not.toMatch(/Failed to fetch|Load failed|TypeError/);
+    expect(app.standin.db.rows('jobs').filter((row) => row.revision_of === rootId)).toHaveLength(made);
+
+    gone = false;
+    await page.locator('#quote-editor-save:not([disabled])', { hasText: `保存为 ${next}` }).click();
+    await page.locator('ix-toast', { hasText: `已保存为 ${next}` }).first().waitFor();
+    expect(problems).toEqual([]);
+  } finally {
+    await context.close();
+  }
+}, 120_000);

@@ -5,7 +5,7 @@ import { ChangeList, CompareBar, versionLabel, type VersionCompareProps } from '
 import { revisionNo, versionPath } from '../../data/jobModel';
 import type { Job } from '../../data/records';
 import { hasText } from '../../i18n/outsideText';
-import { errorText } from '../../ui/format';
+import { failureText } from '../../ui/format';
 import { ReadFailed } from '../../ui/ReadFailed';
 import { ShadowDocument } from '../../viewers/ShadowDocument';
 import type { SanitizedDocument } from '../../viewers/sanitizeHtml';
@@ -58,7 +58,7 @@ export default function QuotationCompareView({ task, versions, first, second, sh
   const label = (version: Job) => versionLabel(t, version);
 
   const state = useCompareState(
-    () => compareState({ engine, chain, files, errors, label, errorText }),
+    () => compareState({ engine, chain, files, errors, label, errorText: failureText }),
     [engine, i18n.language, ...chain.flatMap((version) => [version.id, files.get(version.id)?.data, errors.get(version.id)])],
   );
 

@@ -30,7 +30,7 @@ import { IssueBars } from './IssueBars';
 import { dropKept, type KeptPlace } from './keptEdits';
 import { KeptNotice } from './KeptNotice';
 import { RevisionSave, type SaveServices, type SaveTask } from './revisionSave';
-import { SaveActions } from './SaveActions';
+import { SaveActions, SaveBlockedNote } from './SaveActions';
 import { SheetDocument } from './SheetDocument';
 import { SheetsBoundary } from './SheetsBoundary';
 import { EditorSession, type SessionServices } from './session';
@@ -102,7 +102,6 @@ function EditorRoot({ job, task, versions, data, onDone }: QuotationEditorProps)
     setMaterials: (materials, base) => setPricing({ patch: { materials }, base: { materials: base } }),
     isPricingConflict,
     isAdmin: () => isAdmin,
-    errorText,
     navigate: (to) => void navigate(to),
     rootOf: sheetRoot,
   };
@@ -111,7 +110,6 @@ function EditorRoot({ job, task, versions, data, onDone }: QuotationEditorProps)
     t,
     confirm: confirmDialog,
     toast: services.toast,
-    errorText,
     save: (input) => saveManualRevision(queryClient, input),
     deleteVersion,
   };
@@ -262,6 +260,7 @@ function EditorScreen({ session, save, at, place, kept: found, onDone }: EditorS
           onDiscard={() => void save.discard(() => done())}
         />
       </div>
+      <SaveBlockedNote save={save} at={at} complete={complete} />
       {kept && (
         <KeptNotice
           offer={kept}

@@ -16,13 +16,37 @@ export interface SaveActionsProps {
   onDiscard: () => void;
 }
 
+type BlockedProps = Pick<SaveActionsProps, 'save' | 'at' | 'complete'>;
+
+/** Why Save is greyed (a version in the way, a preview that does not price), or null. */
+function useBlockedReason({ save, at, complete }: BlockedProps): string | null {
+  const { t } = useTranslation();
+  const blocker = save.blocker(at);
+  return blocker ? save.blockerText(blocker, at.shown) : complete ? null : t('quoteEditor.saveBlocked');
+}
+
+/**
+ * Why Save is greyed, on the page under the toolbar: a tooltip shows only to a pointer that rests
+ * on the button, and in the toolbar's row the text would push it onto a second one.
+ */
+export function SaveBlockedNote(props: BlockedProps) {
+  const why = useBlockedReason(props);
+  return (
+    why && (
+      <p id="quote-editor-save-why" className="rk-qe__why" role="note">
+        {why}
+      </p>
+    )
+  );
+}
+
 /** Discard, the removal of a blocking draft, and Save as the new revision. */
 export function SaveActions({ save, at, number, complete, dirty, onSave, onDiscard }: SaveActionsProps) {
   const { t } = useTranslation();
   const n = save.revisionOf(at.task);
   const blocker = save.blocker(at);
   const draft = save.removableDraft(blocker);
-  const why = blocker ? save.blockerText(blocker, at.shown) : complete ? null : t('quoteEditor.saveBlocked');
+  const why = useBlockedReason({ save, at, complete });
   const saveButton = (
     <IxButton
       id="quote-editor-save"

@@ -66,6 +66,20 @@ export function dropKept(place: KeptPlace): void {
   }
 }
 
+/** Drops every quotation's kept edits of the user: at sign-out, so that none outlasts the session on this computer. */
+export function dropAllKept(user: string): void {
+  try {
+    const keys: string[] = [];
+    for (let i = 0; i < localStorage.length; i += 1) {
+      const key = localStorage.key(i);
+      if (key?.startsWith(`${PREFIX}${user}:`)) keys.push(key);
+    }
+    for (const key of keys) localStorage.removeItem(key);
+  } catch {
+    // As above.
+  }
+}
+
 /** Whether the user has edits kept for any quotation. */
 export function hasKeptEdits(user: string | undefined): boolean {
   if (!user) return false;

@@ -15,7 +15,7 @@ const { standin } = backend;
 const { saveManualRevision } = await import('../../review/manualRevision');
 const { deleteVersionOf } = await import('../../jobs/taskService');
 const { translator } = await import('../../i18n/translator');
-const { errorText } = await import('../../ui/format');
+// The editor hands the session the one failure text.
 const { docFromQuote } = await import('../documents');
 const { previewQuotation } = await import('../engine');
 const { deepCopy } = await import('../paths');
@@ -61,7 +61,6 @@ function editor({ edited = true, confirm = true } = {}) {
     setMaterials: vi.fn(),
     isPricingConflict: () => false,
     isAdmin: () => false,
-    errorText,
     navigate: vi.fn(),
     rootOf: () => null,
   };
@@ -70,7 +69,6 @@ function editor({ edited = true, confirm = true } = {}) {
     t: services.t,
     confirm: ask,
     toast,
-    errorText,
     save: (input) => saveManualRevision(client, input),
     deleteVersion: (version) => deleteVersionOf(client, version),
   });
@@ -205,17 +203,40 @@ describe('a save that stops', () => {
     // The draft the failure left does not block the save that is to remove it.
     const draft = standin.db.find('jobs', 'id', left.id) as unknown as Job;
     expect(save.blocker(at([r1, draft]))).toBeNull();
-    expect(save.revisionOf(root)).toBe(2);
+    // R2 is used up: the button and the quotation number promise the R3 the next save makes.
+    expect(save.revisionOf(root)).toBe(3);
 
     standin.faults.failOn(DELETE_ROW, SERVER_DOWN);
     await run([r1, draft]);
-    expect(lastToast(toast)).toEqual(['error', 'R2 is still there and could not be removed: server down', { title: 'Could not save as R2' }]);
+    expect(lastToast(toast)).toEqual(['error', 'R2 is still there and could not be removed: server down', { title: 'Could not save as R3' }]);
     expect(save.leftover).toEqual(left);
 
     await run([r1, draft]);
     expect(standin.db.find('jobs', 'id', left.id)).toBeUndefined();
     expect(lastToast(toast)).toEqual(['success', 'Saved as R3']);
     expect(save.leftover).toBeNull();
+  });
+
+  it('a server gone after the version was made says so in words, and the next save promises the number it will use', async () => {
+    // The backend answers the making of R2, then is gone: the files never go up, and R2 cannot be removed.
+    const passOn = globalThis.fetch;
+    let gone = false;
+    const spy = vi.spyOn(globalThis, 'fetch').mockImplementation((input, init) => {
+      const url = typeof input === 'string' ? input : input instanceof URL ? input.href : input.url;
+      if (url.includes('create_manual_revision')) return passOn(input, init).finally(() => (gone = true));
+      return gone ? Promise.reject(new TypeError('Load failed')) : passOn(input, init);
+    });
+    const { save, toast, run } = editor();
+    // The page's language, as the editor's own texts are.
+    await translator.changeLanguage('en');
+    try {
+      await run();
+    } finally {
+      spy.mockRestore();
+      await translator.changeLanguage('zh-CN');
+    }
+    expect(lastToast(toast)).toEqual(['error', 'Cannot reach the server (R2 is still there; the next save removes it first)', { title: 'Could not save as R2' }]);
+    expect(save.revisionOf(root)).toBe(3);
   });
 
   it('an incomplete pricing blocks the save with a warning, without asking the backend', async () => {

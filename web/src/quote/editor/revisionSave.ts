@@ -3,6 +3,7 @@
 import { isUnsubmittedVersion, revisionBlocker, revisionNo, type RevisionBlocker } from '../../data/jobModel';
 import type { Job } from '../../data/records';
 import { VersionNotDeletableError } from '../../jobs';
+import { failureText } from '../../ui/format';
 import type { UnsavedGuard } from '../../platform/unsavedGuard';
 import type { MadeVersion, ManualRevisionInput, ManualRevisionOutcome } from '../../review';
 import { previewQuotation } from '../engine';
@@ -11,7 +12,7 @@ import { isSavable, revisionFiles, type PricedEdit } from './revisionFiles';
 import type { EditorSession, SessionServices } from './session';
 
 /** What the save needs from the page around it, besides the session's own services. */
-export interface SaveServices extends Pick<SessionServices, 't' | 'toast' | 'confirm' | 'errorText'> {
+export interface SaveServices extends Pick<SessionServices, 't' | 'toast' | 'confirm'> {
   save: (input: ManualRevisionInput) => Promise<ManualRevisionOutcome>;
   deleteVersion: (version: Job) => Promise<unknown>;
 }
@@ -49,9 +50,13 @@ export class RevisionSave {
     return this.session.saving;
   }
 
-  /** The number of the revision being made: the one the backend gave, else the next one. */
+  /**
+   * The number of the revision being made: the one the backend gave, else the next one. A
+   * leftover has used its number (the backend never gives a number twice), so the next save
+   * is the one after it, also while the task as cached does not know of the leftover yet.
+   */
   revisionOf(task: Pick<Job, 'last_revision_no'>): number {
-    return this.made?.no ?? (task.last_revision_no ?? 0) + 1;
+    return this.made?.no ?? Math.max(task.last_revision_no ?? 0, this.leftover?.no ?? 0) + 1;
   }
 
   /** What stops a save now; nothing while saving, as the save's own version is open then. */
@@ -121,7 +126,7 @@ export class RevisionSave {
 
   /** The toast of an outcome; every failure keeps the edits in the editor. */
   private tell(outcome: ManualRevisionOutcome, at: SaveTask, label: string): void {
-    const { toast, errorText } = this.services;
+    const { toast } = this.services;
     const failed = (revision: string, message: string) => toast('error', message, { title: this.t('quoteEditor.saveFailed', { revision }) });
     switch (outcome.kind) {
       case 'saved':
@@ -130,16 +135,16 @@ export class RevisionSave {
       case 'refused': {
         const blocker = outcome.task ? revisionBlocker(outcome.task.task, outcome.task.versions, at.shown, this.leftover?.id) : null;
         if (blocker) toast('warning', this.blockerText(blocker, at.shown));
-        else failed(label, errorText(outcome.error));
+        else failed(label, failureText(outcome.error));
         return;
       }
       case 'failed': {
-        const message = errorText(outcome.error);
+        const message = failureText(outcome.error);
         failed(`R${outcome.no}`, outcome.left ? this.t('quoteEditor.failedLeft', { message, n: outcome.left.no }) : message);
         return;
       }
       case 'stuck':
-        failed(label, this.t('quoteEditor.leftStays', { n: outcome.left.no, message: errorText(outcome.error) }));
+        failed(label, this.t('quoteEditor.leftStays', { n: outcome.left.no, message: failureText(outcome.error) }));
         return;
       case 'filesLost':
         toast('error', this.t('quoteEditor.filesLost', { n: revisionNo(outcome.version), base: revisionNo(at.shown) }));
@@ -168,12 +173,12 @@ export class RevisionSave {
     if (!(await this.confirm(title, message, title))) return;
     this.deleting = true;
     this.session.refresh();
-    const { toast, errorText } = this.services;
+    const { toast } = this.services;
     try {
       await this.services.deleteVersion(version);
       toast('success', this.t('versions.deleted', { n }));
     } catch (error) {
-      toast('error', error instanceof VersionNotDeletableError ? this.t('versions.notDeletable', { n }) : errorText(error), { title: this.t('common.error') });
+      toast('error', error instanceof VersionNotDeletableError ? this.t('versions.notDeletable', { n }) : failureText(error), { title: this.t('common.error') });
     } finally {
       this.deleting = false;
       this.session.refresh();

@@ -3,7 +3,6 @@
 import { describe, expect, test, vi } from 'vitest';
 import { fixtureDoc, quoteEngine } from '../../../tests/quoteEngine';
 import { translator } from '../../i18n/translator';
-import { errorText } from '../../ui/format';
 import { mountShadowDocument } from '../../viewers/mountShadowDocument';
 import { sanitizeHtml } from '../../viewers/sanitizeHtml';
 import { docFromQuote } from '../documents';
@@ -35,7 +34,6 @@ function open(doc: Doc = cabinet(), library: Material[] | null = null, saved: (q
     setMaterials: vi.fn(async () => ({})),
     isPricingConflict: (error: unknown) => (error as { code?: string })?.code === 'PT409',
     isAdmin: () => true,
-    errorText,
     navigate: vi.fn(),
     rootOf: (sheet: Sheet) => hosts[sheet].shadowRoot,
   } satisfies SessionServices;

@@ -4,6 +4,7 @@
 // page, which reads, prices and writes again only the items the change touched, and becomes a new
 // document in the history.
 import type { TFunction } from 'i18next';
+import { failureText } from '../../ui/format';
 import { changedPaths } from '../changes';
 import { setPartMaterial } from '../documents';
 import { effectivePricing, previewQuotation, type PreviewDocuments, type QuoteEngine } from '../engine';
@@ -77,7 +78,6 @@ export interface SessionServices {
   setMaterials: (materials: Material[], base: readonly Material[]) => Promise<unknown>;
   isPricingConflict: (error: unknown) => boolean;
   isAdmin: () => boolean;
-  errorText: (error: unknown) => string;
   navigate: (to: string) => void;
   /** The mounted document of a sheet, for finding values again. */
   rootOf: (sheet: Sheet) => ParentNode | null;
@@ -634,7 +634,7 @@ export class EditorSession {
       await this.services.setMaterials(materials, base);
       toast('success', this.t('quoteEditor.libraryUpdated', { grade, price: formatMoney(price) }));
     } catch (error) {
-      const message = this.services.isPricingConflict(error) ? this.t('org.changedMeanwhile') : this.services.errorText(error);
+      const message = this.services.isPricingConflict(error) ? this.t('org.changedMeanwhile') : failureText(error);
       toast('error', message, { title: this.t('common.error') });
     }
   }
@@ -849,7 +849,7 @@ export class EditorSession {
     try {
       result = this.preview(copy);
     } catch (error) {
-      this.services.toast('error', this.services.errorText(error), { title });
+      this.services.toast('error', failureText(error), { title });
       this.emit();
       return;
     }

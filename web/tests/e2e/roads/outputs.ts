@@ -1,7 +1,8 @@
 // Road 3: outputs. A task run by a worker of its own that leaves one output of each kind the
 // viewers show (HTML, Markdown, picture, archive, STEP model, DXF drawing); each opens in its
 // viewer, and a hostile drawing ends with the viewer's failure while the window goes on; one
-// file and then "Download all" land in the Downloads folder as they were sent.
+// file and then "Download all" land in the Downloads folder as they were sent, each file under
+// its job's name, one whose name is longer than a file name can hold cut to 255 bytes.
 import { readdirSync, readFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { unzipSync, zipSync } from 'fflate';
@@ -27,12 +28,15 @@ const OUTPUTS: Record<string, Uint8Array> = {
   'outline.dxf': dxfBytes({ entities: [line('0', [0, 0], [80, 0]), line('0', [80, 0], [80, 40]), circle('0', [20, 20], 6)] }),
   // 71 bytes that once took the window's web process to 17.9 GB: an arc ending at 1e308 degrees.
   'hostile.dxf': encode(['0', 'SECTION', '2', 'ENTITIES', '0', 'ARC', '10', '0', '20', '0', '40', '1', '50', '0', '51', '1e308', '0', 'ENDSEC', '0', 'EOF', ''].join('\n')),
+  // 123 characters, 363 bytes: more than a Linux file name holds.
+  [`${'报价单'.repeat(40)}.md`]: encode('# 报价单\n'),
 };
+const LONG_NAME = `${'报价单'.repeat(40)}.md`;
 
 const SCRIPT: JobScriptStep[] = [
   { kind: 'event', event: 'progress', message: 'Writing the files' },
   ...Object.entries(OUTPUTS).map(([name, bytes]): JobScriptStep => ({ kind: 'output', name, bytes })),
-  { kind: 'succeed', summary: 'Seven files written.' },
+  { kind: 'succeed', summary: 'Eight files written.' },
 ];
 
 /** A worker of the user's own beside the trial's, which runs only the jobs sent to it. */
@@ -86,8 +90,13 @@ export async function outputsRoad(world: World): Promise<void> {
 
     // One file, then all of them in one archive, into the Downloads folder.
     await window.click(`#download-${ids['notes.md']}`);
-    await window.until('notes.md on disk', async () => readdirSync(world.downloads).includes('notes.md'));
-    expect(readFileSync(join(world.downloads, 'notes.md'))).toEqual(Buffer.from(OUTPUTS['notes.md']!));
+    await window.until('notes.md on disk', async () => readdirSync(world.downloads).includes('E2E files - notes.md'));
+    expect(readFileSync(join(world.downloads, 'E2E files - notes.md'))).toEqual(Buffer.from(OUTPUTS['notes.md']!));
+    await window.click(`#download-${ids[LONG_NAME]}`);
+    const long = await window.until('the long name on disk', async () => readdirSync(world.downloads).find((name) => name.startsWith('E2E files - 报价单')));
+    expect(Buffer.byteLength(long)).toBeLessThanOrEqual(255);
+    expect(long.endsWith('.md')).toBe(true);
+    expect(readFileSync(join(world.downloads, long))).toEqual(Buffer.from(OUTPUTS[LONG_NAME]!));
     await window.click('#download-all-outputs');
     const bundle = await window.until('the archive of all outputs on disk', async () => readdirSync(world.downloads).find((name) => name.endsWith('.zip')));
     const entries = await window.until('the whole archive', async () => {
