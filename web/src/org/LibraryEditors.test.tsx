@@ -278,20 +278,22 @@ describe('the library panels for an administrator', () => {
     expect(stored().materials).toEqual(theirs);
     expect(activeGuard()?.pending()).toBe(true);
 
-    // Saved anyway, the edits are written over theirs, on purpose.
+    // Saved anyway, the edit is written over theirs, on purpose, and only the edit: what they
+    // changed beside it (the row they removed, the aliases and category they cleared) stays theirs.
     await click('org-materials-save-anyway');
     await saved();
-    expect(stored().materials).toEqual([{ ...PRICING.materials[0], price_per_kg: 5.5 }, PRICING.materials[1]]);
+    expect(stored().materials).toEqual([{ ...theirs[0], price_per_kg: 5.5 }]);
     await waitFor(() => expect(byId('org-materials-changed')).toBeNull());
+    expect(rows('org-materials')).toBe(1);
     expect(el('org-materials-save').disabled).toBe(true);
 
     // Met again, Discard takes the other values.
-    await type('org-materials-1-price_per_kg', 20);
+    await type('org-materials-0-price_per_kg', 20);
     standin.faults.before({ path: 'rpc/org_set_pricing' }, () => writeElsewhere({ materials: theirs }));
     await click('org-materials-save');
     await click((await shown('org-materials-take-theirs')).id);
-    await waitFor(() => expect(rows('org-materials')).toBe(1));
-    expect(el('org-materials-0-price_per_kg').value).toBe(4.8);
+    await waitFor(() => expect(el('org-materials-0-price_per_kg').value).toBe(4.8));
+    expect(rows('org-materials')).toBe(1);
     expect(byId('org-materials-changed')).toBeNull();
     expect(el('org-materials-save').disabled).toBe(true);
   }, 20_000);
