@@ -22,6 +22,7 @@ import {
   isCorrectable,
   isNumber,
   isStale,
+  mergedItems,
   nameConflicts,
   settingsForm,
   suggestionChanges,
@@ -215,8 +216,13 @@ export function SuggestionsReview({ editable }: { editable: boolean }) {
   const run = async (ids: string[], approve: boolean) => {
     try {
       const deletions = listed.filter((suggestion) => suggestion.op === 'delete' && ids.includes(suggestion.id)).map((suggestion) => suggestion.id);
-      await review({ ids, approve, corrected: approve ? correctedItems(listed, ids, corrections) : new Map(), deletions });
-      showSuccessToast(t(approve ? 'org.suggestionsApproved' : 'org.suggestionsRejected', { count: ids.length }));
+      // An entry changed since the agent saw it takes only the suggestion's own changes: nothing
+      // the administrator set on it meanwhile is replaced unseen, and the toast says so.
+      const { items, merged } = approve ? mergedItems(listed, ids, correctedItems(listed, ids, corrections), pricing, preset.data) : { items: new Map(), merged: [] };
+      await review({ ids, approve, corrected: items, deletions });
+      if (!approve) showSuccessToast(t('org.suggestionsRejected', { count: ids.length }));
+      else if (merged.length > 0) showSuccessToast(t('org.suggestionsApprovedMerged', { count: ids.length, merged: merged.length }));
+      else showSuccessToast(t('org.suggestionsApproved', { count: ids.length }));
     } catch (error) {
       showErrorToast(t('common.error'), error);
     } finally {

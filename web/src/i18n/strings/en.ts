@@ -1349,6 +1349,7 @@ export const STRINGS_EN: StringTable = {
     approveSelected: 'Approve selected',
     approveAll: 'Approve all',
     suggestionsApproved: 'Approved {{count}}',
+    suggestionsApprovedMerged: 'Approved {{count}}; {{merged}} of them went into entries changed since, which keep what else was set on them',
     suggestionsRejected: 'Rejected {{count}}',
     library: {
       materials: 'Materials',

@@ -1347,6 +1347,7 @@ export const STRINGS_ZH_CN = {
     approveSelected: '通过所选',
     approveAll: '全部通过',
     suggestionsApproved: '已通过 {{count}} 条',
+    suggestionsApprovedMerged: '已通过 {{count}} 条，其中 {{merged}} 条并入了之后改过的条目，条目上其他已设置的内容保留',
     suggestionsRejected: '已拒绝 {{count}} 条',
     library: {
       materials: '材料',
