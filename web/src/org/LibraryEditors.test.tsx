@@ -427,6 +427,42 @@ describe('the library panels for an administrator', () => {
     expect(el('org-materials-empty').textContent).toBe(t('org.noMaterials'));
   });
 
+  test("without materials of its own, the panel shows the engine's built-in list that pricing uses, read-only", async () => {
+    const { materials: _, ...withoutMaterials } = PRICING;
+    reset(withoutMaterials);
+    await renderPage({ admin: true }, only('org-materials'));
+    await waitFor(() => expect(rows('org-materials-builtin')).toBe(11));
+    expect(el('org-materials-builtin').textContent).toContain(t('org.materialsBuiltin'));
+    expect(el('org-materials-builtin-table').textContent).toContain('SUS304');
+    expect(document.querySelectorAll('#org-materials-builtin-table ix-input, #org-materials-builtin-table ix-number-input')).toHaveLength(0);
+    expect(byId('org-materials-empty')).toBeNull();
+  });
+
+  test.each([
+    // Started from the built-in list on request: the added grade joins the eleven.
+    { from: true, grades: 12 },
+    // Saved alone, knowingly: the bar said the list takes the built-in one's place.
+    { from: false, grades: 1 },
+  ])('the first list of its own says it takes the built-in list’s place (started from it: $from)', async ({ from, grades }) => {
+    const { materials: _, ...withoutMaterials } = PRICING;
+    reset(withoutMaterials);
+    await renderPage({ admin: true }, only('org-materials'));
+    await waitFor(() => expect(rows('org-materials-builtin')).toBe(11));
+    await click('org-material-add');
+    await waitFor(() => expect(el('org-materials-builtin').textContent).toContain(t('org.materialsReplaceBuiltin')));
+    if (from) await click('org-materials-from-builtin');
+    const added = from ? 11 : 0;
+    await type(`org-materials-${added}-grade`, 'Q345');
+    await type(`org-materials-${added}-price_per_kg`, 5.2);
+    await save('org-materials');
+    const list = stored().materials as { grade: string }[];
+    expect(list).toHaveLength(grades);
+    expect(list.some((row) => row.grade === 'SUS304')).toBe(from);
+    expect(list.at(-1)).toEqual({ grade: 'Q345', density: 7.85, price_per_kg: 5.2 });
+    // Its own list now: the built-in one is no longer shown.
+    await waitFor(() => expect(byId('org-materials-builtin')).toBeNull());
+  });
+
   test('the search filters materials without losing the hidden rows; adding clears it', async () => {
     reset();
     await renderPage({ admin: true }, only('org-materials'));
