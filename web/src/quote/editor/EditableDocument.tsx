@@ -35,7 +35,7 @@ export interface EditableDocumentProps {
   children?: ReactNode;
 }
 
-interface Mounted {
+export interface Mounted {
   root: ShadowRoot;
   desk: HTMLElement;
   layer: HTMLElement;
@@ -47,7 +47,7 @@ interface Mounted {
 }
 
 /** Mounts a document afresh, block by block when it comes apart into its blocks. */
-function mountWhole(shadowHost: HTMLElement, html: string, split: SplitDocument | null, language: string, page: Document): Mounted {
+export function mountWhole(shadowHost: HTMLElement, html: string, split: SplitDocument | null, language: string, page: Document): Mounted {
   const made = split ? blockBody(split, page) : null;
   const clean = made ? { css: made.css, body: page.createDocumentFragment(), title: '' } : sanitizeHtml(html, page);
   const desk = mountShadowDocument(shadowHost, clean, EDITOR_CSS);
@@ -63,7 +63,7 @@ function mountWhole(shadowHost: HTMLElement, html: string, split: SplitDocument 
  * Patches a new document into the mounted one, telling `touched` what it put there anew; null
  * when it has to be mounted afresh. The layer stays, so what is open in it keeps its focus.
  */
-function patchMounted(shown: Mounted, html: string, split: SplitDocument | null, language: string, page: Document, touched: Touched): Mounted | null {
+export function patchMounted(shown: Mounted, html: string, split: SplitDocument | null, language: string, page: Document, touched: Touched): Mounted | null {
   if (split && shown.blocks) {
     const blocks = patchBlocks(shown.desk, shown.layer, shown.blocks, split, shown.css, page, touched);
     return blocks ? { ...shown, blocks, language } : null;
