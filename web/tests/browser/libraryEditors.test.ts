@@ -141,4 +141,45 @@ describe('library editors in chromium', () => {
     expect(errors).toEqual([]);
     await context.close();
   });
+
+  test("a colleague's rate beside the one typed stays, save after save; without materials of its own the built-in list shows, and the first list says it takes its place", async () => {
+    const db = app.standin.db;
+    const write = (pricing: Record<string, unknown>) => db.update('org_settings', db.find('org_settings', 'id', 1)!, { pricing });
+    write(libraryPricing);
+    const { context, page, errors } = await organisationPage();
+
+    // Stored labour 60 and VAT 13 %; a colleague sets VAT to 6 % unseen while labour is typed.
+    write({ ...storedPricing(), vat_rate: 0.06 });
+    await fillKitInput(page, 'org-labor_rate', '70');
+    await page.locator('#org-labor_rate input').press('Tab');
+    await page.locator('#org-rates-save:not([disabled])').click();
+    await expect.poll(() => storedPricing().labor_rate).toBe(70);
+    expect(storedPricing().vat_rate).toBe(0.06);
+    await expect.poll(() => inputValue(page, 'org-vat_rate')).toBe('6');
+    await fillKitInput(page, 'org-labor_rate', '71');
+    await page.locator('#org-labor_rate input').press('Tab');
+    await page.locator('#org-rates-save:not([disabled])').click();
+    await expect.poll(() => storedPricing().labor_rate).toBe(71);
+    expect(storedPricing().vat_rate).toBe(0.06);
+
+    // No materials of its own: the engine's built-in list is what pricing uses, and it shows.
+    const { materials: _, ...withoutMaterials } = storedPricing();
+    write(withoutMaterials);
+    await page.reload();
+    await page.locator('#org-materials-builtin-table').waitFor();
+    await page.locator('#org-materials-builtin').getByText('报价使用报价引擎内置的材料表').waitFor();
+    expect(await page.locator('#org-materials-builtin-table tbody tr').count()).toBe(11);
+    await page.locator('#org-material-add').click();
+    await page.locator('#org-materials-builtin').getByText('这张表将整个代替内置材料表').waitFor();
+    await page.locator('#org-materials-from-builtin').click();
+    await fillKitInput(page, 'org-materials-11-grade', 'Q345');
+    await page.locator('#org-materials-11-grade input').press('Tab');
+    await page.locator('#org-materials-save:not([disabled])').click();
+    await expect.poll(() => (storedPricing().materials as unknown[] | undefined)?.length).toBe(12);
+    expect((storedPricing().materials as { grade: string }[]).map((row) => row.grade)).toContain('SUS304');
+    await page.locator('#org-materials-builtin').waitFor({ state: 'detached' });
+    expect(errors).toEqual([]);
+    await context.close();
+    write(libraryPricing);
+  });
 });
