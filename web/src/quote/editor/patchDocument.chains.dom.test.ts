@@ -9,11 +9,9 @@ import { mountShadowDocument } from '../../viewers/mountShadowDocument';
 import { sanitizeHtml } from '../../viewers/sanitizeHtml';
 import { previewQuotation } from '../engine';
 import type { Doc, Item } from '../records';
-import { splitBlocks } from './documentBlocks';
-import { mountWhole, patchMounted, type Mounted } from './EditableDocument';
+import { showDocument, type Mounted } from './EditableDocument';
 import { EDITOR_CSS } from './editorCss';
 import { LAYER_CLASS } from './layer';
-import { noneTouched } from './patchDocument';
 
 type Sheet = 'client_html' | 'internal_html';
 const SHEETS: readonly Sheet[] = ['client_html', 'internal_html'];
@@ -112,11 +110,8 @@ const EDIT_NAMES = Object.keys(EDITS);
 /** A fresh host for each chain: the editor mounts into its shadow root. */
 const shadowHost = () => document.body.appendChild(document.createElement('div'));
 
-/** Patches a document into what is shown with the editor's own code; mounts it whole where the patch steps aside, as the editor does. */
-function patch(host: HTMLElement, shown: Mounted, text: string): Mounted {
-  const split = splitBlocks(text);
-  return patchMounted(shown, text, split, 'en', document, noneTouched()) ?? mountWhole(host, text, split, 'en', document);
-}
+/** A document put on screen by the editor's own code: patched into what is shown, or mounted afresh where the patch steps aside. */
+const patch = (host: HTMLElement, shown: Mounted | null, text: string): Mounted => showDocument(host, shown, text, 'en', document).next;
 
 /** What the desk shows, the editor's layer last, as a box to compare node for node. */
 function onScreen(shown: Mounted): HTMLElement {
@@ -161,7 +156,7 @@ function chainMismatch(host: HTMLElement, fixture: string, sheet: Sheet, seed: n
   const r = random(seed);
   const doc = fixtureDoc(fixture);
   let text = html(doc, sheet);
-  let shown = mountWhole(host, text, splitBlocks(text), 'en', document);
+  let shown = patch(host, null, text);
   const done: string[] = [];
   const count = typeof steps === 'number' ? steps : steps.length;
   for (let step = 0; step < count; step += 1) {
@@ -241,7 +236,7 @@ describe('random chains of edits patched into the mounted document', () => {
     expect(next).not.toBe(first);
     const host = shadowHost();
     try {
-      const shown = mountWhole(host, first, splitBlocks(first), 'en', document);
+      const shown = patch(host, null, first);
       const patched = patchedAs(host, shown, next);
       expect(typeof patched === 'string' ? patched : null).toBeNull();
     } finally {
