@@ -173,6 +173,18 @@ describe('the suggestions review', () => {
     expect(standin.db.find('org_suggestions', 'id', other!.id)!.status).toBe('approved');
   });
 
+  test.each([
+    // No list of its own: approving one material would start a list that takes the built-in one's place.
+    { pricing: {}, op: 'add', warned: true },
+    { pricing: {}, op: 'delete', warned: false },
+    { pricing: { materials: [steel('SUS304', 30)] }, op: 'add', warned: false },
+  ])('a material approved over the built-in list says it starts a list of its own ($op, $pricing)', async ({ pricing, op, warned }) => {
+    const [row] = reset(pricing, [{ library: 'materials', op, key: 'Q235', item: steel('Q235', 5), before: op === 'delete' ? steel('Q235', 5) : null }]);
+    await renderPage({ admin: true });
+    await shown(`org-suggestion-${row!.id}`);
+    expect(byId('org-suggestions-materials-builtin')?.textContent ?? null).toBe(warned ? t('org.suggestionsReplaceBuiltin') : null);
+  });
+
   test('agent-written fields named like object internals are shown but never corrected', async () => {
     // Built from JSON, as the backend's answer is: "__proto__" is then an own field like the others.
     const item = JSON.parse('{"grade":"Q235","density":7.85,"price_per_kg":35,"constructor":2,"__proto__":3,"prototype":4}') as Record<string, unknown>;

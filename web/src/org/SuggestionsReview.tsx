@@ -1,4 +1,4 @@
-import { IxButton, IxCheckbox } from '../ui/kit';
+import { IxButton, IxCheckbox, IxMessageBar } from '../ui/kit';
 import { useAtomValue } from 'jotai';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -257,9 +257,18 @@ export function SuggestionsReview({ editable }: { editable: boolean }) {
       {LIBRARY_KINDS.map((library) => {
         const group = listed.filter((suggestion) => suggestion.library === library);
         if (group.length === 0) return null;
+        // Without a material list of its own the organisation is priced from the engine's built-in
+        // list; the first material approved starts a list of its own, which takes that list's place.
+        const startsOwnList =
+          editable && library === 'materials' && settings.isSuccess && (pricing?.materials ?? null) === null && group.some((suggestion) => suggestion.op !== 'delete');
         return (
           <div key={library} id={`org-suggestions-${library}`} className="rk-org-suggestion-group">
             <h3 className="rk-org-suggestion-group__title">{t('org.libraryCount', { library: t(`org.library.${library}`), count: group.length })}</h3>
+            {startsOwnList && (
+              <IxMessageBar id="org-suggestions-materials-builtin" type="warning" persistent>
+                {t('org.suggestionsReplaceBuiltin')}
+              </IxMessageBar>
+            )}
             <div className="rk-org-table-wrap">
               <table className="rk-table rk-org-table rk-org-review">
                 <thead>
