@@ -463,6 +463,21 @@ describe('the library panels for an administrator', () => {
     await waitFor(() => expect(byId('org-materials-builtin')).toBeNull());
   });
 
+  test('started from the built-in list after a built-in grade was typed, the typed one stands alone for its grade', async () => {
+    const { materials: _, ...withoutMaterials } = PRICING;
+    reset(withoutMaterials);
+    await renderPage({ admin: true }, only('org-materials'));
+    await waitFor(() => expect(rows('org-materials-builtin')).toBe(11));
+    await click('org-material-add');
+    await type('org-materials-0-grade', 'SUS 304');
+    await type('org-materials-0-price_per_kg', 30);
+    await click((await shown('org-materials-from-builtin')).id);
+    await save('org-materials');
+    const list = stored().materials as { grade: string; price_per_kg: number }[];
+    expect(list).toHaveLength(11);
+    expect(list.filter((row) => row.grade.replace(' ', '') === 'SUS304')).toEqual([expect.objectContaining({ grade: 'SUS 304', price_per_kg: 30 })]);
+  });
+
   test('the search filters materials without losing the hidden rows; adding clears it', async () => {
     reset();
     await renderPage({ admin: true }, only('org-materials'));

@@ -12,6 +12,7 @@ import type { Doc, Item } from '../records';
 import { showDocument, type Mounted } from './EditableDocument';
 import { EDITOR_CSS } from './editorCss';
 import { LAYER_CLASS } from './layer';
+import { addListButtons } from './marks';
 
 type Sheet = 'client_html' | 'internal_html';
 const SHEETS: readonly Sheet[] = ['client_html', 'internal_html'];
@@ -239,6 +240,21 @@ describe('random chains of edits patched into the mounted document', () => {
       const shown = patch(host, null, first);
       const patched = patchedAs(host, shown, next);
       expect(typeof patched === 'string' ? patched : null).toBeNull();
+    } finally {
+      host.remove();
+    }
+  });
+
+  test('a change of language takes the "+" buttons of the old one off, for the whole document to get new ones', () => {
+    const text = html(fixtureDoc('pricing-golden.json'), 'client_html');
+    const host = shadowHost();
+    try {
+      const shown = patch(host, null, text);
+      addListButtons([shown.desk], () => [{ kind: 'row', label: 'Add' }], () => {});
+      expect(shown.desk.querySelectorAll('.rk-qe-adds').length).toBeGreaterThan(0);
+      const { next, touched } = showDocument(host, shown, text, 'zh-CN', document);
+      expect(touched).toBeNull();
+      expect(next.desk.querySelectorAll('.rk-qe-adds')).toHaveLength(0);
     } finally {
       host.remove();
     }
