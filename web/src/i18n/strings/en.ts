@@ -1351,7 +1351,7 @@ export const STRINGS_EN: StringTable = {
     suggestionsApproved: 'Approved {{count}}',
     suggestionsApprovedMerged: 'Approved {{count}}; {{merged}} of them went into entries changed since, which keep what else was set on them',
     suggestionsRejected: 'Rejected {{count}}',
-    suggestionsReplaceBuiltin: "The organisation has no material list of its own yet, so quotations are priced with the engine's built-in list. Approving a material starts a list of its own, which takes the built-in list's place whole: a material not in it can no longer be priced. To keep the built-in materials, start the list from the built-in one in the Materials panel first.",
+    suggestionsReplaceBuiltin: "The organisation has no material list of its own yet, so quotations are priced with the engine's built-in list. Approving a material starts a list of its own, which takes the built-in list's place whole: a material not in it can no longer be priced. To keep the built-in materials, choose “Start from the built-in list” in the Materials panel first.",
     library: {
       materials: 'Materials',
       parts: 'Bought-in items',

@@ -1349,7 +1349,7 @@ export const STRINGS_ZH_CN = {
     suggestionsApproved: '已通过 {{count}} 条',
     suggestionsApprovedMerged: '已通过 {{count}} 条，其中 {{merged}} 条并入了之后改过的条目，条目上其他已设置的内容保留',
     suggestionsRejected: '已拒绝 {{count}} 条',
-    suggestionsReplaceBuiltin: '组织还没有自己的材料表，报价使用报价引擎内置的材料表。通过一条材料建议会开始一张自己的材料表，它将整个代替内置材料表：表里没有的材料将不能再计价。要保留内置材料，请先在“材料”面板里从内置材料表开始。',
+    suggestionsReplaceBuiltin: '组织还没有自己的材料表，报价使用报价引擎内置的材料表。通过一条材料建议会开始一张自己的材料表，它将整个代替内置材料表：表里没有的材料将不能再计价。要保留内置材料，请先在“材料库”面板里点“从内置材料表开始”。',
     library: {
       materials: '材料',
       parts: '外购件',
