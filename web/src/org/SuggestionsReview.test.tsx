@@ -173,6 +173,18 @@ describe('the suggestions review', () => {
     expect(standin.db.find('org_suggestions', 'id', other!.id)!.status).toBe('approved');
   });
 
+  test('default terms approved over terms changed since take only the terms the agent changed', async () => {
+    const terms = (payment: string, delivery: string) => ({ payment, delivery });
+    reset({ terms: terms('月结 60 天', '送货上门') }, [
+      { library: 'settings', op: 'change', key: 'terms', item: { name: 'terms', value: terms('月结 30 天', '工厂自提') }, before: { name: 'terms', value: terms('月结 30 天', '送货上门') } },
+    ]);
+    await renderPage({ admin: true });
+    await shown('org-suggestions-approve-all');
+    await click('org-suggestions-approve-all');
+    await waitFor(() => expect(standin.db.find('org_settings', 'id', 1)!.pricing).toEqual({ terms: terms('月结 60 天', '工厂自提') }));
+    expect(showToast).toHaveBeenCalledWith(expect.objectContaining({ type: 'success', message: t('org.suggestionsApprovedMerged', { count: 1, merged: 1 }) }));
+  });
+
   test.each([
     // No list of its own: approving one material would start a list that takes the built-in one's place.
     { pricing: {}, op: 'add', warned: true },
