@@ -390,6 +390,39 @@ describe('a job submitted on the trial', () => {
     expect(text(byName(packed).get('工艺卡.html'))).toContain('SUS304 2.5 mm · 30 件');
   });
 
+  it.each([
+    // A first list of its own started from the built-in one: SUS304 is in it and priced.
+    { from: true, status: 'succeeded' },
+    // Q235 alone: the list takes the built-in one's place, and the failure says so.
+    { from: false, status: 'failed' },
+  ])('a SUS304 quotation after a first own list of Q235 (started from the built-in list: $from)', async ({ from, status }) => {
+    const builtin = (JSON.parse(quoteEngine.default_pricing()) as { materials: Row[] }).materials;
+    const q235 = { grade: 'Q235', density: 7.85, price_per_kg: 5 };
+    const row = run.standin.db.find('org_settings', 'id', 1)!;
+    const before = row.pricing;
+    run.standin.db.update('org_settings', row, { pricing: { materials: from ? [...builtin.filter((material) => material.grade !== 'Q235'), q235] : [q235] } });
+    try {
+      const results = [];
+      for (const locale of ['en', 'zh-CN']) {
+        const id = await submit({ title: 'SUS304', builtin_agent: 'tavelo', options: { locale, ask_wait_minutes: 0, notes: 'SUS304 1.5 mm, 10 pcs' } }, { 'cabinet.dxf': '0\nEOF\n' });
+        await eventually(() => expect(['succeeded', 'failed']).toContain(run.standin.db.find('jobs', 'id', id)?.status), 5000);
+        results.push(run.standin.db.find('jobs', 'id', id)!);
+      }
+      expect(results.map((job) => job.status)).toEqual([status, status]);
+      if (from) {
+        const saved = JSON.parse(text(findQuotationOutputs(outputsOf(String(results[0]!.id))).data)) as Quote;
+        expect(saved.lines[0]?.parts[0]).toMatchObject({ material: 'SUS304', price_per_kg: builtin.find((material) => material.grade === 'SUS304')!.price_per_kg });
+        return;
+      }
+      const [en, zh] = results.map((job) => String(job.error));
+      expect(en).toContain('the material “SUS304” of sheet part “cabinet” is not in the price list');
+      expect(en).toContain("The organisation's own material list (Q235) takes the place of the built-in one");
+      expect(zh).toContain('组织自己的材料表（Q235）代替了内置材料表');
+    } finally {
+      run.standin.db.update('org_settings', run.standin.db.find('org_settings', 'id', 1)!, { pricing: before });
+    }
+  });
+
   it('packs a part per drawing, named after it and showing it, from an archive too', async () => {
     // Its hole comes within 2 mm of the bend line, a third of the way up.
     const plate = dxfText({ entities: [line('0', [0, 0], [240, 0]), line('0', [240, 0], [240, 90]), line('0', [240, 90], [0, 90]), line('0', [0, 90], [0, 0]), circle('0', [120, 37], 5)] });

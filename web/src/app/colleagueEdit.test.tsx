@@ -156,4 +156,70 @@ describe('an editing panel of the organisation page meets a colleague', () => {
     expect(el(field.id).value).toBe(second);
     expect(el(`${id}-save`).disabled).toBe(true);
   }, 30_000);
+
+  /**
+   * Where a colleague changes a value of the panel that the user is not typing in (the user types
+   * in the panel's first field): the path of that value in the stored row, and the value.
+   */
+  const ELSEWHERE: Record<string, readonly [readonly (string | number)[], unknown]> = {
+    'org-company': [['company', 'phone'], '0571-9999'],
+    'org-materials': [['materials', 1, 'price_per_kg'], 18],
+    'org-items': [['parts', 0, 'unit_cost'], 20],
+    'org-processes': [['processes', 0, 'note'], '外协'],
+    'org-cutting': [['cutting', 0, 'speed_m_min'], 5],
+    'org-bends': [['bends', 0, 'deduction_mm'], 1.7],
+    'org-holes': [['holes', 0, 'hole_mm'], 3.4],
+    'org-finishes': [['finishes', 0, 'stage'], 'after_weld'],
+    'org-sheets': [['sheets', 0, 'sizes_mm'], [[1250, 2500], [1500, 3000]]],
+    'org-sheet-rules': [['weld_gap_mm'], 0.3],
+    'org-rates': [['vat_rate'], 0.06],
+  };
+  const at = (value: unknown, path: readonly (string | number)[]) => path.reduce<unknown>((inside, step) => (inside as Record<string, unknown> | undefined)?.[step], value);
+  function writeAt(path: readonly (string | number)[], value: unknown) {
+    const [key, ...inside] = path as [string, ...(string | number)[]];
+    const whole = structuredClone(stored()[key]) ?? {};
+    if (inside.length === 0) return writeElsewhere(key, value);
+    (at(whole, inside.slice(0, -1)) as Record<string | number, unknown>)[inside.at(-1)!] = value;
+    writeElsewhere(key, whole);
+  }
+  /** A plain Save, and Save anyway when it meets the colleague's change: what the user does to get their edit stored. */
+  async function saveThrough(id: string) {
+    showToast.mockClear();
+    await click(`${id}-save`);
+    await waitFor(() => expect(showToast).toHaveBeenCalled());
+    if (showToast.mock.calls.some(([toast]) => (toast as { type: string }).type === 'warning')) {
+      await waitFor(() => expect(el(`${id}-save-anyway`).disabled).toBe(false));
+      showToast.mockClear();
+      await click(`${id}-save-anyway`);
+    }
+    await toasted('success', t('settings.saved'));
+  }
+
+  test('every panel has a value a colleague changes beside the one typed in', () => {
+    expect(Object.keys(ELSEWHERE)).toEqual(EDITING_PANELS.map((panel) => panel.id));
+  });
+
+  test.each(EDITING_PANELS.map((panel) => [panel.id, panel] as const))('%s keeps what a colleague changed beside the edit, save after save', async (id, panel) => {
+    reset();
+    const Page = () => <OrganizationPage slots={{ libraries: (editable) => (id === 'org-company' ? null : <Panels panels={[panel]} editable={editable} />) }} />;
+    await renderOrganizationPage({ standin, backendClient, OrganizationPage: Page }, { admin: true });
+    await waitFor(() => el(`${id}-save`));
+    const field = firstField(id);
+    const [first, second] = field.values;
+    const [path, value] = ELSEWHERE[id]!;
+
+    // The colleague's write lands unseen while the user types in another value of the panel.
+    await type(field.id, first);
+    writeAt(path, value);
+    await saveThrough(id);
+    expect(at(stored(), path)).toEqual(value);
+    await waitFor(() => expect(el(`${id}-save`).disabled).toBe(true));
+
+    // The next edit and a plain Save write only that edit: the colleague's value is no edit of the user's.
+    await type(field.id, second);
+    await saveThrough(id);
+    expect(at(stored(), path)).toEqual(value);
+    expect(el(field.id).value).toBe(second);
+    await waitFor(() => expect(el(`${id}-save`).disabled).toBe(true));
+  }, 30_000);
 });

@@ -11,6 +11,7 @@ import { ChangedMeanwhileBar } from './ChangedMeanwhileBar';
 import { orgSettingsAtom, readSettingsNow, setCompanyAtom } from '../quote';
 import { useReportUnsaved } from './unsavedPanels';
 import { usePanelSave, useWorkingCopy } from './useWorkingCopy';
+import { rebaseRecord } from './workingRebase';
 
 const LOGO_TYPES = 'image/png,image/jpeg,image/webp,image/svg+xml';
 
@@ -30,13 +31,19 @@ export function CompanyPanel({ editable }: { editable: boolean }) {
   const client = useAtomValue(queryClientAtom);
   // The working copy follows the stored profile while it holds no edits, and keeps them (with a
   // bar) when another administrator's change arrives; a save is based on the profile it was made
-  // from, so that it never silently writes over that change.
-  const { copy, ...outcome } = useWorkingCopy(stored, (profile) => JSON.stringify(profile), tidyCompany, companyDiffers);
+  // from, so that it never silently writes over that change. Saved anyway, only the fields the
+  // user changed are carried over onto the profile stored now.
+  const { copy, current, rebasedOnto, ...outcome } = useWorkingCopy(stored, (profile) => JSON.stringify(profile), tidyCompany, companyDiffers, rebaseRecord);
   const { working, setWorking, dirty } = copy;
   const { busy: saving, save } = usePanelSave(outcome, async (anyway: boolean) => {
-    const base = anyway ? ((await readSettingsNow(client))?.company ?? null) : copy.basis;
-    const row = await saveCompany({ company: tidyCompany(working), base });
-    return row.company ?? null;
+    let base = current().basis;
+    let sent = current().working;
+    if (anyway) {
+      base = (await readSettingsNow(client))?.company ?? null;
+      sent = rebasedOnto(base);
+    }
+    const row = await saveCompany({ company: tidyCompany(sent), base });
+    return { written: row.company ?? null, sent };
   });
   const fileInput = useRef<HTMLInputElement>(null);
   useReportUnsaved('org-company', editable && dirty);

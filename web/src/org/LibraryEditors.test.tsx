@@ -278,20 +278,22 @@ describe('the library panels for an administrator', () => {
     expect(stored().materials).toEqual(theirs);
     expect(activeGuard()?.pending()).toBe(true);
 
-    // Saved anyway, the edits are written over theirs, on purpose.
+    // Saved anyway, the edit is written over theirs, on purpose, and only the edit: what they
+    // changed beside it (the row they removed, the aliases and category they cleared) stays theirs.
     await click('org-materials-save-anyway');
     await saved();
-    expect(stored().materials).toEqual([{ ...PRICING.materials[0], price_per_kg: 5.5 }, PRICING.materials[1]]);
+    expect(stored().materials).toEqual([{ ...theirs[0], price_per_kg: 5.5 }]);
     await waitFor(() => expect(byId('org-materials-changed')).toBeNull());
+    expect(rows('org-materials')).toBe(1);
     expect(el('org-materials-save').disabled).toBe(true);
 
     // Met again, Discard takes the other values.
-    await type('org-materials-1-price_per_kg', 20);
+    await type('org-materials-0-price_per_kg', 20);
     standin.faults.before({ path: 'rpc/org_set_pricing' }, () => writeElsewhere({ materials: theirs }));
     await click('org-materials-save');
     await click((await shown('org-materials-take-theirs')).id);
-    await waitFor(() => expect(rows('org-materials')).toBe(1));
-    expect(el('org-materials-0-price_per_kg').value).toBe(4.8);
+    await waitFor(() => expect(el('org-materials-0-price_per_kg').value).toBe(4.8));
+    expect(rows('org-materials')).toBe(1);
     expect(byId('org-materials-changed')).toBeNull();
     expect(el('org-materials-save').disabled).toBe(true);
   }, 20_000);
@@ -423,6 +425,57 @@ describe('the library panels for an administrator', () => {
     await renderPage({ admin: true }, only('org-materials'));
     await shown('org-materials-search');
     expect(el('org-materials-empty').textContent).toBe(t('org.noMaterials'));
+  });
+
+  test("without materials of its own, the panel shows the engine's built-in list that pricing uses, read-only", async () => {
+    const { materials: _, ...withoutMaterials } = PRICING;
+    reset(withoutMaterials);
+    await renderPage({ admin: true }, only('org-materials'));
+    await waitFor(() => expect(rows('org-materials-builtin')).toBe(11));
+    expect(el('org-materials-builtin').textContent).toContain(t('org.materialsBuiltin'));
+    expect(el('org-materials-builtin-table').textContent).toContain('SUS304');
+    expect(document.querySelectorAll('#org-materials-builtin-table ix-input, #org-materials-builtin-table ix-number-input')).toHaveLength(0);
+    expect(byId('org-materials-empty')).toBeNull();
+  });
+
+  test.each([
+    // Started from the built-in list on request: the added grade joins the eleven.
+    { from: true, grades: 12 },
+    // Saved alone, knowingly: the bar said the list takes the built-in one's place.
+    { from: false, grades: 1 },
+  ])('the first list of its own says it takes the built-in list’s place (started from it: $from)', async ({ from, grades }) => {
+    const { materials: _, ...withoutMaterials } = PRICING;
+    reset(withoutMaterials);
+    await renderPage({ admin: true }, only('org-materials'));
+    await waitFor(() => expect(rows('org-materials-builtin')).toBe(11));
+    await click('org-material-add');
+    await waitFor(() => expect(el('org-materials-builtin').textContent).toContain(t('org.materialsReplaceBuiltin')));
+    if (from) await click('org-materials-from-builtin');
+    const added = from ? 11 : 0;
+    await type(`org-materials-${added}-grade`, 'Q345');
+    await type(`org-materials-${added}-price_per_kg`, 5.2);
+    await save('org-materials');
+    const list = stored().materials as { grade: string }[];
+    expect(list).toHaveLength(grades);
+    expect(list.some((row) => row.grade === 'SUS304')).toBe(from);
+    expect(list.at(-1)).toEqual({ grade: 'Q345', density: 7.85, price_per_kg: 5.2 });
+    // Its own list now: the built-in one is no longer shown.
+    await waitFor(() => expect(byId('org-materials-builtin')).toBeNull());
+  });
+
+  test('started from the built-in list after a built-in grade was typed, the typed one stands alone for its grade', async () => {
+    const { materials: _, ...withoutMaterials } = PRICING;
+    reset(withoutMaterials);
+    await renderPage({ admin: true }, only('org-materials'));
+    await waitFor(() => expect(rows('org-materials-builtin')).toBe(11));
+    await click('org-material-add');
+    await type('org-materials-0-grade', 'SUS 304');
+    await type('org-materials-0-price_per_kg', 30);
+    await click((await shown('org-materials-from-builtin')).id);
+    await save('org-materials');
+    const list = stored().materials as { grade: string; price_per_kg: number }[];
+    expect(list).toHaveLength(11);
+    expect(list.filter((row) => row.grade.replace(' ', '') === 'SUS304')).toEqual([expect.objectContaining({ grade: 'SUS 304', price_per_kg: 30 })]);
   });
 
   test('the search filters materials without losing the hidden rows; adding clears it', async () => {

@@ -6,6 +6,7 @@ import { FACTORS, NumberField, type Factor } from '../quote';
 import { changedKeys, changedWrite, defaultRate, RATE_KEYS, TERM_KEYS, termsOf, typedPrefix, typedTerm, validityInvalid } from './settingsRules';
 import { useBuiltinPricing } from './useBuiltinPricing';
 import { usePricingPanel } from './usePricingPanel';
+import { rebaseRecord } from './workingRebase';
 
 /** A value as members see it: percentages × 100 with " %", others with their unit; "—" when absent. */
 function shownRate(factor: Factor, value: unknown): string {
@@ -18,14 +19,13 @@ function shownRate(factor: Factor, value: unknown): string {
 /** The quotation rates, the number prefix and the default terms of the organisation. */
 export function RatesEditor({ editable }: { editable: boolean }) {
   const { t } = useTranslation();
-  const panel = usePricingPanel(
-    RATE_KEYS,
-    (pricing) => ({ ...pricing }) as Record<string, unknown>,
-    (a, b) => changedKeys(RATE_KEYS, a, b).length > 0,
-  );
+  const panel = usePricingPanel<Record<string, unknown>>(RATE_KEYS, {
+    toWorking: (pricing) => ({ ...pricing }),
+    differs: (a, b) => changedKeys(RATE_KEYS, a, b).length > 0,
+    writeOf: (values, pricing) => changedWrite(changedKeys(RATE_KEYS, values, pricing), values, pricing),
+    rebase: rebaseRecord,
+  });
   const { working, setWorking } = panel;
-  const stored = panel.pricing as Record<string, unknown>;
-  const changed = changedKeys(RATE_KEYS, working, stored);
   const invalidValidity = validityInvalid(working.validity_days);
   const set = (key: string, value: unknown) => setWorking((values) => ({ ...values, [key]: value }));
   const terms = termsOf(working.terms);
@@ -42,7 +42,7 @@ export function RatesEditor({ editable }: { editable: boolean }) {
       dirty={panel.dirty}
       stale={panel.stale}
       busy={panel.busy}
-      onSave={(anyway) => void (!invalidValidity && panel.save(changedWrite(changed, working, stored), anyway))}
+      onSave={(anyway) => void (!invalidValidity && panel.save(anyway))}
       onDiscard={panel.discard}
     >
       <div className="rk-qe-grid" key={panel.generation}>

@@ -4,14 +4,18 @@ import { shownNumber } from './libraryText';
 import { NumberField, SHEET_RULES, type SheetRuleKey } from '../quote';
 import { changedKeys, changedWrite, sheetRuleProblems, SHEET_RULE_KEYS, storedRules } from './settingsRules';
 import { usePricingPanel } from './usePricingPanel';
+import { rebaseRecord } from './workingRebase';
 
 /** The sheet-metal rule values the agents draft with. */
 export function SheetRulesEditor({ editable }: { editable: boolean }) {
   const { t } = useTranslation();
-  const panel = usePricingPanel(SHEET_RULE_KEYS, storedRules, (a, b) => changedKeys(SHEET_RULE_KEYS, a, b).length > 0);
+  const panel = usePricingPanel(SHEET_RULE_KEYS, {
+    toWorking: storedRules,
+    differs: (a, b) => changedKeys(SHEET_RULE_KEYS, a, b).length > 0,
+    writeOf: (values, pricing) => changedWrite(changedKeys(SHEET_RULE_KEYS, values, storedRules(pricing)), values, pricing),
+    rebase: rebaseRecord,
+  });
   const { working, setWorking } = panel;
-  const stored = storedRules(panel.pricing);
-  const changed = changedKeys(SHEET_RULE_KEYS, working, stored);
   const problems = sheetRuleProblems(working, panel.label);
   const set = (key: SheetRuleKey, value: number | undefined) =>
     setWorking((values) => {
@@ -31,7 +35,7 @@ export function SheetRulesEditor({ editable }: { editable: boolean }) {
       dirty={panel.dirty}
       stale={panel.stale}
       busy={panel.busy}
-      onSave={(anyway) => void (problems.length === 0 && panel.save(changedWrite(changed, working, panel.pricing as Record<string, unknown>), anyway))}
+      onSave={(anyway) => void (problems.length === 0 && panel.save(anyway))}
       onDiscard={panel.discard}
     >
       <div className="rk-qe-grid" key={panel.generation}>

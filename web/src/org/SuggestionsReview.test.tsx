@@ -153,6 +153,50 @@ describe('the suggestions review', () => {
     expect(el('org-suggestions-approve').disabled).toBe(true);
   });
 
+  test.each([
+    // Added by hand before the agent's addition is approved: the admin's aliases and note stay.
+    { op: 'add', before: null, item: steel('Q235', 5), stored: { ...steel('Q235', 5), aliases: ['A3', '冷板'], note: '基准价' } },
+    // Changed by hand since the agent saw it: only the price the agent changed is taken.
+    { op: 'change', before: steel('Q235', 4.5), item: steel('Q235', 5), stored: { ...steel('Q235', 5), aliases: ['A3', '冷板'], note: '基准价' } },
+  ])('a $op approved over an entry changed since merges into it and says so', async ({ op, before, item, stored }) => {
+    const [row, other] = reset({ materials: [{ ...steel('Q235', 4.8), aliases: ['A3', '冷板'], note: '基准价' }, steel('SUS304', 30)] }, [
+      { library: 'materials', op, key: 'Q235', item, before },
+      { library: 'materials', op: 'change', key: 'SUS304', item: steel('SUS304', 31), before: steel('SUS304', 30) },
+    ]);
+    await renderPage({ admin: true });
+    await shown(`org-suggestion-${row!.id}-stale`);
+    await click('org-suggestions-approve-all');
+    await waitFor(() =>
+      expect(showToast).toHaveBeenCalledWith(expect.objectContaining({ type: 'success', message: t('org.suggestionsApprovedMerged', { count: 2, merged: 1 }) })),
+    );
+    expect(standin.db.find('org_settings', 'id', 1)!.pricing).toEqual({ materials: [stored, steel('SUS304', 31)] });
+    expect(standin.db.find('org_suggestions', 'id', other!.id)!.status).toBe('approved');
+  });
+
+  test('default terms approved over terms changed since take only the terms the agent changed', async () => {
+    const terms = (payment: string, delivery: string) => ({ payment, delivery });
+    reset({ terms: terms('月结 60 天', '送货上门') }, [
+      { library: 'settings', op: 'change', key: 'terms', item: { name: 'terms', value: terms('月结 30 天', '工厂自提') }, before: { name: 'terms', value: terms('月结 30 天', '送货上门') } },
+    ]);
+    await renderPage({ admin: true });
+    await shown('org-suggestions-approve-all');
+    await click('org-suggestions-approve-all');
+    await waitFor(() => expect(standin.db.find('org_settings', 'id', 1)!.pricing).toEqual({ terms: terms('月结 60 天', '工厂自提') }));
+    expect(showToast).toHaveBeenCalledWith(expect.objectContaining({ type: 'success', message: t('org.suggestionsApprovedMerged', { count: 1, merged: 1 }) }));
+  });
+
+  test.each([
+    // No list of its own: approving one material would start a list that takes the built-in one's place.
+    { pricing: {}, op: 'add', warned: true },
+    { pricing: {}, op: 'delete', warned: false },
+    { pricing: { materials: [steel('SUS304', 30)] }, op: 'add', warned: false },
+  ])('a material approved over the built-in list says it starts a list of its own ($op, $pricing)', async ({ pricing, op, warned }) => {
+    const [row] = reset(pricing, [{ library: 'materials', op, key: 'Q235', item: steel('Q235', 5), before: op === 'delete' ? steel('Q235', 5) : null }]);
+    await renderPage({ admin: true });
+    await shown(`org-suggestion-${row!.id}`);
+    expect(byId('org-suggestions-materials-builtin')?.textContent ?? null).toBe(warned ? t('org.suggestionsReplaceBuiltin') : null);
+  });
+
   test('agent-written fields named like object internals are shown but never corrected', async () => {
     // Built from JSON, as the backend's answer is: "__proto__" is then an own field like the others.
     const item = JSON.parse('{"grade":"Q235","density":7.85,"price_per_kg":35,"constructor":2,"__proto__":3,"prototype":4}') as Record<string, unknown>;

@@ -1,4 +1,4 @@
-import { IxButton, IxCheckbox } from '../ui/kit';
+import { IxButton, IxCheckbox, IxMessageBar } from '../ui/kit';
 import { useAtomValue } from 'jotai';
 import { useState } from 'react';
 import { useTranslation } from 'react-i18next';
@@ -22,6 +22,7 @@ import {
   isCorrectable,
   isNumber,
   isStale,
+  mergedItems,
   nameConflicts,
   settingsForm,
   suggestionChanges,
@@ -215,8 +216,13 @@ export function SuggestionsReview({ editable }: { editable: boolean }) {
   const run = async (ids: string[], approve: boolean) => {
     try {
       const deletions = listed.filter((suggestion) => suggestion.op === 'delete' && ids.includes(suggestion.id)).map((suggestion) => suggestion.id);
-      await review({ ids, approve, corrected: approve ? correctedItems(listed, ids, corrections) : new Map(), deletions });
-      showSuccessToast(t(approve ? 'org.suggestionsApproved' : 'org.suggestionsRejected', { count: ids.length }));
+      // An entry changed since the agent saw it takes only the suggestion's own changes: nothing
+      // the administrator set on it meanwhile is replaced unseen, and the toast says so.
+      const { items, merged } = approve ? mergedItems(listed, ids, correctedItems(listed, ids, corrections), pricing, preset.data) : { items: new Map(), merged: [] };
+      await review({ ids, approve, corrected: items, deletions });
+      if (!approve) showSuccessToast(t('org.suggestionsRejected', { count: ids.length }));
+      else if (merged.length > 0) showSuccessToast(t('org.suggestionsApprovedMerged', { count: ids.length, merged: merged.length }));
+      else showSuccessToast(t('org.suggestionsApproved', { count: ids.length }));
     } catch (error) {
       showErrorToast(t('common.error'), error);
     } finally {
@@ -251,9 +257,18 @@ export function SuggestionsReview({ editable }: { editable: boolean }) {
       {LIBRARY_KINDS.map((library) => {
         const group = listed.filter((suggestion) => suggestion.library === library);
         if (group.length === 0) return null;
+        // Without a material list of its own the organisation is priced from the engine's built-in
+        // list; the first material approved starts a list of its own, which takes that list's place.
+        const startsOwnList =
+          editable && library === 'materials' && settings.isSuccess && (pricing?.materials ?? null) === null && group.some((suggestion) => suggestion.op !== 'delete');
         return (
           <div key={library} id={`org-suggestions-${library}`} className="rk-org-suggestion-group">
             <h3 className="rk-org-suggestion-group__title">{t('org.libraryCount', { library: t(`org.library.${library}`), count: group.length })}</h3>
+            {startsOwnList && (
+              <IxMessageBar id="org-suggestions-materials-builtin" type="warning" persistent>
+                {t('org.suggestionsReplaceBuiltin')}
+              </IxMessageBar>
+            )}
             <div className="rk-org-table-wrap">
               <table className="rk-table rk-org-table rk-org-review">
                 <thead>

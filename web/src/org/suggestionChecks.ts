@@ -210,3 +210,49 @@ export function correctedItems(suggestions: readonly OrgSuggestion[], ids: reado
   }
   return corrected;
 }
+
+/** `item`'s own changes (the fields it changed against `seen`; every field without one) made on `present`. */
+function ownChangesOn(present: Entry, item: Entry, seen: Entry | null): Entry {
+  const entry: Entry = { ...present };
+  for (const field of new Set([...Object.keys(item), ...Object.keys(seen ?? {})])) {
+    if (isForbiddenKey(field) || (seen && sameValue(ownField(item, field), ownField(seen, field)))) continue;
+    if (ownField(item, field) === undefined) delete entry[field];
+    else entry[field] = item[field];
+  }
+  return entry;
+}
+
+/**
+ * The entries to approve where the library's entry changed since the agent saw it (`isStale`):
+ * the suggestion's own changes (the fields its item changed against what it saw; every field of
+ * an addition) applied onto the present entry, so that what the administrator set meanwhile (an
+ * alias, a note) stays; a single value that is a record (the default terms) is merged the same
+ * way, key by key. `items` holds the entries to store (corrected ones included), `merged` the ids
+ * whose entry was merged. Deletions and other single values are approved as they are.
+ */
+export function mergedItems(
+  suggestions: readonly OrgSuggestion[],
+  ids: readonly string[],
+  corrected: ReadonlyMap<string, Json>,
+  pricing: OrgPricing | null | undefined,
+  preset: PricingPreset | null | undefined,
+): { items: Map<string, Json>; merged: string[] } {
+  const items = new Map(corrected);
+  const merged: string[] = [];
+  for (const id of ids) {
+    const suggestion = suggestions.find((candidate) => candidate.id === id);
+    if (!suggestion || suggestion.op === 'delete') continue;
+    const present = currentEntry(pricing, suggestion, preset);
+    const item = corrected.get(id) ?? suggestion.item;
+    if (!present || !isRecord(item) || !isStale(suggestion, present)) continue;
+    const seen = isRecord(suggestion.before) ? suggestion.before : null;
+    let entry: Entry;
+    if (suggestion.library !== 'settings') entry = ownChangesOn(present, item, seen);
+    else if (isRecord(present.value) && isRecord(item.value)) entry = { ...item, value: ownChangesOn(present.value, item.value, seen && isRecord(seen.value) ? seen.value : null) };
+    else continue;
+    if (sameValue(entry, item)) continue;
+    items.set(id, entry as Json);
+    merged.push(id);
+  }
+  return { items, merged };
+}

@@ -3,10 +3,11 @@ import { queryClientAtom } from 'jotai-tanstack-query';
 import { useTranslation } from 'react-i18next';
 import type { OrgSettings } from '../data/records';
 import { hasText } from '../i18n/outsideText';
-import { orgSettingsAtom, readSettingsNow, setPricingAtom, sortedJson, type OrgPricing, type PricingPatch, type PricingWrite } from '../quote';
+import { libraryRowKey, orgSettingsAtom, readSettingsNow, setPricingAtom, sortedJson, type LibraryKind, type OrgPricing, type PricingWrite } from '../quote';
 import type { Label, Problem } from './libraryRules';
 import { keyed, keyedRow, withField, type Keyed } from './LibraryTable';
 import { usePanelSave, useWorkingCopy, type WorkingCopy } from './useWorkingCopy';
+import { rebaseRows, type Rebased } from './workingRebase';
 
 export interface PricingPanel<W> extends Omit<WorkingCopy<OrgPricing, W>, 'basis'> {
   settings: OrgSettings | null | undefined;
@@ -16,18 +17,25 @@ export interface PricingPanel<W> extends Omit<WorkingCopy<OrgPricing, W>, 'basis
    */
   pricing: OrgPricing;
   busy: boolean;
-  /** Writes `write`; made `anyway`, its base is the stored values as they are read now. */
-  save: (write: PricingWrite, anyway?: boolean) => Promise<void>;
+  /**
+   * Writes the working copy; made `anyway`, the user's edits are first carried over onto the
+   * stored values as they are read now, and based on them.
+   */
+  save: (anyway?: boolean) => Promise<void>;
   label: Label;
 }
 
 const pricingOf = (settings: OrgSettings | null | undefined) => (settings?.pricing ?? {}) as OrgPricing;
 
-/** The write with the stored values as they are now for its base: the user's edits over another user's change, on purpose. */
-function rebasedWrite({ patch, base }: PricingWrite, stored: OrgPricing): PricingWrite {
-  const now: PricingPatch = {};
-  for (const key of Object.keys(base ?? patch)) now[key] = (stored as Record<string, unknown>)[key] ?? null;
-  return { patch, base: now };
+/** How a panel's working copy is kept: its stored form, what it writes, how its edits move onto other values. */
+export interface PanelModel<W> {
+  toWorking: (pricing: OrgPricing) => W;
+  differs: (a: W, b: W) => boolean;
+  /** The compare-and-set write of the copy's changes, based on `pricing`, the stored library it was made from. */
+  writeOf: (working: W, pricing: OrgPricing) => PricingWrite;
+  rebase: (from: W, working: W, onto: W) => Rebased<W>;
+  /** More content the start depends on (the preset rows shown while the organisation has no list of its own). */
+  also?: (pricing: OrgPricing) => unknown;
 }
 
 /**
@@ -36,25 +44,26 @@ function rebasedWrite({ patch, base }: PricingWrite, stored: OrgPricing): Pricin
  * The copy follows the stored content of those keys while it holds no edits, and keeps its edits
  * when that content changes underneath them (`useWorkingCopy`). A refetch that answers the same
  * content, or a change to keys of other panels, changes nothing. `differs` tells two working
- * copies apart by what they would store; `also` gives more content the start depends on (the
- * preset rows shown while the organisation has no list of its own).
+ * copies apart by what they would store.
  */
-export function usePricingPanel<W>(
-  keys: readonly string[],
-  toWorking: (pricing: OrgPricing) => W,
-  differs: (a: W, b: W) => boolean,
-  also: (pricing: OrgPricing) => unknown = () => null,
-): PricingPanel<W> {
+export function usePricingPanel<W>(keys: readonly string[], model: PanelModel<W>): PricingPanel<W> {
   const { t } = useTranslation();
   const settings = useAtomValue(orgSettingsAtom).data;
   const pricing = pricingOf(settings);
+  const also = model.also ?? (() => null);
   const contentOf = (stored: OrgPricing) => sortedJson([keys.map((key) => (stored as Record<string, unknown>)[key] ?? null), also(stored)]);
-  const { copy, ...outcome } = useWorkingCopy(pricing, contentOf, toWorking, differs);
+  const { copy, current, rebasedOnto, ...outcome } = useWorkingCopy(pricing, contentOf, model.toWorking, model.differs, model.rebase);
   const { mutateAsync: setPricing } = useAtomValue(setPricingAtom);
   const client = useAtomValue(queryClientAtom);
-  const { busy, save } = usePanelSave(outcome, async (write: PricingWrite, anyway: boolean) =>
-    pricingOf(await setPricing(anyway ? rebasedWrite(write, pricingOf(await readSettingsNow(client))) : write)),
-  );
+  const { busy, save } = usePanelSave(outcome, async (anyway: boolean) => {
+    let based = current().basis;
+    let sent = current().working;
+    if (anyway) {
+      based = pricingOf(await readSettingsNow(client));
+      sent = rebasedOnto(based);
+    }
+    return { written: pricingOf(await setPricing(model.writeOf(sent, based))), sent };
+  });
 
   const { basis, ...rest } = copy;
   return {
@@ -62,8 +71,8 @@ export function usePricingPanel<W>(
     settings,
     pricing: basis,
     busy,
-    save: async (write, anyway = false) => {
-      if (settings) await save(write, anyway);
+    save: async (anyway = false) => {
+      if (settings) await save(anyway);
     },
     label: (key, fallback) => (hasText(key) ? t(key) : fallback),
   };
@@ -80,7 +89,7 @@ export interface RowsPanel<D, T> extends PricingPanel<Keyed<D>[]> {
   update: (index: number, change: (row: D) => D) => void;
   remove: (index: number) => void;
   add: (row: D) => void;
-  /** Writes the tidied rows, based on the list as it was read (made `anyway`: as it is stored now). */
+  /** Writes the tidied rows, based on the list as it was read (made `anyway`: the edits carried over onto the list as it is stored now). */
   saveRows: (anyway?: boolean) => Promise<void>;
 }
 
@@ -88,14 +97,17 @@ export interface RowsPanel<D, T> extends PricingPanel<Keyed<D>[]> {
  * A panel that edits one list of the pricing library: `start` gives the rows it starts from (the
  * stored list, or the preset's), `clean` their stored form. Dirty compares the stored forms.
  */
-export function useRowsPanel<D, T>(key: string, start: (pricing: OrgPricing) => D[], clean: (rows: D[]) => T[], also?: (pricing: OrgPricing) => unknown): RowsPanel<D, T> {
+export function useRowsPanel<D, T>(key: LibraryKind, start: (pricing: OrgPricing) => D[], clean: (rows: D[]) => T[], also?: (pricing: OrgPricing) => unknown): RowsPanel<D, T> {
   const cleanRows = (rows: Keyed<D>[]) => clean(rows.map(({ row }) => row));
-  const panel = usePricingPanel(
-    [key],
-    (pricing) => keyed(start(pricing)),
-    (a, b) => sortedJson(cleanRows(a)) !== sortedJson(cleanRows(b)),
+  // A row is found again in another user's list by the library's row identity of its stored form.
+  const identity = (row: D) => libraryRowKey(key, clean([row])[0] as Record<string, unknown>);
+  const panel = usePricingPanel([key], {
+    toWorking: (pricing) => keyed(start(pricing)),
+    differs: (a, b) => sortedJson(cleanRows(a)) !== sortedJson(cleanRows(b)),
+    writeOf: (rows, pricing) => ({ patch: { [key]: cleanRows(rows) }, base: { [key]: (pricing as Record<string, unknown>)[key] ?? null } }),
+    rebase: (from, working, onto) => rebaseRows(from, working, onto, identity),
     also,
-  );
+  });
   const tidy = cleanRows(panel.working);
   const { setWorking } = panel;
   return {
@@ -104,7 +116,7 @@ export function useRowsPanel<D, T>(key: string, start: (pricing: OrgPricing) => 
     update: (index, change) => setWorking((rows) => withField(rows, index, change)),
     remove: (index) => setWorking((rows) => rows.filter((_, at) => at !== index)),
     add: (row) => setWorking((rows) => [...rows, keyedRow(row)]),
-    saveRows: (anyway) => panel.save({ patch: { [key]: tidy }, base: { [key]: (panel.pricing as Record<string, unknown>)[key] ?? null } }, anyway),
+    saveRows: (anyway) => panel.save(anyway),
   };
 }
 

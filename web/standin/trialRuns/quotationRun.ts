@@ -8,7 +8,7 @@ import type { JobScriptStep } from '../simulatedJobWorker';
 import { applyCompany } from '../../src/quote/company';
 import { effectivePricing, previewQuotation, quotationWorkbook } from '../../src/quote/engine';
 import { quotationFileNames } from '../../src/quote/files';
-import type { Draft, Item, SheetPart } from '../../src/quote/records';
+import type { Draft, Item, PreviewIssue, SheetPart } from '../../src/quote/records';
 import { toldFor, type Told } from './asked';
 import { drawingsOf, textOf, type Drawing, type DrawingKind } from './drawings';
 import { boundsOf, partOutline, readDxf } from './dxfReading';
@@ -158,6 +158,22 @@ function draftOf(ctx: RunContext, material: Material, told: Told, priced: Priced
   };
 }
 
+/**
+ * Where a part's material is missing from the organisation's own material list, why: that list
+ * takes the place of the built-in one whole, so a grade only the built-in list has is not priced.
+ */
+function ownListNote(ctx: RunContext, pricing: Row | undefined, errors: readonly PreviewIssue[]): string {
+  const own = pricing?.materials;
+  if (!Array.isArray(own) || !errors.some((issue) => /\.sheet_parts\.\d+\.material$/u.test(issue.path ?? ''))) return '';
+  const grades = own.map((material) => String((material as Row | null)?.grade ?? '')).filter(Boolean);
+  const listed = grades.length > 0 ? grades.join(', ') : say(ctx, 'empty', '空');
+  return say(
+    ctx,
+    `The organisation's own material list (${listed}) takes the place of the built-in one: add the material to it on the organisation page, or start the list from the built-in one.`,
+    `组织自己的材料表（${grades.length > 0 ? grades.join('、') : listed}）代替了内置材料表：请在组织页把这种材料加进去，或从内置材料表开始这张表。`,
+  );
+}
+
 export function* quotationRun(ctx: RunContext): Generator<JobScriptStep> {
   yield* opening(ctx);
   if (ctx.inputs.length === 0) {
@@ -221,7 +237,7 @@ export function* quotationRun(ctx: RunContext): Generator<JobScriptStep> {
   const locale = ctx.english ? 'en' : 'zh-CN';
   const priced = previewQuotation(engine, doc, number, date, locale, false);
   if (priced.errors.length > 0 || !priced.quote || !priced.client_html || !priced.internal_html) {
-    const details = priced.errors.map((issue) => (ctx.english ? issue.en : issue['zh-CN'])).join('; ');
+    const details = [priced.errors.map((issue) => (ctx.english ? issue.en : issue['zh-CN'])).join('; '), ownListNote(ctx, settings?.pricing as Row, priced.errors)].filter(Boolean).join(' ');
     yield { kind: 'fail', error: `The quotation draft is not valid: ${details}`, payload: { code: 'quote_invalid', details } };
     return;
   }

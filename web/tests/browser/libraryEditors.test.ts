@@ -9,6 +9,8 @@ import { afterAll, beforeAll, describe, expect, test } from 'vitest';
 import type { Doc, PreviewResult } from '../../src/quote/records';
 import { buildEnginePage } from './enginePage';
 import { serveDist } from './serveDist';
+import { STRINGS_EN } from '../../src/i18n/strings/en';
+import { STRINGS_ZH_CN } from '../../src/i18n/strings/zh-CN';
 import { appWithStandin, fillKitInput, signIn } from './standinRoute';
 
 const cabinet = JSON.parse(readFileSync(join(import.meta.dirname, '../../../quote/tests/fixtures/cabinet.json'), 'utf8')) as Doc;
@@ -42,13 +44,17 @@ async function price(page: Page, pricing: unknown): Promise<PreviewResult> {
 
 const storedPricing = () => app.standin.db.find('org_settings', 'id', 1)!.pricing as Record<string, unknown>;
 
-/** Signed in as the administrator on the organisation page, its materials shown. */
-async function organisationPage() {
+/** Signed in as the administrator on the organisation page, its materials shown; in Chinese, the default, unless told. */
+async function organisationPage(language = 'zh-CN') {
   const context = await app.context();
   const page = await context.newPage();
   const errors: string[] = [];
   page.on('pageerror', (error) => errors.push(error.message));
   await page.goto(app.url);
+  if (language !== 'zh-CN') {
+    await page.evaluate((chosen) => localStorage.setItem('corvane-locale', chosen), language);
+    await page.reload();
+  }
   await signIn(page, 'root@example.test', 'root-password');
   await page.evaluate(() => (location.hash = '#/organization'));
   await page.locator('#org-materials-table').waitFor();
@@ -140,5 +146,70 @@ describe('library editors in chromium', () => {
     expect(line.price_excl_tax).toBeGreaterThan(oldLine.price_excl_tax);
     expect(errors).toEqual([]);
     await context.close();
+  });
+
+  // The roads of a save that writes only what was typed, walked in each language.
+  test.each([
+    ['zh-CN', STRINGS_ZH_CN],
+    ['en', STRINGS_EN],
+  ] as const)("in %s: a colleague's value beside the one typed stays, a suggestion merges into the entry changed since, and the first own material list says it takes the built-in list's place", async (language, strings) => {
+    const db = app.standin.db;
+    const write = (pricing: Record<string, unknown>) => db.update('org_settings', db.find('org_settings', 'id', 1)!, { pricing });
+    write(libraryPricing);
+    const { context, page, errors } = await organisationPage(language);
+    const materials = () => storedPricing().materials as Record<string, unknown>[];
+
+    // Stored labour 60 and VAT 13 %; a colleague sets VAT to 6 % unseen while labour is typed.
+    write({ ...storedPricing(), vat_rate: 0.06 });
+    await fillKitInput(page, 'org-labor_rate', '70');
+    await page.locator('#org-labor_rate input').press('Tab');
+    await page.locator('#org-rates-save:not([disabled])').click();
+    await expect.poll(() => storedPricing().labor_rate).toBe(70);
+    expect(storedPricing().vat_rate).toBe(0.06);
+    await expect.poll(() => inputValue(page, 'org-vat_rate')).toBe('6');
+    await fillKitInput(page, 'org-labor_rate', '71');
+    await page.locator('#org-labor_rate input').press('Tab');
+    await page.locator('#org-rates-save:not([disabled])').click();
+    await expect.poll(() => storedPricing().labor_rate).toBe(71);
+    expect(storedPricing().vat_rate).toBe(0.06);
+
+    // A price typed while a colleague gives the same material a note: saved anyway, the note stays.
+    await fillKitInput(page, 'org-materials-1-price_per_kg', '6.5');
+    await page.locator('#org-materials-1-price_per_kg input').press('Tab');
+    write({ ...storedPricing(), materials: [materials()[0], { ...materials()[1], note: '新价' }] });
+    await page.locator('#org-materials-save:not([disabled])').click();
+    await page.locator('#org-materials-save-anyway:not([disabled])').click();
+    await expect.poll(() => materials()[1]!.price_per_kg).toBe(6.5);
+    expect(materials()[1]!.note).toBe('新价');
+    await expect.poll(() => inputValue(page, 'org-materials-1-note')).toBe('新价');
+
+    // An agent's "add Q235" made before the administrator added Q235 by hand: approved, it merges.
+    write({ ...storedPricing(), materials: [...materials(), { grade: 'Q235', aliases: ['A3', '冷板'], density: 7.85, price_per_kg: 4.8, note: '基准价' }] });
+    const [suggestion] = app.standin.seed('org_suggestions', { library: 'materials', op: 'add', key: 'Q235', item: { grade: 'Q235', density: 7.85, price_per_kg: 5 }, before: null, source_kind: 'import', source: 'Q235 5.00' });
+    await page.reload();
+    await page.locator(`#org-suggestion-${suggestion!.id}-stale`).getByText(strings.org.suggestionStale).waitFor();
+    await page.locator('#org-suggestions-approve-all').click();
+    await page.getByText(strings.org.suggestionsApprovedMerged.replace('{{count}}', '1').replace('{{merged}}', '1')).waitFor();
+    await expect.poll(() => materials().find((row) => row.grade === 'Q235')).toEqual({ grade: 'Q235', aliases: ['A3', '冷板'], density: 7.85, price_per_kg: 5, note: '基准价' });
+
+    // No materials of its own: the engine's built-in list is what pricing uses, and it shows.
+    const { materials: _, ...withoutMaterials } = storedPricing();
+    write(withoutMaterials);
+    await page.reload();
+    await page.locator('#org-materials-builtin-table').waitFor();
+    await page.locator('#org-materials-builtin').getByText(strings.org.materialsBuiltin).waitFor();
+    expect(await page.locator('#org-materials-builtin-table tbody tr').count()).toBe(11);
+    await page.locator('#org-material-add').click();
+    await page.locator('#org-materials-builtin').getByText(strings.org.materialsReplaceBuiltin).waitFor();
+    await page.locator('#org-materials-from-builtin').click();
+    await fillKitInput(page, 'org-materials-11-grade', 'Q345');
+    await page.locator('#org-materials-11-grade input').press('Tab');
+    await page.locator('#org-materials-save:not([disabled])').click();
+    await expect.poll(() => (storedPricing().materials as unknown[] | undefined)?.length).toBe(12);
+    expect(materials().map((row) => row.grade)).toContain('SUS304');
+    await page.locator('#org-materials-builtin').waitFor({ state: 'detached' });
+    expect(errors).toEqual([]);
+    await context.close();
+    write(libraryPricing);
   });
 });

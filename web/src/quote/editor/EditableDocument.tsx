@@ -35,7 +35,7 @@ export interface EditableDocumentProps {
   children?: ReactNode;
 }
 
-interface Mounted {
+export interface Mounted {
   root: ShadowRoot;
   desk: HTMLElement;
   layer: HTMLElement;
@@ -73,6 +73,31 @@ function patchMounted(shown: Mounted, html: string, split: SplitDocument | null,
   if (clean.css !== shown.css) return null;
   patchChildren(shown.desk, clean.body.cloneNode(true), shown.layer, undefined, touched);
   return { ...shown, blocks: null, language };
+}
+
+/** A document put on screen: what is mounted, and what a patch put there anew (null when all of it is new). */
+export interface Shown {
+  next: Mounted;
+  touched: Touched | null;
+}
+
+/**
+ * Puts a document on screen in `shadowHost`: patched into what is shown there when it can be,
+ * else mounted afresh, `beforeMount` called first (what hangs on the old mount goes with it).
+ * Nothing of a mount the patch stepped aside from stays on screen.
+ */
+export function showDocument(shadowHost: HTMLElement, shown: Mounted | null, html: string, language: string, page: Document, beforeMount: () => void = () => {}): Shown {
+  const split = splitBlocks(html);
+  if (shown && shown.desk.isConnected) {
+    // The "+" buttons carry the language's labels.
+    const relabel = shown.language !== language;
+    if (relabel) for (const added of shown.desk.querySelectorAll('.rk-qe-adds')) added.remove();
+    const touched = noneTouched();
+    const next = patchMounted(shown, html, split, language, page, touched);
+    if (next) return { next, touched: relabel ? null : touched };
+  }
+  beforeMount();
+  return { next: mountWhole(shadowHost, html, split, language, page), touched: null };
 }
 
 const VALUE = '[data-f], [data-d]';
@@ -120,34 +145,20 @@ export function EditableDocument(props: EditableDocumentProps) {
     const host = hostRef.current!;
     const page = host.ownerDocument;
     const language = i18n.language;
-    const shown = current.current;
     rowAtRef.current?.el.classList.remove('rk-qe-row-on');
-    const split = splitBlocks(html);
     sizes.current ??= new BlockSizes();
-    let next: Mounted | null = null;
-    // What changed on screen: the whole document, or what a patch put there anew.
-    let touched: Touched | null = null;
     let restore = () => {};
-    if (shown && shown.desk.isConnected) {
-      // The "+" buttons carry the language's labels.
-      const relabel = shown.language !== language;
-      if (relabel) for (const added of shown.desk.querySelectorAll('.rk-qe-adds')) added.remove();
-      touched = noneTouched();
-      next = patchMounted(shown, html, split, language, page, touched);
-      if (relabel) touched = null;
-    }
-    if (!next) {
+    // What changed on screen: the whole document, or what a patch put there anew.
+    const { next, touched } = showDocument(shadowHostRef.current!, current.current, html, language, page, () => {
       marks.current.forget();
-      touched = null;
       // A new mount starts from the top: the scroll position is put back. A patch leaves it to
       // the browser, which keeps what is in view in place (reading it would lay the document out).
       const { scrollTop, scrollLeft } = host;
-      next = mountWhole(shadowHostRef.current!, html, split, language, page);
       restore = () => {
         host.scrollTop = scrollTop;
         host.scrollLeft = scrollLeft;
       };
-    }
+    });
     if (touched) {
       for (const el of touched.blocks) sizes.current.fresh(el);
       for (const el of touched.repatched) sizes.current.repatched(el);

@@ -13,6 +13,7 @@ import { sessionAtom } from '../../state/session';
 import { docFromQuote } from '../documents';
 import { previewQuotation } from '../engine';
 import { setPath } from '../paths';
+import type { Doc } from '../records';
 import { readKept } from './keptEdits';
 
 vi.mock('../useQuoteEngine', async () => {
@@ -51,9 +52,8 @@ function seed() {
   return new TextEncoder().encode(JSON.stringify(quote));
 }
 
-async function openEditor() {
+async function openEditor(bytes = seed()) {
   await act(() => translator.changeLanguage('en'));
-  const bytes = seed();
   const { store, queryClient, wrapper: Wrapper } = storeWrapper();
   // Nothing is read from the backend: the settings and the saved file are in the cache already.
   queryClient.setDefaultOptions({ queries: { retry: false, staleTime: Infinity } });
@@ -69,6 +69,24 @@ async function openEditor() {
   await waitFor(() => expect(sheet()?.querySelector(QUANTITY)).not.toBeNull());
   return localStorage.getItem(KEY);
 }
+
+/**
+ * Two versions of a quotation of two items, ten each: R2 as the kept edits were made on it (the
+ * first item's quantity set to 7) and R3, where a colleague set `path` to `value`. Answers R3's file.
+ */
+function seedMoved(path: string, value: number) {
+  const two = fixtureDoc('pricing-golden.json');
+  two.draft.items = [two.draft.items![0]!, { ...two.draft.items![0]!, name: 'Lid' }];
+  const price = (doc: Doc) => previewQuotation(quoteEngine, doc, 'QT-1', '2025-03-01', 'en', false).quote!;
+  const base = docFromQuote(price(two));
+  const mine = structuredClone(base);
+  setPath(mine, 'draft.items.0.quantity', 7);
+  const theirs = structuredClone(base);
+  setPath(theirs, path, value);
+  localStorage.setItem(KEY, JSON.stringify({ version: 'v2', revision: 2, base, doc: mine }));
+  return new TextEncoder().encode(JSON.stringify(price(theirs)));
+}
+const quantityOf = (item: number) => sheet()!.querySelector(`[data-f="draft.items.${item}.quantity"]`)!.textContent;
 
 const sheet = () => document.querySelector('#qe-doc-client .rk-shadow-doc > div')?.shadowRoot ?? null;
 const quantity = () => sheet()!.querySelector(QUANTITY)!.textContent;
@@ -120,5 +138,43 @@ describe('edits kept on another version', () => {
     await click('qe-undo');
     await waitFor(() => expect(quantity()).toBe(undone));
     expect(keptQuantity()?.quantity ?? null).toBe(keptUndone);
+  });
+});
+
+describe('edits kept on a version that moved on', () => {
+  test('Keep applies them onto the newer version: what it changed elsewhere stays', async () => {
+    await openEditor(seedMoved('draft.items.1.quantity', 9));
+    expect([quantityOf(0), quantityOf(1)]).toEqual(['10', '9']);
+    await click('qe-kept-keep');
+    await waitFor(() => expect(quantityOf(0)).toBe('7'));
+    expect(quantityOf(1)).toBe('9');
+    expect(document.getElementById('quote-editor-kept')).toBeNull();
+    expect(readKept(place)?.doc.draft.items?.map((item) => item.quantity)).toEqual([7, 9]);
+  });
+
+  test.each([
+    { side: 'mine', shown: '7' },
+    { side: 'theirs', shown: '9' },
+  ])('a value both changed is shown both ways and Keep waits for the choice: $side', async ({ side, shown }) => {
+    await openEditor(seedMoved('draft.items.0.quantity', 9));
+    await click('qe-kept-keep');
+    const conflicts = await waitFor(() => {
+      const list = document.getElementById('qe-kept-conflicts');
+      expect(list).not.toBeNull();
+      return list!;
+    });
+    expect(conflicts.querySelectorAll('li')).toHaveLength(1);
+    expect(document.getElementById('qe-kept-conflict-0')!.textContent).toContain(translator.t('compare.field.quantity'));
+    expect(document.getElementById('qe-kept-conflict-0-mine')!.textContent).toContain('7');
+    expect(document.getElementById('qe-kept-conflict-0-theirs')!.textContent).toContain('9');
+    // Nothing is taken up before the choice.
+    expect(quantity()).toBe('9');
+    expect(disabled('qe-kept-keep')).toBe(true);
+
+    await click(`qe-kept-conflict-0-${side}`);
+    await waitFor(() => expect(disabled('qe-kept-keep')).toBe(false));
+    await click('qe-kept-keep');
+    await waitFor(() => expect(document.getElementById('quote-editor-kept')).toBeNull());
+    await waitFor(() => expect(quantity()).toBe(shown));
   });
 });

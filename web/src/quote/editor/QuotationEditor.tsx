@@ -265,9 +265,13 @@ function EditorScreen({ session, save, at, place, kept: found, onDone }: EditorS
         <KeptNotice
           offer={kept}
           version={at.shown}
-          onKeep={() => {
-            if (kept.kind === 'moved') session.takeUp(kept.kept.doc);
-            setKept(null);
+          doc={current}
+          onKeep={(choices) => {
+            if (kept.kind !== 'moved') return setKept(null);
+            // Edits kept by an older page carry no version to compare with: they are taken up whole.
+            const { base, doc } = kept.kept;
+            const conflicts = base ? session.takeUpFrom(base, doc, choices) : (session.takeUp(doc), []);
+            setKept(conflicts.length > 0 ? { ...kept, conflicts } : null);
           }}
           onDiscard={() =>
             void (async () => {

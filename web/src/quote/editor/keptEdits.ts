@@ -12,6 +12,8 @@ export interface KeptEdits {
   /** The number of that version, for the user. */
   revision: number;
   doc: Doc;
+  /** That version's document as it was opened: what the edits are changes against (absent in what older pages kept). */
+  base?: Doc;
 }
 
 /** Whose quotation: kept edits belong to the user who made them, on one task. */
@@ -24,8 +26,9 @@ const keyOf = ({ user, task }: KeptPlace) => `${PREFIX}${user}:${task}`;
 
 const isKept = (value: unknown): value is KeptEdits => {
   if (typeof value !== 'object' || value === null) return false;
-  const { version, revision, doc } = value as Partial<KeptEdits>;
+  const { version, revision, doc, base } = value as Partial<KeptEdits>;
   return (
+    (base === undefined || (typeof base === 'object' && base !== null && typeof base.draft === 'object' && base.draft !== null)) &&
     typeof version === 'string' &&
     typeof revision === 'number' &&
     typeof doc === 'object' &&

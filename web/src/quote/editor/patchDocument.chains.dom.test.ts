@@ -1,15 +1,18 @@
-// Random chains of edits, each document patched into what the previous patch mounted, compared
-// node for node with the same document sanitised whole. A seed that once broke the patch stays
-// below as a fixed case.
+// Random chains of edits, each document patched into what the previous patch mounted, by the
+// editor's own mount and patch, compared node for node with the same document sanitised whole.
+// A seed that once broke the patch stays below as a fixed case.
 import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, test } from 'vitest';
 import { fixtureDoc, quoteEngine } from '../../../tests/quoteEngine';
+import { mountShadowDocument } from '../../viewers/mountShadowDocument';
 import { sanitizeHtml } from '../../viewers/sanitizeHtml';
 import { previewQuotation } from '../engine';
 import type { Doc, Item } from '../records';
-import { splitBlocks } from './documentBlocks';
-import { blockBody, patchBlocks, patchChildren, type MountedBlocks } from './patchDocument';
+import { showDocument, type Mounted } from './EditableDocument';
+import { EDITOR_CSS } from './editorCss';
+import { LAYER_CLASS } from './layer';
+import { addListButtons } from './marks';
 
 type Sheet = 'client_html' | 'internal_html';
 const SHEETS: readonly Sheet[] = ['client_html', 'internal_html'];
@@ -105,45 +108,36 @@ const EDITS: Record<string, (doc: Doc, r: Random) => void> = {
 };
 const EDIT_NAMES = Object.keys(EDITS);
 
-interface Shown {
-  box: HTMLElement;
-  /** Stands for the editor's layer: the patch leaves it last, as it is. */
-  layer: HTMLElement;
-  css: string;
-  blocks: MountedBlocks | null;
-}
+/** A fresh host for each chain: the editor mounts into its shadow root. */
+const shadowHost = () => document.body.appendChild(document.createElement('div'));
 
-/** Mounts a document afresh, block by block when it comes apart into its blocks, as the editor does. */
-function mountWhole(text: string): Shown {
+/** A document put on screen by the editor's own code: patched into what is shown, or mounted afresh where the patch steps aside. */
+const patch = (host: HTMLElement, shown: Mounted | null, text: string): Mounted => showDocument(host, shown, text, 'en', document).next;
+
+/** What the desk shows, the editor's layer last, as a box to compare node for node. */
+function onScreen(shown: Mounted): HTMLElement {
   const box = document.createElement('div');
-  const split = splitBlocks(text);
-  const made = split ? blockBody(split) : null;
-  const clean = made ? null : sanitizeHtml(text);
-  box.appendChild(made ? made.body : clean!.body);
-  const layer = document.createElement('div');
-  box.appendChild(layer);
-  return { box, layer, css: made ? made.css : clean!.css, blocks: made?.mounted ?? null };
-}
-
-/** Patches a document into what is shown, as the editor does; mounts it whole where the patch steps aside. */
-function patch(shown: Shown, text: string): Shown {
-  const split = splitBlocks(text);
-  if (split && shown.blocks) {
-    const blocks = patchBlocks(shown.box, shown.layer, shown.blocks, split, shown.css);
-    return blocks ? { ...shown, blocks } : mountWhole(text);
-  }
-  if (split) return mountWhole(text);
-  const clean = sanitizeHtml(text);
-  if (clean.css !== shown.css) return mountWhole(text);
-  patchChildren(shown.box, clean.body, shown.layer);
-  return { ...shown, blocks: null };
-}
-
-function whole(text: string): HTMLElement {
-  const box = document.createElement('div');
-  box.appendChild(sanitizeHtml(text).body);
-  box.appendChild(document.createElement('div'));
+  for (const child of shown.desk.childNodes) box.appendChild(child.cloneNode(true));
   return box;
+}
+
+/** The style texts a shadow root applies, as sheets or as elements. */
+const stylesOf = (root: ShadowRoot) =>
+  (root.adoptedStyleSheets?.length ?? 0) > 0
+    ? root.adoptedStyleSheets.map((sheet) => [...sheet.cssRules].map((rule) => rule.cssText).join('\n'))
+    : [...root.querySelectorAll('style')].map((style) => style.textContent);
+
+/** The document sanitised whole: its nodes with an empty layer last, and the styles its shadow root would apply. */
+function whole(text: string): { box: HTMLElement; styles: string[] } {
+  const clean = sanitizeHtml(text);
+  const reference = document.createElement('div');
+  mountShadowDocument(reference, clean, EDITOR_CSS);
+  const box = document.createElement('div');
+  box.appendChild(clean.body);
+  const layer = document.createElement('div');
+  layer.className = LAYER_CLASS;
+  box.appendChild(layer);
+  return { box, styles: stylesOf(reference.shadowRoot!) };
 }
 
 /**
@@ -151,9 +145,19 @@ function whole(text: string): HTMLElement {
  * the first step whose patch differs from the whole document, or null.
  */
 function firstMismatch(fixture: string, sheet: Sheet, seed: number, steps: number | readonly ((doc: Doc) => void)[]): string | null {
+  const host = shadowHost();
+  try {
+    return chainMismatch(host, fixture, sheet, seed, steps);
+  } finally {
+    host.remove();
+  }
+}
+
+function chainMismatch(host: HTMLElement, fixture: string, sheet: Sheet, seed: number, steps: number | readonly ((doc: Doc) => void)[]): string | null {
   const r = random(seed);
   const doc = fixtureDoc(fixture);
-  let shown = mountWhole(html(doc, sheet));
+  let text = html(doc, sheet);
+  let shown = patch(host, null, text);
   const done: string[] = [];
   const count = typeof steps === 'number' ? steps : steps.length;
   for (let step = 0; step < count; step += 1) {
@@ -161,17 +165,29 @@ function firstMismatch(fixture: string, sheet: Sheet, seed: number, steps: numbe
     if (typeof steps === 'number') EDITS[name]!(doc, r);
     else steps[step]!(doc);
     done.push(name);
-    const text = html(doc, sheet);
-    try {
-      shown = patch(shown, text);
-    } catch (error) {
-      return `${done.join(', ')}: threw ${String(error)}`;
-    }
-    if (!shown.box.isEqualNode(whole(text))) return `${done.join(', ')}: differs`;
-    // What is mounted is what is on screen.
-    if (shown.blocks && !shown.blocks.blocks.every((block) => shown.box.contains(block.el))) return `${done.join(', ')}: a block is off screen`;
+    text = html(doc, sheet);
+    const next = patchedAs(host, shown, text);
+    if (typeof next === 'string') return `${done.join(', ')}: ${next}`;
+    shown = next;
   }
   return null;
+}
+
+/** The next document patched into what is shown: what is mounted then, or how it differs from the document sanitised whole. */
+function patchedAs(host: HTMLElement, shown: Mounted, text: string): Mounted | string {
+  let next: Mounted;
+  try {
+    next = patch(host, shown, text);
+  } catch (error) {
+    return `threw ${String(error)}`;
+  }
+  const expected = whole(text);
+  if (!onScreen(next).isEqualNode(expected.box)) return 'differs';
+  if (JSON.stringify(stylesOf(next.root)) !== JSON.stringify(expected.styles)) return 'its styles differ';
+  // What is mounted is what is on screen.
+  if (!next.desk.isConnected || next.root !== host.shadowRoot) return 'the mount is off screen';
+  if (next.blocks && !next.blocks.blocks.every((block) => next.desk.contains(block.el))) return 'a block is off screen';
+  return next;
 }
 
 const STEPS = 10;
@@ -206,6 +222,43 @@ describe('random chains of edits patched into the mounted document', () => {
   ] as const)('%s %s, seed %i', (fixture, sheet, seed) => {
     expect(firstMismatch(fixture, sheet, seed, STEPS)).toBeNull();
   }, TIMEOUT);
+
+  // Where the patch steps aside (other styles, a document that no longer comes apart into its
+  // blocks or now does), the document is mounted afresh: what was mounted before must not stay.
+  test.each([
+    ['cut into blocks, its styles changed', 'pricing-golden.json', 'pricing-golden.json', true],
+    ['without blocks, its styles changed', 'empty-draft.json', 'empty-draft.json', true],
+    ['without blocks, then with them', 'empty-draft.json', 'pricing-golden.json', false],
+    ['with blocks, then without them', 'pricing-golden.json', 'empty-draft.json', false],
+  ] as const)('a document %s is mounted afresh', (_, from, to, restyled) => {
+    const first = html(fixtureDoc(from), 'client_html');
+    const plain = html(fixtureDoc(to), 'client_html');
+    const next = restyled ? plain.replace('</style>', '.rk-restyled { color: red; }</style>') : plain;
+    expect(next).not.toBe(first);
+    const host = shadowHost();
+    try {
+      const shown = patch(host, null, first);
+      const patched = patchedAs(host, shown, next);
+      expect(typeof patched === 'string' ? patched : null).toBeNull();
+    } finally {
+      host.remove();
+    }
+  });
+
+  test('a change of language takes the "+" buttons of the old one off, for the whole document to get new ones', () => {
+    const text = html(fixtureDoc('pricing-golden.json'), 'client_html');
+    const host = shadowHost();
+    try {
+      const shown = patch(host, null, text);
+      addListButtons([shown.desk], () => [{ kind: 'row', label: 'Add' }], () => {});
+      expect(shown.desk.querySelectorAll('.rk-qe-adds').length).toBeGreaterThan(0);
+      const { next, touched } = showDocument(host, shown, text, 'zh-CN', document);
+      expect(touched).toBeNull();
+      expect(next.desk.querySelectorAll('.rk-qe-adds')).toHaveLength(0);
+    } finally {
+      host.remove();
+    }
+  });
 
   test.each(RENDERED.flatMap((fixture) => SHEETS.map((sheet) => [fixture, sheet] as const)))('%s %s', (fixture, sheet) => {
     for (const seed of SEEDS) expect(firstMismatch(fixture, sheet, seed, STEPS), `seed ${seed}`).toBeNull();

@@ -14,6 +14,7 @@ import { DocHistory } from '../history';
 import { formatMoney } from '../money';
 import { appendRow, deepCopy, draftNotesPath, getPath, insertRowAfter, removeRows, segmentsOf, setPath, splitRowPath } from '../paths';
 import { cachedPreview, type CachedPreview } from '../preview';
+import { mergeKept, type KeptChoice, type KeptConflict } from './keptMerge';
 import type { Doc, Item, Material, Pricing, PreviewIssue, PreviewResult } from '../records';
 import { gradeKey } from '../pricingModel';
 import {
@@ -653,6 +654,20 @@ export class EditorSession {
     this.dropEverything();
     this.push(deepCopy(doc));
     this.emit();
+  }
+
+  /**
+   * Takes up edits kept on another version (`edited`, made on `base`) as one edit: their changes
+   * against that version are applied onto the document here, so that what the newer version
+   * changed stays. Answers the values both changed; while one of them has no choice yet nothing
+   * is taken up.
+   */
+  takeUpFrom(base: Doc, edited: Doc, choices: ReadonlyMap<string, KeptChoice>): KeptConflict[] {
+    if (this.saving) return [];
+    const { doc, conflicts } = mergeKept(base, edited, this.current, choices);
+    if (conflicts.some((conflict) => !choices.has(conflict.key))) return conflicts;
+    this.takeUp(doc);
+    return [];
   }
 
   /** Gives up every edit and its history: the saved document again. */

@@ -36,6 +36,8 @@ describe('the working document kept against a crash', () => {
     expect(readKept(place)).toBeNull();
     act(() => session.takeUp(edited(session, 7)));
     expect(readKept(place)).toMatchObject({ version: 'v2', revision: 2, doc: { draft: { items: [{ quantity: 7 }] } } });
+    // With the version as it was opened, which the edits are changes against once another version is edited.
+    expect(readKept(place)!.base).toEqual(session.saved);
     act(() => session.undo());
     expect(readKept(place)).toBeNull();
     act(() => session.redo());
@@ -80,6 +82,7 @@ describe('the working document kept against a crash', () => {
     ['not JSON', '{'],
     ['no document', JSON.stringify({ version: 'v2', revision: 2 })],
     ['a draft that is no object', JSON.stringify({ version: 'v2', revision: 2, doc: { draft: [] } })],
+    ['a base that is no document', JSON.stringify({ version: 'v2', revision: 2, doc: { draft: {} }, base: { draft: 'R2' } })],
   ])('that cannot be read (%s) is none', (_what, raw) => {
     localStorage.setItem('corvane-quote-kept:u1:t1', raw);
     expect(takeUpKept(open().session, place, R2)).toBeNull();

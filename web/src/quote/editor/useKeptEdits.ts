@@ -4,9 +4,13 @@ import type { Doc } from '../records';
 import { dropKept, keepEdits, readKept, type KeptEdits, type KeptPlace } from './keptEdits';
 import type { RevisionSave } from './revisionSave';
 import type { EditorSession } from './session';
+import type { KeptConflict } from './keptMerge';
 
-/** What the editor offers of edits kept from an earlier page: taken up already, or made on another version. */
-export type KeptOffer = { kind: 'restored' } | { kind: 'moved'; kept: KeptEdits };
+/**
+ * What the editor offers of edits kept from an earlier page: taken up already, or made on another
+ * version (with, once Keep found them, the values both versions changed, for the user to choose).
+ */
+export type KeptOffer = { kind: 'restored' } | { kind: 'moved'; kept: KeptEdits; conflicts?: KeptConflict[] };
 
 /**
  * Takes up the edits kept for the quotation when they were made on the version now edited; when
@@ -38,7 +42,7 @@ export function useKeepEdits(session: EditorSession, save: RevisionSave, place: 
       if (doc === written) return;
       written = doc;
       // What storage refused must not leave older edits there to be offered as the latest.
-      if (session.changes().size === 0 || !keepEdits(at, { version: version.id, revision: version.revision_no ?? 0, doc })) dropKept(at);
+      if (session.changes().size === 0 || !keepEdits(at, { version: version.id, revision: version.revision_no ?? 0, doc, base: session.saved })) dropKept(at);
     };
     write();
     return session.subscribe(write);
