@@ -61,7 +61,7 @@ describe('ShadowDocument', () => {
     expect(mounted).toHaveLength(1);
     rerender(<ShadowDocument doc={sanitizeHtml('<body></body>')} fit={false} onMount={(desk) => mounted.push(desk)} />);
     expect(mounted).toHaveLength(2);
-    expect(mounted[1]!.className).toBe('rk-desk');
+    expect(mounted[1]!.className).toBe('rk-desk rk-desk--flow');
     expect(mounted[1]!.childNodes).toHaveLength(0);
   });
 });
