@@ -1,5 +1,5 @@
 // Reports how the real program's window opens long text outputs: a report in Markdown of 200 KB
-// and 1 MB, HTML reports of 1 MB and 10 MB, logs of 100 KB and 50 MB and a text of one 20 MB
+// and 1 MB, HTML reports of 300 KB, 1 MB and 10 MB, logs of 100 KB and 50 MB and a text of one 20 MB
 // line. For each it gives the time from the click on View to the viewer's first screen (and, for
 // Markdown, to the whole report), the longest the page went without answering from the click
 // until 3 s after, the median and longest frame while a text is scrolled to its end in 40 steps,
@@ -51,6 +51,7 @@ function log(bytes: number): string {
 const FILES: [string, () => string][] = [
   ['report-200k.md', () => report(200_000)],
   ['report-1m.md', () => report(1_000_000)],
+  ['report-300k.html', () => htmlReport(300_000)],
   ['report-1m.html', () => htmlReport(1_000_000)],
   ['report-10m.html', () => htmlReport(10_000_000)],
   ['log-100k.log', () => log(100_000)],
