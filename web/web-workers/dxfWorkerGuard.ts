@@ -45,7 +45,7 @@ export const DRAWING_BUDGETS: DrawingBudgets = {
 };
 
 /** What loading a drawing of these sizes takes: memory by the cost model, and the time limit it earns. */
-export function loadCost(tally: DxfTally): { bytes: number; limitMs: number } {
+export function loadCost(tally: Pick<DxfTally, 'bytes' | 'pairs' | 'textBytes' | 'splineWork'>): { bytes: number; limitMs: number } {
   const bytes = tally.bytes * BYTES_PER_FILE_BYTE + tally.textBytes * BYTES_PER_TEXT_BYTE;
   const expectedMs = tally.pairs * MS_PER_PAIR + tally.textBytes * MS_PER_TEXT_BYTE + tally.splineWork * MS_PER_SPLINE_POINT_SQUARED;
   // Twice the expected time, for a machine busy with other work, on top of the least limit.
