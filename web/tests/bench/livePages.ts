@@ -1,7 +1,7 @@
 // Reports the CPU the real program's web process spends on the screens where work goes on, with
 // the stylesheet's motion and with every animation and transition stopped: the sign-in page at
-// rest, the job list and the overview in their first seconds after arriving while jobs run and
-// new ones come in, and the page of a running job after its first 30 s while its steps arrive at
+// rest, the job list and the overview in their first seconds after arriving while jobs run (and
+// while new ones come in besides), and the page of a running job after its first 30 s while its steps arrive at
 // the local trial's pace (the timeline grows a row each step). User and system time from /proc
 // over each window, as a share of one core. It measures and reports; it asserts nothing. It needs
 // the desktop build (scripts/build-desktop.sh), WebKitWebDriver and the stand-in's port (54421)
@@ -111,13 +111,15 @@ async function main(): Promise<void> {
         ['job list', '/jobs', '.rk-table'],
         ['overview', '/', '#kpi-active'],
       ] as const) {
-        await both(program, `${name} with jobs running and arriving, first ${SECONDS} s`, async () => {
-          await window.go('/settings');
-          await window.find('.rk-page');
-          await window.go(route);
-          await window.find(ready);
-          return webShare(programPid, SECONDS, arriving);
-        });
+        for (const more of [false, true]) {
+          await both(program, `${name} with jobs running${more ? ' and one arriving every 2 s' : ''}, first ${SECONDS} s`, async () => {
+            await window.go('/settings');
+            await window.find('.rk-page');
+            await window.go(route);
+            await window.find(ready);
+            return webShare(programPid, SECONDS, more ? arriving : undefined);
+          });
+        }
       }
       await both(program, `running job, a step every ${STEP_MS / 1000} s, ${SECONDS} s after its first ${JOB_PAGE_AFTER_MS / 1000} s`, async () => {
         const [watched] = standin.seed('jobs', { owner_id: owner, title: 'Running, steps arriving', status: 'queued', builtin_agent: null, instructions: 'Bench' });

@@ -577,6 +577,7 @@ export const STRINGS_EN: StringTable = {
     timeline: 'Execution',
     instructions: 'Instructions',
     live: 'Live',
+    lastRead: 'Showing the job as last read {{when}}.',
     waitingForWorker: 'Waiting for an available worker to pick up this job.',
     error: 'Error',
     quotation: 'Quotation',

@@ -575,6 +575,7 @@ export const STRINGS_ZH_CN = {
     timeline: '执行过程',
     instructions: '任务说明',
     live: '实时',
+    lastRead: '显示的是{{when}}读取的任务。',
     waitingForWorker: '正在等待空闲的执行节点领取任务。',
     error: '错误信息',
     quotation: '报价单',
