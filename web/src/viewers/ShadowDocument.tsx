@@ -28,7 +28,17 @@ export function ShadowDocument({ doc, fit, extraCss, onMount, inPieces = false }
     if (inPieces) {
       const mount = mountShadowDocumentInPieces(host, doc, abort.signal, extraCss);
       desk = mount.desk;
-      mount.done.then((whole) => onMountRef.current?.(whole), () => undefined);
+      // Busy until the whole document is in, so that assistive tools wait for it.
+      const frame = host.parentElement!;
+      frame.setAttribute('aria-busy', 'true');
+      abort.signal.addEventListener('abort', () => frame.removeAttribute('aria-busy'));
+      mount.done.then(
+        (whole) => {
+          frame.removeAttribute('aria-busy');
+          onMountRef.current?.(whole);
+        },
+        () => undefined,
+      );
     } else {
       desk = mountShadowDocument(host, doc, extraCss);
       onMountRef.current?.(desk);

@@ -2,9 +2,9 @@ import { describe, expect, test } from 'vitest';
 import { DESK_FLOW_CLASS, mountShadowDocument, mountShadowDocumentInPieces, PIECE_NODES } from './mountShadowDocument';
 import { sanitizeHtml } from './sanitizeHtml';
 
-/** A report of one long table under a heading: some 12,000 nodes, as agents write them. */
+/** A report of one long table under a heading: some 13,500 nodes, as agents write them. */
 const REPORT = `<style>td{padding:2px}</style><h1>Cut list</h1><table>${Array.from(
-  { length: 900 },
+  { length: 1500 },
   (_, n) => `<tr><td>P-${n}</td><td class="num">${n * 2}</td><td>零件 ${n}</td></tr>`,
 ).join('\n')}</table><p>End of the list</p>`;
 
@@ -19,7 +19,7 @@ describe('mountShadowDocumentInPieces', () => {
   test('mounts no more than a piece before the page gets its turn, then the whole document as the one-piece mount does', async () => {
     const doc = sanitizeHtml(REPORT);
     const total = nodesIn(doc.body);
-    expect(total).toBeGreaterThan(4 * PIECE_NODES);
+    expect(total).toBeGreaterThan(3 * PIECE_NODES);
     const host = document.createElement('div');
     const { desk, done } = mountShadowDocumentInPieces(host, doc, new AbortController().signal);
     // The first screen is there at once; most of the report is not.
@@ -38,7 +38,7 @@ describe('mountShadowDocumentInPieces', () => {
       pieces++;
     }
     expect(await done).toBe(desk);
-    expect(pieces).toBeGreaterThan(4);
+    expect(pieces).toBeGreaterThan(3);
     const oneShot = mountShadowDocument(document.createElement('div'), doc);
     expect(desk.innerHTML).toBe(oneShot.innerHTML);
     expect(desk.className).toBe(oneShot.className);

@@ -88,10 +88,11 @@ export function mountShadowDocument(host: HTMLElement, doc: SanitizedDocument, e
 }
 
 /**
- * The most nodes one piece of a mount adds: more than a screen of a report's rows, few enough
- * that the window styles and lays them out well within a frame.
+ * The most nodes one piece of a mount adds: a few screens of a report's rows. A piece costs the
+ * window less for its own nodes than for laying out again what it joins (a long table lays out
+ * its rows anew for each piece), so fewer, larger pieces show the whole sooner at the same hold.
  */
-export const PIECE_NODES = 1500;
+export const PIECE_NODES = 4000;
 
 /** A mount under way: for each level, the nodes to copy, how far it got, and where they go. */
 type Mounting = { nodes: NodeListOf<ChildNode>; at: number; into: Node }[];
@@ -113,6 +114,12 @@ function mountPiece(mounting: Mounting): boolean {
   return true;
 }
 
+/**
+ * Resolves in a task just after the window's next frame: one piece goes in per frame, so that a
+ * frame lays out no more than one piece (tasks in a row would each add one before it is drawn).
+ */
+const afterNextFrame = () => new Promise((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0)));
+
 export interface PiecesMount {
   desk: HTMLElement;
   /** Resolves once the whole document is mounted; rejects with an AbortError once aborted. */
@@ -121,8 +128,8 @@ export interface PiecesMount {
 
 /**
  * `mountShadowDocument` in pieces for a long document: the first piece (its first screen) at
- * once, each further one in a task of its own, so that the window draws and answers between
- * them and no piece's style and layout holds it longer than a frame. The document is shown in
+ * once, each further one in a task of its own after a frame, so that the window draws and
+ * answers between them and no piece's style and layout holds it longer than a frame. The document is shown in
  * flow, so each piece lays out only what it adds.
  */
 export function mountShadowDocumentInPieces(host: HTMLElement, doc: SanitizedDocument, signal: AbortSignal, extraCss = ''): PiecesMount {
@@ -130,7 +137,7 @@ export function mountShadowDocumentInPieces(host: HTMLElement, doc: SanitizedDoc
   const mounting: Mounting = [{ nodes: doc.body.childNodes, at: 0, into: desk }];
   const done = (async () => {
     while (!mountPiece(mounting)) {
-      await new Promise((resolve) => setTimeout(resolve, 0));
+      await afterNextFrame();
       signal.throwIfAborted();
     }
     return desk;

@@ -1,10 +1,11 @@
 // Reports how the real program's window opens long text outputs: a report in Markdown of 200 KB
-// and 1 MB, HTML reports of 300 KB, 1 MB and 10 MB, logs of 100 KB and 50 MB and a text of one 20 MB
-// line. For each it gives the time from the click on View to the viewer's first screen (and, for
-// Markdown, to the whole report), the longest the page went without answering from the click
-// until 3 s after, the median and longest frame while a text is scrolled to its end in 40 steps,
-// and the web process's memory after. It measures and reports; it asserts nothing. It needs the desktop
-// build (scripts/build-desktop.sh), WebKitWebDriver and the stand-in's port (54421) free:
+// and 1 MB, HTML reports of 300 KB, 1 MB and 10 MB, logs of 100 KB and 50 MB and a text of one
+// 20 MB line. For each it gives the time from the click on View to the viewer's first screen and
+// to the whole (a report all in, a text's rows all found), the longest the page went without
+// answering from the click until 3 s after the whole, the median and longest frame while a text is
+// scrolled to its end in 40 steps, and the web process's memory after (its PSS). It measures and
+// reports; it asserts nothing. It needs the desktop build (scripts/build-desktop.sh),
+// WebKitWebDriver and the stand-in's port (54421) free:
 //
 //   cd web && xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
 //     env WEBKIT_DISABLE_DMABUF_RENDERER=1 LIBGL_ALWAYS_SOFTWARE=1 npx tsx tests/bench/textViewers.ts [name ...]
@@ -77,7 +78,8 @@ const WATCH = `
     const now = performance.now();
     if (bench.shown === null && element && !element.classList.contains('rk-viewer--loading')) bench.shown = now - bench.start;
     const pdf = document.getElementById(viewer + '-pdf');
-    if (bench.shown !== null && bench.whole === null && (!pdf || !pdf.hasAttribute('disabled'))) bench.whole = now - bench.start;
+    const busy = element && element.querySelector('[aria-busy="true"]');
+    if (bench.shown !== null && bench.whole === null && !busy && (!pdf || !pdf.hasAttribute('disabled'))) bench.whole = now - bench.start;
     if (bench.whole === null) requestAnimationFrame(look);
   };
   bench.start = performance.now();
@@ -103,9 +105,10 @@ const SCROLL = `
   requestAnimationFrame(next);
 `;
 
-const rssMb = (pid: number) => {
+/** The web process's proportional set size: its own memory plus its share of what it maps with others. */
+const pssMb = (pid: number) => {
   try {
-    return Math.round(Number(/VmRSS:\s+(\d+)/.exec(readFileSync(`/proc/${pid}/status`, 'utf8'))![1]) / 1024);
+    return Math.round(Number(/^Pss:\s+(\d+)/m.exec(readFileSync(`/proc/${pid}/smaps_rollup`, 'utf8'))![1]) / 1024);
   } catch {
     return null;
   }
@@ -154,12 +157,12 @@ async function main(): Promise<void> {
       const web = tree(programPid).find((p) => p.name.startsWith('WebKitWebProc'));
       const ms = (value: number | null) => (value === null ? `> ${GIVE_UP_MS / 1000} s` : `${Math.round(value)} ms`);
       rows.push(
-        `| ${file.name} | ${(file.size / 1e6).toFixed(1)} MB | ${ms(bench.shown)} | ${ms(bench.whole)} | ${Math.round(bench.maxGap)} ms, ending at ${Math.round(bench.gapEnd)} ms | ${frames ? `${Math.round(frames[20]!)} / ${Math.round(frames.at(-1)!)} ms` : '—'} | ${web ? rssMb(web.pid) : '?'} MB |`,
+        `| ${file.name} | ${(file.size / 1e6).toFixed(1)} MB | ${ms(bench.shown)} | ${ms(bench.whole)} | ${Math.round(bench.maxGap)} ms, ending at ${Math.round(bench.gapEnd)} ms | ${frames ? `${Math.round(frames[20]!)} / ${Math.round(frames.at(-1)!)} ms` : '—'} | ${web ? pssMb(web.pid) : '?'} MB |`,
       );
       console.log(rows.at(-1));
     }
-    console.log('\nOpening long outputs in the program window (WebKitGTK, Xvfb), from the click on View.\n');
-    console.log('| file | size | first screen | whole | longest stall (to 3 s after) | frame scrolling (median / longest) | web process |');
+    console.log(`\nOpening long outputs in the program window (WebKitGTK, Xvfb), from the click on View; load average ${readFileSync('/proc/loadavg', 'utf8').split(' ').slice(0, 3).join(' ')}.\n`);
+    console.log('| file | size | first screen | whole | longest stall (to 3 s after) | frame scrolling (median / longest) | web process (PSS) |');
     console.log('|---|---|---|---|---|---|---|');
     for (const row of rows) console.log(row);
   });
