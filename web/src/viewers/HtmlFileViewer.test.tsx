@@ -118,13 +118,14 @@ describe('HtmlFileViewer', () => {
     expect(desk.querySelector('h1')!.textContent).toBe('Cut list');
     let shown = nodes(desk);
     expect(shown).toBeLessThanOrEqual(PIECE_NODES);
-    while (frame.hasAttribute('aria-busy')) {
+    for (let tasks = 0; frame.hasAttribute('aria-busy') && tasks < 10_000; tasks++) {
       expect(frame.getAttribute('aria-busy')).toBe('true');
       await new Promise((resolve) => setTimeout(resolve, 0));
       const now = nodes(desk);
       expect(now - shown).toBeLessThanOrEqual(PIECE_NODES);
       shown = now;
     }
+    expect(frame.hasAttribute('aria-busy')).toBe(false);
     expect(shown).toBe(total);
     expect(desk.lastElementChild!.textContent).toBe('End of the list');
   });

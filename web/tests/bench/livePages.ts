@@ -1,9 +1,9 @@
 // Reports the CPU the real program's web process spends on the screens where work goes on, with
 // the stylesheet's motion and with every animation and transition stopped: the sign-in page at
 // rest, the job list and the overview in their first seconds after arriving while jobs run (and
-// while new ones come in besides), and the page of a running job after its first 30 s while its steps arrive at
-// the local trial's pace (the timeline grows a row each step). User and system time from /proc
-// over each window, as a share of one core. It measures and reports; it asserts nothing. It needs
+// while new ones come in besides), and the page of a running job after its first 30 s while its
+// steps arrive at the local trial's pace (the timeline grows a row each step). User and system
+// time from /proc over each window, as a share of one core. It measures and reports; it asserts nothing. It needs
 // the desktop build (scripts/build-desktop.sh), WebKitWebDriver and the stand-in's port (54421)
 // free, and runs under a virtual display (the window then composites in software):
 //
