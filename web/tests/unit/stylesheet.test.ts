@@ -7,6 +7,7 @@ import postcss, { type AtRule, type Declaration, type Node, type Root, type Rule
 import { describe, expect, test } from 'vitest';
 import { COMPARE_CSS } from '../../src/quote/compare/compareCss';
 import { EDITOR_CSS } from '../../src/quote/editor/editorCss';
+import { HIDDEN_MARK } from '../../src/ui/motion';
 import { DESK_CSS } from '../../src/viewers/mountShadowDocument';
 
 const web = join(import.meta.dirname, '../..');
@@ -270,6 +271,16 @@ describe('motion at rest', () => {
     }
     expect(painted).toEqual([]);
     expect(unlayered).toEqual([]);
+  });
+
+  test('a hidden or minimised window pauses every animation, of elements and their pseudo-elements', () => {
+    const pausing: string[] = [];
+    for (const { root } of sheets) {
+      root.walkDecls('animation-play-state', (decl) => {
+        if (decl.value === 'paused' && decl.important) pausing.push(...(decl.parent as Rule).selectors);
+      });
+    }
+    expect(pausing).toEqual(expect.arrayContaining(['', '::before', '::after'].map((pseudo) => `:root[${HIDDEN_MARK}] *${pseudo}`)));
   });
 });
 
