@@ -12,20 +12,22 @@ export type DrawingRefusal =
   | { reason: 'parsedValueBeyond'; type: string; key: string; value: string }
   | { reason: 'baseAngle'; value: string }
   | { reason: 'splineTooLong'; line: number; limit: number }
-  | { reason: 'tooLarge'; mib: number; limit: number }
+  | { reason: 'tooLarge'; entities: number; characters: number; knots: number; limit: number }
   | { reason: 'overBudget'; mib: number }
   | { reason: 'tooLong'; seconds: number }
   | { reason: 'stopped' }
   | { reason: 'badSpline' }
   | { reason: 'damaged' }
-  | { reason: 'empty' };
+  | { reason: 'empty' }
+  /** Entities only of types the viewer does not draw, most frequent first, each with its count. */
+  | { reason: 'undrawn'; types: string[] };
 
 export type RefusalReason = DrawingRefusal['reason'];
 
 /** Every reason a refusal gives; each has its text in the string tables. */
 export const REFUSAL_REASONS: readonly RefusalReason[] = [
   'binaryDxf', 'dwg', 'utf16', 'noGroupCode', 'countOver', 'countMissing', 'valueBeyond', 'parsedValueBeyond',
-  'baseAngle', 'splineTooLong', 'tooLarge', 'overBudget', 'tooLong', 'stopped', 'badSpline', 'damaged', 'empty',
+  'baseAngle', 'splineTooLong', 'tooLarge', 'overBudget', 'tooLong', 'stopped', 'badSpline', 'damaged', 'empty', 'undrawn',
 ];
 const REASONS: ReadonlySet<string> = new Set(REFUSAL_REASONS);
 

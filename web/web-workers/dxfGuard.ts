@@ -18,6 +18,10 @@ const COUNT_CODES = new Map<string, ReadonlySet<number>>([['LWPOLYLINE', new Set
 const TEXT_CODES: ReadonlySet<number> = new Set([1, 3]);
 /** Group codes of a spline's control and fit points. */
 const SPLINE_POINT_CODES: ReadonlySet<number> = new Set([10, 11]);
+/** The group code of a spline's knots. */
+const KNOT_CODE = 40;
+/** Types that mark where a section's blocks or a polyline's vertices begin and end: no entities of their own. */
+const MARKER_TYPES: ReadonlySet<string> = new Set(['BLOCK', 'ENDBLK', 'SEQEND', 'SECTION', 'ENDSEC', 'EOF']);
 /** Sections whose entities are drawn. */
 const DRAWN_SECTIONS: ReadonlySet<string> = new Set(['ENTITIES', 'BLOCKS']);
 /** The entity types the library's parser reads; it passes over every other. */
@@ -32,7 +36,7 @@ const BOM = [0xef, 0xbb, 0xbf];
 const BINARY_SENTINEL = 'AutoCAD Binary DXF';
 const DWG_MAGIC = /^AC10\d\d/;
 
-/** What the byte pass counted: the sizes the load's cost follows. */
+/** What the byte pass counted: the sizes the load's cost follows, and what a user can count in the file. */
 export interface DxfTally {
   bytes: number;
   /** Group code and value pairs up to the end of the drawing. */
@@ -41,6 +45,14 @@ export interface DxfTally {
   textBytes: number;
   /** The squares of the splines' control and fit point counts, summed: their drawing's time follows it. */
   splineWork: number;
+  /** Entities of the drawing and its blocks that the library reads. */
+  entities: number;
+  /** Characters of their texts (a UTF-8 sequence counts once). */
+  characters: number;
+  /** The splines' knots, control points and fit points. */
+  knots: number;
+  /** Entities of the drawing and its blocks that the library passes over, by type. */
+  undrawn: Map<string, number>;
 }
 
 /** Whether a floating-point group code of an entity holds a number within what drawings hold. */
@@ -99,7 +111,7 @@ export function checkDxfBytes(bytes: Uint8Array, maxSplinePoints = Infinity): Dx
   // Only short lines matter as text: codes, entity types, names, counts and numbers.
   const text = () => String.fromCharCode(...bytes.subarray(start, Math.min(end, start + 64)));
 
-  const tally: DxfTally = { bytes: bytes.length, pairs: 0, textBytes: 0, splineWork: 0 };
+  const tally: DxfTally = { bytes: bytes.length, pairs: 0, textBytes: 0, splineWork: 0, entities: 0, characters: 0, knots: 0, undrawn: new Map() };
   let section = '';
   let namesSection = false;
   let headerVariable = '';
@@ -124,12 +136,19 @@ export function checkDxfBytes(bytes: Uint8Array, maxSplinePoints = Infinity): Dx
     if (!nextLine()) break;
     tally.pairs++;
     const drawn = DRAWN_SECTIONS.has(section) && DRAWN_TYPES.has(type);
-    if (drawn && TEXT_CODES.has(code)) tally.textBytes += end - start;
+    if (drawn && TEXT_CODES.has(code)) {
+      tally.textBytes += end - start;
+      tally.characters += characters(bytes, start, end);
+    }
     if (code === 0) {
       const value = text();
       endEntity();
       type = value;
       typeLine = line - 1;
+      if (DRAWN_SECTIONS.has(section) && !MARKER_TYPES.has(value)) {
+        if (DRAWN_TYPES.has(value)) tally.entities += value === 'VERTEX' ? 0 : 1;
+        else tally.undrawn.set(value.trim(), (tally.undrawn.get(value.trim()) ?? 0) + 1);
+      }
       if (value === 'EOF') break;
       if (value === 'SECTION') namesSection = true;
       else if (value === 'ENDSEC') section = '';
@@ -153,8 +172,10 @@ export function checkDxfBytes(bytes: Uint8Array, maxSplinePoints = Infinity): Dx
     if (limit !== null && !plainlyWithin(bytes, start, end, limit) && !within(text(), limit)) {
       throw new DrawingRefused({ reason: 'valueBeyond', type, line, group: code, value: text().trim() });
     }
-    if (type === 'SPLINE' && SPLINE_POINT_CODES.has(code) && ++splinePoints > maxSplinePoints) {
-      throw new DrawingRefused({ reason: 'splineTooLong', line: typeLine, limit: maxSplinePoints });
+    if (type === 'SPLINE' && code === KNOT_CODE) tally.knots++;
+    if (type === 'SPLINE' && SPLINE_POINT_CODES.has(code)) {
+      tally.knots++;
+      if (++splinePoints > maxSplinePoints) throw new DrawingRefused({ reason: 'splineTooLong', line: typeLine, limit: maxSplinePoints });
     }
     if (!COUNT_CODES.get(type)?.has(code)) continue;
     const count = parseInt(text().trim(), 10);
@@ -163,6 +184,13 @@ export function checkDxfBytes(bytes: Uint8Array, maxSplinePoints = Infinity): Dx
   }
   endEntity();
   return tally;
+}
+
+/** The characters of a line: its bytes, less those that go on a UTF-8 sequence. */
+function characters(bytes: Uint8Array, start: number, end: number): number {
+  let count = 0;
+  for (let at = start; at < end; at++) if ((bytes[at]! & 0xc0) !== 0x80) count++;
+  return count;
 }
 
 const SPACE = 0x20;

@@ -62,16 +62,23 @@ describe('the drawing worker guard', () => {
     ['a UTF-16 DXF without one', utf16(entities(LINE), false), { reason: 'utf16' }],
     ['a spline of more points than its drawing can take in seconds', entities(spline(BUDGETS.splinePoints + 1)), expect.objectContaining({ reason: 'splineTooLong', limit: BUDGETS.splinePoints })],
     ['a spline whose knots do not fit its points', entities(spline(10, 30)), { reason: 'badSpline' }],
-    ['a drawing holding only an image', entities([[0, 'IMAGE'], [8, '0'], [10, 0], [20, 0], [11, 1], [21, 0], [12, 0], [22, 1], [13, 640], [23, 480]]), { reason: 'empty' }],
+    ['a drawing holding only an image', entities([[0, 'IMAGE'], [8, '0'], [10, 0], [20, 0], [11, 1], [21, 0], [12, 0], [22, 1], [13, 640], [23, 480]]), { reason: 'undrawn', types: ['IMAGE (1)'] }],
+    // Named by kind, the most frequent first, in the drawing and its blocks alike.
+    [
+      'a drawing holding only leaders and solids',
+      lines(0, 'SECTION', 2, 'BLOCKS', 0, 'BLOCK', 2, 'S', 10, 0, 20, 0, 0, '3DSOLID', 8, '0', 0, 'ENDBLK', 0, 'ENDSEC', 0, 'SECTION', 2, 'ENTITIES', 0, 'MULTILEADER', 8, '0', 0, '3DSOLID', 8, '0', 0, 'ENDSEC', 0, 'EOF'),
+      { reason: 'undrawn', types: ['3DSOLID (2)', 'MULTILEADER (1)'] },
+    ],
     ['a drawing holding no entities section', lines(0, 'SECTION', 2, 'HEADER', 9, '$ACADVER', 1, 'AC1015', 0, 'ENDSEC', 0, 'EOF'), { reason: 'empty' }],
   ])('refuses %s', async (_, bytes, refusal) => {
     expect(await load(bytes)).toEqual(refusal);
   });
 
-  it('refuses by its size a drawing whose load would take more than the budget, before reading it', async () => {
-    // 20,000 characters of text to lay out: some 80 MB by the cost model.
-    const text = entities([[0, 'MTEXT'], [10, 0], [20, 0], [40, 2.5], [71, 1], ...Array.from({ length: 80 }, (): DxfPair => [3, 'x'.repeat(250)]), [1, 'end']]);
-    expect(await load(text)).toEqual({ reason: 'tooLarge', mib: expect.any(Number), limit: 64 });
+  it('refuses by its size a drawing whose load would take more than the budget, before reading it, saying what it holds', async () => {
+    // 20,000 characters of text to lay out (some 80 MB by the cost model), a character of
+    // three bytes counted once, and a spline of 12 points and 16 knots.
+    const text = entities([[0, 'MTEXT'], [10, 0], [20, 0], [40, 2.5], [71, 1], ...Array.from({ length: 80 }, (): DxfPair => [3, 'x'.repeat(250)]), [1, '零end']], spline(12), [[0, 'MULTILEADER']]);
+    expect(await load(text)).toEqual({ reason: 'tooLarge', entities: 2, characters: 20_004, knots: 28, limit: 64 });
   });
 
   it('stops a drawing that multiplies itself past the scene budget', async () => {

@@ -45,7 +45,7 @@ export const DRAWING_BUDGETS: DrawingBudgets = {
 };
 
 /** What loading a drawing of these sizes takes: memory by the cost model, and the time limit it earns. */
-export function loadCost(tally: DxfTally): { bytes: number; limitMs: number } {
+export function loadCost(tally: Pick<DxfTally, 'bytes' | 'pairs' | 'textBytes' | 'splineWork'>): { bytes: number; limitMs: number } {
   const bytes = tally.bytes * BYTES_PER_FILE_BYTE + tally.textBytes * BYTES_PER_TEXT_BYTE;
   const expectedMs = tally.pairs * MS_PER_PAIR + tally.textBytes * MS_PER_TEXT_BYTE + tally.splineWork * MS_PER_SPLINE_POINT_SQUARED;
   // Twice the expected time, for a machine busy with other work, on top of the least limit.
@@ -58,6 +58,16 @@ function decode(bytes: Uint8Array, encoding: string): string {
   } catch {
     return new TextDecoder().decode(bytes);
   }
+}
+
+/** The most types a refusal names; a drawing of more holds something else too. */
+const NAMED_TYPES = 8;
+
+/** Why a drawing drew nothing: it holds entities only of types the library passes over, named, or nothing at all. */
+function nothingDrawn(tally: DxfTally): DrawingRefused {
+  if (tally.entities > 0 || tally.undrawn.size === 0) return new DrawingRefused({ reason: 'empty' });
+  const types = [...tally.undrawn].sort(([a, m], [b, n]) => n - m || a.localeCompare(b)).slice(0, NAMED_TYPES);
+  return new DrawingRefused({ reason: 'undrawn', types: types.map(([type, count]) => `${type} (${count})`) });
 }
 
 type Progress = ((phase: string, size: number, totalSize: number | null) => void) | null;
@@ -73,7 +83,8 @@ export function guardDrawingLibrary(budgets = DRAWING_BUDGETS): void {
     const tally = checkDxfBytes(bytes, budgets.splinePoints);
     const cost = loadCost(tally);
     if (cost.bytes > budgets.loadBytes) {
-      throw new DrawingRefused({ reason: 'tooLarge', mib: Math.ceil(cost.bytes / MIB), limit: Math.round(budgets.loadBytes / MIB) });
+      // Said in what the file holds: an estimate of memory means nothing to the one who wrote it.
+      throw new DrawingRefused({ reason: 'tooLarge', entities: tally.entities, characters: tally.characters, knots: tally.knots, limit: Math.round(budgets.loadBytes / MIB) });
     }
     progress?.(LIMIT_PHASE, cost.limitMs, null);
     const encoding = sniffDxfEncoding(bytes);
@@ -83,12 +94,12 @@ export function guardDrawingLibrary(budgets = DRAWING_BUDGETS): void {
     const dxf = new DxfParser().parseSync(text) as ParsedDrawing;
     progress?.('prepare', 0, null);
     // No entities section: nothing to draw (and the library would stumble over its absence).
-    if (!dxf.entities) throw new DrawingRefused({ reason: 'empty' });
+    if (!dxf.entities) throw nothingDrawn(tally);
     checkParsedDxf(dxf);
     spent = 0;
     const scene = new DxfScene({ ...options, fileEncoding: encoding });
     await scene.Build(dxf, this._CreateFontFetchers(fonts, progress));
-    if (!scene.scene.bounds) throw new DrawingRefused({ reason: 'empty' });
+    if (!scene.scene.bounds) throw nothingDrawn(tally);
     return { scene: scene.scene, dxf: undefined };
   };
   const grow = DynamicBuffer.prototype._CheckGrow;

@@ -1,6 +1,6 @@
 import { describe, expect, test } from 'vitest';
 import { decodeText, textDecoderOf, textEncodingOf } from './textEncoding';
-import { indexText, PIECE_BYTES } from './textIndex';
+import { indexText, PIECE_BYTES, TextIndexer } from './textIndex';
 
 const utf8 = (text: string) => new TextEncoder().encode(text);
 const utf16 = (text: string, little: boolean) => {
@@ -41,5 +41,29 @@ describe('indexText', () => {
     expect(rows.every((text) => !text.includes('\uFFFD'))).toBe(true);
     expect(rows.join('')).toBe(decodeText(bytes));
     expect([...index.starts].every((start, row) => (index.starts[row + 1] ?? bytes.length) - start <= PIECE_BYTES)).toBe(true);
+  });
+});
+
+describe('TextIndexer', () => {
+  // Parts that end mid-line, on a line's end, inside a long line cut in pieces, and past the end.
+  test.each<[string, Uint8Array, number]>([
+    ['lines, parts ending mid-line', utf8(Array.from({ length: 300 }, (_, n) => `line ${n}\r\n`).join('')), 7],
+    ['a long line among short ones', utf8(`a\n${'零'.repeat(3000)}\nb\nc`), 100],
+    ['UTF-16LE lines', utf16(Array.from({ length: 50 }, (_, n) => `row ${n}\n`).join(''), true), 33],
+    ['one part for all', utf8('a\nb\nc'), 1000],
+    ['nothing', new Uint8Array(0), 5],
+  ])('%s: a part at a time finds the rows found in one go, in order', (_, bytes, budget) => {
+    const encoding = textEncodingOf(bytes);
+    const indexer = new TextIndexer(bytes, encoding);
+    const seen: number[] = [];
+    while (!indexer.step(budget)) {
+      const { starts } = indexer.found();
+      // What was found so far starts the whole index.
+      expect(starts.length).toBeGreaterThanOrEqual(seen.at(-1) ?? 0);
+      seen.push(starts.length);
+    }
+    const whole = indexText(bytes, encoding);
+    expect(indexer.found()).toEqual(whole);
+    expect(new Set(seen).size).toBe(seen.length);
   });
 });

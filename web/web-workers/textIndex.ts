@@ -74,20 +74,49 @@ function lineEnd(bytes: Uint8Array, from: number, label: TextEncoding['label'], 
   return bytes.length;
 }
 
-export function indexText(bytes: Uint8Array, encoding: TextEncoding): TextIndex {
-  const rows = new Rows();
-  const { label, bom } = encoding;
-  let start = bom;
-  while (start < bytes.length) {
-    const end = lineEnd(bytes, start, label, bom);
-    let piece = start;
-    while (end - piece > PIECE_BYTES) {
-      rows.add(piece, piece !== start);
-      piece = cutBefore(bytes, piece, piece + PIECE_BYTES, label);
-    }
-    rows.add(piece, piece !== start);
-    start = end;
+/**
+ * Finds the rows of a file a part at a time, in file order, so that the first rows can be shown
+ * while the rest are found and the work can stop between parts.
+ */
+export class TextIndexer {
+  private readonly rows = new Rows();
+  private start: number;
+
+  constructor(
+    private readonly bytes: Uint8Array,
+    readonly encoding: TextEncoding,
+  ) {
+    this.start = encoding.bom;
   }
-  if (rows.count === 0) rows.add(bom, false);
-  return rows.done(encoding);
+
+  /** Finds the rows of the next lines until at least `budget` more bytes are read; answers whether the file is done. */
+  step(budget: number): boolean {
+    const { bytes, rows } = this;
+    const { label, bom } = this.encoding;
+    const until = Math.min(bytes.length, this.start + budget);
+    while (this.start < until) {
+      const end = lineEnd(bytes, this.start, label, bom);
+      let piece = this.start;
+      while (end - piece > PIECE_BYTES) {
+        rows.add(piece, piece !== this.start);
+        piece = cutBefore(bytes, piece, piece + PIECE_BYTES, label);
+      }
+      rows.add(piece, piece !== this.start);
+      this.start = end;
+    }
+    const done = this.start >= bytes.length;
+    if (done && rows.count === 0) rows.add(bom, false);
+    return done;
+  }
+
+  /** The rows found so far. */
+  found(): TextIndex {
+    return this.rows.done(this.encoding);
+  }
+}
+
+export function indexText(bytes: Uint8Array, encoding: TextEncoding): TextIndex {
+  const indexer = new TextIndexer(bytes, encoding);
+  indexer.step(Infinity);
+  return indexer.found();
 }

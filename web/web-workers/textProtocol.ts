@@ -9,6 +9,7 @@ export type TextWorkerRequest =
   | { op: 'markdown'; bytes: Uint8Array };
 
 export type TextWorkerReply =
-  | { op: 'rows'; encoding: TextEncoding; starts: Uint32Array; continued: Uint8Array }
+  /** The rows found so far: first those of the file's start, then, `done`, all of them. */
+  | { op: 'rows'; encoding: TextEncoding; starts: Uint32Array; continued: Uint8Array; done: boolean }
   | { op: 'markdown'; blocks: RootContent[]; done: boolean }
   | { op: 'failed'; error: string };

@@ -1,7 +1,7 @@
 import { createRoot } from 'react-dom/client';
 import { followLanguage, translatorReady } from '../i18n/translator';
 import { applyWindowChrome, isDesktop } from '../platform/desktop';
-import { installDropdownMotion } from '../ui/motion';
+import { installDropdownMotion, pauseMotionWhileHidden } from '../ui/motion';
 import { applyTheme, followSystemScheme, readStoredTheme } from '../platform/theme';
 import { patchSelects } from './patchSelects';
 import { Providers } from './Providers';
@@ -21,6 +21,7 @@ export async function boot(): Promise<void> {
   followLanguage();
   applyWindowChrome();
   installDropdownMotion();
+  pauseMotionWhileHidden();
   applyTheme(readStoredTheme());
   followSystemScheme();
   patchSelects();

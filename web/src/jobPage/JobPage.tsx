@@ -31,7 +31,11 @@ export function JobPage({ id }: { id: string }) {
     const target = versionPage(job.data, location.search);
     return target ? <Navigate to={target} replace /> : <JobUnavailable />;
   }
-  if (task.data) return <TaskPage task={task.data.task} versions={task.data.versions} />;
+  if (task.data) {
+    // A read after the first failed (the backend went away): the page is the one read last.
+    const lastRead = task.isError ? { error: task.error, readAt: task.dataUpdatedAt, retry: task.refetch } : undefined;
+    return <TaskPage task={task.data.task} versions={task.data.versions} lastRead={lastRead} />;
+  }
   if (job.isPending || task.isPending) {
     return (
       <div className="rk-center">

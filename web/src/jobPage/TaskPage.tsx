@@ -17,6 +17,7 @@ import { findQuotationOutputs } from '../quote';
 import { isAdminAtom, userIdAtom } from '../state/session';
 import { confirmDialog } from '../ui/confirmDialog';
 import { jobLink } from '../ui/jobLink';
+import { LastReadNote, type LastReadNoteProps } from '../ui/LastReadNote';
 import { PageHeader } from '../ui/PageHeader';
 import { setSearchParam } from '../ui/searchParams';
 import { JobStatusPill } from '../ui/StatusPills';
@@ -39,12 +40,14 @@ export interface TaskPageProps {
   task: Job;
   /** The task's versions by ascending revision number. */
   versions: Job[];
+  /** Set when the task's latest read failed: what is shown is what was read before. */
+  lastRead?: Omit<LastReadNoteProps, 'id' | 'text'>;
 }
 
 const compareViewOf = (agent: string | null) =>
   agent === 'tobin' ? lazyParts.packCompareView : agent === 'tavelo' ? lazyParts.quotationCompareView : null;
 
-export function TaskPage({ task, versions }: TaskPageProps) {
+export function TaskPage({ task, versions, lastRead }: TaskPageProps) {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const [params, setParams] = useSearchParams();
@@ -343,6 +346,7 @@ export function TaskPage({ task, versions }: TaskPageProps) {
         onBackButtonClick={() => void navigate('/jobs')}
         actions={headerActions.length > 0 ? <div className="rk-row">{headerActions}</div> : undefined}
       />
+      {lastRead && <LastReadNote id="job-last-read" text="job.lastRead" {...lastRead} />}
       {bar}
       {pair && CompareView ? (
         <Suspense fallback={<PartLoading />}>
@@ -360,6 +364,7 @@ export function TaskPage({ task, versions }: TaskPageProps) {
           onSaved={showRevision}
           reviewing={underReview}
           onCloseReview={closeReview}
+          offline={Boolean(lastRead)}
         />
       )}
     </div>

@@ -56,6 +56,8 @@ export interface VersionContentProps {
   /** Shows another revision (a saved edit, a started revision). */
   onSaved: (revisionNo: number) => void;
   reviewing: boolean;
+  /** The backend could not be reached on the last read: nothing shown is live. */
+  offline?: boolean;
   onCloseReview: () => void;
 }
 
@@ -68,7 +70,7 @@ const FIXED_LABELS: Record<FixedTab, string> = {
 };
 
 export function VersionContent(props: VersionContentProps) {
-  const { task, versions, shown, editing, editRequests, onEditing, onSaved, reviewing, onCloseReview } = props;
+  const { task, versions, shown, editing, editRequests, onEditing, onSaved, reviewing, onCloseReview, offline = false } = props;
   const { t } = useTranslation();
   const userId = useAtomValue(userIdAtom);
   useJobChannel(shown.id);
@@ -171,7 +173,8 @@ export function VersionContent(props: VersionContentProps) {
       : undefined;
 
   const wide = active === 'pack' || active === 'quote-edit';
-  const live = isActiveJob(shown);
+  // Cut off from the backend, the page is its last read: it does not say it is live.
+  const live = isActiveJob(shown) && !offline;
   // The questions' card sits above the tabs: while it waits for an answer the page holds still.
   const asking = useOpenRound(shown) !== undefined;
 

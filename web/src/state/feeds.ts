@@ -55,8 +55,19 @@ function openChannel(name: string, feeds: Feed[], client: QueryClient, kept: Kep
         feed.handle(change as unknown as RowChange<never>),
       );
     }
+    let down = false;
     channel = opened.subscribe((status) => {
+      if (status === 'CHANNEL_ERROR' || status === 'TIMED_OUT') {
+        // The connection is lost: what is on screen is read again, so that a backend that
+        // cannot be reached says so there, instead of the screen passing off its last read
+        // as live. Once per loss; the library keeps trying to join meanwhile.
+        if (down) return;
+        down = true;
+        void client.invalidateQueries({ predicate: (query) => kept.lists(query.queryKey) || Boolean(kept.entries?.(query.queryKey)), refetchType: 'active' });
+        return;
+      }
       if (status !== 'SUBSCRIBED') return;
+      down = false;
       void client.invalidateQueries({ predicate: (query) => kept.lists(query.queryKey), refetchType: 'all' });
       const { entries } = kept;
       if (entries) void client.invalidateQueries({ predicate: (query) => entries(query.queryKey), refetchType: 'active' });

@@ -211,6 +211,16 @@ export function installDropdownMotion(): void {
   document.addEventListener('click', () => setTimeout(() => (pressPath = null)), true);
 }
 
+/** The root's mark of a hidden or minimised window, under which the stylesheet pauses every animation. */
+export const HIDDEN_MARK = 'data-rk-hidden';
+
+/** Marks the root while the page is hidden, so that nothing moves (or costs a frame) unseen. */
+export function pauseMotionWhileHidden(): void {
+  const mark = () => document.documentElement.toggleAttribute(HIDDEN_MARK, document.visibilityState === 'hidden');
+  mark();
+  document.addEventListener('visibilitychange', mark);
+}
+
 // ---- modals ----
 
 type KitModal = HTMLElement;

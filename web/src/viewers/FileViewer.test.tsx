@@ -48,6 +48,20 @@ describe('FileViewer', () => {
     await waitFor(() => expect(saveDownload).toHaveBeenCalledWith(expect.any(Blob), 'Frame - quotation-R2.html', expect.anything()));
   });
 
+  test('a long log shows its first rows while the rest are found, then scrolls through all of them', async () => {
+    const lines = 12_000;
+    show('run.log', bytesOf(Array.from({ length: lines }, (_, n) => `${String(n).padStart(6, '0')} step done, part P-${n % 500} at 1.5 mm\n`).join('')));
+    // The first rows are on screen, and the viewer says more are coming.
+    await waitFor(() => {
+      expect(document.querySelector('#fv .rk-text-row')?.textContent).toBe('000000 step done, part P-0 at 1.5 mm');
+      expect(document.querySelector('#fv .rk-text-doc')!.getAttribute('aria-busy')).toBe('true');
+    });
+    const doc = document.querySelector<HTMLElement>('#fv .rk-text-doc')!;
+    expect(Number.parseInt(doc.querySelector<HTMLElement>('.rk-text-doc__area')!.style.height)).toBeLessThan(lines * 20);
+    await waitFor(() => expect(doc.getAttribute('aria-busy')).toBe('false'));
+    expect(doc.querySelector<HTMLElement>('.rk-text-doc__area')!.style.height).toBe(`${lines * 20}px`);
+  });
+
   test('the toolbar hint reaches the drawing viewer', async () => {
     show('a.dxf', bytesOf('x'), 'Revision 2');
     expect(await screen.findByText('drawing Revision 2')).toBeTruthy();

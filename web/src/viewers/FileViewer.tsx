@@ -22,8 +22,8 @@ const DxfDrawingViewer = lazy(() => import('./dxf/DxfDrawingViewer').then((modul
  * The largest text, Markdown and HTML files shown, in bytes: what the window reads and draws in
  * a few seconds (the benchmark `tests/bench/textViewers.ts` measures them). A text file is read
  * in a worker and drawn row by row, a Markdown file read there in pieces; an HTML document is
- * copied in slices but laid out by the window in one go, about a second for 1 MB of table. A
- * larger file is offered for download.
+ * parsed in one go, then copied in slices and shown in pieces, its first screen first. A larger
+ * file is offered for download.
  */
 export const SHOWN_LIMITS: Readonly<Partial<Record<FileKind, number>>> = {
   text: 128 * 1024 * 1024,

@@ -18,6 +18,7 @@ const { translator } = await import('../i18n/translator');
 const { HtmlFileViewer } = await import('./HtmlFileViewer');
 const { ShadowDocument } = await import('./ShadowDocument');
 const { sanitizeHtml } = await import('./sanitizeHtml');
+const { PIECE_NODES } = await import('./mountShadowDocument');
 
 const HTML = '<html><head><title>Q</title><style>.pq{color:red}</style></head><body><article class="pq"><p onclick="x()">Hello</p><script>bad()</script></article></body></html>';
 const bytes = new TextEncoder().encode(HTML);
@@ -61,7 +62,7 @@ describe('ShadowDocument', () => {
     expect(mounted).toHaveLength(1);
     rerender(<ShadowDocument doc={sanitizeHtml('<body></body>')} fit={false} onMount={(desk) => mounted.push(desk)} />);
     expect(mounted).toHaveLength(2);
-    expect(mounted[1]!.className).toBe('rk-desk');
+    expect(mounted[1]!.className).toBe('rk-desk rk-desk--flow');
     expect(mounted[1]!.childNodes).toHaveLength(0);
   });
 });
@@ -99,6 +100,34 @@ describe('HtmlFileViewer', () => {
     act(() => void window.dispatchEvent(new Event('afterprint')));
     expect(printRoot()).toBeNull();
     expect(showToast).not.toHaveBeenCalled();
+  });
+
+  test('a long report goes in a piece at a time: its first screen with the viewer, then no task adds more than a piece, and the frame is busy until all of it is in', async () => {
+    const report = `<h1>Cut list</h1><table>${Array.from({ length: 1400 }, (_, n) => `<tr><td>P-${n}</td><td>零件 ${n}</td></tr>`).join('\n')}</table><p>End of the list</p>`;
+    const nodes = (root: Node) => {
+      let count = 0;
+      for (const walker = document.createTreeWalker(root, NodeFilter.SHOW_ALL); walker.nextNode(); ) count++;
+      return count;
+    };
+    const total = nodes(sanitizeHtml(report).body);
+    expect(total).toBeGreaterThan(2 * PIECE_NODES);
+    render(<HtmlFileViewer data={new TextEncoder().encode(report)} id="doc" name="cut-list.html" />);
+    const root = shadowHosts(document.querySelector('#doc .rk-html-doc')!)[0]!.shadowRoot!;
+    const desk = root.querySelector('.rk-desk')!;
+    const frame = root.host.parentElement!;
+    expect(desk.querySelector('h1')!.textContent).toBe('Cut list');
+    let shown = nodes(desk);
+    expect(shown).toBeLessThanOrEqual(PIECE_NODES);
+    for (let tasks = 0; frame.hasAttribute('aria-busy') && tasks < 10_000; tasks++) {
+      expect(frame.getAttribute('aria-busy')).toBe('true');
+      await new Promise((resolve) => setTimeout(resolve, 0));
+      const now = nodes(desk);
+      expect(now - shown).toBeLessThanOrEqual(PIECE_NODES);
+      shown = now;
+    }
+    expect(frame.hasAttribute('aria-busy')).toBe(false);
+    expect(shown).toBe(total);
+    expect(desk.lastElementChild!.textContent).toBe('End of the list');
   });
 
   test('an HTML output in GBK is read as GBK', async () => {

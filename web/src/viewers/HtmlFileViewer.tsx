@@ -79,7 +79,7 @@ export function HtmlFileViewer({ data, id, name }: HtmlFileViewerProps) {
         </IxButton>
       </div>
       <div className="rk-html-doc">
-        <ShadowDocument doc={doc} fit />
+        <ShadowDocument doc={doc} fit inPieces />
       </div>
       {printing &&
         createPortal(

@@ -35,7 +35,7 @@ export function rowsInView(rows: number, scrollTop: number, viewHeight: number):
   return { first: Math.max(0, first), count: Math.min(rows, shown), top: scrollTop };
 }
 
-function Rows({ data, index }: { data: Uint8Array; index: TextIndex }) {
+function Rows({ data, index, whole }: { data: Uint8Array; index: TextIndex; whole: boolean }) {
   const scroller = useRef<HTMLDivElement>(null);
   const [view, setView] = useState({ scrollTop: 0, height: 0 });
   const decoder = useMemo(() => textDecoderOf(index.encoding), [index]);
@@ -64,7 +64,7 @@ function Rows({ data, index }: { data: Uint8Array; index: TextIndex }) {
     );
   }
   return (
-    <div ref={scroller} className="rk-text-doc" dir="ltr" style={{ '--rk-text-rows': Math.min(rows, 100) } as CSSProperties} onScroll={(event) => setView({ scrollTop: event.currentTarget.scrollTop, height: event.currentTarget.clientHeight })}>
+    <div ref={scroller} className="rk-text-doc" dir="ltr" aria-busy={!whole} style={{ '--rk-text-rows': Math.min(rows, 100) } as CSSProperties} onScroll={(event) => setView({ scrollTop: event.currentTarget.scrollTop, height: event.currentTarget.clientHeight })}>
       <div className="rk-text-doc__area" style={{ height: Math.min(rows * TEXT_ROW_PX, MAX_SCROLL_PX) }}>
         <div className="rk-text-doc__rows" style={{ top }}>
           {shown}
@@ -76,8 +76,8 @@ function Rows({ data, index }: { data: Uint8Array; index: TextIndex }) {
 
 /**
  * A plain text file (a price list as CSV, a log) as it is written, line for line. Its rows are
- * found in the text worker and only the rows in view are drawn; a line longer than a piece goes
- * on in the rows below it, marked as going on.
+ * found in the text worker, the first screens' first, and only the rows in view are drawn; a line
+ * longer than a piece goes on in the rows below it, marked as going on.
  */
 export function TextFileViewer({ data, id }: TextFileViewerProps) {
   const { t } = useTranslation();
@@ -92,7 +92,7 @@ export function TextFileViewer({ data, id }: TextFileViewerProps) {
   }
   return (
     <div id={id} className="rk-viewer">
-      <Rows data={data} index={reading.value} />
+      <Rows data={data} index={reading.value} whole={reading.whole} />
     </div>
   );
 }

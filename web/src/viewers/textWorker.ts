@@ -20,16 +20,19 @@ function runTextWorker(request: TextWorkerRequest, onReply: (reply: TextWorkerRe
   return () => worker.terminate();
 }
 
-export type Reading<T> = { state: 'reading' } | { state: 'read'; value: T } | { state: 'failed'; error: Error };
+export type Reading<T> = { state: 'reading' } | { state: 'read'; value: T; whole: boolean } | { state: 'failed'; error: Error };
 
-/** The rows of a text file, found in the text worker. */
+/** The rows of a text file, found in the text worker: the first ones, then all of them (`whole`). */
 export function useTextRows(data: Uint8Array): Reading<TextIndex> {
   const [reading, setReading] = useState<Reading<TextIndex>>({ state: 'reading' });
   useEffect(() => {
     setReading({ state: 'reading' });
     return runTextWorker({ op: 'rows', bytes: data.slice() }, (reply) => {
-      if (reply.op === 'rows') setReading({ state: 'read', value: reply });
-      else if (reply.op === 'failed') setReading({ state: 'failed', error: new Error(reply.error) });
+      if (reply.op === 'rows') {
+        setReading({ state: 'read', value: reply, whole: reply.done });
+        return !reply.done;
+      }
+      if (reply.op === 'failed') setReading({ state: 'failed', error: new Error(reply.error) });
       return false;
     });
   }, [data]);

@@ -65,10 +65,14 @@ export interface SignedInProgram {
 
 /**
  * Starts the stand-in on the port the built program talks to, with a user whose rows `seed`
- * writes, then the program under WebDriver in a home folder of its own, signs in, and hands it
- * to `run`; everything ends with it.
+ * writes, then the program under WebDriver in a home folder of its own, hands it to `atSignIn`
+ * on its sign-in page, signs in, and hands it to `run`; everything ends with it.
  */
-export async function withSignedInProgram(seed: (standin: Standin, userId: string) => void, run: (program: SignedInProgram) => Promise<void>): Promise<void> {
+export async function withSignedInProgram(
+  seed: (standin: Standin, userId: string) => void,
+  run: (program: SignedInProgram) => Promise<void>,
+  atSignIn?: (program: SignedInProgram) => Promise<void>,
+): Promise<void> {
   try {
     await fetch(STANDIN_URL);
     throw new Error(`something already answers on ${STANDIN_URL}; the built program talks to it`);
@@ -88,6 +92,10 @@ export async function withSignedInProgram(seed: (standin: Standin, userId: strin
     await session.getSession();
     const programPid = programOf(driver.pid!);
     if (programPid === undefined) throw new Error('the program did not start');
+    if (atSignIn) {
+      await window.find('#auth-email');
+      await atSignIn({ standin, session, window, programPid });
+    }
     await window.type('auth-email', 'bench@example.test');
     await window.type('auth-password', 'bench-password');
     await window.click('#auth-submit-btn');

@@ -103,3 +103,30 @@ test('a backend that cannot be reached says so: on a job page not read yet (with
     await context.close();
   }
 }, 60_000);
+
+test('a running job’s page cut off from the backend says so as the list does, and is not live again until the backend is back', async () => {
+  const { context, page, problems } = await openSignedIn(app);
+  try {
+    const [running] = app.standin.seed('jobs', { owner_id: userId, title: 'Cut off run', status: 'running', started_at: new Date().toISOString(), created_at: '2026-01-01T00:00:04Z' });
+    await page.goto(`${app.url}#/jobs/${running!.id}`);
+    await page.locator('#job-live').waitFor({ timeout: 10_000 });
+    // Both feeds are joined and their first reads done: nothing is left to read on its own.
+    await expect.poll(() => userFeedJoined() && app.standin.realtime.joinedTopics().includes(`realtime:corvane:job:${running!.id}`), { timeout: 20_000 }).toBe(true);
+    await page.waitForLoadState('networkidle');
+    const start = await stopStandin();
+
+    // Nothing was pressed: the lost feed has the page read again, and the failed read tells it.
+    const lastRead = page.locator('#job-last-read');
+    await lastRead.waitFor({ timeout: 20_000 });
+    expect(await lastRead.innerText()).toMatch(/^Cannot reach the server\. Showing the job as last read .+\.\s*Retry$/);
+    expect(await page.locator('#job-live').count()).toBe(0);
+    expect(await page.getByText('Cut off run').count()).toBeGreaterThan(0);
+
+    await start();
+    await lastRead.waitFor({ state: 'detached', timeout: 30_000 });
+    await page.locator('#job-live').waitFor({ timeout: 10_000 });
+    expect(problems).toEqual([]);
+  } finally {
+    await context.close();
+  }
+}, 60_000);

@@ -227,6 +227,43 @@ describe('a quotation document in a ShadowDocument in chromium', () => {
   });
 });
 
+describe('a report that is not the engine’s sheet in chromium', () => {
+  // Forty headings, paragraphs and tables with no root around them, as agents write reports.
+  const REPORT = `<!doctype html><html><body>${Array.from({ length: 40 }, (_, n) => `<h2>Part ${n}</h2><p>Bracket ${n}, 2 mm.</p><table><tr><td>P-${n}</td><td>${n * 3}</td></tr></table>`).join('')}</body></html>`;
+
+  test.each([
+    ['fitted in a narrow frame', 600, true],
+    ['unscaled in a wide frame', 1000, false],
+  ])('%s, its top-level elements stand one below the other at its width, with nothing to scroll sideways', async (_, width, fit) => {
+    const opened = await openPage();
+    try {
+      await opened.show(REPORT, width, fit);
+      const laid = await opened.page.evaluate(() => {
+        const host = [...document.querySelectorAll('#frame div')].find((element) => element.shadowRoot)!;
+        const desk = host.shadowRoot!.querySelector<HTMLElement>('.rk-desk')!;
+        const boxes = [...desk.children].map((element) => element.getBoundingClientRect());
+        const frame = document.getElementById('frame')!;
+        return {
+          count: boxes.length,
+          lefts: new Set(boxes.map((box) => Math.round(box.left))).size,
+          downward: boxes.every((box, at) => at === 0 || box.top >= boxes[at - 1]!.bottom - 0.5),
+          headingWidth: desk.querySelector('h2')!.getBoundingClientRect().width,
+          deskInner: desk.getBoundingClientRect().width - 32 * Number(desk.style.zoom || 1),
+          sideways: frame.scrollWidth - frame.clientWidth,
+        };
+      });
+      expect(laid.count).toBe(120);
+      expect(laid.lefts).toBe(1);
+      expect(laid.downward).toBe(true);
+      expect(laid.headingWidth).toBeCloseTo(laid.deskInner, 0);
+      expect(laid.sideways).toBeLessThanOrEqual(0);
+      expect(opened.problems).toEqual([]);
+    } finally {
+      await opened.close();
+    }
+  });
+});
+
 /** The contrast ratio of two computed colours (rgb or rgba, alpha ignored). */
 function contrast(a: string, b: string): number {
   const luminance = (color: string) => {

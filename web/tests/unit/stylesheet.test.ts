@@ -7,6 +7,7 @@ import postcss, { type AtRule, type Declaration, type Node, type Root, type Rule
 import { describe, expect, test } from 'vitest';
 import { COMPARE_CSS } from '../../src/quote/compare/compareCss';
 import { EDITOR_CSS } from '../../src/quote/editor/editorCss';
+import { HIDDEN_MARK } from '../../src/ui/motion';
 import { DESK_CSS } from '../../src/viewers/mountShadowDocument';
 
 const web = join(import.meta.dirname, '../..');
@@ -246,7 +247,40 @@ describe('motion at rest', () => {
         if (/\binfinite\b/.test(decl.value)) endless.push(`${file}: ${(decl.parent as Rule).selector}`);
       });
     }
-    expect(endless).toEqual(['base.css: .rk-skeleton', 'auth.css: .rk-auth__orb']);
+    expect(endless).toEqual(['base.css: .rk-skeleton::after', 'auth.css: .rk-auth__orb']);
+  });
+
+  // What moves is drawn once and then only moved or faded by the compositor: a keyframe of any
+  // other property paints again in every frame, and so does anything the moving layer shares.
+  test('every animation moves only opacity or transform, and one that plays more than once has a contained layer of its own', () => {
+    const painted: string[] = [];
+    const unlayered: string[] = [];
+    for (const { file, root } of sheets) {
+      root.walkAtRules('keyframes', (rule) => {
+        rule.walkDecls((decl) => {
+          if (!/^(opacity|transform|translate|scale|rotate)$/.test(decl.prop)) painted.push(`${file}: @keyframes ${rule.params} { ${decl.prop} }`);
+        });
+      });
+      root.walkDecls(/^animation$/, (decl) => {
+        const rule = decl.parent as Rule;
+        const once = !/\binfinite\b|var\(--rk-pulse-count\)|\s\d+\b(?!\.|%|m?s)/.test(decl.value.replace(/\d*\.?\d+m?s\b/g, ''));
+        if (once || decl.value === 'none') return;
+        const has = (prop: string) => rule.nodes.some((node) => node.type === 'decl' && node.prop === prop);
+        if (!has('will-change') || !has('contain')) unlayered.push(`${file}: ${rule.selector}`);
+      });
+    }
+    expect(painted).toEqual([]);
+    expect(unlayered).toEqual([]);
+  });
+
+  test('a hidden or minimised window pauses every animation, of elements and their pseudo-elements', () => {
+    const pausing: string[] = [];
+    for (const { root } of sheets) {
+      root.walkDecls('animation-play-state', (decl) => {
+        if (decl.value === 'paused' && decl.important) pausing.push(...(decl.parent as Rule).selectors);
+      });
+    }
+    expect(pausing).toEqual(expect.arrayContaining(['', '::before', '::after'].map((pseudo) => `:root[${HIDDEN_MARK}] *${pseudo}`)));
   });
 });
 

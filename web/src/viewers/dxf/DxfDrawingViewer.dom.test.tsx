@@ -32,18 +32,25 @@ vi.mock('./dxfView', () => ({
 }));
 
 const ARC: DrawingRefusal = { reason: 'valueBeyond', type: 'ARC', line: 16, group: 51, value: '1e308' };
+const BIG: DrawingRefusal = { reason: 'tooLarge', entities: 1, characters: 52_428_800, knots: 0, limit: 1024 };
+const UNDRAWN: DrawingRefusal = { reason: 'undrawn', types: ['MULTILEADER (3)', '3DSOLID (1)'] };
 
 beforeEach(() => {
   views.length = 0;
 });
 
-test.each([
-  ['en', 'This file cannot be shown: The ARC on line 16 holds 1e308 in group 51, beyond what any drawing holds.'],
-  ['zh-CN', '无法显示该文件：第 16 行的 ARC 在组码 51 中为 1e308，超出任何图纸的范围。'],
-])('a refusal is written in %s with the value as the file holds it', async (language, text) => {
+test.each<[string, DrawingRefusal, string]>([
+  ['en', ARC, 'This file cannot be shown: The ARC on line 16 holds 1e308 in group 51, beyond what any drawing holds.'],
+  ['zh-CN', ARC, '无法显示该文件：第 16 行的 ARC 在组码 51 中为 1e308，超出任何图纸的范围。'],
+  // What the file holds, in numbers as the language writes them, and the kinds by name.
+  ['en', BIG, 'This file cannot be shown: It holds 1 entities with 52,428,800 characters of text and 0 spline knots and points: reading that much takes more memory than a drawing may use (1024 MiB).'],
+  ['zh-CN', BIG, '无法显示该文件：它含有 1 个图元、52,428,800 个文字字符和 0 个样条节点与控制点，读取这么多内容所需的内存超过一张图纸可用的 1024 MiB。'],
+  ['en', UNDRAWN, 'This file cannot be shown: It holds only entities this viewer does not draw: MULTILEADER (3) and 3DSOLID (1).'],
+  ['zh-CN', UNDRAWN, '无法显示该文件：图纸中只有本查看器不绘制的图元：MULTILEADER (3)和3DSOLID (1)。'],
+])('a refusal is written in %s with what the file holds as it holds it', async (language, refusal, text) => {
   await translator.changeLanguage(language);
   render(<DxfDrawingViewer id="plan" data={new Uint8Array([48])} />);
-  await act(async () => views[0]!.finish({ ok: false, refusal: ARC }));
+  await act(async () => views[0]!.finish({ ok: false, refusal }));
   expect(screen.getByText(text)).toBeTruthy();
 });
 
