@@ -13,6 +13,13 @@ export function runsOf(argv: readonly string[]): number {
   return at > 0 ? Math.max(1, Number(argv[at + 1]) || 1) : 5;
 }
 
+/** The sizes that `--lines N` asks for (one of them); all of SIZES without it. */
+export function sizesOf(argv: readonly string[]): number[] {
+  const at = argv.indexOf('--lines');
+  const lines = at > 0 ? Number(argv[at + 1]) : NaN;
+  return lines > 0 ? [lines] : SIZES;
+}
+
 /** The benchmark's quotation of `lines` lines, priced with the built-in pricing. */
 export const documentOf = (lines: number) => ({ ...benchQuotation(lines), pricing: {} });
 
@@ -64,3 +71,65 @@ export function armEditClock(shown: string): void {
 }
 
 export const median = (values: number[]) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)]!;
+
+/**
+ * Runs in the page, before the click on a sheet's tab: from that click to the first task after
+ * the frame that shows the sheet, as `window.qeSwitch` {ms, hold}; `hold` is the longest the page
+ * went without a frame from the click until a second after the sheet showed (what a user feels
+ * as a freeze). Self-contained, as `armEditClock`.
+ */
+export function armSwitchClock(sheet: string): void {
+  const w = window as unknown as { qeSwitch: Promise<{ ms: number; hold: number }> };
+  w.qeSwitch = new Promise((resolve) => {
+    const wrapper = document.querySelector(`#qe-doc-${sheet}`)!.parentElement!;
+    const clock = {
+      start: 0,
+      last: 0,
+      hold: 0,
+      ms: 0,
+      handleEvent() {
+        window.removeEventListener('click', clock, true);
+        clock.start = clock.last = performance.now();
+        clock.frame();
+      },
+      frame() {
+        requestAnimationFrame((now) => {
+          clock.hold = Math.max(clock.hold, now - clock.last);
+          clock.last = now;
+          if (!clock.ms && !wrapper.hidden && wrapper.getBoundingClientRect().height > 0) {
+            setTimeout(() => {
+              clock.ms = performance.now() - clock.start;
+              clock.frame();
+            }, 0);
+            return;
+          }
+          if (clock.ms && now - clock.start > clock.ms + 1000) resolve({ ms: clock.ms, hold: clock.hold });
+          else clock.frame();
+        });
+      },
+    };
+    window.addEventListener('click', clock, true);
+  });
+}
+
+/**
+ * Runs in the page before the editor is opened: from then (or from `window.qeRenderAt`, when the
+ * page that mounts the editor set it) to the first task after the frame that paints the client
+ * sheet's first value, as `window.qeOpen`. Self-contained, as `armEditClock`.
+ */
+export function armOpenClock(): void {
+  const w = window as unknown as { qeOpen: Promise<number>; qeRenderAt?: number };
+  const armed = performance.now();
+  w.qeOpen = new Promise((resolve) => {
+    const clock = {
+      frame() {
+        requestAnimationFrame(() => {
+          const root = document.querySelector('#qe-doc-client .rk-shadow-doc > div')?.shadowRoot;
+          if (root?.querySelector('[data-f]')) setTimeout(() => resolve(performance.now() - (w.qeRenderAt ?? armed)), 0);
+          else clock.frame();
+        });
+      },
+    };
+    clock.frame();
+  });
+}

@@ -59,6 +59,8 @@ async function editValue(page: Page, sheet: 'client' | 'internal', selector: str
 }
 
 const text = (page: Page, sheet: 'client' | 'internal', selector: string) => inSheet(page, sheet, selector).first().innerText();
+/** What a value holds, on the shown sheet or the hidden one (which draws nothing, so has no inner text). */
+const held = (page: Page, sheet: 'client' | 'internal', selector: string) => inSheet(page, sheet, selector).first().evaluate((el) => el.textContent ?? '');
 
 describe('what a first edit meets', () => {
   const disabled = (page: Page, id: string) => page.locator(`#${id}`).evaluate((element) => (element as HTMLElement & { disabled: boolean }).disabled);
@@ -188,7 +190,7 @@ describe('editing in place', () => {
       }
     });
     await input.press('Enter');
-    for (const sheet of ['client', 'internal'] as const) await expect.poll(() => text(page, sheet, '[data-f="draft.items.0.quantity"]'), { timeout: 20_000 }).toBe('7');
+    for (const sheet of ['client', 'internal'] as const) await expect.poll(() => held(page, sheet, '[data-f="draft.items.0.quantity"]'), { timeout: 20_000 }).toBe('7');
     const count = await page.evaluate(() => (window as any).qeCount as { replaced: number; others: number; total: number });
     expect(count.others).toBe(0);
     // One item's card is some 300 nodes of the 60,000 and more of the two sheets.
@@ -289,6 +291,52 @@ describe('editing in place', () => {
     await expect.poll(() => inSheet(page, 'client', '#qe-inline').count()).toBe(0);
     expect(await text(page, 'client', '[data-f="draft.items.0.quantity"]')).toBe('2');
   });
+});
+
+describe('switching sheets', () => {
+  test('both sheets stay mounted where they were scrolled to; the hidden one takes no room, clicks, focus or reader', async () => {
+    const { page, problems } = await openEditor({ ...benchQuotation(40), pricing: {} });
+    await page.locator('#qe-tab-internal').click();
+    await page.locator('#qe-tab-client').click();
+    // Each sheet's first item and its scroll position, marked before the switches.
+    const mark = (sheet: 'client' | 'internal', y: number) =>
+      page.locator(`#qe-doc-${sheet}`).evaluate((host, y) => {
+        const row = host.querySelector('.rk-shadow-doc > div')!.shadowRoot!.querySelector('[data-row="draft.items.0"]') as Element & { qeMark?: boolean };
+        row.qeMark = true;
+        host.scrollTop = y;
+        return host.scrollTop;
+      }, y);
+    const at = { client: await mark('client', 600) } as Record<'client' | 'internal', number>;
+    await page.locator('#qe-tab-internal').click();
+    at.internal = await mark('internal', 1500);
+    expect(at.client * at.internal).toBeGreaterThan(0);
+    for (const [shown, hidden] of [['client', 'internal'], ['internal', 'client'], ['client', 'internal']] as const) {
+      await page.locator(`#qe-tab-${shown}`).click();
+      const state = await page.evaluate(
+        ([shown, hidden]) => {
+          const host = (sheet: string) => document.getElementById(`qe-doc-${sheet}`)!;
+          const root = (sheet: string) => host(sheet).querySelector('.rk-shadow-doc > div')!.shadowRoot!;
+          const first = (sheet: string) => root(sheet).querySelector('[data-row="draft.items.0"]') as Element & { qeMark?: boolean };
+          const value = root(hidden).querySelector('[data-f="draft.items.0.quantity"]') as HTMLElement;
+          const button = root(hidden).querySelector('.rk-qe-add') as HTMLElement;
+          button.focus();
+          return {
+            kept: first(shown).qeMark === true && first(hidden).qeMark === true,
+            scrolled: host(shown).scrollTop,
+            hiddenHeight: host(hidden).parentElement!.getBoundingClientRect().height,
+            hiddenValueDrawn: value.checkVisibility(),
+            hiddenFocused: root(hidden).activeElement === button,
+            hit: document.elementFromPoint(640, 450)?.closest('[id^="qe-doc-"]')?.id ?? null,
+          };
+        },
+        [shown, hidden] as const,
+      );
+      expect(state).toEqual({ kept: true, scrolled: at[shown], hiddenHeight: 0, hiddenValueDrawn: false, hiddenFocused: false, hit: `qe-doc-${shown}` });
+      // Nothing of the hidden sheet reaches the reader.
+      expect(await page.locator(`#qe-doc-${hidden}`).ariaSnapshot()).not.toMatch(/\S/);
+    }
+    expect(problems).toEqual([]);
+  }, 120_000);
 });
 
 describe('rows, history and the target total', () => {
@@ -470,8 +518,8 @@ describe('keys of the inline editors', () => {
     });
     expect(frames).toBe(0);
     for (const sheet of ['client', 'internal'] as const) {
-      await expect.poll(() => text(page, sheet, '[data-f="draft.items.1.quantity"]'), { timeout: 20_000 }).toBe('42');
-      expect(await text(page, sheet, '[data-f="draft.items.0.quantity"]')).toBe('41');
+      await expect.poll(() => held(page, sheet, '[data-f="draft.items.1.quantity"]'), { timeout: 20_000 }).toBe('42');
+      expect(await held(page, sheet, '[data-f="draft.items.0.quantity"]')).toBe('41');
     }
     expect(problems).toEqual([]);
   }, 120_000);

@@ -2,50 +2,92 @@
 // sixteen megabytes), and an edit that moves them a little would have the browser lay out and
 // paint every one of them again. A card the user cannot see skips its rendering, standing in its
 // place at the size it last had (`content-visibility: auto` with a remembered intrinsic size,
-// editorCss.ts). A new card, whose size is not known yet, renders in full until it has been laid
-// out once, so that the sheet's scroll height and every position in it stay what they would be
-// without the rule. A card patched in place while out of sight would keep the size it had before
-// (a new quantity can wrap a line differently): it is drawn once more after the frame that shows
-// the edit, since switching a card's `content-visibility` costs a style pass over the whole
-// document, which the edit's own frame is spared.
+// editorCss.ts). A new card, whose size is not known yet, stands at an estimate: laying out a
+// thousand of them at once would hold the page for seconds when a long quotation opens. The
+// fresh cards are then drawn a few at a time, one batch a frame, until each has been laid out
+// once and its own size is remembered, after which the sheet's scroll height and every position
+// in it are what they would be without the rule. A card patched in place while out of sight
+// would keep the size it had before (a new quantity can wrap a line differently): it is drawn
+// once more after the frame that shows the edit, since switching a card's `content-visibility`
+// costs a style pass over the whole document, which the edit's own frame is spared.
 
-/** The class of a card that renders in full until its size is remembered. */
+/** The class of a card whose size is not remembered yet: it stands at an estimate. */
 export const FRESH_CLASS = 'rk-qe-fresh';
+
+/** The class of a fresh card drawn in full so that its size is remembered. */
+export const DRAWING_CLASS = 'rk-qe-drawing';
+
+/** The height a fresh card stands at: about that of an item of a few parts and processes. */
+export const CARD_ESTIMATE_PX = 640;
 
 /** The elements that skip their rendering off screen: the item cards. */
 export const SKIPPING = 'section[data-row]';
 
+/** The fresh cards drawn in one frame: a few dozen milliseconds of layout on a loaded machine. */
+const BATCH = 12;
+
 /** Watches the cards of one mounted document: each fresh one becomes skippable once laid out with a size. */
 export class BlockSizes {
   private readonly observer: ResizeObserver;
-  /** Cards drawn in full until they have been laid out. */
-  private readonly pending = new Set<Element>();
+  /** Fresh cards waiting to be drawn, in the order they came. */
+  private readonly waiting = new Set<Element>();
+  /** Fresh cards drawn in the frame under way. */
+  private readonly drawing = new Set<Element>();
   /** Cards patched out of sight, to be drawn once after the next frame. */
   private readonly later = new Set<Element>();
   private timer: number | undefined;
+  private frame: number | undefined;
   private view: Window | null = null;
 
   constructor() {
     this.observer = new ResizeObserver((entries) => {
       for (const entry of entries) {
+        // A card that skips its rendering reports the estimate it stands at, not its size.
+        if (!entry.target.classList.contains(DRAWING_CLASS) && !(entry.target.firstElementChild?.checkVisibility({ contentVisibilityAuto: true }) ?? true)) continue;
         // A hidden sheet lays nothing out: its cards wait until it is shown.
         const size = entry.borderBoxSize?.[0]?.blockSize ?? entry.contentRect.height;
         if (!(size > 0)) continue;
-        entry.target.classList.remove(FRESH_CLASS);
-        this.pending.delete(entry.target);
+        entry.target.classList.remove(FRESH_CLASS, DRAWING_CLASS);
+        this.waiting.delete(entry.target);
+        this.drawing.delete(entry.target);
         this.observer.unobserve(entry.target);
       }
+      this.drawNext();
     });
   }
 
-  /** A card whose size is not known: it renders in full until it has been laid out. */
+  /** A card whose size is not known: it stands at an estimate until it has been laid out. */
   fresh(el: Element): void {
     if (!el.matches(SKIPPING)) return;
     el.classList.add(FRESH_CLASS);
-    this.pending.add(el);
+    el.classList.remove(DRAWING_CLASS);
+    this.drawing.delete(el);
+    this.waiting.delete(el);
+    this.waiting.add(el);
     // Observed anew, so that it reports its size even when the size stayed the same.
     this.observer.unobserve(el);
     this.observer.observe(el);
+    this.view ??= el.ownerDocument.defaultView ?? window;
+    this.drawNext();
+  }
+
+  /** Draws the next batch of fresh cards once the batch under way has been laid out. */
+  private drawNext(): void {
+    for (const el of this.drawing) if (!el.isConnected) this.drawing.delete(el);
+    if (this.drawing.size > 0 || this.frame !== undefined || !this.view) return;
+    this.frame = this.view.requestAnimationFrame(() => {
+      this.frame = undefined;
+      for (const el of this.waiting) {
+        this.waiting.delete(el);
+        if (!el.isConnected || !el.classList.contains(FRESH_CLASS)) continue;
+        el.classList.add(DRAWING_CLASS);
+        this.drawing.add(el);
+        // It reports its size once drawn, even a size equal to the estimate it stood at.
+        this.observer.unobserve(el);
+        this.observer.observe(el);
+        if (this.drawing.size >= BATCH) break;
+      }
+    });
   }
 
   /**
@@ -55,16 +97,16 @@ export class BlockSizes {
    */
   repatched(el: Element): void {
     if (!el.matches(SKIPPING)) return;
-    // The patch took the class with the engine's own.
-    if (this.pending.has(el)) {
-      el.classList.add(FRESH_CLASS);
+    // The patch took the classes with the engine's own.
+    if (this.waiting.has(el) || this.drawing.has(el)) {
+      this.fresh(el);
       return;
     }
     const first = el.firstElementChild;
     if (!first || first.checkVisibility({ contentVisibilityAuto: true })) return;
     this.later.add(el);
     if (this.later.size > 1) return;
-    const view = (this.view = el.ownerDocument.defaultView ?? window);
+    const view = (this.view ??= el.ownerDocument.defaultView ?? window);
     view.requestAnimationFrame(() => {
       this.timer = view.setTimeout(() => {
         for (const card of this.later) if (card.isConnected) this.fresh(card);
@@ -80,8 +122,11 @@ export class BlockSizes {
 
   disconnect(): void {
     this.view?.clearTimeout(this.timer);
+    if (this.frame !== undefined) this.view?.cancelAnimationFrame(this.frame);
+    this.frame = undefined;
     this.later.clear();
-    this.pending.clear();
+    this.waiting.clear();
+    this.drawing.clear();
     this.observer.disconnect();
   }
 }

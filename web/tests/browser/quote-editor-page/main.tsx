@@ -57,6 +57,8 @@ async function open(docText: string, options: { language?: string; locale?: stri
   store.set(queryClientAtom, queryClient);
   queryClient.setQueryData(queryKeys.artifactBytes(DATA.storage_path), new TextEncoder().encode(JSON.stringify(priced.quote)));
   root?.unmount();
+  // Where the benchmark's clock of the editor's opening starts.
+  (window as unknown as { qeRenderAt?: number }).qeRenderAt = performance.now();
   const host = document.getElementById('root')!;
   root = createRoot(host);
   // A data router, as the app's: the editor's unsaved guard holds navigation through it.
