@@ -1,16 +1,14 @@
 // The three.js scene objects of a model: per mesh a shaded surface and its feature edges.
-import { Box3, BufferAttribute, BufferGeometry, DoubleSide, EdgesGeometry, Group, LineBasicMaterial, LineSegments, Mesh, MeshStandardMaterial } from 'three';
+import { Box3, BufferAttribute, BufferGeometry, DoubleSide, Group, LineBasicMaterial, LineSegments, Mesh, MeshStandardMaterial } from 'three';
 import type { StepMesh } from '../../../web-workers/stepProtocol';
 import { meshPaint, type FaceKey } from './stepPaint';
 
 const EDGE_COLOR = 0x1b2430;
-/** Edges are drawn where neighbouring faces meet at this angle or more, in degrees. */
-const EDGE_ANGLE = 20;
 
 interface Part {
   source: StepMesh;
   surface: Mesh<BufferGeometry, MeshStandardMaterial[]>;
-  edges: LineSegments<EdgesGeometry, LineBasicMaterial>;
+  edges: LineSegments<BufferGeometry, LineBasicMaterial>;
 }
 
 export interface StepModel {
@@ -30,7 +28,10 @@ export function buildModel(meshes: readonly StepMesh[]): StepModel {
     else geometry.computeVertexNormals();
     const surface = new Mesh<BufferGeometry, MeshStandardMaterial[]>(geometry, []);
     surface.name = source.name;
-    const edges = new LineSegments(new EdgesGeometry(geometry, EDGE_ANGLE), new LineBasicMaterial({ color: EDGE_COLOR }));
+    // The worker found the feature edges; they are only drawn here.
+    const lines = new BufferGeometry();
+    lines.setAttribute('position', new BufferAttribute(source.edges, 3));
+    const edges = new LineSegments(lines, new LineBasicMaterial({ color: EDGE_COLOR }));
     group.add(surface, edges);
     return { source, surface, edges };
   });
