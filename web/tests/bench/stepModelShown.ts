@@ -1,9 +1,9 @@
 // Reports how the model viewer takes a model of the larger parts' size, four drilled sheets of
 // about 1.6 MB that read as about 55,000 triangles (the model page's "#bench" mode): the time
 // until it is shown with a new worker and with the running one, the running worker's read alone,
-// the longest the page was held meanwhile, and the highest PSS of the web process(es) that drew
-// it. In chromium over the built page, and in the desktop window when the host's window tests
-// are built (build/desktop). It measures and reports; it asserts nothing.
+// the longest the page was held meanwhile and as the mesh arrived, and the highest PSS of the
+// web process(es) that drew it. In chromium over the built page, and in the desktop window when
+// the host's window tests are built (build/desktop). It measures and reports; it asserts nothing.
 //
 //   cd web && unshare -n sh -c 'ip link set lo up && npx tsx tests/bench/stepModelShown.ts'
 import { spawn } from 'node:child_process';
@@ -97,10 +97,10 @@ async function inDesktopWindow(): Promise<Figures> {
 }
 
 function describe({ where, title, peak }: Figures): string {
-  const match = /^bench (\d+) (\d+) (\d+) (\d+)$/.exec(title.trim());
+  const match = /^bench (\d+) (\d+) (\d+) (\d+) (\d+)$/.exec(title.trim());
   if (!match) return `  ${where}: ${title}`;
-  const [cold, warm, read, hold] = match.slice(1).map(Number);
-  return `  ${where}: shown ${cold} (new worker), ${warm} (running worker); read alone ${read}; longest hold ${hold}; web process peak ${peak} MB`;
+  const [cold, warm, read, hold, arrival] = match.slice(1).map(Number);
+  return `  ${where}: shown ${cold} (new worker), ${warm} (running worker); read alone ${read}; longest hold ${hold}, ${arrival} as the mesh arrives; web process peak ${peak} MB`;
 }
 
 const bytes = stepBytes(drilledSheets()).length;

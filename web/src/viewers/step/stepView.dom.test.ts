@@ -11,6 +11,7 @@ vi.mock('./rendererPool', () => ({
     setPixelRatio: () => undefined,
     setSize: () => undefined,
     render: () => undefined,
+    clear: () => undefined,
   }),
   releaseRenderer: () => undefined,
 }));

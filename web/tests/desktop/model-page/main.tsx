@@ -4,7 +4,8 @@
 // With the address's hash "#bench" it times a model of the larger parts' size instead (four
 // drilled sheets, about 1.6 MB) and reports "bench" with, in milliseconds: the time until the
 // viewer shows it with a new worker, the same with the running worker, the running worker's read
-// alone, and the longest the page was held meanwhile (the longest gap of a 20 ms timer, less 20).
+// alone, the longest the page was held meanwhile (the longest gap of a 20 ms timer, less 20), and
+// the longest hold in the second before each showing, when the mesh arrives.
 import '@siemens/ix/dist/siemens-ix/siemens-ix.css';
 import '../../../src/styles/app.css';
 import '../../../src/styles/signed-in.css';
@@ -72,20 +73,22 @@ async function showModel(): Promise<void> {
   report(await seen(snapshot!));
 }
 
-/** The longest gap between the ticks of a 20 ms timer, less its 20 ms, since `start`. */
-function watchHolds(): { longest(): number } {
+/** The gaps between the ticks of a 20 ms timer, less its 20 ms: the holds of the page. */
+function watchHolds(): { longest(from?: number, to?: number): number } {
+  const holds: { end: number; length: number }[] = [];
   let last = performance.now();
-  let longest = 0;
   setInterval(() => {
     const now = performance.now();
-    longest = Math.max(longest, now - last - 20);
+    if (now - last > 40) holds.push({ end: now, length: now - last - 20 });
     last = now;
   }, 20);
-  return { longest: () => Math.round(longest) };
+  return {
+    longest: (from = 0, to = Infinity) => Math.round(Math.max(0, ...holds.filter(({ end }) => end >= from && end <= to).map(({ length }) => length))),
+  };
 }
 
 /** Milliseconds from mounting a viewer of `bytes` until it shows the model; the viewer is then left. */
-async function timeShown(bytes: Uint8Array): Promise<number> {
+async function timeShown(bytes: Uint8Array): Promise<{ shown: number; at: number }> {
   const place = document.body.appendChild(document.createElement('main'));
   const root = createRoot(place);
   const start = performance.now();
@@ -97,10 +100,10 @@ async function timeShown(bytes: Uint8Array): Promise<number> {
     </IxApplicationContext>,
   );
   await waitForInfo(10);
-  const shown = performance.now() - start;
+  const at = performance.now();
   root.unmount();
   place.remove();
-  return Math.round(shown);
+  return { shown: Math.round(at - start), at };
 }
 
 async function bench(): Promise<void> {
@@ -112,7 +115,9 @@ async function bench(): Promise<void> {
   const meshes = await runStepWorker(bytes, new AbortController().signal);
   if (meshes.length !== 4) throw new Error('the sheets came back incomplete');
   const read = Math.round(performance.now() - start);
-  document.title = `bench ${cold} ${warm} ${read} ${holds.longest()}`;
+  // A hold that ends as the model shows, or just after (the next tick comes after the hold).
+  const arrival = Math.max(...[cold, warm].map(({ at }) => holds.longest(at - 1000, at + 100)));
+  document.title = `bench ${cold.shown} ${warm.shown} ${read} ${holds.longest()} ${arrival}`;
 }
 
 void translator.changeLanguage('en');
