@@ -40,6 +40,30 @@ export function perforatedPlate(columns = 25, rows = 20, widened?: readonly [num
   return { name: 'perforated', solids: [solid] };
 }
 
+/**
+ * Four 2 mm sheets, each drilled with 11 × 11 round holes of 6 to 8 mm and cut with 6 × 7 square
+ * holes of 6 mm: a sheet-metal model of about 1.6 MB that reads as about 55,000 triangles, the
+ * size of the larger parts the program is given.
+ */
+export function drilledSheets(): StepModel {
+  const solids: PrismSolid[] = [];
+  for (let sheet = 0; sheet < 4; sheet++) {
+    const roundHoles = [];
+    for (let i = 0; i < 11; i++) {
+      for (let j = 0; j < 11; j++) roundHoles.push({ center: [10 + i * 10, 10 + j * 10] as const, radius: 3 + ((i + j) % 3) * 0.5 });
+    }
+    const holes = [];
+    for (let i = 0; i < 6; i++) {
+      for (let j = 0; j < 7; j++) {
+        const [x, y] = [120 + i * 12, 10 + j * 12];
+        holes.push([[x, y], [x + 6, y], [x + 6, y + 6], [x, y + 6]] as const);
+      }
+    }
+    solids.push({ outline: [[0, 0], [196, 0], [196, 120], [0, 120]], roundHoles, holes, height: 2, at: [0, sheet * 140, 0] });
+  }
+  return { name: 'drilled', solids };
+}
+
 /** A grid of `side` × `side` boxes of 8 × 8 × 4 mm, 6 faces each; the box `taller` (its number), if any, is 5 mm high. */
 export function boxGrid(side: number, taller?: number): StepModel {
   const solids = Array.from({ length: side * side }, (_, n) => boxSolid([8, 8, n === taller ? 5 : 4], [(n % side) * 10, Math.floor(n / side) * 10, 0]));

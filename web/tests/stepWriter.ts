@@ -1,7 +1,8 @@
 // A small writer of STEP files (ISO 10303-21, AP214) for test fixtures: solids bounded by planes
-// only, each a prism of a polygon (with polygonal holes through it) standing on the XY plane.
-// Boxes, plates with cut-outs and many-sided prisms are all of this one kind, which keeps the
-// boundary representation simple enough to write by hand and exact to check against.
+// and the walls of round holes, each a prism of a polygon (with polygonal and round holes through
+// it) standing on the XY plane. Boxes, plates with cut-outs and many-sided prisms are all of this
+// one kind, which keeps the boundary representation simple enough to write by hand and exact to
+// check against.
 
 export type Point2 = readonly [number, number];
 export type Point3 = readonly [number, number, number];
@@ -11,11 +12,18 @@ export type Rgb = readonly [number, number, number];
 export interface PrismSolid {
   outline: readonly Point2[];
   holes?: readonly (readonly Point2[])[];
+  /** Round holes through it, drilled: a cylindrical wall each, which is read as many triangles. */
+  roundHoles?: readonly RoundHole[];
   height: number;
   at?: Point3;
   /** Colours of single faces, by face number (see `prismFaceCount`). */
   faceColors?: ReadonlyMap<number, Rgb>;
   name?: string;
+}
+
+export interface RoundHole {
+  center: Point2;
+  radius: number;
 }
 
 export interface StepModel {
@@ -28,10 +36,10 @@ export interface StepModel {
 
 /**
  * The faces of a prism are written in this order: bottom (0), top (1), then one side per edge of
- * the outline, then one side per edge of each hole in turn.
+ * the outline, then one side per edge of each hole in turn, then the wall of each round hole.
  */
 export function prismFaceCount(solid: PrismSolid): number {
-  return 2 + solid.outline.length + (solid.holes ?? []).reduce((sum, hole) => sum + hole.length, 0);
+  return 2 + solid.outline.length + (solid.holes ?? []).reduce((sum, hole) => sum + hole.length, 0) + (solid.roundHoles ?? []).length;
 }
 
 /** A box of the given sizes with its lowest corner at `at`. */
@@ -55,7 +63,10 @@ export function polygonPrism(sides: number, radius: number, height: number): Pri
 
 /** The volume of a prism, for checks. */
 export function prismVolume(solid: PrismSolid): number {
-  const area = Math.abs(signedArea(solid.outline)) - (solid.holes ?? []).reduce((sum, hole) => sum + Math.abs(signedArea(hole)), 0);
+  const area =
+    Math.abs(signedArea(solid.outline)) -
+    (solid.holes ?? []).reduce((sum, hole) => sum + Math.abs(signedArea(hole)), 0) -
+    (solid.roundHoles ?? []).reduce((sum, { radius }) => sum + Math.PI * radius * radius, 0);
   return area * solid.height;
 }
 
@@ -174,14 +185,43 @@ export function stepFile(model: StepModel): string {
       return { bottom, top, sides };
     });
 
-    const cap = (z: number, normal: number, edgesOf: (loop: (typeof built)[number]) => string[]) => {
+    // A round hole: a circle at each cap, each a closed edge from one vertex round to itself, and
+    // a seam up the wall from one to the other. The circles run anticlockwise seen from +Z; the
+    // wall's normal points to the axis, out of the material.
+    const drilled = (solid.roundHoles ?? []).map(({ center: [cx, cy], radius }) => {
+      const circle = (z: number) => {
+        const at = vertex([cx + ox + radius, cy + oy, z]);
+        const curve = e.add(`CIRCLE('',${placement([cx + ox, cy + oy, z], [0, 0, 1], [1, 0, 0])},${real(radius)})`);
+        return { at, edge: e.add(`EDGE_CURVE('',${at},${at},${curve},.T.)`) };
+      };
+      const bottom = circle(z0);
+      const top = circle(z1);
+      const seam = edge(bottom.at, top.at, [cx + ox + radius, cy + oy, z0], [cx + ox + radius, cy + oy, z1]);
+      const [low, high] = [bottom.edge, top.edge];
+      const surface = e.add(`CYLINDRICAL_SURFACE('',${placement([cx + ox, cy + oy, z0], [0, 0, 1], [1, 0, 0])},${real(radius)})`);
+      const bound = e.add(`FACE_OUTER_BOUND('',${loop([oriented(low, false), oriented(seam, true), oriented(high, true), oriented(seam, false)])},.T.)`);
+      return { low, high, wall: e.add(`ADVANCED_FACE('',(${bound}),${surface},.F.)`) };
+    });
+
+    const cap = (z: number, normal: number, edgesOf: (loop: (typeof built)[number]) => string[], circleOf: (hole: (typeof drilled)[number]) => string) => {
       const bounds = built.map((one, i) => e.add(`${i === 0 ? 'FACE_OUTER_BOUND' : 'FACE_BOUND'}('',${loop(edgesOf(one))},.T.)`));
+      for (const hole of drilled) bounds.push(e.add(`FACE_BOUND('',${loop([circleOf(hole)])},.T.)`));
       const plane = e.add(`PLANE('',${placement([0, 0, z], [0, 0, normal], [1, 0, 0])})`);
       return e.add(`ADVANCED_FACE('',(${bounds.join(',')}),${plane},.T.)`);
     };
-    const bottomFace = cap(z0, -1, (one) => [...one.bottom].reverse().map((edgeCurve) => oriented(edgeCurve, false)));
-    const topFace = cap(z1, 1, (one) => one.top.map((edgeCurve) => oriented(edgeCurve, true)));
-    const faces = [bottomFace, topFace, ...built.flatMap((one) => one.sides)];
+    const bottomFace = cap(
+      z0,
+      -1,
+      (one) => [...one.bottom].reverse().map((edgeCurve) => oriented(edgeCurve, false)),
+      (hole) => oriented(hole.low, true),
+    );
+    const topFace = cap(
+      z1,
+      1,
+      (one) => one.top.map((edgeCurve) => oriented(edgeCurve, true)),
+      (hole) => oriented(hole.high, false),
+    );
+    const faces = [bottomFace, topFace, ...built.flatMap((one) => one.sides), ...drilled.map((hole) => hole.wall)];
 
     for (const [index, rgb] of solid.faceColors ?? []) {
       const face = faces[index];

@@ -28,6 +28,11 @@ export interface StepMesh {
   /** Three vertex indices per triangle. */
   index: Uint32Array;
   faces: StepFace[];
+  /**
+   * The feature edges as line segments (two x, y, z points each), where neighbouring triangles
+   * meet at the edge angle or more: found by the worker, so that the page only draws them.
+   */
+  edges: Float32Array;
 }
 
 export type StepWorkerReply = { ok: true; meshes: StepMesh[] } | { ok: false; error: string };

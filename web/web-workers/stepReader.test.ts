@@ -50,10 +50,13 @@ describe('reading STEP models', () => {
       mesh.faces.forEach((face, f) => expect(face.first).toBe(f === 0 ? 0 : mesh.faces[f - 1]!.last + 1));
       expect(mesh.faces.at(-1)!.last).toBe(mesh.index.length / 3 - 1);
       expect(Math.max(...mesh.index)).toBeLessThan(mesh.position.length / 3);
+      // The feature edges, found in the worker: a prism's bottom, top and upright edges, no diagonals.
+      const corners = solid.outline.length + (solid.holes ?? []).reduce((sum, hole) => sum + hole.length, 0);
+      expect(mesh.edges).toHaveLength(3 * corners * 2 * 3);
     });
     // Every array crosses back without a copy.
-    expect(transfer).toHaveLength(meshes.length * 3);
-    expect(new Set(transfer)).toEqual(new Set(meshes.flatMap((mesh) => [mesh.position.buffer, mesh.index.buffer, mesh.normal!.buffer])));
+    expect(transfer).toHaveLength(meshes.length * 4);
+    expect(new Set(transfer)).toEqual(new Set(meshes.flatMap((mesh) => [mesh.position.buffer, mesh.index.buffer, mesh.normal!.buffer, mesh.edges.buffer])));
   });
 
   it('keeps the colour of a coloured face and gives the others none', async () => {

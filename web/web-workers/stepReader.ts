@@ -1,6 +1,7 @@
 // The STEP worker's work, over OpenCASCADE compiled to WebAssembly (occt-import-js): read a STEP
 // file and tessellate it into meshes. The module is loaded by the caller (the worker entry in a
 // browser, a test in Node), so this file runs in both.
+import { featureEdges } from './stepEdges';
 import type { Rgb, StepFace, StepMesh, StepWorkerReply, StepWorkerRequest } from './stepProtocol';
 
 /** The reader's parameters, as occt-import-js names them. */
@@ -43,13 +44,16 @@ const rgb = (color: ArrayLike<number> | null | undefined): Rgb | null => (color 
 function toStepMesh(mesh: OcctMesh): StepMesh {
   const faces: StepFace[] = Array.from(mesh.brep_faces ?? [], (face) => ({ first: face.first, last: face.last, color: rgb(face.color) }));
   const normal = mesh.attributes.normal;
+  const position = Float32Array.from(mesh.attributes.position.array);
+  const index = Uint32Array.from(mesh.index.array);
   return {
     name: mesh.name ?? '',
     color: rgb(mesh.color),
-    position: Float32Array.from(mesh.attributes.position.array),
+    position,
     normal: normal ? Float32Array.from(normal.array) : null,
-    index: Uint32Array.from(mesh.index.array),
+    index,
     faces,
+    edges: featureEdges(position, index),
   };
 }
 
@@ -65,7 +69,7 @@ export function createStepReader(load: () => Promise<OcctModule>): (request: Ste
       const result = occt.ReadStepFile(new Uint8Array(request.data), occtParams(request.deflection));
       if (!result.success) return failed(STEP_UNREADABLE);
       const meshes = Array.from(result.meshes ?? [], toStepMesh);
-      const transfer = meshes.flatMap((mesh) => [mesh.position.buffer, mesh.index.buffer, ...(mesh.normal ? [mesh.normal.buffer] : [])]);
+      const transfer = meshes.flatMap((mesh) => [mesh.position.buffer, mesh.index.buffer, mesh.edges.buffer, ...(mesh.normal ? [mesh.normal.buffer] : [])]);
       return { reply: { ok: true, meshes }, transfer: transfer as ArrayBuffer[] };
     } catch (error) {
       return failed(error instanceof Error ? error.message : String(error));

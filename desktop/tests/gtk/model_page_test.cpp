@@ -79,9 +79,9 @@ TEST(ModelPage, AStepModelIsReadUnderThePolicyAndDrawnWithWebGl) {
 #endif
 }
 
-// The worker's time to its first mesh for a plate of about 2,000 faces; a measure, not a test:
-// run it with --gtest_also_run_disabled_tests (web/tests/bench/stepFirstMesh.ts does).
-TEST(ModelPage, DISABLED_StepWorkerTimeToFirstMesh) {
+// The viewer's time to show a model of about 1.6 MB, and the longest it held the page; a measure,
+// not a test: run it with --gtest_also_run_disabled_tests (web/tests/bench/stepModelShown.ts does).
+TEST(ModelPage, DISABLED_StepModelShown) {
 #ifndef CORVANE_MODEL_PAGE
   GTEST_SKIP() << "the model page was not built (the web half's packages are missing)";
 #else
@@ -92,7 +92,7 @@ TEST(ModelPage, DISABLED_StepWorkerTimeToFirstMesh) {
         view.reload();
       },
       {"bench", "model failed"}, 300s);
-  std::cout << "step-first-mesh " << title << std::endl;
+  std::cout << "step-model-shown " << title << std::endl;
   EXPECT_TRUE(starts_with(title, "bench")) << title;
 #endif
 }

@@ -34,7 +34,7 @@ const OLD = side(`${HEADER('a')}DATA;\n#1=PLATE;\n`, 'Version 1');
 const OLD_REWRITTEN = side(`${HEADER('b')}DATA;\n#1=PLATE;\n`, 'Version 2');
 const NEW = side(`${HEADER('b')}DATA;\n#1=PLATE_DRILLED;\n`, 'Version 2');
 
-const mesh = (faces: number): StepMesh => ({ name: '', color: null, position: new Float32Array(9), normal: null, index: new Uint32Array(3), faces: Array.from({ length: faces }, () => ({ first: 0, last: 0, color: null })) });
+const mesh = (faces: number): StepMesh => ({ name: '', color: null, position: new Float32Array(9), normal: null, index: new Uint32Array(3), faces: Array.from({ length: faces }, () => ({ first: 0, last: 0, color: null })), edges: new Float32Array(0) });
 const comparison = (left: string[], right: string[]): StepComparison => ({
   meshes: { left: [mesh(6)], right: [mesh(10)] },
   changed: { left: new Set(left), right: new Set(right) } as StepComparison['changed'],

@@ -22,7 +22,7 @@ vi.mock('./stepView', () => ({
   },
 }));
 
-const mesh = (triangles: number): StepMesh => ({ name: '', color: null, position: new Float32Array(9), normal: null, index: new Uint32Array(3 * triangles), faces: [] });
+const mesh = (triangles: number): StepMesh => ({ name: '', color: null, position: new Float32Array(9), normal: null, index: new Uint32Array(3 * triangles), faces: [], edges: new Float32Array(0) });
 
 beforeEach(async () => {
   loaded.length = 0;

@@ -1,16 +1,14 @@
 // The three.js scene objects of a model: per mesh a shaded surface and its feature edges.
-import { Box3, BufferAttribute, BufferGeometry, DoubleSide, EdgesGeometry, Group, LineBasicMaterial, LineSegments, Mesh, MeshStandardMaterial } from 'three';
+import { Box3, BufferAttribute, BufferGeometry, DoubleSide, Group, LineBasicMaterial, LineSegments, Mesh, MeshStandardMaterial, type Object3D } from 'three';
 import type { StepMesh } from '../../../web-workers/stepProtocol';
 import { meshPaint, type FaceKey } from './stepPaint';
 
 const EDGE_COLOR = 0x1b2430;
-/** Edges are drawn where neighbouring faces meet at this angle or more, in degrees. */
-const EDGE_ANGLE = 20;
 
 interface Part {
   source: StepMesh;
   surface: Mesh<BufferGeometry, MeshStandardMaterial[]>;
-  edges: LineSegments<EdgesGeometry, LineBasicMaterial>;
+  edges: LineSegments<BufferGeometry, LineBasicMaterial>;
 }
 
 export interface StepModel {
@@ -30,12 +28,39 @@ export function buildModel(meshes: readonly StepMesh[]): StepModel {
     else geometry.computeVertexNormals();
     const surface = new Mesh<BufferGeometry, MeshStandardMaterial[]>(geometry, []);
     surface.name = source.name;
-    const edges = new LineSegments(new EdgesGeometry(geometry, EDGE_ANGLE), new LineBasicMaterial({ color: EDGE_COLOR }));
+    // The worker found the feature edges; they are only drawn here.
+    const lines = new BufferGeometry();
+    lines.setAttribute('position', new BufferAttribute(source.edges, 3));
+    const edges = new LineSegments(lines, edgeMaterial());
     group.add(surface, edges);
     return { source, surface, edges };
   });
   const triangles = meshes.reduce((sum, mesh) => sum + mesh.index.length / 3, 0);
   return { group, parts, triangles, box: new Box3().setFromObject(group) };
+}
+
+const edgeMaterial = () => new LineBasicMaterial({ color: EDGE_COLOR });
+
+/**
+ * One triangle and one line in the model's materials, in front of a camera at the
+ * origin looking down -Z: drawn before a model arrives, it makes the shaders the model will use
+ * (a software renderer makes its own only at the first draw), which the first model view of the
+ * page would otherwise make in the same task that shows the model.
+ */
+export function materialSamples(): { objects: Object3D[]; dispose(): void } {
+  const corners = new BufferAttribute(new Float32Array([0, 0, -1, 0.01, 0, -1, 0, 0.01, -1]), 3);
+  const triangle = new BufferGeometry().setAttribute('position', corners).setAttribute('normal', new BufferAttribute(new Float32Array([0, 0, 1, 0, 0, 1, 0, 0, 1]), 3));
+  const surface = new Mesh(triangle.setIndex([0, 1, 2]), material(0, ''));
+  const edges = new LineSegments(new BufferGeometry().setAttribute('position', corners), edgeMaterial());
+  return {
+    objects: [surface, edges],
+    dispose() {
+      for (const { geometry, material: one } of [surface, edges]) {
+        geometry.dispose();
+        one.dispose();
+      }
+    },
+  };
 }
 
 const material = (color: number, name: string) =>

@@ -9,6 +9,7 @@ const mesh = (color: StepMesh['color'], faceColors: StepMesh['color'][]): StepMe
   normal: null,
   index: new Uint32Array(faceColors.length * 6),
   faces: faceColors.map((c, f) => ({ first: f * 2, last: f * 2 + 1, color: c })),
+  edges: new Float32Array(0),
 });
 const RED = [1, 0, 0] as const;
 

@@ -11,6 +11,7 @@ vi.mock('./rendererPool', () => ({
     setPixelRatio: () => undefined,
     setSize: () => undefined,
     render: () => undefined,
+    clear: () => undefined,
   }),
   releaseRenderer: () => undefined,
 }));
@@ -27,7 +28,7 @@ function boxMesh([x, y, z]: [number, number, number]): StepMesh {
   const corners = [0, 1, 2, 3, 4, 5, 6, 7].flatMap((i) => [i & 1 ? x : 0, i & 2 ? y : 0, i & 4 ? z : 0]);
   const quads = [[0, 1, 3, 2], [4, 6, 7, 5], [0, 4, 5, 1], [2, 3, 7, 6], [0, 2, 6, 4], [1, 5, 7, 3]];
   const index = quads.flatMap(([a, b, c, d]) => [a!, b!, c!, a!, c!, d!]);
-  return { name: '', color: null, position: new Float32Array(corners), normal: null, index: new Uint32Array(index), faces: [] };
+  return { name: '', color: null, position: new Float32Array(corners), normal: null, index: new Uint32Array(index), faces: [], edges: new Float32Array(0) };
 }
 
 function viewOn(width: number, height: number): { view: StepView; root: HTMLElement } {

@@ -1,6 +1,6 @@
 // One model view: the scene, its camera and orbit controls on a pooled renderer, the fixed views
 // with their animation, and the coupling of the camera with a second view.
-import { DirectionalLight, HemisphereLight, PerspectiveCamera, Scene } from 'three';
+import { DirectionalLight, HemisphereLight, PerspectiveCamera, Scene, type Object3D } from 'three';
 import { OrbitControls } from 'three/addons/controls/OrbitControls.js';
 import type { StepMesh } from '../../../web-workers/stepProtocol';
 import { prefersReducedMotion } from '../../ui/motion';
@@ -20,7 +20,7 @@ import {
   type FixedView,
   type Vec3,
 } from './stepCamera';
-import { buildModel, disposeModel, paintModel, showEdges, type StepModel } from './stepModel';
+import { buildModel, disposeModel, materialSamples, paintModel, showEdges, type StepModel } from './stepModel';
 import type { FaceKey } from './stepPaint';
 
 /** A model view's frame for its coupling: its canvas size in pixels. */
@@ -53,6 +53,9 @@ export class StepView {
   private applying = false;
   private muted = false;
   private animation = 0;
+  private preparing: ReturnType<typeof setTimeout> | undefined;
+  /** The materials whose shaders were made before the model came, kept until it is drawn: their shaders go with the last of them. */
+  private samples: ReturnType<typeof materialSamples> | null = null;
   /** The box the fixed views fit instead of the model's own. */
   frame: Box3Like | undefined;
 
@@ -77,6 +80,24 @@ export class StepView {
     this.controls.addEventListener('start', this.stopAnimation);
     this.observer = new ResizeObserver(() => this.resize());
     this.observer.observe(host);
+    // While the model is read its shaders are made, one in each task, not in the task that shows it.
+    this.samples = materialSamples();
+    this.prepare(this.samples.objects);
+  }
+
+  private prepare([sample, ...rest]: Object3D[]): void {
+    this.preparing = setTimeout(() => {
+      if (!sample || this.model) return;
+      this.scene.add(sample);
+      try {
+        this.render();
+      } finally {
+        this.scene.remove(sample);
+      }
+      // What was drawn is not shown: the frame is cleared again, the reading shown over it.
+      this.renderer.clear();
+      this.prepare(rest);
+    });
   }
 
   get loaded(): boolean {
@@ -91,6 +112,7 @@ export class StepView {
     this.scene.add(model.group);
     this.model = model;
     this.resize();
+    this.dropSamples();
     const held = this.held;
     this.held = null;
     const joined = this.link && this.size ? this.link.frame(this.size).joined : false;
@@ -167,6 +189,8 @@ export class StepView {
   }
 
   dispose(): void {
+    clearTimeout(this.preparing);
+    this.dropSamples();
     this.stopAnimation();
     this.observer.disconnect();
     this.stopControls();
@@ -190,6 +214,11 @@ export class StepView {
     } finally {
       delete (canvas as Partial<HTMLCanvasElement>).getRootNode;
     }
+  }
+
+  private dropSamples(): void {
+    this.samples?.dispose();
+    this.samples = null;
   }
 
   private readonly stopAnimation = () => {

@@ -15,7 +15,7 @@ class FakeWorker extends FakeWorkerBase<StepWorkerReply> {
   }
 }
 
-const MESH: StepMesh = { name: 'box', color: null, position: new Float32Array(9), normal: null, index: new Uint32Array([0, 1, 2]), faces: [] };
+const MESH: StepMesh = { name: 'box', color: null, position: new Float32Array(9), normal: null, index: new Uint32Array([0, 1, 2]), faces: [], edges: new Float32Array(0) };
 const latest = () => FakeWorker.started.at(-1)!;
 const flush = () => new Promise((resolve) => setImmediate(resolve));
 const signal = () => new AbortController().signal;

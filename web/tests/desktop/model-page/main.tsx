@@ -1,8 +1,11 @@
 // The model viewer in the desktop window: a box written here is read by the STEP worker under
 // the host's policy and drawn with WebGL; the page reads the drawn pixels back from a snapshot
 // and reports through its title: "model drawn" with what it saw, or "model failed" and why.
-// With the address's hash "#bench" it times the worker on a perforated plate instead and reports
-// "bench" with the times to the first mesh, in milliseconds, of a new worker and a running one.
+// With the address's hash "#bench" it times a model of the larger parts' size instead (four
+// drilled sheets, about 1.6 MB) and reports "bench" with, in milliseconds: the time until the
+// viewer shows it with a new worker, the same with the running worker, the running worker's read
+// alone, the longest the page was held meanwhile (the longest gap of a 20 ms timer, less 20), and
+// the longest hold in the second before each showing, when the mesh arrives.
 import '@siemens/ix/dist/siemens-ix/siemens-ix.css';
 import '../../../src/styles/app.css';
 import '../../../src/styles/signed-in.css';
@@ -11,7 +14,7 @@ import { createRoot } from 'react-dom/client';
 import { loadEveryLanguage, translator } from '../../../src/i18n/translator';
 import { StepViewer } from '../../../src/viewers/step/StepViewer';
 import { runStepWorker } from '../../../src/viewers/step/stepWorker';
-import { BOX, perforatedPlate, stepBytes } from '../../stepFixtures';
+import { BOX, drilledSheets, stepBytes } from '../../stepFixtures';
 
 // The screens shown here are signed-in screens, which start with every string table loaded.
 await loadEveryLanguage();
@@ -44,13 +47,13 @@ async function seen(snapshot: Promise<Blob>): Promise<string> {
   return `model drawn ${share(covered)}% covered ${share(bluish)}% model colour`;
 }
 
-function waitForInfo(): Promise<void> {
+function waitForInfo(pollMs = 100): Promise<void> {
   return new Promise((resolve) => {
     const check = () => {
       const failed = document.querySelector('#model ix-message-bar');
       if (failed) report(`model failed ${failed.textContent}`);
       else if (document.querySelector('#model .rk-viewer__info')) return resolve();
-      setTimeout(check, 100);
+      setTimeout(check, pollMs);
     };
     check();
   });
@@ -70,17 +73,51 @@ async function showModel(): Promise<void> {
   report(await seen(snapshot!));
 }
 
-async function bench(): Promise<void> {
-  const bytes = stepBytes(perforatedPlate());
-  const time = async () => {
-    const start = performance.now();
-    const meshes = await runStepWorker(bytes, new AbortController().signal);
-    if (meshes[0]!.faces.length < 2000) throw new Error('the plate came back incomplete');
-    return Math.round(performance.now() - start);
+/** The gaps between the ticks of a 20 ms timer, less its 20 ms: the holds of the page. */
+function watchHolds(): { longest(from?: number, to?: number): number } {
+  const holds: { end: number; length: number }[] = [];
+  let last = performance.now();
+  setInterval(() => {
+    const now = performance.now();
+    if (now - last > 40) holds.push({ end: now, length: now - last - 20 });
+    last = now;
+  }, 20);
+  return {
+    longest: (from = 0, to = Infinity) => Math.round(Math.max(0, ...holds.filter(({ end }) => end >= from && end <= to).map(({ length }) => length))),
   };
-  const cold = await time();
-  const warm = await time();
-  document.title = `bench ${cold} ${warm}`;
+}
+
+/** Milliseconds from mounting a viewer of `bytes` until it shows the model; the viewer is then left. */
+async function timeShown(bytes: Uint8Array): Promise<{ shown: number; at: number }> {
+  const place = document.body.appendChild(document.createElement('main'));
+  const root = createRoot(place);
+  const start = performance.now();
+  root.render(
+    <IxApplicationContext>
+      <div style={{ width: 640 }}>
+        <StepViewer id="model" data={bytes} />
+      </div>
+    </IxApplicationContext>,
+  );
+  await waitForInfo(10);
+  const at = performance.now();
+  root.unmount();
+  place.remove();
+  return { shown: Math.round(at - start), at };
+}
+
+async function bench(): Promise<void> {
+  const holds = watchHolds();
+  const bytes = stepBytes(drilledSheets());
+  const cold = await timeShown(bytes);
+  const warm = await timeShown(bytes);
+  const start = performance.now();
+  const meshes = await runStepWorker(bytes, new AbortController().signal);
+  if (meshes.length !== 4) throw new Error('the sheets came back incomplete');
+  const read = Math.round(performance.now() - start);
+  // A hold that ends as the model shows, or just after (the next tick comes after the hold).
+  const arrival = Math.max(...[cold, warm].map(({ at }) => holds.longest(at - 1000, at + 100)));
+  document.title = `bench ${cold.shown} ${warm.shown} ${read} ${holds.longest()} ${arrival}`;
 }
 
 void translator.changeLanguage('en');
