@@ -1,12 +1,11 @@
-import { IxButton, IxEmptyState, IxInput, IxMessageBar } from '../ui/kit';
+import { IxButton, IxEmptyState, IxInput } from '../ui/kit';
 import { iconAdd, iconCancel, iconRedo, iconRefresh, iconRocket, iconTrashcan } from '@siemens/ix-icons/icons';
 import { useAtomValue } from 'jotai';
 import { useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate, useSearchParams } from 'react-router';
 import { fieldValue } from '../ui/fieldValue';
-import { failureText, formatRelativeTime } from '../ui/format';
-import { failedRead, type FailedRead } from '../ui/ReadFailed';
+import { failedRead, ReadStale, staleRead, type FailedRead } from '../ui/ReadFailed';
 import type { JobListItem } from '../data/records';
 import { isAdminAtom } from '../state/session';
 import { JobTable, type JobSelection } from '../ui/JobTable';
@@ -49,6 +48,7 @@ export function JobsPage() {
   const [search, setSearch] = useState('');
   const [selected, setSelected] = useState<ReadonlySet<string>>(NO_SELECTION);
 
+  const stale = staleRead(jobList);
   const jobs = useMemo(() => jobList.data ?? [], [jobList.data]);
   const counts = useRootCounts(jobList);
   const filter = jobFilterOf(params.get('filter'));
@@ -131,17 +131,7 @@ export function JobsPage() {
           onValueChange={(event) => typeSearch(fieldValue(event))}
         />
       </div>
-      {jobList.data && jobList.isError && (
-        // A read after the first failed: the list is what was read last, not the backend's now.
-        <IxMessageBar id="jobs-last-read" type="warning" persistent>
-          <div className="rk-row">
-            <span>{`${failureText(jobList.error)}. ${t('jobs.lastRead', { when: formatRelativeTime(jobList.dataUpdatedAt) })}`}</span>
-            <IxButton id="jobs-last-read-retry" variant="tertiary" loading={refreshing} onClick={() => void refresh()}>
-              {t('common.retry')}
-            </IxButton>
-          </div>
-        </IxMessageBar>
-      )}
+      {stale && <ReadStale id="jobs-last-read" read={stale} note="jobs.lastRead" />}
       <section className="rk-panel rk-panel--flush">
         {selectedShown.length === 0 ? (
           <div className="rk-panel__head">

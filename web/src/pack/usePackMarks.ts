@@ -178,8 +178,8 @@ export function usePackMarks({ task, versions, job, pack }: { task: Job; version
   ];
   const failed =
     failedWithoutData(own) ||
-    baseReviews.some((query) => query.isError) ||
-    (depth > 0 && files.some((query) => query.isError)) ||
+    baseReviews.some(failedWithoutData) ||
+    (depth > 0 && files.some(failedWithoutData)) ||
     flats.missing.some((path) => flats.failed.has(path));
   const pending =
     own.data === undefined ||
