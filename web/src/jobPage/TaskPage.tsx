@@ -33,17 +33,20 @@ import { canCompare, comparedPair, pickForSide, readRevisionParam, shownVersionO
 import { useTopOnFinish } from './useTopOnFinish';
 import { VersionContent } from './VersionContent';
 import { markBidiControls } from '../ui/outsideText';
+import { ReadStale, type StaleRead } from '../ui/ReadFailed';
 
 export interface TaskPageProps {
   task: Job;
   /** The task's versions by ascending revision number. */
   versions: Job[];
+  /** The task's read that failed again while the page shows what it read before. */
+  stale?: StaleRead | null;
 }
 
 const compareViewOf = (agent: string | null) =>
   agent === 'tobin' ? lazyParts.packCompareView : agent === 'tavelo' ? lazyParts.quotationCompareView : null;
 
-export function TaskPage({ task, versions }: TaskPageProps) {
+export function TaskPage({ task, versions, stale = null }: TaskPageProps) {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const [params, setParams] = useSearchParams();
@@ -95,7 +98,7 @@ export function TaskPage({ task, versions }: TaskPageProps) {
     owner,
     reviewing: underReview,
     comparing: pair !== null,
-    outputsLoading: files.isPending,
+    outputsUnknown: files.isPending || (files.isError && files.data === undefined),
     hasQuoteData: quoteData !== undefined,
     canReview: true,
     canEdit: true,
@@ -325,6 +328,7 @@ export function TaskPage({ task, versions }: TaskPageProps) {
         onBackButtonClick={() => void navigate('/jobs')}
         actions={headerActions.length > 0 ? <div className="rk-row">{headerActions}</div> : undefined}
       />
+      {stale && <ReadStale id="job-read-stale" read={stale} />}
       {bar}
       {pair && CompareView ? (
         <Suspense fallback={<PartLoading />}>
