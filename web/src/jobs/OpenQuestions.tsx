@@ -226,6 +226,7 @@ export function QuestionHistory({ job }: { job: JobRef }) {
   const read = useJobQuestions(job.id);
   const rounds = read.data;
   const unread = job.status === 'running' ? null : failedRead(read);
+  const stale = job.status === 'running' ? null : staleRead(read);
   if (unread) {
     return (
       <section id="job-questions-history" className="rk-panel">
@@ -235,10 +236,11 @@ export function QuestionHistory({ job }: { job: JobRef }) {
     );
   }
   const closed = (rounds ?? []).filter((round) => round.status !== 'open').sort((a, b) => a.round - b.round);
-  if (closed.length === 0) return null;
+  if (closed.length === 0) return stale && <ReadStale id="job-questions-history-stale" read={stale} />;
   return (
     <section id="job-questions-history" className="rk-panel">
       <h3 className="rk-panel__title">{t('questions.history')}</h3>
+      {stale && <ReadStale id="job-questions-history-stale" read={stale} />}
       <dl className="rk-answers">
         {closed.flatMap((round) => {
           const answers = answersOf(round);

@@ -8,7 +8,7 @@ import { isAdminAtom, userIdAtom } from '../state/session';
 import { confirmDialog } from '../ui/confirmDialog';
 import { failureText } from '../ui/format';
 import { PageHeader } from '../ui/PageHeader';
-import { failedRead, ReadFailed } from '../ui/ReadFailed';
+import { failedRead, ReadFailed, ReadStale, staleRead } from '../ui/ReadFailed';
 import { useRefresh } from '../ui/useRefresh';
 import { AddWorkerPanel } from './AddWorkerPanel';
 import { ApiKeyPanel } from './ApiKeyPanel';
@@ -16,7 +16,7 @@ import { EngineLoginPanel } from './EngineLoginPanel';
 import { WorkerCard } from './WorkerCard';
 import { removeWorker } from './workerCalls';
 import { canSignInEngine, canUseApiKey, workerStatusOf } from './workerModel';
-import { workersAtom } from './workersAtoms';
+import { workerAccountsAtom, workersAtom } from './workersAtoms';
 import { groupWorkers, sortWorkers } from './workersPageModel';
 import { markBidiControls } from '../ui/outsideText';
 
@@ -28,6 +28,8 @@ interface EngineTarget {
 export function WorkersPage() {
   const { t } = useTranslation();
   const workersQuery = useAtomValue(workersAtom);
+  // The engines' accounts are drawn on the workers' cards: their read is the page's too.
+  const accountsQuery = useAtomValue(workerAccountsAtom);
   const userId = useAtomValue(userIdAtom);
   const isAdmin = useAtomValue(isAdminAtom);
   const { refreshing, refresh } = useRefresh(workersQuery.refetch);
@@ -37,7 +39,8 @@ export function WorkersPage() {
   const [error, setError] = useState<string | null>(null);
 
   const workers = workersQuery.data ?? [];
-  const failed = failedRead(workersQuery);
+  const failed = failedRead(workersQuery, accountsQuery);
+  const stale = staleRead(workersQuery, accountsQuery);
   const byId = new Map(workers.map((worker) => [worker.id, worker]));
   const now = Date.now();
   const online = workers.filter((worker) => workerStatusOf(worker, now) !== 'offline').length;
@@ -105,6 +108,7 @@ export function WorkersPage() {
           </IxMessageBar>
         )}
         {failed && <ReadFailed id="workers-read-failed" read={failed} />}
+        {stale && <ReadStale id="workers-read-stale" read={stale} />}
         {groups.length === 0 && workersQuery.isSuccess && (
           <div className="rk-empty">
             <IxTypography format="h4">{t('workers.empty')}</IxTypography>
