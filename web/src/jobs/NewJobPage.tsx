@@ -329,7 +329,7 @@ function NewJobForm({ agents, agentsStale }: { agents: BuiltinAgent[]; agentsSta
             isAgent={agent !== null}
             disabled={creating}
             workers={workers}
-            workersLoaded={workersQuery.isSuccess}
+            workersLoaded={workersQuery.data !== undefined}
             someWorkerRuns={someWorkerRuns(workersQuery.data ?? [], agent)}
             worker={worker}
             engine={engine}

@@ -276,7 +276,7 @@ export function SuggestionsReview({ editable }: { editable: boolean }) {
                       suggestion={suggestion}
                       listed={listed}
                       pricing={pricing}
-                      pricingLoaded={settings.isSuccess}
+                      pricingLoaded={settings.data !== undefined}
                       preset={preset.data}
                       presetSettled={preset.isSuccess || preset.isError}
                       editable={editable}

@@ -109,7 +109,7 @@ export function WorkersPage() {
         )}
         {failed && <ReadFailed id="workers-read-failed" read={failed} />}
         {stale && <ReadStale id="workers-read-stale" read={stale} />}
-        {groups.length === 0 && workersQuery.isSuccess && (
+        {groups.length === 0 && workersQuery.data !== undefined && (
           <div className="rk-empty">
             <IxTypography format="h4">{t('workers.empty')}</IxTypography>
             <IxTypography className="rk-muted">{t('workers.emptySub')}</IxTypography>
