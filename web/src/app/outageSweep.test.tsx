@@ -181,16 +181,28 @@ const FAILED_RETRY = '.rk-read-failed [id$="-retry"], .rk-pack-marks-error [id$=
 /** Until the page is drawn and every read has its answer, also the reads that the answers start. */
 async function settled(): Promise<void> {
   for (let round = 0; round < 2; round += 1) {
-    await waitFor(() => {
-      const main = document.querySelector('main.rk-content');
-      expect(main?.firstElementChild).toBeTruthy();
-      expect(main!.querySelector('ix-spinner')).toBeNull();
-      expect(main!.textContent).not.toMatch(LOADING);
-      expect(observedSettled()).toBe(true);
-    });
+    try {
+      await waitFor(() => {
+        const main = document.querySelector('main.rk-content');
+        expect(main?.firstElementChild).toBeTruthy();
+        expect(main!.querySelector('ix-spinner')).toBeNull();
+        expect(main!.textContent).not.toMatch(LOADING);
+        expect(observedSettled()).toBe(true);
+      });
+    } catch (error) {
+      throw new Error(`the page does not settle (${firstLine(error)}); reads still to come: ${unsettled().join(', ') || 'none'}`);
+    }
     await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
   }
 }
+
+/** The reads someone looks at that have had no answer yet, with how they stand. */
+const unsettled = () =>
+  queryClient
+    .getQueryCache()
+    .getAll()
+    .filter((query) => query.state.status === 'pending')
+    .map((query) => `${JSON.stringify(query.queryKey)} ${query.state.fetchStatus} observed ${query.getObserversCount()} active ${query.isActive()}`);
 
 /** The tabs a page offers, and a version's review panel: each is a view of its own. */
 const openers = () => $$('main.rk-content [role="tab"], #version-review').map((tab) => tab.id).filter(Boolean);
@@ -398,6 +410,7 @@ describe('each read failing on its own', () => {
     for (const path of pathsOf(route)) {
       for (const { view, reads } of await viewsOf(path)) {
         for (const read of reads) {
+          if (process.env.SWEEP_READ && read !== process.env.SWEEP_READ) continue;
           const where = `${path}${view ? ` › ${view}` : ''}, ${read} unreachable on a refresh`;
           let unmount: () => void = () => undefined;
           try {
