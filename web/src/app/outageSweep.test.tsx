@@ -1,13 +1,23 @@
-// Every route of the signed-in program with every read of the backend failing: answered 500, 503,
-// or never reached. Each must show the failure with a retry, and nothing that says there is
-// nothing: no empty state, no zero count, no "not found" of the string tables. The routes come
-// from the router, so a new screen joins the sweep by being routed.
-import { waitFor } from '@testing-library/react';
-import { describe, expect, test, vi } from 'vitest';
+// Every route of the signed-in program under a failing backend. First with every read failing at
+// once (answered 500, 503, or never reached): each route shows the failure with a retry, and
+// nothing that says there is nothing. Then with each read failing on its own, one at a time, in
+// every view of every route (its tabs and its review panel opened in turn): on its first read the
+// failure shown is that read's own (its Retry asks that read again, and says so when it fails
+// again) and nothing says there is nothing; on a refresh what was shown stays, with a note that
+// it could not be refreshed, and every editor open in it keeps its text. The routes come from the
+// router and the reads from what each view asks the backend, so a new screen or read joins the
+// sweep by being routed.
+import { act, fireEvent, waitFor } from '@testing-library/react';
+import type { QueryCache } from '@tanstack/react-query';
+import { afterAll, afterEach, beforeAll, describe, expect, test, vi } from 'vitest';
+import type { Standin } from '../../standin/server';
+import { packVersions } from '../../tests/packFixture';
 import { concretePath, readsSettled, renderRoute, sweepSetup } from '../../tests/routeSweep';
 import { nothingSaid } from '../../tests/nothingSaid';
 
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
+const showToast = vi.fn();
+vi.mock('@siemens/ix-react', async (original) => ({ ...(await original<object>()), showToast }));
 
 const failing = {
   500: () => new Response(JSON.stringify({ code: 'XX000', message: 'the database is down', details: null, hint: null }), { status: 500, headers: { 'content-type': 'application/json' } }),
@@ -16,22 +26,312 @@ const failing = {
 } as const;
 type Outage = keyof typeof failing;
 
-/** Every call of the tables, procedures and storage fails as the outage says; sign-in still answers. */
-function failEveryRead(outage: Outage): () => void {
-  const passOn = globalThis.fetch;
-  const spy = vi.spyOn(globalThis, 'fetch').mockImplementation((input, init) => {
-    const url = typeof input === 'string' ? input : input instanceof URL ? input.href : input.url;
-    const { pathname } = new URL(url);
-    if (pathname.startsWith('/rest/') || pathname.startsWith('/storage/')) return Promise.resolve().then(failing[outage]);
-    return passOn(input, init);
-  });
-  return () => spy.mockRestore();
+// ---- the reads --------------------------------------------------------------------------------
+
+/** Query parameters that shape an answer but do not make it another read. */
+const NOT_FILTERS = new Set(['select', 'order', 'limit', 'offset', 'apikey', 'columns']);
+
+/**
+ * The read a request of the tables, procedures or storage is: its method, path and its filters'
+ * columns and operators (jobs by id are another read than jobs by revision_of, and versions of
+ * one task another than versions of a list of roots). Null for sign-in.
+ */
+function readOf(input: RequestInfo | URL, init?: RequestInit): string | null {
+  const url = new URL(typeof input === 'string' ? input : input instanceof URL ? input.href : input.url);
+  const route = /^\/(?:rest|storage)\/v1\/(.*)$/.exec(url.pathname);
+  if (!route) return null;
+  const method = (init?.method ?? (input instanceof Request ? input.method : 'GET')).toUpperCase();
+  const filters = [...new Set([...url.searchParams].filter(([name]) => !NOT_FILTERS.has(name)).map(([name, value]) => `${name}=${value.split('.')[0]}`))].sort();
+  return `${method} ${route[1]}${filters.length > 0 ? `?${filters.join('&')}` : ''}`;
 }
 
-let jobId = '';
-const { routes, queryClient } = await sweepSetup('outage@example.test', (standin, owner) => {
-  jobId = standin.seed('jobs', { owner_id: owner, title: 'Bracket', status: 'succeeded' })[0]!.id as string;
+/**
+ * Reads that a page may leave untold, where what stands in for them says nothing false; each is
+ * told on the pages that show it (`toldOn`).
+ */
+const QUIET: readonly { read: RegExp; toldOn: RegExp; why: string }[] = [
+  { read: /^GET profiles\?id=eq$/, toldOn: /^\/settings$/, why: "the header names the user by the e-mail address when the profile's name is not read" },
+  { read: /^GET org_suggestions\?status=eq$/, toldOn: /^\/organization$/, why: "the menu's count of suggestions stays away until they are read" },
+  { read: /^GET builtin_agents$/, toldOn: /^\/jobs\/new$/, why: "a job's agent is named by its id until the agents' names are read" },
+  { read: /^GET workers$/, toldOn: /^\/(dashboard|workers|jobs\/new)?$/, why: "a job names the worker that ran it as unknown until the workers are read" },
+  { read: /^GET jobs\?(owner_id=eq&revision_of=is|revision_of=in)$/, toldOn: /^\/(dashboard|jobs)?$/, why: "the menu's count of running jobs stays away until the list is read" },
+  { read: /^GET jobs\?id=eq$/, toldOn: /^$/, why: "a task's page reads its id as a job only to find a version's: once the task is read, it is a root's" },
+  { read: /^POST rpc\/pricing_preset$/, toldOn: /^$/, why: "a suggestion's staleness is judged against an empty preset when it cannot be read" },
+];
+const quiet = (read: string, path: string) => QUIET.some((entry) => entry.read.test(read) && !entry.toldOn.test(path.split('?')[0]!));
+
+/** A stored file is written once: what was read of it stays true when reading it again fails. */
+const WRITTEN_ONCE = /^GET object\//;
+
+/** The network as the program sees it: everything passes on, but for the reads told to fail. */
+const net = {
+  fail: (_read: string): Outage | null => null,
+  asked: new Map<string, number>(),
+  seen: new Set<string>(),
+};
+const askedOf = (read: string) => net.asked.get(read) ?? 0;
+
+let passOn: typeof fetch;
+beforeAll(() => {
+  passOn = globalThis.fetch;
+  vi.spyOn(globalThis, 'fetch').mockImplementation((input, init) => {
+    const read = readOf(input, init);
+    if (read === null) return passOn(input, init);
+    net.asked.set(read, askedOf(read) + 1);
+    net.seen.add(read);
+    const outage = net.fail(read);
+    return outage ? Promise.resolve().then(failing[outage]) : passOn(input, init);
+  });
 });
+afterAll(() => vi.restoreAllMocks());
+
+// ---- the world --------------------------------------------------------------------------------
+
+const jobIds: string[] = [];
+
+/**
+ * Jobs whose pages draw every part: a finished custom job with its files, its timeline and an
+ * answered round; a running one waiting on an open round; a pack task with a draft comment; and
+ * around them a worker, a pending suggestion, the organisation's settings and an invitation.
+ */
+function seedWorld(standin: Standin, owner: string): void {
+  const now = new Date().toISOString();
+  const seedJob = (fields: Record<string, unknown>) => standin.seed('jobs', { owner_id: owner, title: 'Bracket', ...fields })[0]!.id as string;
+  const file = (job: string, kind: 'input' | 'output', name: string, text: string) => {
+    const path = `${job}/${kind}/${name}`;
+    standin.storage.put('job-artifacts', path, text);
+    standin.seed('job_artifacts', { job_id: job, kind, name, storage_path: path, size_bytes: text.length });
+  };
+
+  const finished = seedJob({ status: 'succeeded', instructions: 'Bend it', result_summary: 'Bent', started_at: now, finished_at: now });
+  file(finished, 'input', 'drawing.txt', 'the drawing');
+  file(finished, 'output', 'report.txt', 'the report');
+  file(finished, 'output', 'notes.md', '# Notes');
+  standin.seed('job_events', [
+    { job_id: finished, kind: 'status', message: 'running' },
+    { job_id: finished, kind: 'log', message: 'Bending' },
+  ]);
+  standin.seed('job_questions', { job_id: finished, round: 1, status: 'answered', expires_at: now, questions: [{ id: 'q1', question: 'Which steel?', options: [{ label: 'Q235' }] }], answers: [{ id: 'q1', choice: 0, text: null }] });
+
+  const asking = seedJob({ status: 'running', started_at: now, waiting_until: '2030-01-01T00:00:00Z', options: { ask_wait_minutes: 30 } });
+  standin.seed('job_events', { job_id: asking, kind: 'status', message: 'running' });
+  standin.seed('job_questions', { job_id: asking, round: 1, status: 'open', expires_at: '2030-01-01T00:00:00Z', questions: [{ id: 'q1', question: 'Which steel?', options: [] }] });
+
+  const pack = seedJob({ status: 'succeeded', builtin_agent: 'tobin', options: { locale: 'en' }, started_at: now, finished_at: now });
+  for (const [name, text] of Object.entries(packVersions().r0)) file(pack, 'output', name, text);
+  standin.seed('job_comments', { task_id: pack, job_id: pack, body: 'Bend P-1 at 90°', anchor: null });
+
+  jobIds.push(finished, asking, pack);
+  standin.seed('workers', { name: 'bench-1', owner_id: owner, owner_name: 'constructor', last_heartbeat_at: now, engines: ['codex'] });
+  standin.seed('org_suggestions', { status: 'pending', library: 'materials', op: 'add', key: 'q235', item: { grade: 'Q235', price_per_kg: 5 }, note: 'from job', source: 'Q235 5 yuan', source_kind: 'notes' });
+  for (const row of [...standin.db.rows('org_settings')]) standin.db.delete('org_settings', row);
+  standin.seed('org_settings', { id: 1, company: { name: 'Vorn' }, pricing: {}, updated_at: now });
+  standin.seed('invitations', { code: 'OUTAGE0001', note: 'for the bench' });
+}
+
+const { routes, queryClient } = await sweepSetup('outage@example.test', seedWorld);
+// jsdom lays nothing out: a live timeline's follow has nowhere to scroll.
+Element.prototype.scrollIntoView ??= () => undefined;
+// A failed read is asked once more, at once: the sweep waits for answers, not for the backoff.
+queryClient.setDefaultOptions({ ...queryClient.getDefaultOptions(), queries: { ...queryClient.getDefaultOptions().queries, retryDelay: 0 } });
+const { resetGuards } = await import('../platform/unsavedGuard');
+
+/**
+ * Nothing read, for the next render. The app's store keeps the queries' observers, which hold on
+ * to the queries they read: the queries stay, emptied, and are read afresh once observed again.
+ */
+async function emptyCache(): Promise<void> {
+  await act(() => queryClient.resetQueries());
+  // A read cancelled by the reset while it was on its way stays pending, with nobody to ask it
+  // again (its observer in the store has already mounted): it is asked here.
+  await act(() => queryClient.refetchQueries({ type: 'active', predicate: (query) => query.state.status === 'pending' && query.state.fetchStatus === 'idle' }));
+}
+
+/** No read under way, and every read someone looks at has had its answer (unless it is switched off). */
+function observedSettled(): boolean {
+  if (queryClient.isFetching() > 0) return false;
+  return queryClient.getQueryCache().getAll().every((query) => query.getObserversCount() === 0 || readsSettledOf(query));
+}
+const readsSettledOf = (query: ReturnType<QueryCache['getAll']>[number]) => {
+  if (query.state.status !== 'pending') return true;
+  const { enabled } = query.options as { enabled?: unknown };
+  return enabled === false || (typeof enabled === 'function' && enabled(query) === false);
+};
+
+afterEach(() => {
+  net.fail = () => null;
+  showToast.mockClear();
+  resetGuards();
+});
+
+/** The route's concrete paths: a job route once for each seeded job. */
+const pathsOf = (route: string) => (route.includes(':id') ? jobIds.map((id) => concretePath(route, { id })) : [concretePath(route, {})]);
+
+// ---- the page ---------------------------------------------------------------------------------
+
+const $$ = (selector: string) => [...document.querySelectorAll<HTMLElement>(selector)];
+const click = (element: HTMLElement) => act(() => void fireEvent.click(element));
+
+const LOADING = /加载中…|Loading…/;
+
+/** A failed read with nothing to show: the failure block, or the marks' count telling it in its own place. */
+const FAILED = '.rk-read-failed, .rk-pack-marks-error';
+const FAILED_RETRY = '.rk-read-failed [id$="-retry"], .rk-pack-marks-error [id$="-retry"]';
+
+/** Until the page is drawn and every read has its answer, also the reads that the answers start. */
+async function settled(): Promise<void> {
+  for (let round = 0; round < 2; round += 1) {
+    try {
+      await waitFor(() => {
+        const main = document.querySelector('main.rk-content');
+        expect(main?.firstElementChild).toBeTruthy();
+        expect(main!.querySelector('ix-spinner')).toBeNull();
+        expect(main!.textContent).not.toMatch(LOADING);
+        expect(observedSettled()).toBe(true);
+      });
+    } catch (error) {
+      throw new Error(`the page does not settle (${firstLine(error)}); reads still to come: ${unsettled().join(', ') || 'none'}`);
+    }
+    await act(() => new Promise((resolve) => setTimeout(resolve, 20)));
+  }
+}
+
+/** The reads someone looks at that have had no answer yet, with how they stand. */
+const unsettled = () =>
+  queryClient
+    .getQueryCache()
+    .getAll()
+    .filter((query) => query.state.status === 'pending')
+    .map((query) => `${JSON.stringify(query.queryKey)} ${query.state.fetchStatus} observed ${query.getObserversCount()} active ${query.isActive()}`);
+
+/** The tabs a page offers, and a version's review panel: each is a view of its own. */
+const openers = () => $$('main.rk-content [role="tab"], #version-review').map((tab) => tab.id).filter(Boolean);
+
+/** Buttons that open an editor in place of what they edit. */
+const EDITOR_OPENERS = '.rk-comment-edit';
+
+/** The kit's fields of the forms that save what is typed (a search box saves nothing). */
+const kitFields = () =>
+  $$('main.rk-content section')
+    .filter((form) => form.querySelector('[id$="-save"]'))
+    .flatMap((form) => [...form.querySelectorAll<HTMLElement & { value?: unknown; disabled?: boolean; readonly?: boolean }>('ix-input, ix-number-input')])
+    .filter((field) => field.id && !field.disabled && !field.readonly && !field.classList.contains('rk-org-search'));
+
+/**
+ * Opens every editor of the view and types into it, and into the first field of every form:
+ * what a failed refresh must leave alone. Answers each field's id with what it now holds.
+ */
+async function openEditors(): Promise<Map<string, unknown>> {
+  for (const opener of $$(EDITOR_OPENERS)) await click(opener);
+  const typed = new Map<string, unknown>();
+  for (const field of $$('textarea')) {
+    if (!field.id) continue;
+    const text = `typed into ${field.id}`;
+    act(() => void fireEvent.change(field, { target: { value: text } }));
+    typed.set(field.id, text);
+  }
+  const forms = new Set<Element>();
+  for (const field of kitFields()) {
+    const form = field.closest('section')!;
+    if (forms.has(form)) continue;
+    forms.add(form);
+    const value = field.tagName === 'IX-NUMBER-INPUT' ? 7 : 'Typed';
+    act(() => void field.dispatchEvent(new CustomEvent('valueChange', { detail: value, bubbles: true })));
+    typed.set(field.id, value);
+  }
+  return typed;
+}
+
+const valueOf = (id: string) => (document.getElementById(id) as (HTMLElement & { value?: unknown }) | null)?.value;
+
+/** Renders the path and opens the view (a tab or the review panel) when the page offers it. */
+async function show(path: string, view: string | null): Promise<() => void> {
+  const unmount = await renderRoute(path);
+  try {
+    await settled();
+    const opener = view && document.getElementById(view);
+    if (opener) {
+      await click(opener);
+      await settled();
+    }
+  } catch (error) {
+    unmount();
+    throw error;
+  }
+  return unmount;
+}
+
+/** The views of a path with the reads each asks first, found with the backend answering. */
+async function viewsOf(path: string): Promise<{ view: string | null; reads: string[] }[]> {
+  const views: { view: string | null; reads: string[] }[] = [];
+  const known = new Set<string>();
+  const take = (view: string | null) => {
+    const reads = [...net.seen].filter((read) => !known.has(read)).sort();
+    for (const read of reads) known.add(read);
+    views.push({ view, reads });
+  };
+  net.seen.clear();
+  let unmount = await show(path, null);
+  take(null);
+  const tabs = openers();
+  unmount();
+  await emptyCache();
+  for (const tab of tabs) {
+    net.seen.clear();
+    unmount = await show(path, tab);
+    take(tab);
+    unmount();
+    await emptyCache();
+  }
+  if (process.env.SWEEP_DEBUG) console.log(path, JSON.stringify(views));
+  return views.filter((view) => view.reads.length > 0);
+}
+
+/**
+ * Presses a retry while the read still fails: it must ask the read again (it is that read's
+ * own) and say that it failed again. Answers what went wrong, if anything.
+ */
+async function retryFailingAgain(retry: HTMLElement, read: string): Promise<string | null> {
+  const asked = askedOf(read);
+  const told = showToast.mock.calls.length;
+  await click(retry);
+  try {
+    await waitFor(() => expect(askedOf(read)).toBeGreaterThan(asked));
+  } catch {
+    return `its retry (#${retry.id}) does not ask the read again`;
+  }
+  await settled();
+  try {
+    await waitFor(() => expect(showToast.mock.calls.slice(told).some(([toast]) => (toast as { type?: string }).type === 'error')).toBe(true));
+  } catch {
+    return `its retry (#${retry.id}), failing again, says nothing`;
+  }
+  // The button takes the next press once it no longer shows that it is busy.
+  await waitFor(() => expect(retry.isConnected && (retry as HTMLElement & { loading?: boolean }).loading).toBeFalsy());
+  return null;
+}
+
+/**
+ * Presses the retry of each of the blocks (by id: a retry may draw the others anew) while the
+ * read still fails; answers what went wrong.
+ */
+async function retryEach(blocks: readonly string[], read: string, what: string): Promise<string[]> {
+  const wrongs: string[] = [];
+  for (const id of blocks) {
+    const block = document.getElementById(id);
+    if (!block) continue;
+    const retry = block.querySelector<HTMLElement>('[id$="-retry"]');
+    const wrong = retry ? await retryFailingAgain(retry, read) : `the ${what} #${id} has no retry`;
+    if (wrong) wrongs.push(wrong);
+  }
+  return wrongs;
+}
+
+/** The ids of what the page shows: an element hidden in the page is gone from it. */
+const ids = () => new Set($$('[id]').filter((element) => !element.closest('[hidden]')).map((element) => element.id));
+const firstLine = (error: unknown) => String(error instanceof Error ? error.message : error).split('\n')[0];
+
+// ---- the sweeps -------------------------------------------------------------------------------
 
 test('the sweep walks every route of the router', () => {
   expect(routes).toEqual(expect.arrayContaining(['/', '/jobs', '/jobs/:id', '/workers', '/organization', '/settings']));
@@ -39,8 +339,8 @@ test('the sweep walks every route of the router', () => {
 
 describe.each(Object.keys(failing) as Outage[])('every read answered %s', (outage) => {
   test.each(routes)('%s shows the failure with a retry, and nothing that says there is nothing', async (route) => {
-    const restore = failEveryRead(outage);
-    const unmount = await renderRoute(concretePath(route, { id: jobId }));
+    net.fail = () => outage;
+    const unmount = await renderRoute(concretePath(route, { id: jobIds[0]! }));
     try {
       await waitFor(() => expect(document.querySelector('.rk-read-failed [id$="-retry"]')).not.toBeNull());
       // Every read has had its answer, and its retry.
@@ -49,7 +349,111 @@ describe.each(Object.keys(failing) as Outage[])('every read answered %s', (outag
       expect(nothingSaid()).toEqual([]);
     } finally {
       unmount();
-      restore();
+      await emptyCache();
     }
   });
+});
+
+// A route's views and reads, one after another: many renders, each waiting on the stand-in.
+const WALK_MS = 900_000;
+
+describe('each read failing on its own', () => {
+  test.each(routes)('%s: on its first read, the failure shown is its own, says so again on a failed Retry, and says nothing of nothing', async (route) => {
+    const faults: string[] = [];
+    for (const path of pathsOf(route)) {
+      // What the page says with every read answered is no failure's doing.
+      let unmount = await show(path, null);
+      const answered = new Set(nothingSaid());
+      unmount();
+      await emptyCache();
+      for (const { view, reads } of await viewsOf(path)) {
+        for (const read of reads) {
+          // SWEEP_READ narrows the walk to one read, for looking into a fault.
+          if (process.env.SWEEP_READ && read !== process.env.SWEEP_READ) continue;
+          const where = `${path}${view ? ` › ${view}` : ''}, ${read} answered 503`;
+          net.fail = (asked) => (asked === read ? 503 : null);
+          unmount = () => undefined;
+          try {
+            unmount = await show(path, view);
+            const blocks = $$(FAILED);
+            if (blocks.length === 0) {
+              if (!quiet(read, path)) faults.push(`${where}: no failure shown`);
+              continue;
+            }
+            const said = nothingSaid().filter((key) => !answered.has(key));
+            if (said.length > 0) faults.push(`${where}: says ${said.join(', ')}`);
+            for (const wrong of await retryEach(blocks.map((block) => block.id), read, 'failure')) faults.push(`${where}: ${wrong}`);
+            // Once the backend answers again, Retry shows what was read.
+            net.fail = () => null;
+            for (const retry of $$(FAILED_RETRY)) if (retry.isConnected) await click(retry);
+            try {
+              await waitFor(() => expect($$(FAILED)).toEqual([]));
+            } catch {
+              faults.push(`${where}: the failure stays once the read answers`);
+            }
+          } catch (error) {
+            faults.push(`${where}: ${firstLine(error)}`);
+          } finally {
+            // The backend answers again before the cache is emptied: the store's observers read at once.
+            net.fail = () => null;
+            unmount();
+            await emptyCache();
+          }
+        }
+      }
+    }
+    expect(faults).toEqual([]);
+  }, WALK_MS);
+
+  test.each(routes)('%s: on a refresh, what was shown stays with its editors, told as not refreshed', async (route) => {
+    const faults: string[] = [];
+    for (const path of pathsOf(route)) {
+      for (const { view, reads } of await viewsOf(path)) {
+        for (const read of reads) {
+          if (process.env.SWEEP_READ && read !== process.env.SWEEP_READ) continue;
+          const where = `${path}${view ? ` › ${view}` : ''}, ${read} unreachable on a refresh`;
+          let unmount: () => void = () => undefined;
+          try {
+            unmount = await show(path, view);
+            const typed = await openEditors();
+            for (const [id, value] of typed) if (valueOf(id) !== value) throw new Error(`the editor #${id} did not take what was typed`);
+            const before = ids();
+            const asked = askedOf(read);
+            net.fail = (asking) => (asking === read ? 'unreachable' : null);
+            await act(() => queryClient.invalidateQueries());
+            await settled();
+            // A read that is not asked again on a refresh (a stored file, written once) keeps what it read.
+            if (askedOf(read) === asked) continue;
+            const failed = $$(FAILED);
+            if (failed.length > 0) faults.push(`${where}: the failure block #${failed[0]!.id} in place of what was shown`);
+            const after = ids();
+            const gone = [...before].filter((id) => !after.has(id));
+            if (gone.length > 0) faults.push(`${where}: gone from the page: ${gone.slice(0, 5).join(', ')}`);
+            for (const [id, value] of typed) if (valueOf(id) !== value) faults.push(`${where}: the editor #${id} lost what was typed`);
+            const stale = $$('.rk-read-stale');
+            if (stale.length === 0) {
+              if (!quiet(read, path) && !WRITTEN_ONCE.test(read)) faults.push(`${where}: not told that it could not be refreshed`);
+              continue;
+            }
+            for (const wrong of await retryEach(stale.map((note) => note.id), read, 'note')) faults.push(`${where}: ${wrong}`);
+            net.fail = () => null;
+            for (const retry of $$('.rk-read-stale [id$="-retry"]')) if (retry.isConnected) await click(retry);
+            try {
+              await waitFor(() => expect($$('.rk-read-stale')).toEqual([]));
+            } catch {
+              faults.push(`${where}: the note stays once the read answers`);
+            }
+          } catch (error) {
+            faults.push(`${where}: ${firstLine(error)}`);
+          } finally {
+            // The backend answers again before the cache is emptied: the store's observers read at once.
+            net.fail = () => null;
+            unmount();
+            await emptyCache();
+          }
+        }
+      }
+    }
+    expect(faults).toEqual([]);
+  }, WALK_MS);
 });
