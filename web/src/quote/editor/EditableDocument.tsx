@@ -8,7 +8,8 @@ import type { PreviewIssue } from '../records';
 import { EDITOR_CSS } from './editorCss';
 import { LAYER_CLASS } from './layer';
 import { addListButtons, cssString, DocumentMarks, markFocus, type AddKind } from './marks';
-import { splitBlocks, type SplitDocument } from './documentBlocks';
+import { answeredPieces, type DocumentPieces } from '../engine';
+import { splitDocument, type SplitDocument } from './documentBlocks';
 import { BlockSizes } from './blockSizes';
 import { blockBody, noneTouched, patchBlocks, patchChildren, type MountedBlocks, type Touched } from './patchDocument';
 import type { RowOffer } from './editorModel';
@@ -113,6 +114,10 @@ export function EditableDocument(props: EditableDocumentProps) {
     setMenuOpen(false);
   }, []);
 
+  // The engine's own document comes in pieces, which stand for its text: the text itself is never
+  // compared (two texts of one length are compared through, flattening both) nor read through.
+  const source: string | DocumentPieces = answeredPieces(html) ?? html;
+
   // Rendering: a new document on every text or language change, at the same scroll position.
   // A document with the same styles is patched into the mounted one block by block, which
   // leaves the items that did not change as they are.
@@ -122,7 +127,8 @@ export function EditableDocument(props: EditableDocumentProps) {
     const language = i18n.language;
     const shown = current.current;
     rowAtRef.current?.el.classList.remove('rk-qe-row-on');
-    const split = splitBlocks(html);
+    const html = typeof source === 'string' ? source : source.text;
+    const split = splitDocument(source);
     sizes.current ??= new BlockSizes();
     let next: Mounted | null = null;
     // What changed on screen: the whole document, or what a patch put there anew.
@@ -163,7 +169,7 @@ export function EditableDocument(props: EditableDocumentProps) {
     setMenuOpen(false);
     current.current = next;
     setMounted(next);
-  }, [html, i18n.language]);
+  }, [source, i18n.language]);
 
   // A patched document keeps its desk, its root and its layer: what hangs on them stays.
   const desk = mounted?.desk ?? null;

@@ -1,14 +1,15 @@
 // Random chains of edits, each document patched into what the previous patch mounted, compared
 // node for node with the same document sanitised whole. A seed that once broke the patch stays
-// below as a fixed case.
+// below as a fixed case. Each document is cut as the editor cuts it, from the engine's pieces,
+// and that cut must be the cut of its whole text.
 import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, test } from 'vitest';
 import { fixtureDoc, quoteEngine } from '../../../tests/quoteEngine';
 import { sanitizeHtml } from '../../viewers/sanitizeHtml';
-import { previewQuotation } from '../engine';
+import { answeredPieces, previewQuotation } from '../engine';
 import type { Doc, Item } from '../records';
-import { splitBlocks } from './documentBlocks';
+import { splitBlocks, splitDocument } from './documentBlocks';
 import { blockBody, patchBlocks, patchChildren, type MountedBlocks } from './patchDocument';
 
 type Sheet = 'client_html' | 'internal_html';
@@ -113,10 +114,13 @@ interface Shown {
   blocks: MountedBlocks | null;
 }
 
+/** The document cut as the editor cuts it: from the engine's pieces when it is one of its answers. */
+const splitOf = (text: string) => splitDocument(answeredPieces(text) ?? text);
+
 /** Mounts a document afresh, block by block when it comes apart into its blocks, as the editor does. */
 function mountWhole(text: string): Shown {
   const box = document.createElement('div');
-  const split = splitBlocks(text);
+  const split = splitOf(text);
   const made = split ? blockBody(split) : null;
   const clean = made ? null : sanitizeHtml(text);
   box.appendChild(made ? made.body : clean!.body);
@@ -127,7 +131,7 @@ function mountWhole(text: string): Shown {
 
 /** Patches a document into what is shown, as the editor does; mounts it whole where the patch steps aside. */
 function patch(shown: Shown, text: string): Shown {
-  const split = splitBlocks(text);
+  const split = splitOf(text);
   if (split && shown.blocks) {
     const blocks = patchBlocks(shown.box, shown.layer, shown.blocks, split, shown.css);
     return blocks ? { ...shown, blocks } : mountWhole(text);
@@ -162,6 +166,10 @@ function firstMismatch(fixture: string, sheet: Sheet, seed: number, steps: numbe
     else steps[step]!(doc);
     done.push(name);
     const text = html(doc, sheet);
+    // The engine's pieces stand for its text: cut apart, they cut as the text does.
+    const pieces = answeredPieces(text);
+    if (pieces ? pieces.pieces.join('') !== text : splitBlocks(text) !== null) return `${done.join(', ')}: the pieces are not the answer's text`;
+    if (JSON.stringify(splitOf(text)) !== JSON.stringify(splitBlocks(text))) return `${done.join(', ')}: cut apart otherwise than its text`;
     try {
       shown = patch(shown, text);
     } catch (error) {
