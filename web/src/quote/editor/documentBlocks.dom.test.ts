@@ -33,7 +33,9 @@ describe('a document cut from the pieces the engine hands it over in', () => {
       const found = answeredPieces(text);
       expect(found?.pieces.join('')).toBe(text);
       expect(splitDocument(found!)).toEqual(splitBlocks(text));
+      // Another text, of another length or of the same.
       expect(answeredPieces(`${text} `)).toBeNull();
+      expect(answeredPieces(`${text.slice(0, -1)} `)).toBeNull();
     }
     // One document rendered alone leaves the other's pieces standing; a document without items has none.
     const client = previewQuotation(quoteEngine, { ...doc, draft: { ...doc.draft, items: [] } }, 'QT-1', '2025-03-01', 'en', true, 'client');
