@@ -1,5 +1,5 @@
-// The quotation engine on the page: one shared load of the WebAssembly module, and its three
-// entry points with JSON texts turned into values.
+// The quotation engine on the page: one shared load of the WebAssembly module, its entry
+// points with JSON texts turned into values, and the pieces of the documents it last answered.
 import type { DocumentPieces, InitOutput, PreviewDocuments } from 'corvane_quote';
 import type { Doc, JsonObject, Pricing, PreviewResult } from './records';
 import { refuseTooLarge } from './sizeLimit';
