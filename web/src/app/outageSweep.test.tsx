@@ -328,6 +328,8 @@ async function retryEach(blocks: readonly string[], read: string, what: string):
 }
 
 /** The ids of what the page shows: an element hidden in the page is gone from it. */
+/** What says that the page is live goes once a read of it fails: the page is live no longer. */
+const GONE_WHEN_CUT_OFF = new Set(['job-live']);
 const ids = () => new Set($$('[id]').filter((element) => !element.closest('[hidden]')).map((element) => element.id));
 const firstLine = (error: unknown) => String(error instanceof Error ? error.message : error).split('\n')[0];
 
@@ -427,7 +429,7 @@ describe('each read failing on its own', () => {
             const failed = $$(FAILED);
             if (failed.length > 0) faults.push(`${where}: the failure block #${failed[0]!.id} in place of what was shown`);
             const after = ids();
-            const gone = [...before].filter((id) => !after.has(id));
+            const gone = [...before].filter((id) => !after.has(id) && !GONE_WHEN_CUT_OFF.has(id));
             if (gone.length > 0) faults.push(`${where}: gone from the page: ${gone.slice(0, 5).join(', ')}`);
             for (const [id, value] of typed) if (valueOf(id) !== value) faults.push(`${where}: the editor #${id} lost what was typed`);
             const stale = $$('.rk-read-stale');

@@ -264,7 +264,7 @@ export function SuggestionsReview({ editable }: { editable: boolean }) {
         // Without a material list of its own the organisation is priced from the engine's built-in
         // list; the first material approved starts a list of its own, which takes that list's place.
         const startsOwnList =
-          editable && library === 'materials' && settings.isSuccess && (pricing?.materials ?? null) === null && group.some((suggestion) => suggestion.op !== 'delete');
+          editable && library === 'materials' && settings.data !== undefined && (pricing?.materials ?? null) === null && group.some((suggestion) => suggestion.op !== 'delete');
         return (
           <div key={library} id={`org-suggestions-${library}`} className="rk-org-suggestion-group">
             <h3 className="rk-org-suggestion-group__title">{t('org.libraryCount', { library: t(`org.library.${library}`), count: group.length })}</h3>
