@@ -1,30 +1,27 @@
-// Every route of the signed-in program under a failing backend. First with every read failing at
-// once (answered 500, 503, or never reached): each route shows the failure with a retry, and
-// nothing that says there is nothing. Then with each read failing on its own, one at a time, in
-// every view of every route (its tabs and its review panel opened in turn): on its first read the
-// failure shown is that read's own (its Retry asks that read again, and says so when it fails
-// again) and nothing says there is nothing; on a refresh what was shown stays, with a note that
-// it could not be refreshed, and every editor open in it keeps its text. The routes come from the
-// router and the reads from what each view asks the backend, so a new screen or read joins the
-// sweep by being routed.
+// The outage sweep's harness: the world, the network that fails the reads it is told to, the
+// page's helpers and the walk of a route's views, shared by the sweep's two files (every read
+// failing at once and each on its first read; each read failing on a refresh). Each file mocks
+// the backend module with the stand-in and the kit's toasts with a spy, before importing this:
+//   vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
+//   vi.mock('@siemens/ix-react', async (original) => ({ ...(await original<object>()), showToast: vi.fn() }));
 import { act, fireEvent, waitFor } from '@testing-library/react';
 import type { QueryCache } from '@tanstack/react-query';
-import { afterAll, afterEach, beforeAll, describe, expect, test, vi } from 'vitest';
-import type { Standin } from '../../standin/server';
-import { packVersions } from '../../tests/packFixture';
-import { concretePath, readsSettled, renderRoute, sweepSetup } from '../../tests/routeSweep';
-import { nothingSaid } from '../../tests/nothingSaid';
+import { showToast as kitToast } from '@siemens/ix-react';
+import { afterAll, afterEach, beforeAll, expect, vi } from 'vitest';
+import type { Standin } from '../standin/server';
+import { packVersions } from './packFixture';
+import { concretePath, readsSettled, renderRoute, sweepSetup } from './routeSweep';
+import { nothingSaid } from './nothingSaid';
 
-vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
-const showToast = vi.fn();
-vi.mock('@siemens/ix-react', async (original) => ({ ...(await original<object>()), showToast }));
+/** The kit's toasts: the sweep's files mock them with a spy. */
+const showToast = vi.mocked(kitToast);
 
-const failing = {
+export const failing = {
   500: () => new Response(JSON.stringify({ code: 'XX000', message: 'the database is down', details: null, hint: null }), { status: 500, headers: { 'content-type': 'application/json' } }),
   503: () => new Response(JSON.stringify({ message: 'upstream unavailable' }), { status: 503, headers: { 'content-type': 'application/json' } }),
   unreachable: () => Promise.reject(new TypeError('fetch failed')),
 } as const;
-type Outage = keyof typeof failing;
+export type Outage = keyof typeof failing;
 
 // ---- the reads --------------------------------------------------------------------------------
 
@@ -58,18 +55,18 @@ const QUIET: readonly { read: RegExp; toldOn: RegExp; why: string }[] = [
   { read: /^GET jobs\?id=eq$/, toldOn: /^$/, why: "a task's page reads its id as a job only to find a version's: once the task is read, it is a root's" },
   { read: /^POST rpc\/pricing_preset$/, toldOn: /^$/, why: "a suggestion's staleness is judged against an empty preset when it cannot be read" },
 ];
-const quiet = (read: string, path: string) => QUIET.some((entry) => entry.read.test(read) && !entry.toldOn.test(path.split('?')[0]!));
+export const quiet = (read: string, path: string) => QUIET.some((entry) => entry.read.test(read) && !entry.toldOn.test(path.split('?')[0]!));
 
 /** A stored file is written once: what was read of it stays true when reading it again fails. */
-const WRITTEN_ONCE = /^GET object\//;
+export const WRITTEN_ONCE = /^GET object\//;
 
 /** The network as the program sees it: everything passes on, but for the reads told to fail. */
-const net = {
+export const net = {
   fail: (_read: string): Outage | null => null,
   asked: new Map<string, number>(),
   seen: new Set<string>(),
 };
-const askedOf = (read: string) => net.asked.get(read) ?? 0;
+export const askedOf = (read: string) => net.asked.get(read) ?? 0;
 
 let passOn: typeof fetch;
 beforeAll(() => {
@@ -87,7 +84,7 @@ afterAll(() => vi.restoreAllMocks());
 
 // ---- the world --------------------------------------------------------------------------------
 
-const jobIds: string[] = [];
+export const jobIds: string[] = [];
 
 /**
  * Jobs whose pages draw every part: a finished custom job with its files, its timeline and an
@@ -129,18 +126,18 @@ function seedWorld(standin: Standin, owner: string): void {
   standin.seed('invitations', { code: 'OUTAGE0001', note: 'for the bench' });
 }
 
-const { routes, queryClient } = await sweepSetup('outage@example.test', seedWorld);
+export const { routes, queryClient } = await sweepSetup('outage@example.test', seedWorld);
 // jsdom lays nothing out: a live timeline's follow has nowhere to scroll.
 Element.prototype.scrollIntoView ??= () => undefined;
 // A failed read is asked once more, at once: the sweep waits for answers, not for the backoff.
 queryClient.setDefaultOptions({ ...queryClient.getDefaultOptions(), queries: { ...queryClient.getDefaultOptions().queries, retryDelay: 0 } });
-const { resetGuards } = await import('../platform/unsavedGuard');
+const { resetGuards } = await import('../src/platform/unsavedGuard');
 
 /**
  * Nothing read, for the next render. The app's store keeps the queries' observers, which hold on
  * to the queries they read: the queries stay, emptied, and are read afresh once observed again.
  */
-async function emptyCache(): Promise<void> {
+export async function emptyCache(): Promise<void> {
   await act(() => queryClient.resetQueries());
   // A read cancelled by the reset while it was on its way stays pending, with nobody to ask it
   // again (its observer in the store has already mounted): it is asked here.
@@ -165,21 +162,21 @@ afterEach(() => {
 });
 
 /** The route's concrete paths: a job route once for each seeded job. */
-const pathsOf = (route: string) => (route.includes(':id') ? jobIds.map((id) => concretePath(route, { id })) : [concretePath(route, {})]);
+export const pathsOf = (route: string) => (route.includes(':id') ? jobIds.map((id) => concretePath(route, { id })) : [concretePath(route, {})]);
 
 // ---- the page ---------------------------------------------------------------------------------
 
-const $$ = (selector: string) => [...document.querySelectorAll<HTMLElement>(selector)];
-const click = (element: HTMLElement) => act(() => void fireEvent.click(element));
+export const $$ = (selector: string) => [...document.querySelectorAll<HTMLElement>(selector)];
+export const click = (element: HTMLElement) => act(() => void fireEvent.click(element));
 
 const LOADING = /加载中…|Loading…/;
 
 /** A failed read with nothing to show: the failure block, or the marks' count telling it in its own place. */
-const FAILED = '.rk-read-failed, .rk-pack-marks-error';
-const FAILED_RETRY = '.rk-read-failed [id$="-retry"], .rk-pack-marks-error [id$="-retry"]';
+export const FAILED = '.rk-read-failed, .rk-pack-marks-error';
+export const FAILED_RETRY = '.rk-read-failed [id$="-retry"], .rk-pack-marks-error [id$="-retry"]';
 
 /** Until the page is drawn and every read has its answer, also the reads that the answers start. */
-async function settled(): Promise<void> {
+export async function settled(): Promise<void> {
   for (let round = 0; round < 2; round += 1) {
     try {
       await waitFor(() => {
@@ -221,7 +218,7 @@ const kitFields = () =>
  * Opens every editor of the view and types into it, and into the first field of every form:
  * what a failed refresh must leave alone. Answers each field's id with what it now holds.
  */
-async function openEditors(): Promise<Map<string, unknown>> {
+export async function openEditors(): Promise<Map<string, unknown>> {
   for (const opener of $$(EDITOR_OPENERS)) await click(opener);
   const typed = new Map<string, unknown>();
   for (const field of $$('textarea')) {
@@ -242,10 +239,10 @@ async function openEditors(): Promise<Map<string, unknown>> {
   return typed;
 }
 
-const valueOf = (id: string) => (document.getElementById(id) as (HTMLElement & { value?: unknown }) | null)?.value;
+export const valueOf = (id: string) => (document.getElementById(id) as (HTMLElement & { value?: unknown }) | null)?.value;
 
 /** Renders the path and opens the view (a tab or the review panel) when the page offers it. */
-async function show(path: string, view: string | null): Promise<() => void> {
+export async function show(path: string, view: string | null): Promise<() => void> {
   const unmount = await renderRoute(path);
   try {
     await settled();
@@ -262,7 +259,7 @@ async function show(path: string, view: string | null): Promise<() => void> {
 }
 
 /** The views of a path with the reads each asks first, found with the backend answering. */
-async function viewsOf(path: string): Promise<{ view: string | null; reads: string[] }[]> {
+export async function viewsOf(path: string): Promise<{ view: string | null; reads: string[] }[]> {
   const views: { view: string | null; reads: string[] }[] = [];
   const known = new Set<string>();
   const take = (view: string | null) => {
@@ -315,7 +312,7 @@ async function retryFailingAgain(retry: HTMLElement, read: string): Promise<stri
  * Presses the retry of each of the blocks (by id: a retry may draw the others anew) while the
  * read still fails; answers what went wrong.
  */
-async function retryEach(blocks: readonly string[], read: string, what: string): Promise<string[]> {
+export async function retryEach(blocks: readonly string[], read: string, what: string): Promise<string[]> {
   const wrongs: string[] = [];
   for (const id of blocks) {
     const block = document.getElementById(id);
@@ -327,135 +324,12 @@ async function retryEach(blocks: readonly string[], read: string, what: string):
   return wrongs;
 }
 
-/** The ids of what the page shows: an element hidden in the page is gone from it. */
 /** What says that the page is live goes once a read of it fails: the page is live no longer. */
-const GONE_WHEN_CUT_OFF = new Set(['job-live']);
-const ids = () => new Set($$('[id]').filter((element) => !element.closest('[hidden]')).map((element) => element.id));
-const firstLine = (error: unknown) => String(error instanceof Error ? error.message : error).split('\n')[0];
+export const GONE_WHEN_CUT_OFF = new Set(['job-live']);
 
-// ---- the sweeps -------------------------------------------------------------------------------
-
-test('the sweep walks every route of the router', () => {
-  expect(routes).toEqual(expect.arrayContaining(['/', '/jobs', '/jobs/:id', '/workers', '/organization', '/settings']));
-});
-
-describe.each(Object.keys(failing) as Outage[])('every read answered %s', (outage) => {
-  test.each(routes)('%s shows the failure with a retry, and nothing that says there is nothing', async (route) => {
-    net.fail = () => outage;
-    const unmount = await renderRoute(concretePath(route, { id: jobIds[0]! }));
-    try {
-      await waitFor(() => expect(document.querySelector('.rk-read-failed [id$="-retry"]')).not.toBeNull());
-      // Every read has had its answer, and its retry.
-      await waitFor(() => expect(readsSettled(queryClient)).toBe(true));
-      if (outage === 'unreachable') expect(document.querySelector('.rk-read-failed')!.textContent).toMatch(/Cannot reach the server|无法连接服务器/);
-      expect(nothingSaid()).toEqual([]);
-    } finally {
-      unmount();
-      await emptyCache();
-    }
-  });
-});
+/** The ids of what the page shows: an element hidden in the page is gone from it. */
+export const ids = () => new Set($$('[id]').filter((element) => !element.closest('[hidden]')).map((element) => element.id));
+export const firstLine = (error: unknown) => String(error instanceof Error ? error.message : error).split('\n')[0];
 
 // A route's views and reads, one after another: many renders, each waiting on the stand-in.
-const WALK_MS = 900_000;
-
-describe('each read failing on its own', () => {
-  test.each(routes)('%s: on its first read, the failure shown is its own, says so again on a failed Retry, and says nothing of nothing', async (route) => {
-    const faults: string[] = [];
-    for (const path of pathsOf(route)) {
-      // What the page says with every read answered is no failure's doing.
-      let unmount = await show(path, null);
-      const answered = new Set(nothingSaid());
-      unmount();
-      await emptyCache();
-      for (const { view, reads } of await viewsOf(path)) {
-        for (const read of reads) {
-          // SWEEP_READ narrows the walk to one read, for looking into a fault.
-          if (process.env.SWEEP_READ && read !== process.env.SWEEP_READ) continue;
-          const where = `${path}${view ? ` › ${view}` : ''}, ${read} answered 503`;
-          net.fail = (asked) => (asked === read ? 503 : null);
-          unmount = () => undefined;
-          try {
-            unmount = await show(path, view);
-            const blocks = $$(FAILED);
-            if (blocks.length === 0) {
-              if (!quiet(read, path)) faults.push(`${where}: no failure shown`);
-              continue;
-            }
-            const said = nothingSaid().filter((key) => !answered.has(key));
-            if (said.length > 0) faults.push(`${where}: says ${said.join(', ')}`);
-            for (const wrong of await retryEach(blocks.map((block) => block.id), read, 'failure')) faults.push(`${where}: ${wrong}`);
-            // Once the backend answers again, Retry shows what was read.
-            net.fail = () => null;
-            for (const retry of $$(FAILED_RETRY)) if (retry.isConnected) await click(retry);
-            try {
-              await waitFor(() => expect($$(FAILED)).toEqual([]));
-            } catch {
-              faults.push(`${where}: the failure stays once the read answers`);
-            }
-          } catch (error) {
-            faults.push(`${where}: ${firstLine(error)}`);
-          } finally {
-            // The backend answers again before the cache is emptied: the store's observers read at once.
-            net.fail = () => null;
-            unmount();
-            await emptyCache();
-          }
-        }
-      }
-    }
-    expect(faults).toEqual([]);
-  }, WALK_MS);
-
-  test.each(routes)('%s: on a refresh, what was shown stays with its editors, told as not refreshed', async (route) => {
-    const faults: string[] = [];
-    for (const path of pathsOf(route)) {
-      for (const { view, reads } of await viewsOf(path)) {
-        for (const read of reads) {
-          if (process.env.SWEEP_READ && read !== process.env.SWEEP_READ) continue;
-          const where = `${path}${view ? ` › ${view}` : ''}, ${read} unreachable on a refresh`;
-          let unmount: () => void = () => undefined;
-          try {
-            unmount = await show(path, view);
-            const typed = await openEditors();
-            for (const [id, value] of typed) if (valueOf(id) !== value) throw new Error(`the editor #${id} did not take what was typed`);
-            const before = ids();
-            const asked = askedOf(read);
-            net.fail = (asking) => (asking === read ? 'unreachable' : null);
-            await act(() => queryClient.invalidateQueries());
-            await settled();
-            // A read that is not asked again on a refresh (a stored file, written once) keeps what it read.
-            if (askedOf(read) === asked) continue;
-            const failed = $$(FAILED);
-            if (failed.length > 0) faults.push(`${where}: the failure block #${failed[0]!.id} in place of what was shown`);
-            const after = ids();
-            const gone = [...before].filter((id) => !after.has(id) && !GONE_WHEN_CUT_OFF.has(id));
-            if (gone.length > 0) faults.push(`${where}: gone from the page: ${gone.slice(0, 5).join(', ')}`);
-            for (const [id, value] of typed) if (valueOf(id) !== value) faults.push(`${where}: the editor #${id} lost what was typed`);
-            const stale = $$('.rk-read-stale');
-            if (stale.length === 0) {
-              if (!quiet(read, path) && !WRITTEN_ONCE.test(read)) faults.push(`${where}: not told that it could not be refreshed`);
-              continue;
-            }
-            for (const wrong of await retryEach(stale.map((note) => note.id), read, 'note')) faults.push(`${where}: ${wrong}`);
-            net.fail = () => null;
-            for (const retry of $$('.rk-read-stale [id$="-retry"]')) if (retry.isConnected) await click(retry);
-            try {
-              await waitFor(() => expect($$('.rk-read-stale')).toEqual([]));
-            } catch {
-              faults.push(`${where}: the note stays once the read answers`);
-            }
-          } catch (error) {
-            faults.push(`${where}: ${firstLine(error)}`);
-          } finally {
-            // The backend answers again before the cache is emptied: the store's observers read at once.
-            net.fail = () => null;
-            unmount();
-            await emptyCache();
-          }
-        }
-      }
-    }
-    expect(faults).toEqual([]);
-  }, WALK_MS);
-});
+export const WALK_MS = 900_000;
