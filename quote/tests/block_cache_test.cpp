@@ -154,6 +154,35 @@ TEST(BlockCache, OneDocumentIsRenderedAsInBothAndTheOtherIsLeftOut) {
   EXPECT_EQ(*internal.internal_html, *preview(edited, nullptr).internal_html);
 }
 
+// The 序号 column is as wide as the widest number, outside every item's block: an edit that
+// adds the 100th or the 1,000th item, or takes it away again, widens or narrows the column of
+// a document whose other blocks are copied.
+TEST(BlockCache, AnEditThatAddsADigitToTheNumbersAnswersAsAFreshPreview) {
+  PreviewCache cache;
+  Call call = start();
+  auto& items = call.doc.draft.items;
+  const Item one = items[1];
+  const auto column = [](const std::string& html) {
+    const std::size_t at = html.find("<colgroup>");
+    return html.substr(at, html.find("<col style=\"width:16%\">", at) - at);
+  };
+  items.resize(99, one);
+  std::string last = column(*preview(call, &cache).client_html);
+  for (const std::size_t count : {100, 99, 999, 1000}) {
+    SCOPED_TRACE(count);
+    const std::size_t before = items.size();
+    items.resize(count, one);
+    const PreviewParts fresh = preview(call, nullptr);
+    const PreviewParts kept = preview(call, &cache);
+    ASSERT_TRUE(kept.client_html && fresh.client_html);
+    EXPECT_EQ(*kept.client_html, *fresh.client_html);
+    EXPECT_EQ(*kept.internal_html, *fresh.internal_html);
+    EXPECT_EQ(cache.client.reused(), std::min(before, count)) << "the items' rows are copied";
+    EXPECT_NE(column(*kept.client_html), last) << "the column changed with the digits";
+    last = column(*kept.client_html);
+  }
+}
+
 TEST(BlockCache, DocumentsThatAreNotInteractiveNeitherUseNorChangeTheBlocks) {
   PreviewCache cache;
   Call call = start();

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 
 #include "html_scan.hpp"
 #include "render/documents.hpp"
 #include "render/page.hpp"
+#include "render/stylesheet.hpp"
 
 namespace corvane::quote {
 namespace {
@@ -127,6 +129,50 @@ TEST(ClientDocument, PointsToConfirmAreNumberedAcrossTheQuotation) {
   q.locale = "en";
   html = render_client(q, false);
   EXPECT_NE(html.find("</b>: <span data-f=\"draft.items.0.confirm.0\">材质</span>, "),
+            std::string::npos);
+}
+
+// The first <col> of the items' table: the 序号 column's width.
+std::string number_column_width(const std::string& html) {
+  const std::size_t at = html.find("<colgroup><col style=\"");
+  if (at == std::string::npos) return "<none>";
+  const std::size_t from = at + std::string_view("<colgroup><col style=\"").size();
+  return html.substr(from, html.find('"', from) - from);
+}
+
+// Whatever the count, a number and its ※n mark each fit the 序号 column on one line: up to 99
+// items the column keeps its share of the page, past that it is as wide as the widest number
+// (one digit spare) or mark (its ※ counted as two digits), and no wider.
+TEST(ClientDocument, NumberColumnFitsTheWidestNumberAndMark) {
+  struct Case {
+    std::size_t items;
+    bool marked;  // every item has a point to confirm: the last mark is ※<items>
+  };
+  for (const Case c : {Case{9, true}, Case{99, true}, Case{100, false}, Case{100, true},
+                       Case{1000, false}, Case{10000, false}, Case{10000, true}}) {
+    SCOPED_TRACE(std::to_string(c.items) + (c.marked ? " marked" : ""));
+    Quote q = two_item_quote();
+    Item item = q.draft.items[0];
+    if (!c.marked) item.confirm.clear();
+    q.draft.items.assign(c.items, item);
+    q.lines.assign(c.items, q.lines[0]);
+    const std::string html = render_client(q, false);
+    const std::string width = number_column_width(html);
+    const std::size_t digits = std::to_string(c.items).size();
+    if (digits <= 2) {
+      EXPECT_EQ(width, "width:5%");
+      continue;
+    }
+    const std::size_t needed = std::max(digits, c.marked ? digits + 2 : 0) + 1;
+    EXPECT_EQ(width, "width:calc(" + std::to_string(needed) + "ch + 3.6mm)");
+    // The product column takes the rest: nothing else gives up its share.
+    EXPECT_NE(html.find("ch + 3.6mm)\"><col><col style=\"width:16%\">"), std::string::npos);
+    EXPECT_NE(html.find("<td class=\"pq-c\">" + std::to_string(c.items)), std::string::npos);
+  }
+  // A number never breaks inside its cell, and a mark goes under it whole.
+  EXPECT_NE(std::string(kStylesheet).find(".pq .pq-table td.pq-c{text-align:center;white-space:nowrap}"),
+            std::string::npos);
+  EXPECT_NE(std::string(kStylesheet).find(".pq .pq-items td.pq-c .pq-ref{display:block;"),
             std::string::npos);
 }
 

@@ -48,7 +48,7 @@ test('a failed load is forgotten and the next init loads', async () => {
   const again = await engine.default({ module_or_path: unused });
   assert.equal(again, first, 'later calls answer the same instance');
   assert.equal(engine.initSync({ module: new WebAssembly.Module(wasmBytes) }), first);
-  assert.deepEqual(Object.keys(first).sort(), ['default_pricing', 'preview', 'preview_result', 'workbook']);
+  assert.deepEqual(Object.keys(first).sort(), ['default_pricing', 'document_pieces', 'preview', 'preview_result', 'workbook']);
 });
 
 // The module every test below compares with the tool, loaded by the first test that needs it,
@@ -152,6 +152,14 @@ test('the module\'s previews after edits, which copy or keep unchanged item bloc
     fs.rmSync(out, { recursive: true, force: true });
   }
   assert.throws(() => engine.preview_result('{}', 'N', '2024-01-01', 'en', true, 'cost'), TypeError);
+  assert.throws(() => engine.document_pieces('both'), TypeError);
+  // A document rendered without items has no pieces; a document not interactive leaves them standing.
+  const pieces = engine.document_pieces('internal');
+  engine.preview_result(JSON.stringify({ draft: {} }), 'QT-1', '2024-06-01', 'zh-CN', false);
+  assert.equal(engine.document_pieces('internal'), pieces);
+  engine.preview_result(JSON.stringify({ draft: {} }), 'QT-1', '2024-06-01', 'zh-CN', true, 'client');
+  assert.equal(engine.document_pieces('client'), null);
+  assert.equal(engine.document_pieces('internal'), pieces);
 });
 
 // The module leaves out of an answer what it copies from the last one, which the glue keeps:
@@ -222,6 +230,9 @@ const RANDOM_EDITS = [
   (doc, pick) => { doc.pricing = { ...doc.pricing, gross_margin: 0.1 * pick(12) }; },
 ];
 
+// An item block as the documents write it: one element of an item's row, from its start tag to its end tag.
+const ITEM_BLOCK = /^<(tr|section)\s[^>]*\bdata-row="draft\.items\.\d+"[^>]*>[^]*<\/\1>$/;
+
 test('the module\'s previews over random edits of every fixture, copying what each edit left alone, answer as the tool', async () => {
   await ready();
   const out = fs.mkdtempSync(path.join(os.tmpdir(), 'corvane-random-edits-'));
@@ -249,6 +260,15 @@ test('the module\'s previews over random edits of every fixture, copying what ea
         if (documents === 'client') whole.internal_html = null;
         if (documents === 'internal') whole.client_html = null;
         assert.equal(JSON.stringify(result), JSON.stringify(whole), `${name}, edit ${step}, ${documents}`);
+        // Each document rendered comes in pieces that are the tool's text, cut at its item blocks.
+        for (const which of ['client', 'internal']) {
+          const html = whole[`${which}_html`];
+          if (html === null) continue;
+          const found = engine.document_pieces(which);
+          assert.ok(found, `${name}, edit ${step}: pieces of the ${which} document`);
+          assert.ok(found.text === result[`${which}_html`] && found.pieces.join('') === html, `${name}, edit ${step}: the ${which} pieces`);
+          assert.ok(found.pieces.every((piece, k) => k % 2 === 0 || ITEM_BLOCK.test(piece)), `${name}, edit ${step}: ${which} blocks`);
+        }
       }
     }
   } finally {

@@ -4,11 +4,12 @@
  * compiled module. */
 export type InitInput = RequestInfo | URL | Response | BufferSource | WebAssembly.Module;
 
-/** The engine's three operations, as init() and initSync() answer them. */
+/** The engine's operations, as init() and initSync() answer them. */
 export interface InitOutput {
   readonly default_pricing: typeof default_pricing;
   readonly preview: typeof preview;
   readonly preview_result: typeof preview_result;
+  readonly document_pieces: typeof document_pieces;
   readonly workbook: typeof workbook;
 }
 
@@ -51,6 +52,20 @@ export function preview_result(
   interactive: boolean,
   documents?: PreviewDocuments,
 ): unknown;
+
+/** A document an interactive preview handed over, cut at its item blocks. */
+export interface DocumentPieces {
+  /** The very string the preview answered as the document. */
+  readonly text: string;
+  /** `text` cut at its item blocks: the text between blocks at even places (the first and the
+   * last may be empty), the blocks at odd places. A block an edit left alone is the same string
+   * in the answers before and after it. */
+  readonly pieces: readonly string[];
+}
+
+/** The last interactive document of `which` that had item blocks, in pieces; null before there
+ * is one. Throws a TypeError for another `which`. */
+export function document_pieces(which: 'client' | 'internal'): DocumentPieces | null;
 
 /** The XLSX workbook's bytes; throws an Error whose message is the failure text. */
 export function workbook(doc: string, number: string, date: string, locale: string): Uint8Array;

@@ -90,6 +90,8 @@ function adopt(instance) {
     exports,
     memory: exports.memory,
     blocks: { client: new Map(), internal: new Map() },
+    // pieces: the last interactive document of each with its item blocks, as document_pieces answers it.
+    pieces: { client: null, internal: null },
     values: new Map(),
     held: { client: false, internal: false, values: false },
   };
@@ -190,27 +192,34 @@ function textAt(at, size, bytes = bytesOf(engine.memory)) {
 // The pieces are joined by concatenation, which the JavaScript engines keep as a string of
 // pieces (a rope) until something reads it through: the call then costs what the edit changed,
 // and the first reader that scans the whole text (a parser, a search) flattens it, at the cost
-// of one joined copy (at 1,000 lines, 17 million UTF-16 units of cost sheet).
+// of one joined copy (at 1,000 lines, 17 million UTF-16 units of cost sheet). A reader that
+// works block by block takes the pieces themselves (document_pieces) and never flattens it.
 function documentAt(at, size, blocksAt, count, which) {
   const bytes = bytesOf(engine.memory);
   if (!count) return textAt(at, size, bytes);
   const kept = engine.blocks[which];
   const words = new Uint32Array(engine.memory.buffer, blocksAt, 4 * count);
   const next = new Map();
+  const pieces = [];
   let text = '';
   let from = 0;
   for (let k = 0; k < 4 * count; k += 4) {
     const start = words[k];
     const serial = serialAt(words, k);
     const leftOut = leftOutAt(words, k);
-    if (start > from) text += textAt(at + from, start - from, bytes);
+    const between = start > from ? textAt(at + from, start - from, bytes) : '';
     const block = leftOut ? keptOne(kept, serial) : kept.get(serial) ?? textAt(at + start, words[k + 1], bytes);
     next.set(serial, block);
+    pieces.push(between, block);
+    text += between;
     text += block;
     from = leftOut ? start : start + words[k + 1];
   }
-  if (size > from) text += textAt(at + from, size - from, bytes);
+  const last = size > from ? textAt(at + from, size - from, bytes) : '';
+  pieces.push(last);
+  text += last;
   engine.blocks[which] = next;
+  engine.pieces[which] = Object.freeze({ text, pieces: Object.freeze(pieces) });
   return text;
 }
 
@@ -324,6 +333,9 @@ export function preview_result(doc, number, date, locale, interactive, documents
     const word = (k) => view.getUint32(head + 4 * k, true);
     const result = answerAt(word(2), word(1), word(13), word(12));
     if (interactive) held.values = true;
+    // A document rendered now that has no item blocks has no pieces.
+    if (interactive && documents !== 'internal') engine.pieces.client = null;
+    if (interactive && documents !== 'client') engine.pieces.internal = null;
     if (word(4)) {
       result.client_html = documentAt(word(4), word(3), word(9), word(8), 'client');
       if (interactive) held.client = true;
@@ -338,10 +350,22 @@ export function preview_result(doc, number, date, locale, interactive, documents
   }
 }
 
+// The last interactive document of `which` ('client' or 'internal') that had item blocks, as
+// { text, pieces }: `text` is the very string that answer handed over, `pieces` the same text
+// cut at its item blocks, the text between blocks at the even places (the first and the last
+// may be empty) and the blocks at the odd ones. A block the edit left alone is the same string
+// in both answers. Null before there is one.
+export function document_pieces(which) {
+  if (which !== 'client' && which !== 'internal') {
+    throw new TypeError(`corvane_quote: which must be 'client' or 'internal'`);
+  }
+  return engine?.pieces[which] ?? null;
+}
+
 export function workbook(doc, number, date, locale) {
   const answer = call('cq_workbook', [doc, number, date, locale], [Date.now()], true);
   if (!answer.ok) throw new Error(answer.value);
   return answer.value;
 }
 
-const api = Object.freeze({ default_pricing, preview, preview_result, workbook });
+const api = Object.freeze({ default_pricing, preview, preview_result, document_pieces, workbook });

@@ -83,6 +83,11 @@ export class RealtimeService {
     });
   }
 
+  /** Breaks every connection, as a lost network does; the clients connect again on their own. */
+  dropConnections(): void {
+    for (const ws of this.sockets.keys()) ws.terminate();
+  }
+
   close(): void {
     for (const ws of this.sockets.keys()) ws.terminate();
     this.server.close();

@@ -1,6 +1,7 @@
 // The client quotation: header, items with their prices, totals with the amount in words,
 // commercial terms, points to confirm, notes and the two signature boxes.
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -80,9 +81,29 @@ class ClientDocument {
     out_.open("th").attr("class", cls.view()).text(L[label_index]).close("th");
   }
 
+  // The 序号 column holds an item's number on one line and its ※n mark on the line below
+  // (both kept whole). Up to 99 items a share of the page holds them; past that the column is
+  // as wide as the longest number or mark, in the digit widths of the row's type (the mark is
+  // smaller, but its ※ is a full-width sign: two digits more is enough), one spare, plus the
+  // cell's padding. The product column then takes what the others leave.
+  static void number_column(html::Builder& out, std::size_t items, std::size_t last_reference) {
+    if (items <= 99) {
+      out.raw("<col style=\"width:5%\"><col style=\"width:20%\">");
+      return;
+    }
+    const std::size_t digits = std::to_string(items).size();
+    const std::size_t mark = last_reference ? std::to_string(last_reference).size() + 2 : 0;
+    const std::string width = std::to_string(std::max(digits, mark) + 1);
+    out.open("col").attr("style", "width:calc(" + width + "ch + 3.6mm)").end_start();
+    out.raw("<col>");
+  }
+
   void items() {
     out_.open("table").attr("class", "pq-table pq-items").end_start();
-    out_.raw("<colgroup><col style=\"width:5%\"><col style=\"width:20%\"><col style=\"width:16%\">"
+    auto refs = confirm_references();
+    out_.raw("<colgroup>");
+    number_column(out_, refs.size(), refs.empty() ? 0 : *std::max_element(refs.begin(), refs.end()));
+    out_.raw("<col style=\"width:16%\">"
              "<col style=\"width:10%\"><col style=\"width:7%\"><col style=\"width:10%\">"
              "<col style=\"width:10%\"><col style=\"width:10%\"><col style=\"width:12%\">"
              "</colgroup>");
@@ -100,7 +121,6 @@ class ClientDocument {
     out_.open("tbody");
     if (interactive()) out_.attr("data-list", "draft.items");
     out_.end_start();
-    auto refs = confirm_references();
     for (std::size_t i = 0; i < quote_.draft.items.size(); ++i) {
       if (blocks_)
         blocks_->write(out_, i, Block::client_row, [&] { item_row(i, refs[i]); });

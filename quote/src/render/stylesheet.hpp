@@ -55,8 +55,8 @@ body:has(>.pq){padding:1px 0}
 .pq .pq-table th{background:var(--tint);color:var(--ink-2);font-weight:600;font-size:8pt;text-align:left;padding:1.6mm 1.8mm;border-top:.8pt solid var(--ink);border-bottom:.6pt solid var(--line);vertical-align:bottom;word-break:keep-all;overflow-wrap:break-word}
 .pq .pq-table td{padding:1.8mm;border-bottom:.5pt solid var(--line-soft);vertical-align:top;overflow-wrap:anywhere}
 .pq .pq-table th.pq-r,.pq .pq-table td.pq-r{text-align:right}
-.pq .pq-table th.pq-c{white-space:nowrap}
-.pq .pq-table th.pq-c,.pq .pq-table td.pq-c{text-align:center}
+.pq .pq-table th.pq-c,.pq .pq-table td.pq-c{text-align:center;white-space:nowrap}
+.pq .pq-items td.pq-c .pq-ref{display:block;margin-left:0}
 .pq .pq-table tbody tr{break-inside:avoid;page-break-inside:avoid}
 .pq .pq-table tfoot td{border-top:.6pt solid var(--line);border-bottom:none;font-weight:700;background:var(--tint)}
 .pq .pq-items td{border-bottom-color:var(--line)}

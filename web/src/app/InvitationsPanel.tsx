@@ -6,7 +6,7 @@ import { useTranslation } from 'react-i18next';
 import type { Invitation } from '../data/records';
 import { formatDate, formatDateTime } from '../ui/format';
 import { showErrorToast, showSuccessToast } from '../ui/toast';
-import { failedRead, ReadFailed } from '../ui/ReadFailed';
+import { failedRead, ReadFailed, ReadStale, staleRead } from '../ui/ReadFailed';
 import { WithTooltip } from '../ui/WithTooltip';
 import { fieldValue } from '../ui/fieldValue';
 import { createInvitationAtom, invitationsAtom, revokeInvitationAtom } from './invitations';
@@ -55,6 +55,7 @@ export function InvitationsPanel() {
 
   const rows = invitations.data;
   const failed = failedRead(invitations);
+  const stale = staleRead(invitations);
   return (
     <SettingsPanel title={t('invites.title')} id="settings-invitations">
       <p className="rk-weak">{t('invites.help')}</p>
@@ -92,6 +93,7 @@ export function InvitationsPanel() {
           {t('invites.create')}
         </IxButton>
       </form>
+      {stale && <ReadStale id="invite-list-stale" read={stale} />}
       {failed ? (
         <ReadFailed id="invite-list-failed" read={failed} />
       ) : !rows ? (

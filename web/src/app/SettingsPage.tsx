@@ -5,6 +5,7 @@ import { useTranslation } from 'react-i18next';
 import { LANGUAGE_NAMES, SUPPORTED_LANGUAGES, uiLanguageOf } from '../i18n/languages';
 import { updateProfileAtom } from '../state/auth';
 import { isAdminAtom, profileAtom, userAtom } from '../state/session';
+import { failedRead, ReadFailed, ReadStale, staleRead } from '../ui/ReadFailed';
 import { PageHeader } from '../ui/PageHeader';
 import { showErrorToast, showSuccessToast } from '../ui/toast';
 import { UpdatesPanel } from '../updates/UpdatesPanel';
@@ -87,6 +88,8 @@ function AccountPanel() {
   // Busy only for this form's own save, not for the language write that shares the mutation.
   const [saving, setSaving] = useState(false);
 
+  const unread = failedRead(profile);
+  const stale = staleRead(profile);
   const profileName = profile.data?.display_name;
   useEffect(() => {
     if (profileName) setName(profileName);
@@ -116,11 +119,17 @@ function AccountPanel() {
           </span>
         </SettingRow>
         <IxDivider />
-        <SettingRow label={t('settings.displayName')} help={t('settings.displayNameHelp')} htmlFor="settings-display-name-input">
-          <IxInput id="settings-display-name-input" placeholder={t('auth.displayNamePlaceholder')} value={name} onValueChange={(event) => setName(fieldValue(event))} />
-        </SettingRow>
+        {/* A name that could not be read is not offered empty, to be saved over the stored one. */}
+        {unread ? (
+          <ReadFailed id="settings-profile-failed" read={unread} />
+        ) : (
+          <SettingRow label={t('settings.displayName')} help={t('settings.displayNameHelp')} htmlFor="settings-display-name-input">
+            <IxInput id="settings-display-name-input" placeholder={t('auth.displayNamePlaceholder')} value={name} onValueChange={(event) => setName(fieldValue(event))} />
+          </SettingRow>
+        )}
+        {stale && <ReadStale id="settings-profile-stale" read={stale} />}
         <div className="rk-row">
-          <IxButton id="settings-save" variant="primary" loading={saving} disabled={saving || !trimmed} onClick={() => void save()}>
+          <IxButton id="settings-save" variant="primary" loading={saving} disabled={saving || !trimmed || unread !== null} onClick={() => void save()}>
             {t('settings.save')}
           </IxButton>
         </div>

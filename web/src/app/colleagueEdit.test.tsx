@@ -99,6 +99,15 @@ const refocus = () =>
     focusManager.setFocused(true);
   });
 
+/** The organisation page with this one editing panel (the company panel is the page's own), ready to save: its first field. */
+async function showPanel(id: string, panel: (typeof EDITING_PANELS)[number]) {
+  reset();
+  const Page = () => <OrganizationPage slots={{ libraries: (editable) => (id === 'org-company' ? null : <Panels panels={[panel]} editable={editable} />) }} />;
+  await renderOrganizationPage({ standin, backendClient, OrganizationPage: Page }, { admin: true });
+  await waitFor(() => el(`${id}-save`));
+  return firstField(id);
+}
+
 describe('an editing panel of the organisation page meets a colleague', () => {
   test('the page draws exactly the panels of the list', async () => {
     reset();
@@ -109,11 +118,7 @@ describe('an editing panel of the organisation page meets a colleague', () => {
   });
 
   test.each(EDITING_PANELS.map((panel) => [panel.id, panel] as const))('%s', async (id, panel) => {
-    reset();
-    const Page = () => <OrganizationPage slots={{ libraries: (editable) => (id === 'org-company' ? null : <Panels panels={[panel]} editable={editable} />) }} />;
-    await renderOrganizationPage({ standin, backendClient, OrganizationPage: Page }, { admin: true });
-    await waitFor(() => el(`${id}-save`));
-    const field = firstField(id);
+    const field = await showPanel(id, panel);
     const [first, second] = field.values;
     const before = stored();
 
@@ -200,11 +205,7 @@ describe('an editing panel of the organisation page meets a colleague', () => {
   });
 
   test.each(EDITING_PANELS.map((panel) => [panel.id, panel] as const))('%s keeps what a colleague changed beside the edit, save after save', async (id, panel) => {
-    reset();
-    const Page = () => <OrganizationPage slots={{ libraries: (editable) => (id === 'org-company' ? null : <Panels panels={[panel]} editable={editable} />) }} />;
-    await renderOrganizationPage({ standin, backendClient, OrganizationPage: Page }, { admin: true });
-    await waitFor(() => el(`${id}-save`));
-    const field = firstField(id);
+    const field = await showPanel(id, panel);
     const [first, second] = field.values;
     const [path, value] = ELSEWHERE[id]!;
 

@@ -1,9 +1,10 @@
 // Every route of the signed-in program with the stand-in seeded so that every string a worker,
 // an agent or a colleague writes (worker capabilities and engines, engine and agent names, event
 // kinds and codes, comment anchors and views, pack constructs, file names, suggestions…) is one
-// of the names an object inherits. No screen may show a function, a native function or an
-// object's default text, and none may throw. The routes come from the router, so a new screen
-// joins the sweep by being routed.
+// of the names an object inherits, as an own key and as a name that no table holds. No screen
+// may show a function, a native function or an object's default text, nor style anything by
+// one (a class made of what a table did not hold), and none may throw. The routes come from the
+// router, so a new screen joins the sweep by being routed; a pack task is also compared.
 import { act, fireEvent, waitFor } from '@testing-library/react';
 import { format } from 'node:util';
 import { describe, expect, test, vi } from 'vitest';
@@ -28,6 +29,15 @@ function everyString(value: unknown, word: string): unknown {
 const keyed = (word: string, value: unknown) => JSON.parse(`{${JSON.stringify(word)}:${JSON.stringify(value)}}`) as Record<string, unknown>;
 
 const jobIds: string[] = [];
+/** The workers, by the name of their engine, that name an engine they report nothing of. */
+const unreported = new Map<string, string>();
+const PLAIN = 'plainname';
+
+function seedUnreported(standin: Standin, owner: string, word: string, now: string): string {
+  return standin.seed('workers', { name: `${word} 2`, owner_id: owner, owner_name: word, last_heartbeat_at: now, engines: [word], engine_status: {}, capabilities: { login_engines: [word] }, version: word })[0]!.id as string;
+}
+/** The pack tasks with a second version, whose pages are also drawn comparing the two. */
+const compared: string[] = [];
 
 function seedHostileWorld(standin: Standin, owner: string): void {
   const now = new Date().toISOString();
@@ -49,6 +59,8 @@ function seedHostileWorld(standin: Standin, owner: string): void {
       version: word,
     });
     standin.seed('worker_accounts', { worker_id: worker!.id, engine: word, email: word, organization: word });
+    // An engine the worker names but reports nothing of: the word is no own key of its status.
+    unreported.set(word, seedUnreported(standin, owner, word, now));
     standin.seed('builtin_agents', {
       id: word,
       name: { ...keyed(word, word), 'zh-CN': word, en: word },
@@ -87,6 +99,15 @@ function seedHostileWorld(standin: Standin, owner: string): void {
       output('pack.json', JSON.stringify(pack));
       output(word, word);
       output(`${word}.${word}`, word);
+      if (agent === 'tobin') {
+        // A version made by hand from it, for the pack compare: its parts have a field named by the word.
+        const [version] = standin.seed('jobs', { owner_id: owner, title: word, builtin_agent: agent, engine: word, options: { locale: word }, status: 'succeeded', finished_at: now, revision_of: id, revision_no: 1, revision_kind: 'manual', base_job_id: id });
+        const changed = { ...pack, parts: (pack.parts as Record<string, unknown>[]).map((part) => ({ ...keyed(word, 2), ...part, quantity: 9 })) };
+        const path = `${version!.id}/output/pack.json`;
+        standin.storage.put('job-artifacts', path, JSON.stringify(changed));
+        standin.seed('job_artifacts', { job_id: version!.id, kind: 'output', name: 'pack.json', storage_path: path, mime_type: word, size_bytes: 10 });
+        compared.push(id);
+      }
       standin.seed('job_events', [
         { job_id: id, kind: word, message: word, payload: { code: word, status: word, ...keyed(word, word) } },
         { job_id: id, kind: 'status', message: word, payload: { code: word } },
@@ -107,6 +128,7 @@ function seedHostileWorld(standin: Standin, owner: string): void {
     }
     standin.seed('invitations', { code: `${word.replace(/\W/g, '').toUpperCase().padEnd(10, 'X').slice(0, 10)}`, note: word });
   }
+  unreported.set(PLAIN, seedUnreported(standin, owner, PLAIN, now));
   for (const row of [...standin.db.rows('org_settings')]) standin.db.delete('org_settings', row);
   standin.seed('org_settings', { id: 1, company: { ...keyed('constructor', 'constructor'), name: 'toString', address: '__proto__' }, pricing: keyed('__proto__', keyed('valueOf', 'toString')) });
 }
@@ -114,7 +136,8 @@ function seedHostileWorld(standin: Standin, owner: string): void {
 const { routes, queryClient } = await sweepSetup('hostile@example.test', seedHostileWorld);
 
 /** The route's concrete paths: a job route once for each seeded job. */
-const pathsOf = (route: string) => (route.includes(':id') ? jobIds.map((id) => concretePath(route, { id })) : [concretePath(route, {})]);
+const pathsOf = (route: string) =>
+  route.includes(':id') ? [...jobIds.map((id) => concretePath(route, { id })), ...compared.map((id) => `${concretePath(route, { id })}?v=1&compare=0`)] : [concretePath(route, {})];
 
 /** The text under a node, without the rules of its style sheets. */
 function textOf(root: Node): string {
@@ -160,11 +183,18 @@ async function settled(problems: readonly string[]): Promise<void> {
   expect(problems).toEqual([]);
 }
 
-/** What the page shows that leaks an inherited member, each with where it stands. */
+/** A class made of what a table did not hold: an inherited member or nothing, in place of a look. */
+const CLASS_LEAKS = /(^|[-_])(undefined|null|NaN|function|\[object)/;
+
+/** What the page shows that leaks an inherited member, and the classes styled by one, each with where it stands. */
 function leaksShown(where: string): string[] {
-  return shownTexts()
-    .filter((text) => LEAKS.test(text))
-    .map((text) => `${where}: "${text.slice(Math.max(0, text.search(LEAKS) - 60), text.search(LEAKS) + 60)}"`);
+  const classes = [...document.body.querySelectorAll('[class]')].flatMap((element) => [...element.classList].filter((name) => CLASS_LEAKS.test(name)).map((name) => `${where}: class "${name}" on ${element.tagName.toLowerCase()}`));
+  return [
+    ...shownTexts()
+      .filter((text) => LEAKS.test(text))
+      .map((text) => `${where}: "${text.slice(Math.max(0, text.search(LEAKS) - 60), text.search(LEAKS) + 60)}"`),
+    ...new Set(classes),
+  ];
 }
 
 describe('hostile outside values', () => {
@@ -178,6 +208,11 @@ describe('hostile outside values', () => {
         const unmount = await renderRoute(path);
         try {
           await settled(problems);
+          // A compare is drawn whole: both versions read, their changes listed.
+          if (path.includes('compare=')) {
+            expect(document.getElementById('compare-list')).not.toBeNull();
+            expect(document.querySelector('#compare-failed, #compare-no-data')).toBeNull();
+          }
           const leaks = [...leaksShown(path)];
           // Every tab the page offers, and a version's review panel, opened in turn.
           const tabs = [...document.querySelectorAll('main.rk-content [role="tab"], #version-review')].map((tab) => tab.id).filter(Boolean);
@@ -197,6 +232,26 @@ describe('hostile outside values', () => {
     } finally {
       window.removeEventListener('error', uncaught);
       noted.mockRestore();
+    }
+  });
+});
+
+describe('a name no table holds', () => {
+  /** A worker's card as drawn, its id and its engine's name made the same for every worker. */
+  const cardOf = (word: string) => {
+    const id = unreported.get(word)!;
+    const card = document.getElementById(`worker-card-${id}`);
+    return card && card.outerHTML.replaceAll(id, 'ID').replaceAll(word, PLAIN).replace(/_r_\w+_/g, '_r_');
+  };
+
+  test('an engine a worker names but reports nothing of is drawn as any such engine is, whatever its name', async () => {
+    const unmount = await renderRoute('/workers');
+    try {
+      await waitFor(() => expect(cardOf(PLAIN)).not.toBeNull());
+      await settled([]);
+      for (const word of HOSTILE_WORDS) expect({ word, card: cardOf(word) }).toEqual({ word, card: cardOf(PLAIN) });
+    } finally {
+      unmount();
     }
   });
 });

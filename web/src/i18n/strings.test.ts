@@ -68,7 +68,7 @@ describe('string tables', () => {
 
   test('the namespaces given whole have their full key count', () => {
     const count = (ns: string) => [...zh.keys()].filter((key) => key.startsWith(`${ns}.`)).length;
-    const whole = { app: 4, nav: 9, auth: 23, status: 8, workerStatus: 4, window: 5, effort: 6, splash: 3, common: 10 };
+    const whole = { app: 4, nav: 9, auth: 23, status: 8, workerStatus: 4, window: 5, effort: 6, splash: 3, common: 11 };
     for (const [ns, n] of Object.entries(whole)) expect(count(ns), ns).toBe(n);
   });
 });

@@ -7,7 +7,7 @@ import { Navigate, useLocation, useNavigate } from 'react-router';
 import { revisionNo } from '../data/jobModel';
 import type { Job } from '../data/records';
 import { ERROR_CODES, hasErrorCode } from '../data/backendErrors';
-import { failedRead, ReadFailed, type FailedRead } from '../ui/ReadFailed';
+import { failedRead, ReadFailed, staleRead, type FailedRead } from '../ui/ReadFailed';
 import { jobLink } from '../ui/jobLink';
 import { PageHeader } from '../ui/PageHeader';
 import { setSearchParam } from '../ui/searchParams';
@@ -31,11 +31,7 @@ export function JobPage({ id }: { id: string }) {
     const target = versionPage(job.data, location.search);
     return target ? <Navigate to={target} replace /> : <JobUnavailable />;
   }
-  if (task.data) {
-    // A read after the first failed (the backend went away): the page is the one read last.
-    const lastRead = task.isError ? { error: task.error, readAt: task.dataUpdatedAt, retry: task.refetch } : undefined;
-    return <TaskPage task={task.data.task} versions={task.data.versions} lastRead={lastRead} />;
-  }
+  if (task.data) return <TaskPage task={task.data.task} versions={task.data.versions} stale={staleRead(task)} />;
   if (job.isPending || task.isPending) {
     return (
       <div className="rk-center">

@@ -17,7 +17,6 @@ import { findQuotationOutputs } from '../quote';
 import { isAdminAtom, userIdAtom } from '../state/session';
 import { confirmDialog } from '../ui/confirmDialog';
 import { jobLink } from '../ui/jobLink';
-import { LastReadNote, type LastReadNoteProps } from '../ui/LastReadNote';
 import { PageHeader } from '../ui/PageHeader';
 import { setSearchParam } from '../ui/searchParams';
 import { JobStatusPill } from '../ui/StatusPills';
@@ -35,19 +34,20 @@ import { canCompare, comparedPair, pickForSide, readRevisionParam, shownVersionO
 import { useTopOnFinish } from './useTopOnFinish';
 import { VersionContent } from './VersionContent';
 import { markBidiControls } from '../ui/outsideText';
+import { ReadStale, type StaleRead } from '../ui/ReadFailed';
 
 export interface TaskPageProps {
   task: Job;
   /** The task's versions by ascending revision number. */
   versions: Job[];
-  /** Set when the task's latest read failed: what is shown is what was read before. */
-  lastRead?: Omit<LastReadNoteProps, 'id' | 'text'>;
+  /** The task's read that failed again while the page shows what it read before. */
+  stale?: StaleRead | null;
 }
 
 const compareViewOf = (agent: string | null) =>
   agent === 'tobin' ? lazyParts.packCompareView : agent === 'tavelo' ? lazyParts.quotationCompareView : null;
 
-export function TaskPage({ task, versions, lastRead }: TaskPageProps) {
+export function TaskPage({ task, versions, stale = null }: TaskPageProps) {
   const { t } = useTranslation();
   const navigate = useNavigate();
   const [params, setParams] = useSearchParams();
@@ -99,7 +99,7 @@ export function TaskPage({ task, versions, lastRead }: TaskPageProps) {
     owner,
     reviewing: underReview,
     comparing: pair !== null,
-    outputsLoading: files.isPending,
+    outputsUnknown: files.isPending || (files.isError && files.data === undefined),
     hasQuoteData: quoteData !== undefined,
     canReview: true,
     canEdit: true,
@@ -346,7 +346,7 @@ export function TaskPage({ task, versions, lastRead }: TaskPageProps) {
         onBackButtonClick={() => void navigate('/jobs')}
         actions={headerActions.length > 0 ? <div className="rk-row">{headerActions}</div> : undefined}
       />
-      {lastRead && <LastReadNote id="job-last-read" text="job.lastRead" {...lastRead} />}
+      {stale && <ReadStale id="job-last-read" read={stale} note="job.lastRead" />}
       {bar}
       {pair && CompareView ? (
         <Suspense fallback={<PartLoading />}>
@@ -364,7 +364,7 @@ export function TaskPage({ task, versions, lastRead }: TaskPageProps) {
           onSaved={showRevision}
           reviewing={underReview}
           onCloseReview={closeReview}
-          offline={Boolean(lastRead)}
+          offline={stale !== null}
         />
       )}
     </div>

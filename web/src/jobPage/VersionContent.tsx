@@ -23,7 +23,7 @@ import { lazyParts } from './lazyParts';
 import { OpenQuestions, QuestionHistory, useOpenRound } from '../jobs/OpenQuestions';
 import { ResultPanel, type ResultPanelProps } from './ResultPanel';
 import { PartLoading } from './PartLoading';
-import { failedRead, ReadFailed } from '../ui/ReadFailed';
+import { failedRead, ReadFailed, ReadStale, staleRead } from '../ui/ReadFailed';
 import { versionInputs } from './versionInputs';
 import { InputsCard, NotesCard, OutputsCard, OverviewCard } from './VersionSide';
 import {
@@ -85,6 +85,7 @@ export function VersionContent(props: VersionContentProps) {
   const rootFiles = useJobArtifacts(task.id, !isRoot);
   const outputsFailed = failedRead(own);
   const inputsFailed = isRoot ? outputsFailed : failedRead(rootFiles, own);
+  const filesStale = isRoot ? staleRead(own) : staleRead(own, rootFiles);
 
   const [selected, setSelected] = useState<TabId | null>(null);
   const [openTabs, setOpenTabs] = useState<readonly FileTab[]>([]);
@@ -112,7 +113,7 @@ export function VersionContent(props: VersionContentProps) {
   const facts = {
     task,
     shown,
-    outputsLoading: own.isPending,
+    outputsUnknown: own.isPending || outputsFailed !== null,
     outputNames: outputs.map((output) => output.name),
     editing,
     hasQuoteData: quotation.data !== undefined,
@@ -219,6 +220,7 @@ export function VersionContent(props: VersionContentProps) {
                 job={shown}
                 outputs={outputs}
                 loading={own.isPending}
+                failed={outputsFailed}
                 onOpenFile={onView}
                 onShowResult={() => setSelected('result')}
                 review={review}
@@ -305,6 +307,7 @@ export function VersionContent(props: VersionContentProps) {
           <OverviewCard task={task} shown={shown} />
           <QuestionHistory job={shown} />
           {task.builtin_agent && task.options?.notes && <NotesCard notes={task.options.notes} />}
+          {filesStale && <ReadStale id="job-files-stale" read={filesStale} />}
           <OutputsCard task={task} shown={shown} outputs={outputs} failed={outputsFailed} onView={onView} onBrowse={onBrowse} />
           <InputsCard task={task} shown={shown} listing={listing} failed={inputsFailed} onView={onView} onBrowse={onBrowse} />
         </div>
@@ -370,10 +373,24 @@ function FilePanel({ tab, artifact, saveAs, onEntry }: { tab: FileTab; artifact:
 function VersionTimeline({ jobId, live, follow }: { jobId: string; live: boolean; follow: boolean }) {
   const events = useJobEvents(jobId);
   const failed = failedRead(events);
-  return failed ? <ReadFailed id="job-events-failed" read={failed} /> : <JobTimeline events={events.data ?? []} live={live} follow={follow} />;
+  const stale = staleRead(events);
+  if (failed) return <ReadFailed id="job-events-failed" read={failed} />;
+  return (
+    <>
+      {stale && <ReadStale id="job-events-stale" read={stale} />}
+      <JobTimeline events={events.data ?? []} live={live} follow={follow} />
+    </>
+  );
 }
 
 function VersionResult(props: Omit<ResultPanelProps, 'events' | 'eventsFailed'>) {
-  const events = useJobEvents(props.shown.id);
-  return <ResultPanel {...props} events={events.data ?? []} eventsFailed={failedRead(events)} />;
+  // The events only word an error: a version without one does not read them.
+  const events = useJobEvents(props.shown.id, Boolean(props.shown.error));
+  const stale = staleRead(events);
+  return (
+    <>
+      {stale && <ReadStale id="job-error-events-stale" read={stale} />}
+      <ResultPanel {...props} events={events.data ?? []} eventsFailed={failedRead(events)} />
+    </>
+  );
 }

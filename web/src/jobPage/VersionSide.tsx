@@ -81,7 +81,7 @@ export function OutputsCard({ task, shown, outputs, failed, onView, onBrowse }: 
   return (
     <Card
       id="job-outputs"
-      title={`${t('job.outputs')} (${outputs.length})`}
+      title={failed ? t('job.outputs') : `${t('job.outputs')} (${outputs.length})`}
       actions={
         outputs.length > 1 && (
           <WithTooltip text={t('job.downloadAllHelp')}>
@@ -106,7 +106,7 @@ export function InputsCard({ task, shown, listing, failed, onView, onBrowse }: F
   const saveName = (artifact: JobArtifact) => versionFileName(task.title, revisionNo(shown), artifact.name);
   const { inputs, notes, redoCount } = listing;
   return (
-    <Card id="job-inputs" title={`${t('job.inputs')} (${inputs.length})`}>
+    <Card id="job-inputs" title={failed ? t('job.inputs') : `${t('job.inputs')} (${inputs.length})`}>
       {failed && <ReadFailed id="job-inputs-failed" read={failed} />}
       {!failed && (inputs.length > 0 || redoCount === 0) && <ArtifactList artifacts={inputs} saveName={saveName} notes={notes} emptyText={t('job.noInputs')} onView={onView} onBrowse={onBrowse} />}
       {redoCount > 0 && (

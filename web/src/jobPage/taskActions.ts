@@ -48,8 +48,8 @@ export interface VersionFacts {
   /** The shown version is under review. */
   reviewing: boolean;
   comparing: boolean;
-  /** The shown version's outputs: still loading, and whether they hold quotation data. */
-  outputsLoading: boolean;
+  /** The shown version's outputs: not known (not read yet, or their read failed), and whether they hold quotation data. */
+  outputsUnknown: boolean;
   hasQuoteData: boolean;
   /** Whether the review panel and the quotation editor exist in this build. */
   canReview: boolean;
@@ -74,9 +74,9 @@ export function versionActions(facts: VersionFacts): VersionActions {
   const otherSucceeded = [task, ...versions].some((row) => row.id !== shown.id && row.status === 'succeeded');
   return {
     review: facts.canReview && owner && isPackAgent(task.builtin_agent) && succeeded && (isCurrent || facts.reviewing) && !comparing,
-    edit: quoteTask && (facts.hasQuoteData || otherSucceeded) ? { enabled: facts.hasQuoteData, noData: !facts.outputsLoading && !facts.hasQuoteData } : null,
+    edit: quoteTask && (facts.hasQuoteData || otherSucceeded) ? { enabled: facts.hasQuoteData, noData: !facts.outputsUnknown && !facts.hasQuoteData } : null,
     makeCurrent: owner && succeeded && !isCurrent && !comparing,
     deleteVersion: owner && shown.revision_of !== null && VERSION_REMOVABLE_STATUSES.includes(shown.status) && !comparing,
-    editMayCome: quoteTask && facts.outputsLoading,
+    editMayCome: quoteTask && facts.outputsUnknown,
   };
 }

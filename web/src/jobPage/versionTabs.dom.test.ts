@@ -51,7 +51,7 @@ describe('fixed tabs and the tab a version opens on', () => {
   const facts = (fields: Partial<TabFacts> & { agent?: string | null; status?: TabFacts['shown']['status']; summary?: string; error?: string }): TabFacts => ({
     task: { builtin_agent: fields.agent === undefined ? 'tobin' : fields.agent },
     shown: { status: fields.status ?? 'succeeded', result_summary: fields.summary ?? null, error: fields.error ?? null },
-    outputsLoading: false,
+    outputsUnknown: false,
     outputNames: [],
     editing: false,
     hasQuoteData: false,
@@ -60,10 +60,10 @@ describe('fixed tabs and the tab a version opens on', () => {
     ...fields,
   });
   test.each([
-    ['a pack that succeeded, its outputs still loading', facts({ outputsLoading: true }), ['pack', 'result', 'timeline'], 'pack'],
+    ['a pack that succeeded, its outputs still loading', facts({ outputsUnknown: true }), ['pack', 'result', 'timeline'], 'pack'],
     ['a pack that succeeded with pack.json', facts({ outputNames: ['pack.json', 'a.dxf'] }), ['pack', 'result', 'timeline'], 'pack'],
     ['a pack job without pack.json: its result', facts({ outputNames: ['a.dxf'] }), ['result', 'timeline'], 'result'],
-    ['a pack in a build without the pack tab', facts({ outputsLoading: true, canShowPack: false, summary: 'Done' }), ['result', 'timeline'], 'result'],
+    ['a pack in a build without the pack tab', facts({ outputsUnknown: true, canShowPack: false, summary: 'Done' }), ['result', 'timeline'], 'result'],
     ['a pack that failed', facts({ status: 'failed', outputNames: ['pack.json'] }), ['result', 'timeline'], 'result'],
     ['a custom job that failed with only an error', facts({ agent: null, status: 'failed', error: 'boom' }), ['result', 'timeline', 'instructions'], 'result'],
     ['a custom job cancelled with nothing to show', facts({ agent: null, status: 'cancelled' }), ['result', 'timeline', 'instructions'], 'timeline'],

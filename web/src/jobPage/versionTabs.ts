@@ -46,7 +46,8 @@ export function fileTabNames(tab: FileTab, artifact: Pick<JobArtifact, 'name'>):
 export interface TabFacts {
   task: Pick<Job, 'builtin_agent'>;
   shown: Pick<Job, 'status' | 'result_summary' | 'error'>;
-  outputsLoading: boolean;
+  /** The outputs are not read yet, or their read failed with nothing to show: what they hold is not known. */
+  outputsUnknown: boolean;
   /** The names of the shown version's visible outputs. */
   outputNames: readonly string[];
   /** The shown version's quotation is being edited, and it has quotation data. */
@@ -60,7 +61,7 @@ export interface TabFacts {
 /** The fixed tabs of the version, in their order. */
 export function fixedTabs(facts: TabFacts): FixedTab[] {
   const tabs: FixedTab[] = [];
-  const pack = facts.canShowPack && facts.task.builtin_agent === 'tobin' && facts.shown.status === 'succeeded' && (facts.outputsLoading || facts.outputNames.includes('pack.json'));
+  const pack = facts.canShowPack && facts.task.builtin_agent === 'tobin' && facts.shown.status === 'succeeded' && (facts.outputsUnknown || facts.outputNames.includes('pack.json'));
   if (pack) tabs.push('pack');
   if (FINISHED_STATUSES.includes(facts.shown.status)) tabs.push('result');
   tabs.push('timeline');

@@ -4,7 +4,7 @@ import type { JobArtifact } from '../data/records';
 import { useArchiveEntries } from '../data/storedBytes';
 import { MAX_ARCHIVE_ENTRY_BYTES, type ArchiveEntry } from '../data/archives';
 import { archiveErrorText, isReadFailure } from '../ui/archiveErrorText';
-import { ReadFailed } from '../ui/ReadFailed';
+import { failedRead, ReadFailed } from '../ui/ReadFailed';
 import { formatBytes } from '../ui/format';
 import { fileKindOf, lastSegment } from '../viewers';
 import { markBidiControls, OutsideText } from '../ui/outsideText';
@@ -22,12 +22,14 @@ export function ArchiveBrowser({ artifact, id, onView }: ArchiveBrowserProps) {
   const { t } = useTranslation();
   const entries = useArchiveEntries(artifact.storage_path);
 
-  if (entries.isError) {
+  // A stored archive is written once: its entries read before stay true when reading them again fails.
+  const unread = failedRead(entries);
+  if (unread) {
     // The archive's own faults are final; a download that failed is asked again on Retry.
-    if (isReadFailure(entries.error)) return <ReadFailed id={id} read={{ error: entries.error, retry: entries.refetch }} />;
+    if (isReadFailure(unread.error)) return <ReadFailed id={id} read={unread} />;
     return (
       <IxMessageBar id={id} type="alarm" persistent>
-        {t('archive.failed', { message: archiveErrorText(t, entries.error) })}
+        {t('archive.failed', { message: archiveErrorText(t, unread.error) })}
       </IxMessageBar>
     );
   }

@@ -7,7 +7,7 @@ import { ACTIVE_STATUSES } from '../data/jobModel';
 import { JobTable } from '../ui/JobTable';
 import { PageHeader } from '../ui/PageHeader';
 import { workersAtom, workerStatusOf } from '../workers';
-import { failedRead, ReadFailed } from '../ui/ReadFailed';
+import { failedRead, ReadFailed, ReadStale, staleRead } from '../ui/ReadFailed';
 import { jobsAtom } from './jobQueries';
 import { JobListPending, NoJobsYet } from './JobListStates';
 import { KpiTile } from './KpiTile';
@@ -25,6 +25,7 @@ export function DashboardPage() {
   const jobs = jobList.data;
   const workers = workerList.data;
   const failed = failedRead(jobList, workerList);
+  const stale = staleRead(jobList, workerList);
 
   // Nothing to count until the list is read (no zeros beside a read that failed); counted by the
   // backend once the list may leave older roots out.
@@ -56,6 +57,7 @@ export function DashboardPage() {
         }
       />
       {failed && <ReadFailed id="dash-read-failed" read={failed} />}
+      {stale && <ReadStale id="dash-read-stale" read={stale} />}
       <div className="rk-kpis">
         <KpiTile
           id="kpi-active"

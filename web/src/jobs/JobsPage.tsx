@@ -5,8 +5,7 @@ import { useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { useNavigate, useSearchParams } from 'react-router';
 import { fieldValue } from '../ui/fieldValue';
-import { failedRead, type FailedRead } from '../ui/ReadFailed';
-import { LastReadNote } from '../ui/LastReadNote';
+import { failedRead, ReadStale, staleRead, type FailedRead } from '../ui/ReadFailed';
 import type { JobListItem } from '../data/records';
 import { isAdminAtom } from '../state/session';
 import { JobTable, type JobSelection } from '../ui/JobTable';
@@ -49,6 +48,7 @@ export function JobsPage() {
   const [search, setSearch] = useState('');
   const [selected, setSelected] = useState<ReadonlySet<string>>(NO_SELECTION);
 
+  const stale = staleRead(jobList);
   const jobs = useMemo(() => jobList.data ?? [], [jobList.data]);
   const counts = useRootCounts(jobList);
   const filter = jobFilterOf(params.get('filter'));
@@ -131,7 +131,7 @@ export function JobsPage() {
           onValueChange={(event) => typeSearch(fieldValue(event))}
         />
       </div>
-      {jobList.data && jobList.isError && <LastReadNote id="jobs-last-read" error={jobList.error} readAt={jobList.dataUpdatedAt} text="jobs.lastRead" retry={jobList.refetch} />}
+      {stale && <ReadStale id="jobs-last-read" read={stale} note="jobs.lastRead" />}
       <section className="rk-panel rk-panel--flush">
         {selectedShown.length === 0 ? (
           <div className="rk-panel__head">

@@ -13,7 +13,7 @@ import { isAdminAtom, userIdAtom } from '../state/session';
 import { builtinAgentsAtom } from '../ui/builtinAgents';
 import { confirmDialog } from '../ui/confirmDialog';
 import { localIsoDate, localizedText } from '../ui/format';
-import { failedRead, ReadFailed } from '../ui/ReadFailed';
+import { failedRead, ReadFailed, ReadStale, staleRead, type StaleRead } from '../ui/ReadFailed';
 import { PageHeader } from '../ui/PageHeader';
 import { workersAtom } from '../workers';
 import { AgentTiles } from './AgentTiles';
@@ -70,16 +70,19 @@ export function NewJobPage() {
       </div>
     );
   }
-  return <NewJobForm agents={enabledAgents(agents.data ?? [])} />;
+  return <NewJobForm agents={enabledAgents(agents.data ?? [])} agentsStale={staleRead(agents)} />;
 }
 
-function NewJobForm({ agents }: { agents: BuiltinAgent[] }) {
+function NewJobForm({ agents, agentsStale }: { agents: BuiltinAgent[]; agentsStale: StaleRead | null }) {
   const { t, i18n } = useTranslation();
   const navigate = useNavigate();
   const [params, setParams] = useSearchParams();
   const isAdmin = useAtomValue(isAdminAtom);
   const userId = useAtomValue(userIdAtom);
   const workersQuery = useAtomValue(workersAtom);
+  // The workers the job may go to: without them the choice would say there is none.
+  const workersUnread = failedRead(workersQuery);
+  const workersStale = staleRead(workersQuery);
   const create = useAtomValue(createJobAtom);
 
   const choice = chooseAgent(params.get('agent'), agents, isAdmin);
@@ -232,6 +235,7 @@ function NewJobForm({ agents }: { agents: BuiltinAgent[] }) {
         hasBackButton
         onBackButtonClick={() => navigate(rerunRoot ? `/jobs/${rerunRoot.id}` : '/jobs')}
       />
+      {agentsStale && <ReadStale id="new-job-agents-stale" read={agentsStale} />}
       <AgentTiles agents={agents} isAdmin={isAdmin} choice={choice} onPick={pickAgent} />
       {rerunRoot && (
         <IxMessageBar id="new-job-rerun-of" type="info" persistent>
@@ -320,11 +324,13 @@ function NewJobForm({ agents }: { agents: BuiltinAgent[] }) {
               )}
             </div>
           </div>
+          {workersUnread && <ReadFailed id="new-job-workers-failed" read={workersUnread} />}
+          {workersStale && <ReadStale id="new-job-workers-stale" read={workersStale} />}
           <NewJobOptions
             isAgent={agent !== null}
             disabled={creating}
             workers={workers}
-            workersLoaded={workersQuery.isSuccess}
+            workersLoaded={workersQuery.data !== undefined}
             someWorkerRuns={someWorkerRuns(workersQuery.data ?? [], agent)}
             worker={worker}
             engine={engine}

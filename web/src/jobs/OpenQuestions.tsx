@@ -7,6 +7,7 @@ import { useMemo, useState } from 'react';
 import { useTranslation } from 'react-i18next';
 import { fieldValue } from '../ui/fieldValue';
 import type { Job, JobQuestion } from '../data/records';
+import { failedRead, ReadFailed, ReadStale, staleRead } from '../ui/ReadFailed';
 import { showErrorToast } from '../ui/toast';
 import { answerQuestionsAtom } from './jobActions';
 import { useJobQuestions } from './jobQueries';
@@ -30,10 +31,32 @@ export function useOpenRound(job: JobRef): JobQuestion | undefined {
   return job.status === 'running' ? rounds?.find((round) => round.status === 'open') : undefined;
 }
 
-/** The first open round of the job while it runs; nothing otherwise. */
+/**
+ * The first open round of the job while it runs; nothing otherwise. While it runs, rounds that
+ * could not be read are told, never taken for no question: the agent may be waiting, and what
+ * is not answered in time counts as unknown. A failed refresh keeps the form and its answers.
+ */
 export function OpenQuestions({ job }: { job: JobRef }) {
-  const open = useOpenRound(job);
-  return open ? <QuestionsForm key={open.id} round={open} /> : null;
+  const { t } = useTranslation();
+  const rounds = useJobQuestions(job.id);
+  if (job.status !== 'running') return null;
+  const unread = failedRead(rounds);
+  if (unread) {
+    return (
+      <section id="job-questions-unread" className="rk-panel">
+        <h2 className="rk-panel__title">{t('questions.unread')}</h2>
+        <ReadFailed id="job-questions-failed" read={unread} />
+      </section>
+    );
+  }
+  const stale = staleRead(rounds);
+  const open = rounds.data?.find((round) => round.status === 'open');
+  return (
+    <>
+      {stale && <ReadStale id="job-questions-stale" read={stale} />}
+      {open && <QuestionsForm key={open.id} round={open} />}
+    </>
+  );
 }
 
 const UNKNOWN: AnswerChoice = { kind: 'unknown' };
@@ -193,15 +216,31 @@ function QuestionItem({ question, choice, typed, onChoose, onType, onSubmit }: Q
   );
 }
 
-/** Every closed round with its answers, rounds in ascending order; nothing while there is none. */
-export function QuestionHistory({ job }: { job: Pick<Job, 'id'> }) {
+/**
+ * Every closed round with its answers, rounds in ascending order; nothing while there is none.
+ * Rounds that could not be read are told here once the job no longer runs (while it runs, the
+ * open round's place tells it).
+ */
+export function QuestionHistory({ job }: { job: JobRef }) {
   const { t } = useTranslation();
-  const { data: rounds } = useJobQuestions(job.id);
+  const read = useJobQuestions(job.id);
+  const rounds = read.data;
+  const unread = job.status === 'running' ? null : failedRead(read);
+  const stale = job.status === 'running' ? null : staleRead(read);
+  if (unread) {
+    return (
+      <section id="job-questions-history" className="rk-panel">
+        <h3 className="rk-panel__title">{t('questions.history')}</h3>
+        <ReadFailed id="job-questions-history-failed" read={unread} />
+      </section>
+    );
+  }
   const closed = (rounds ?? []).filter((round) => round.status !== 'open').sort((a, b) => a.round - b.round);
-  if (closed.length === 0) return null;
+  if (closed.length === 0) return stale && <ReadStale id="job-questions-history-stale" read={stale} />;
   return (
     <section id="job-questions-history" className="rk-panel">
       <h3 className="rk-panel__title">{t('questions.history')}</h3>
+      {stale && <ReadStale id="job-questions-history-stale" read={stale} />}
       <dl className="rk-answers">
         {closed.flatMap((round) => {
           const answers = answersOf(round);

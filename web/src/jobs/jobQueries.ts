@@ -102,9 +102,9 @@ export function jobEventsQuery(id: string) {
   });
 }
 
-export function useJobEvents(id: string | null | undefined) {
+export function useJobEvents(id: string | null | undefined, enabled = true) {
   const client = useAtomValue(queryClientAtom);
-  return useQuery({ ...jobEventsQuery(id ?? ''), enabled: Boolean(id) }, client);
+  return useQuery({ ...jobEventsQuery(id ?? ''), enabled: Boolean(id) && enabled }, client);
 }
 
 export function jobQuestionsQuery(id: string) {

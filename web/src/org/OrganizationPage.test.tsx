@@ -115,7 +115,7 @@ describe('the organisation page', () => {
     expect(byId('org-company')).toBeNull();
   });
 
-  test('a refetch that fails after a good read shows the alarm bar in place of the panels, until a read succeeds again, keeping unsaved edits', async () => {
+  test('a refetch that fails after a good read keeps the panels and their unsaved edits, and says they show what was read last until a read succeeds again', async () => {
     resetSettings({ name: 'Vorn' });
     await renderPage({ admin: true });
     await shown('org-company');
@@ -128,11 +128,12 @@ describe('the organisation page', () => {
     standin.faults.failOn({ path: 'org_settings', method: 'GET' }, { status: 500, body: { code: 'XX000', message: 'down' } });
     try {
       await refocus();
-      await shown('org-load-failed');
-      expect(el('org-panels').hidden).toBe(true);
-      await refocus();
-      await waitFor(() => expect(byId('org-load-failed')).toBeNull());
+      expect((await shown('org-settings-stale')).textContent).toMatch(/Showing what was last read|读取的内容/);
+      expect(byId('org-load-failed')).toBeNull();
       expect(el('org-panels').hidden).toBe(false);
+      expect((el('org-company-name') as HTMLElement & { value?: string }).value).toBe('Vorn 钣金 (unsaved)');
+      await refocus();
+      await waitFor(() => expect(byId('org-settings-stale')).toBeNull());
       expect((el('org-company-name') as HTMLElement & { value?: string }).value).toBe('Vorn 钣金 (unsaved)');
     } finally {
       focusManager.setFocused(undefined);

@@ -16,7 +16,7 @@ import { confirmDialog } from '../ui/confirmDialog';
 import { builtinAgentsAtom } from '../ui/builtinAgents';
 import { formatDateTime, localIsoDate, localizedText } from '../ui/format';
 import { PageHeader } from '../ui/PageHeader';
-import { ReadFailed } from '../ui/ReadFailed';
+import { failedRead, ReadFailed, ReadStale, staleRead } from '../ui/ReadFailed';
 import { showErrorToast } from '../ui/toast';
 import { WithTooltip } from '../ui/WithTooltip';
 import { COMPANY_PANEL, Panels } from './editingPanels';
@@ -112,9 +112,10 @@ export function OrganizationPage({ slots = DEFAULT_SLOTS }: { slots?: Organizati
   guard.current = { pending: () => pending, ask };
   useUnsavedGuard(guard, pending);
 
-  // Settings that can't be read show the failure with a retry and no panels, even after an earlier good
-  // read: the panels would offer values the page can no longer vouch for. After a good read they
-  // are only hidden, so a failed background refetch does not throw away unsaved edits.
+  // Settings that can't be read show the failure with a retry in place of the panels; a failed
+  // refresh keeps the panels (and the edits in them) and says that they show what was read last.
+  const unread = failedRead(settings);
+  const stale = staleRead(settings);
   const row = settings.data;
   return (
     <div className="rk-page rk-org rk-stack">
@@ -124,15 +125,16 @@ export function OrganizationPage({ slots = DEFAULT_SLOTS }: { slots?: Organizati
           {t('org.readOnly')}
         </IxMessageBar>
       )}
-      {settings.isError && (
+      {unread && (
         <section id="org-load-failed" className="rk-panel">
           <h2 className="rk-panel__title">{t('org.loadFailed')}</h2>
-          <ReadFailed id="org-settings-failed" read={{ error: settings.error, retry: settings.refetch }} />
+          <ReadFailed id="org-settings-failed" read={unread} />
         </section>
       )}
+      {stale && <ReadStale id="org-settings-stale" read={stale} />}
       {row && (
         <UnsavedPanelsContext value={report}>
-          <div id="org-panels" className="rk-stack" hidden={settings.isError}>
+          <div id="org-panels" className="rk-stack">
             {slots.suggestions?.(editable)}
             {COMPANY_PANEL.render(editable)}
             {slots.libraries?.(editable)}

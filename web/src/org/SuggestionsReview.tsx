@@ -7,7 +7,7 @@ import type { OrgSuggestion } from '../data/records';
 import { outsideText } from '../i18n/outsideText';
 import { formatRelativeTime } from '../ui/format';
 import { jobLink } from '../ui/jobLink';
-import { failedRead, ReadFailed } from '../ui/ReadFailed';
+import { failedRead, ReadFailed, ReadStale, staleRead } from '../ui/ReadFailed';
 import { showErrorToast, showSuccessToast } from '../ui/toast';
 import { NumberField, round } from '../quote/editor/NumberField';
 import { LIBRARY_KINDS, orgSettingsAtom, pricingPresetAtom, type LibraryKind, type OrgPricing, type PricingPreset } from '../quote';
@@ -194,7 +194,10 @@ export function SuggestionsReview({ editable }: { editable: boolean }) {
       </section>
     );
   }
-  if (listed.length === 0) return null;
+  // A failed refresh keeps what was listed, told as what was read last (also when that was none).
+  const stale = staleRead(suggestions);
+  const staleNote = stale && <ReadStale id="org-suggestions-stale" read={stale} />;
+  if (listed.length === 0) return staleNote;
   // Only what is still listed counts: a refetch may have taken reviewed suggestions away.
   const chosen = listed.filter((suggestion) => selected.has(suggestion.id)).map((suggestion) => suggestion.id);
 
@@ -253,6 +256,7 @@ export function SuggestionsReview({ editable }: { editable: boolean }) {
           </div>
         )}
       </div>
+      {staleNote}
       <p className="rk-setting__help">{editable ? t('org.suggestionsHelp') : t('org.suggestionsHelpMember')}</p>
       {LIBRARY_KINDS.map((library) => {
         const group = listed.filter((suggestion) => suggestion.library === library);
@@ -260,7 +264,7 @@ export function SuggestionsReview({ editable }: { editable: boolean }) {
         // Without a material list of its own the organisation is priced from the engine's built-in
         // list; the first material approved starts a list of its own, which takes that list's place.
         const startsOwnList =
-          editable && library === 'materials' && settings.isSuccess && (pricing?.materials ?? null) === null && group.some((suggestion) => suggestion.op !== 'delete');
+          editable && library === 'materials' && settings.data !== undefined && (pricing?.materials ?? null) === null && group.some((suggestion) => suggestion.op !== 'delete');
         return (
           <div key={library} id={`org-suggestions-${library}`} className="rk-org-suggestion-group">
             <h3 className="rk-org-suggestion-group__title">{t('org.libraryCount', { library: t(`org.library.${library}`), count: group.length })}</h3>
@@ -287,7 +291,7 @@ export function SuggestionsReview({ editable }: { editable: boolean }) {
                       suggestion={suggestion}
                       listed={listed}
                       pricing={pricing}
-                      pricingLoaded={settings.isSuccess}
+                      pricingLoaded={settings.data !== undefined}
                       preset={preset.data}
                       presetSettled={preset.isSuccess || preset.isError}
                       editable={editable}

@@ -9,14 +9,16 @@ import { formatDateTime } from '../ui/format';
 import { setSearchParam } from '../ui/searchParams';
 import type { PackPart } from './packDocument';
 import type { PackMarks } from './usePackMarks';
+import { useRefresh, type Refetch } from '../ui/useRefresh';
 
-export function MarksReadError({ onRetry }: { onRetry: () => void }) {
+export function MarksReadError({ onRetry }: { onRetry: Refetch }) {
   const { t } = useTranslation();
+  const { refreshing, refresh } = useRefresh(onRetry);
   return (
-    <span id="pack-marks-error" className="rk-pack-marks-error">
+    <span id="pack-marks-error" className="rk-pack-marks-error" role="alert">
       <IxIcon name={iconWarning} size="16" />
       {t('pack.mark.readFailed')}
-      <IxButton id="pack-marks-retry" variant="subtle-primary" onClick={onRetry}>
+      <IxButton id="pack-marks-retry" variant="subtle-primary" loading={refreshing} onClick={() => void refresh()}>
         {t('common.retry')}
       </IxButton>
     </span>

@@ -12,7 +12,7 @@ import type { Job } from '../data/records';
 import { FLASH_MS, flashClass } from '../quote/compare/flash';
 import { ErrorBoundary } from '../ui/ErrorBoundary';
 import { failureText } from '../ui/format';
-import { ReadFailed } from '../ui/ReadFailed';
+import { ReadFailed, ReadStale } from '../ui/ReadFailed';
 import { setSearchParam } from '../ui/searchParams';
 import { otherSideOf, sheetSideOf } from './compareSides';
 import { compareTag, CompareTags } from './CompareTags';
@@ -86,7 +86,7 @@ export default function PackCompareView({ task, versions, first, second, showing
   const showingOlder = showing === 'older';
   const shownJob = showingOlder ? older : newer;
   const labels = useMemo(() => ({ older: shortLabel(older), newer: shortLabel(newer) }), [older, newer]);
-  const { comparison, retry } = usePackComparison({ task, versions, older, newer });
+  const { comparison, retry, stale } = usePackComparison({ task, versions, older, newer });
   const ready = comparison.kind === 'ready' ? comparison : null;
 
   const partKey = params.get(PART_KEY);
@@ -122,6 +122,8 @@ export default function PackCompareView({ task, versions, first, second, showing
   let message: ReactNode = null;
   if (comparison.kind === 'failed') {
     message = <ReadFailed id="compare-failed" read={{ error: comparison.error, retry }} />;
+  } else if (stale) {
+    message = <ReadStale id="compare-stale" read={stale} />;
   } else if (comparison.kind === 'noData') {
     message = (
       <IxMessageBar id="compare-no-data" type="warning" persistent>

@@ -54,11 +54,9 @@ export function PackViewCompare({ kind, left, right, others }: ViewCompareProps)
   const artifacts = { left: artifactOf(left), right: artifactOf(right) };
   const bytes = { left: useArtifactBytes(artifacts.left?.storage_path), right: useArtifactBytes(artifacts.right?.storage_path) };
 
-  const failed = artifacts.left && bytes.left.isError ? bytes.left : artifacts.right && bytes.right.isError ? bytes.right : null;
-  if (failed && isReadFailure(failed.error)) {
-    const read = failedRead(...(artifacts.left ? [bytes.left] : []), ...(artifacts.right ? [bytes.right] : [])) ?? { error: failed.error, retry: failed.refetch };
-    return <ReadFailed id={`cmp-${kind}-failed`} read={read} />;
-  }
+  // Stored files are written once: a side read before stays true when reading it again fails.
+  const failed = failedRead(...(artifacts.left ? [bytes.left] : []), ...(artifacts.right ? [bytes.right] : []));
+  if (failed && isReadFailure(failed.error)) return <ReadFailed id={`cmp-${kind}-failed`} read={failed} />;
   if (failed) {
     return (
       <IxMessageBar type="alarm" persistent>

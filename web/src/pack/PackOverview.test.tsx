@@ -38,7 +38,7 @@ const row = (id: string) => document.querySelector<HTMLTableRowElement>(`tr[data
 const cells = (id: string) => [...row(id).cells].map((cell) => cell.textContent?.trim());
 
 function marksOf(byId: Record<string, PartMark>): PackMarks {
-  return { ready: true, failed: false, pending: false, retry: () => undefined, of: (id) => byId[id], total: 2, checked: 1, editable: true, saving: new Set(), set: async () => ({}) as never };
+  return { ready: true, failed: false, pending: false, retry: async () => undefined, of: (id) => byId[id], total: 2, checked: 1, editable: true, saving: new Set(), set: async () => ({}) as never };
 }
 
 describe('PackOverview', () => {

@@ -17,6 +17,7 @@ import { reviewCounts, type SplitNotes } from './packNotes';
 import { packCounts, shownConstructs } from './packParts';
 import { levelLabel, partialReasonLabel, PACK_LEVELS } from './packVocabulary';
 import type { PackMarks } from './usePackMarks';
+import { ReadStale } from '../ui/ReadFailed';
 
 export type CompareState = 'added' | 'changed' | 'same' | 'pending';
 
@@ -274,6 +275,7 @@ export function PackOverview(props: PackOverviewProps) {
           <span id="pack-totals" className="rk-pack-totals">
             {t('pack.totals', { pieces: packNumber(pack.totals.pieces, 'the piece total'), mass: fixedText(pack.totals.mass_kg, 2, 'the mass total') })}
           </span>
+          {marks?.stale && <ReadStale id="pack-marks-stale" read={marks.stale} />}
           {marks && pack.parts.length > 0 && (marks.failed ? <MarksReadError onRetry={marks.retry} /> : marks.ready && (
             <span id="pack-checked" className={marks.checked === marks.total ? 'rk-pack-checked rk-pack-checked--all' : 'rk-pack-checked'}>
               {t('pack.mark.count', { x: marks.checked, y: marks.total })}

@@ -26,7 +26,7 @@ const artifact = (name: string): JobArtifact => ({ id: `a-${name}`, job_id: 'j',
 
 function marksOf(mark: PartMark | undefined, editable = true): PackMarks & { calls: [string, boolean][] } {
   const calls: [string, boolean][] = [];
-  return { calls, ready: true, failed: false, pending: false, retry: () => undefined, of: () => mark, total: 2, checked: 0, editable, saving: new Set(), set: async (id, checked) => (calls.push([id, checked]), {}) as never };
+  return { calls, ready: true, failed: false, pending: false, retry: async () => undefined, of: () => mark, total: 2, checked: 0, editable, saving: new Set(), set: async (id, checked) => (calls.push([id, checked]), {}) as never };
 }
 
 function show(raw: Record<string, any>, { at = 0, files = ['P-1.pdf', 'flats/P-1.dxf'], marks, review }: { at?: number; files?: string[]; marks?: PackMarks; review?: ReviewBinding } = {}) {

@@ -30,7 +30,7 @@ export function PackUnreadable({ onShowResult }: { onShowResult: () => void }) {
   );
 }
 
-export default function PackTab({ task, versions, job, outputs, loading, onOpenFile, onShowResult, review, continueRest }: PackTabProps) {
+export default function PackTab({ task, versions, job, outputs, loading, failed = null, onOpenFile, onShowResult, review, continueRest }: PackTabProps) {
   const { t } = useTranslation();
   const [params, setParams] = useSearchParams();
   const [wide, setWide] = useState<PartViewName | null>(null);
@@ -61,6 +61,7 @@ export default function PackTab({ task, versions, job, outputs, loading, onOpenF
     [setParams],
   );
 
+  if (failed) return <ReadFailed id="pack-files-failed" read={failed} />;
   if (loading || state.kind === 'loading') {
     return (
       <div id="pack-loading" className="rk-center">

@@ -30,10 +30,11 @@ export function useTextFile(artifact: JobArtifact | undefined, transform: (text:
   const bytes = useArtifactBytes(artifact?.storage_path, Boolean(artifact));
   const text = useMemo(() => (bytes.data ? transform(new TextDecoder().decode(bytes.data)) : null), [bytes.data, transform]);
   const { isError, error, data, refetch } = bytes;
-  // One state object per outcome, so the diffs over it are computed once.
+  // One state object per outcome, so the diffs over it are computed once. A stored file is
+  // written once: text read before stays true when reading it again fails.
   return useMemo((): TextState => {
     if (!artifact) return { kind: 'none' };
-    if (isError) return { kind: 'failed', message: t('viewer.failed', { message: archiveErrorText(t, error) }), ...(isReadFailure(error) ? { read: { error, retry: refetch } } : {}) };
+    if (isError && !data) return { kind: 'failed', message: t('viewer.failed', { message: archiveErrorText(t, error) }), ...(isReadFailure(error) ? { read: { error, retry: refetch } } : {}) };
     if (!data) return { kind: 'loading' };
     return text === null ? { kind: 'none' } : { kind: 'ready', text };
   }, [artifact, isError, error, data, text, t, refetch]);

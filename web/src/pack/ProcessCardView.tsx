@@ -7,7 +7,7 @@ import { useTranslation } from 'react-i18next';
 import type { JobArtifact } from '../data/records';
 import { useArtifactBytes } from '../data/storedBytes';
 import { archiveErrorText, isReadFailure } from '../ui/archiveErrorText';
-import { ReadFailed } from '../ui/ReadFailed';
+import { failedRead, ReadFailed } from '../ui/ReadFailed';
 import { sanitizeHtml, ShadowDocument } from '../viewers';
 import { partAnchor } from '../review';
 import { chipPosition, selectionInShadow } from './cardSelection';
@@ -80,13 +80,15 @@ export function ProcessCardView({ cards, partId, position, packIds, onOpenFile, 
     setChip(null);
   };
 
+  // The cards are written once: what was read of them stays true when reading them again fails.
+  const unread = cards ? failedRead(bytes) : null;
   let content;
-  if (cards && bytes.isError && isReadFailure(bytes.error)) {
-    content = <ReadFailed id="pack-card-failed" read={{ error: bytes.error, retry: bytes.refetch }} />;
-  } else if (cards && bytes.isError) {
+  if (unread && isReadFailure(unread.error)) {
+    content = <ReadFailed id="pack-card-failed" read={unread} />;
+  } else if (unread) {
     content = (
       <IxMessageBar type="alarm" persistent>
-        {t('viewer.failed', { message: archiveErrorText(t, bytes.error) })}
+        {t('viewer.failed', { message: archiveErrorText(t, unread.error) })}
       </IxMessageBar>
     );
   } else if (cards && bytes.isPending) {

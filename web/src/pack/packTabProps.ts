@@ -1,6 +1,7 @@
 // What the job page hands the pack tab, and what the tab hands on to the parts it renders.
 import type { Job, JobArtifact } from '../data/records';
 import type { RedoPart, ReviewBinding } from '../review';
+import type { FailedRead } from '../ui/ReadFailed';
 
 /** Starting a revision that redoes the parts the pack left unfinished; `blocked` says why it cannot start now. */
 export interface ContinueRest {
@@ -15,6 +16,8 @@ export interface PackTabProps {
   /** The shown version's visible outputs. */
   outputs: readonly JobArtifact[];
   loading: boolean;
+  /** The outputs could not be listed: the pack among them is not known. */
+  failed?: FailedRead | null;
   onOpenFile: (artifact: JobArtifact) => void;
   onShowResult: () => void;
   review?: ReviewBinding;

@@ -1,14 +1,14 @@
 // The compare of two versions of a pack task: each version of the path between them read from
 // the shared caches, every step diffed with its own flat answers, and the direct compare told
 // which version made each change.
-import { useQueries } from '@tanstack/react-query';
+import { useQueries, type UseQueryResult } from '@tanstack/react-query';
 import { useAtomValue } from 'jotai';
 import { queryClientAtom } from 'jotai-tanstack-query';
 import { useCallback, useMemo } from 'react';
 import type { Job, JobArtifact } from '../data/records';
 import { optionalArtifactBytesQuery } from '../data/storedBytes';
 import { jobArtifactsQuery } from '../jobs';
-import { refetchFailed } from '../ui/ReadFailed';
+import { refetchFailed, staleRead, type StaleRead } from '../ui/ReadFailed';
 import { useSameList } from '../ui/useSameList';
 import { comparePath, compareSteps, readPackVersion, stepFlats, type PackVersionRead, type StepFlats } from './packChain';
 import { assignMadeBy, diffPacks, unnamedFlatChanges, type ChainStep, type PackChanges, type PackCompareEntry, type PackScope } from './packDiff';
@@ -49,7 +49,7 @@ interface FlatResult {
   owners: Map<string, Set<string>>;
 }
 
-export function usePackComparison({ task, versions, older, newer }: { task: Job; versions: readonly Job[]; older: Job; newer: Job }): { comparison: PackComparison; retry: () => Promise<unknown> } {
+export function usePackComparison({ task, versions, older, newer }: { task: Job; versions: readonly Job[]; older: Job; newer: Job }): { comparison: PackComparison; retry: () => Promise<unknown>; stale: StaleRead | null } {
   const client = useAtomValue(queryClientAtom);
   const path = useMemo(() => {
     const byId = new Map<string, Job>([task, ...versions].map((row) => [row.id, row]));
@@ -70,10 +70,12 @@ export function usePackComparison({ task, versions, older, newer }: { task: Job;
   const revisionFiles = useQueries({ queries: path.map((_row, i) => fileQuery(revisionOf(i), i, REVISION_FILE)) }, client);
   const packBytes = useSameList(packFiles.map((query) => query.data));
   const revisionBytes = useSameList(revisionFiles.map((query) => query.data));
+  // A list or file read before stays in use when reading it again fails (told as stale).
+  const unread = (query: UseQueryResult<unknown>) => query.isError && query.data === undefined;
   const readErrors = useSameList(path.map((_row, i) => {
-    if (lists[i]!.isError) return lists[i]!.error;
-    if (packOf(i) && packFiles[i]!.isError) return packFiles[i]!.error;
-    if (revisionOf(i) && revisionFiles[i]!.isError) return revisionFiles[i]!.error;
+    if (unread(lists[i]!)) return lists[i]!.error;
+    if (packOf(i) && unread(packFiles[i]!)) return packFiles[i]!.error;
+    if (revisionOf(i) && unread(revisionFiles[i]!)) return revisionFiles[i]!.error;
     return null;
   }));
 
@@ -160,5 +162,5 @@ export function usePackComparison({ task, versions, older, newer }: { task: Job;
     return refetchFailed([...lists, ...packFiles, ...revisionFiles]);
   }, [retryFlats, lists, packFiles, revisionFiles]);
 
-  return { comparison, retry };
+  return { comparison, retry, stale: staleRead(...lists, ...packFiles, ...revisionFiles) };
 }

@@ -20,6 +20,8 @@ import { packReviewsQuery, setPackMarkAtom, usePackReviews, type PackReviewMark,
 import { redoScope, revisionScope } from './scopes';
 import { useFlatSameness } from './useFlatSameness';
 import { outputsByName } from './visibleOutputs';
+import { refetchFailed, staleRead, type StaleRead } from '../ui/ReadFailed';
+import type { Refetch } from '../ui/useRefresh';
 
 export const PACK_AGENT = 'tobin';
 
@@ -33,8 +35,11 @@ export interface PartMark {
 export interface PackMarks {
   ready: boolean;
   failed: boolean;
+  /** The marks' reads that failed again while the marks read before stay shown. */
+  stale?: StaleRead | null;
   pending: boolean;
-  retry: () => void;
+  /** Asks the failed reads again; answers the first that failed again, else the first answer. */
+  retry: Refetch;
   of: (partId: string) => PartMark | undefined;
   total: number;
   checked: number;
@@ -178,8 +183,8 @@ export function usePackMarks({ task, versions, job, pack }: { task: Job; version
   ];
   const failed =
     failedWithoutData(own) ||
-    baseReviews.some((query) => query.isError) ||
-    (depth > 0 && files.some((query) => query.isError)) ||
+    baseReviews.some(failedWithoutData) ||
+    (depth > 0 && files.some(failedWithoutData)) ||
     flats.missing.some((path) => flats.failed.has(path));
   const pending =
     own.data === undefined ||
@@ -203,7 +208,7 @@ export function usePackMarks({ task, versions, job, pack }: { task: Job; version
 
   const retry = useCallback(() => {
     flats.retry();
-    for (const query of [own, ...baseReviews, ...(depth > 0 ? files : [])]) if (query.isError) void query.refetch();
+    return refetchFailed([own, ...baseReviews, ...(depth > 0 ? files : [])]);
   }, [flats, own, baseReviews, depth, files]);
 
   const set = useCallback((partId: string, checked: boolean) => mutateAsync({ jobId: job.id, partId, checked }), [mutateAsync, job.id]);
@@ -212,6 +217,7 @@ export function usePackMarks({ task, versions, job, pack }: { task: Job; version
   return {
     ready: ownRows !== null,
     failed,
+    stale: staleRead(own, ...baseReviews),
     pending,
     retry,
     of: (partId) => marks.get(partId),

@@ -1,6 +1,6 @@
-// The quotation engine on the page: one shared load of the WebAssembly module, and its three
-// entry points with JSON texts turned into values.
-import type { InitOutput, PreviewDocuments } from 'corvane_quote';
+// The quotation engine on the page: one shared load of the WebAssembly module, its entry
+// points with JSON texts turned into values, and the pieces of the documents it last answered.
+import type { DocumentPieces, InitOutput, PreviewDocuments } from 'corvane_quote';
 import type { Doc, JsonObject, Pricing, PreviewResult } from './records';
 import { refuseTooLarge } from './sizeLimit';
 
@@ -28,7 +28,24 @@ async function startLoad(): Promise<QuoteEngine> {
   return glue.default({ module_or_path: wasm.default });
 }
 
-export type { PreviewDocuments };
+export type { DocumentPieces, PreviewDocuments };
+
+// The documents of the latest interactive answers, in pieces.
+const answered: { client: DocumentPieces | null; internal: DocumentPieces | null } = { client: null, internal: null };
+
+/**
+ * `html` cut at its item blocks when it is a document of the latest interactive answer, so that
+ * a reader may take it block by block without reading the whole text (which the first scan
+ * flattens, at 1,000 lines 17 million units); null for any other text. Strings cannot be told
+ * apart by identity: a text of the same length as an answered one is compared through, and one
+ * the engine answered is then matched at once, being the same string.
+ */
+export function answeredPieces(html: string): DocumentPieces | null {
+  for (const entry of [answered.client, answered.internal]) {
+    if (entry && entry.text.length === html.length && entry.text === html) return entry;
+  }
+  return null;
+}
 
 /**
  * Prices and renders a document; a bad or too large document is answered with an error, never thrown.
@@ -47,7 +64,20 @@ export function previewQuotation(
   const refused = refuseTooLarge(doc);
   if (refused) return refused;
   // The answer as a value, its documents decoded apart from its JSON.
-  return engine.preview_result(JSON.stringify(doc), number, date, locale, interactive, documents) as PreviewResult;
+  const result = engine.preview_result(JSON.stringify(doc), number, date, locale, interactive, documents) as PreviewResult;
+  if (interactive) {
+    answered.client = piecesOf(engine, 'client', result.client_html);
+    answered.internal = piecesOf(engine, 'internal', result.internal_html);
+  }
+  return result;
+}
+
+/** The glue's pieces of the document it answered as `html`; null when it kept none for it. */
+function piecesOf(engine: QuoteEngine, which: 'client' | 'internal', html: string | null): DocumentPieces | null {
+  if (html === null) return answered[which];
+  const pieces = engine.document_pieces(which);
+  // What the glue kept of this answer is the very string it handed over: matched at once.
+  return pieces && pieces.text.length === html.length && pieces.text === html ? pieces : null;
 }
 
 /** The built-in pricing, parsed on the first call and the same object from then on. */

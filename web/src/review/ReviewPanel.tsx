@@ -11,7 +11,7 @@ import type { Job } from '../data/records';
 import { runGuarded } from '../platform/unsavedGuard';
 import { useUnsavedGuard } from '../platform/useUnsavedGuard';
 import { confirmDialog } from '../ui/confirmDialog';
-import { ReadFailed } from '../ui/ReadFailed';
+import { failedRead, ReadFailed, ReadStale, staleRead } from '../ui/ReadFailed';
 import { showNoticeToast } from '../ui/toast';
 import { AnchoredCommentEditor } from './AnchoredCommentEditor';
 import { CommentItem } from './CommentItem';
@@ -62,6 +62,9 @@ export default function ReviewPanel({ task, versions, shown, onClose, onSubmit, 
   const [generation, setGeneration] = useState(0);
 
   const current = currentVersionOf(task, versions);
+  // A failed refresh keeps the drafts, and an edit open in one, on screen.
+  const unread = failedRead(read);
+  const stale = staleRead(read);
   const comments = read.data ?? [];
   const drafts = draftsOf(comments);
   const submitted = submittedOf(comments, versions);
@@ -161,10 +164,11 @@ export default function ReviewPanel({ task, versions, shown, onClose, onSubmit, 
               onCancel={() => onAskedDone(asked.seq)}
             />
           )}
-          {read.isPending ? (
+          {stale && <ReadStale id="review-read-stale" read={stale} />}
+          {unread ? (
+            <ReadFailed id="review-read-error" read={unread} />
+          ) : read.isPending ? (
             <IxSpinner size="small" />
-          ) : read.isError ? (
-            <ReadFailed id="review-read-error" read={{ error: read.error, retry: read.refetch }} />
           ) : drafts.length > 0 ? (
             <ol id="review-drafts" className="rk-review-list">
               {drafts.map((comment, i) => (

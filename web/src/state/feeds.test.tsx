@@ -17,6 +17,7 @@ const { queryKeys } = await import('../data/queryKeys');
 let session: AuthSession;
 const jobA = '00000000-0000-4000-8000-00000000000a';
 const jobB = '00000000-0000-4000-8000-00000000000b';
+const jobC = '00000000-0000-4000-8000-00000000000c';
 const joined = () => standin.realtime.joinedTopics();
 
 async function signIn() {
@@ -31,6 +32,7 @@ beforeAll(async () => {
   standin.seed('jobs', [
     { id: jobA, owner_id: session.user.id, title: 'A', created_at: '2026-01-01T00:00:01Z' },
     { id: jobB, owner_id: session.user.id, title: 'B', created_at: '2026-01-01T00:00:02Z' },
+    { id: jobC, owner_id: session.user.id, title: 'C', created_at: '2026-01-01T00:00:03Z' },
   ]);
 });
 // Each test starts with the stored session the page would have (the test setup clears the storage).
@@ -99,6 +101,46 @@ describe('user channel', () => {
     expect(standin.calls('rest', 'jobs').length).toBe(before + 2);
     act(() => store.set(sessionAtom, null));
     await waitFor(() => expect(joined()).not.toContain(`realtime:corvane:user:${userId}`));
+  });
+});
+
+describe('after a reconnect', () => {
+  // Rows written while the connection was down never come through the feed: each channel must
+  // read what it keeps again once it is subscribed anew, not only on its first join.
+  it.each([
+    {
+      channel: 'user',
+      open: () => useUserChannel(),
+      topic: () => `realtime:corvane:user:${session.user.id}`,
+      key: () => queryKeys.jobs(session.user.id),
+      read: async () => (await backendClient.from('jobs').select('*').eq('owner_id', session.user.id)).data ?? [],
+      write: () => standin.seed('jobs', { owner_id: session.user.id, title: 'while down' })[0]!.id as string,
+    },
+    {
+      channel: 'job',
+      open: () => useJobChannel(jobC),
+      topic: () => `realtime:corvane:job:${jobC}`,
+      key: () => queryKeys.jobEvents(jobC),
+      read: async () => (await backendClient.from('job_events').select('*').eq('job_id', jobC).order('id')).data ?? [],
+      write: () => standin.seed('job_events', { job_id: jobC, kind: 'log', message: 'while down' })[0]!.id as string,
+    },
+  ])('the $channel channel reads what it keeps again', async ({ open, topic, key, read, write }) => {
+    const { store, queryClient, wrapper } = storeWrapper();
+    store.set(sessionAtom, session);
+    const list = renderHook(() => useQuery({ queryKey: key(), queryFn: read }), { wrapper });
+    await waitFor(() => expect(list.result.current.isSuccess).toBe(true));
+    const channel = renderHook(open, { wrapper });
+    await waitFor(() => expect(joined()).toContain(topic()));
+    await waitFor(() => expect(queryClient.isFetching()).toBe(0));
+
+    const rejoins = () => standin.calls('realtime', topic()).filter((entry) => entry.method === 'phx_join').length;
+    const joins = rejoins();
+    standin.realtime.dropConnections();
+    const id = write();
+    await waitFor(() => expect(rejoins()).toBeGreaterThan(joins));
+    await waitFor(() => expect(queryClient.getQueryData<{ id: unknown }[]>(key())?.map((row) => String(row.id))).toContain(String(id)));
+    channel.unmount();
+    await waitFor(() => expect(joined()).not.toContain(topic()));
   });
 });
 

@@ -57,7 +57,8 @@ export interface FileViewerProps {
 /** A file in the viewer its name calls for, once its bytes are here. */
 export function FileViewer({ name, bytes, id, hint, review, saveAs }: FileViewerProps) {
   const { t } = useTranslation();
-  if (bytes.status === 'error') {
+  // A stored file is written once: bytes read before stay true when reading them again fails.
+  if (bytes.status === 'error' && bytes.data === undefined) {
     // A read that failed may succeed when asked again; a file that cannot be shown will not.
     if (bytes.refetch && isReadFailure(bytes.error)) return <ReadFailed id={id} read={{ error: bytes.error, retry: bytes.refetch }} />;
     return (

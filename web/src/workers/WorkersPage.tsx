@@ -8,7 +8,7 @@ import { isAdminAtom, userIdAtom } from '../state/session';
 import { confirmDialog } from '../ui/confirmDialog';
 import { failureText } from '../ui/format';
 import { PageHeader } from '../ui/PageHeader';
-import { failedRead, ReadFailed } from '../ui/ReadFailed';
+import { failedRead, ReadFailed, ReadStale, staleRead } from '../ui/ReadFailed';
 import { useRefresh } from '../ui/useRefresh';
 import { AddWorkerPanel } from './AddWorkerPanel';
 import { ApiKeyPanel } from './ApiKeyPanel';
@@ -28,6 +28,7 @@ interface EngineTarget {
 export function WorkersPage() {
   const { t } = useTranslation();
   const workersQuery = useAtomValue(workersAtom);
+  // The engines' accounts are drawn on the workers' cards: their read is the page's too.
   const accountsQuery = useAtomValue(workerAccountsAtom);
   const userId = useAtomValue(userIdAtom);
   const isAdmin = useAtomValue(isAdminAtom);
@@ -38,8 +39,8 @@ export function WorkersPage() {
   const [error, setError] = useState<string | null>(null);
 
   const workers = workersQuery.data ?? [];
-  // The engines' accounts failing to load is told too: the cards would otherwise look as if no account was reported.
   const failed = failedRead(workersQuery, accountsQuery);
+  const stale = staleRead(workersQuery, accountsQuery);
   const byId = new Map(workers.map((worker) => [worker.id, worker]));
   const now = Date.now();
   const online = workers.filter((worker) => workerStatusOf(worker, now) !== 'offline').length;
@@ -107,7 +108,8 @@ export function WorkersPage() {
           </IxMessageBar>
         )}
         {failed && <ReadFailed id="workers-read-failed" read={failed} />}
-        {groups.length === 0 && workersQuery.isSuccess && (
+        {stale && <ReadStale id="workers-read-stale" read={stale} />}
+        {groups.length === 0 && workersQuery.data !== undefined && (
           <div className="rk-empty">
             <IxTypography format="h4">{t('workers.empty')}</IxTypography>
             <IxTypography className="rk-muted">{t('workers.emptySub')}</IxTypography>

@@ -11,11 +11,10 @@
 //     env WEBKIT_DISABLE_DMABUF_RENDERER=1 LIBGL_ALWAYS_SOFTWARE=1 npx tsx tests/bench/livePages.ts [seconds]
 import { readFileSync } from 'node:fs';
 import type { Standin } from '../../standin/server';
-import { SimulatedJobWorker, type JobScriptStep } from '../../standin/simulatedJobWorker';
-import { tree, withSignedInProgram, type SignedInProgram } from './programProcesses';
+import { SimulatedJobWorker } from '../../standin/simulatedJobWorker';
+import { busyRun, cpuSeconds, tree, withSignedInProgram, type SignedInProgram } from './programProcesses';
 
 const SECONDS = Number(process.argv[2] ?? 10);
-const CLOCK_TICKS = 100;
 /** The local trial's pace: a step every 1.2 s. */
 const STEP_MS = 1200;
 /** A running job's page is measured from this long after it was opened. */
@@ -27,29 +26,6 @@ const STILL = `
   sheet.replaceSync('*, *::before, *::after { animation: none !important; transition: none !important; }');
   document.adoptedStyleSheets = [...document.adoptedStyleSheets, sheet];
 `;
-
-function busyRun(): JobScriptStep[] {
-  const steps: JobScriptStep[] = [{ kind: 'event', event: 'progress', message: 'Starting engine', payload: { code: 'agent_started', agent: 'claude-code' } }];
-  for (let n = 0; n < 60; n++) {
-    const call = `call-${n}`;
-    steps.push(
-      { kind: 'event', event: 'tool_call', message: `Read drawing-${n}.dxf`, payload: { tool_call_id: call, tool_kind: 'read', input: { path: `drawing-${n}.dxf` } } },
-      { kind: 'event', event: 'tool_result', message: '', payload: { tool_call_id: call, output: `${n * 7} entities` } },
-      { kind: 'event', event: n % 2 ? 'agent_thought' : 'agent_message', message: `Step ${n}: the bends of part ${n} follow the drawing.` },
-    );
-  }
-  return [...steps, { kind: 'succeed', summary: 'Done.' }];
-}
-
-function cpuSeconds(pid: number): number {
-  try {
-    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    return (Number(fields[11]) + Number(fields[12])) / CLOCK_TICKS;
-  } catch {
-    return 0;
-  }
-}
 
 /** The web process's share of a core over the next `seconds`, while `during` runs alongside. */
 async function webShare(programPid: number, seconds: number, during?: (signal: AbortSignal) => Promise<void>): Promise<number> {
@@ -123,7 +99,7 @@ async function main(): Promise<void> {
       }
       await both(program, `running job, a step every ${STEP_MS / 1000} s, ${SECONDS} s after its first ${JOB_PAGE_AFTER_MS / 1000} s`, async () => {
         const [watched] = standin.seed('jobs', { owner_id: owner, title: 'Running, steps arriving', status: 'queued', builtin_agent: null, instructions: 'Bench' });
-        const worker = new SimulatedJobWorker(standin, { script: busyRun(), stepMs: STEP_MS });
+        const worker = new SimulatedJobWorker(standin, { script: busyRun(60), stepMs: STEP_MS });
         const stop = worker.start();
         try {
           await window.go(`/jobs/${String(watched!.id)}`);

@@ -7,8 +7,36 @@ import { Capabilities, WebDriver } from 'selenium-webdriver';
 import { Executor, HttpClient } from 'selenium-webdriver/http';
 import { STANDIN_URL } from '../../build-settings';
 import { startStandin, type Standin } from '../../standin/server';
+import type { JobScriptStep } from '../../standin/simulatedJobWorker';
 import { PROGRAM, startDriver } from '../e2e/world';
 import { ProgramWindow } from '../e2e/window';
+
+const CLOCK_TICKS = 100;
+
+/** The CPU time a process has used so far, user and system, in seconds (0 once it is gone). */
+export function cpuSeconds(pid: number): number {
+  try {
+    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
+    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+    return (Number(fields[11]) + Number(fields[12])) / CLOCK_TICKS;
+  } catch {
+    return 0;
+  }
+}
+
+/** A run of `calls` tool calls that outlasts a measurement: a progress line, then each call with its result, a thought or a message. */
+export function busyRun(calls: number): JobScriptStep[] {
+  const steps: JobScriptStep[] = [{ kind: 'event', event: 'progress', message: 'Starting engine', payload: { code: 'agent_started', agent: 'claude-code' } }];
+  for (let n = 0; n < calls; n++) {
+    const call = `call-${n}`;
+    steps.push(
+      { kind: 'event', event: 'tool_call', message: `Read drawing-${n}.dxf`, payload: { tool_call_id: call, tool_kind: 'read', input: { path: `drawing-${n}.dxf` } } },
+      { kind: 'event', event: 'tool_result', message: '', payload: { tool_call_id: call, output: `${n * 7} entities` } },
+      { kind: 'event', event: n % 2 ? 'agent_thought' : 'agent_message', message: `Step ${n}: the bends of part ${n} follow the drawing.` },
+    );
+  }
+  return [...steps, { kind: 'succeed', summary: 'Done.' }];
+}
 
 /** Every process below `pid`, with its name. */
 export function tree(pid: number): { pid: number; name: string }[] {

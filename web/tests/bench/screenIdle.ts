@@ -9,41 +9,15 @@
 //
 //   cd web && xvfb-run -a -s "-screen 0 1920x1080x24" dbus-run-session -- \
 //     env WEBKIT_DISABLE_DMABUF_RENDERER=1 LIBGL_ALWAYS_SOFTWARE=1 npx tsx tests/bench/screenIdle.ts [seconds]
-import { readFileSync } from 'node:fs';
 import type { Standin } from '../../standin/server';
-import { SimulatedJobWorker, type JobScriptStep } from '../../standin/simulatedJobWorker';
-import { tree, withSignedInProgram } from './programProcesses';
+import { SimulatedJobWorker } from '../../standin/simulatedJobWorker';
+import { busyRun, cpuSeconds, tree, withSignedInProgram } from './programProcesses';
 
 const IDLE_SECONDS = Number(process.argv[2] ?? 10);
 // The pulses of running work play for some 5 s after they appear, then the screen is at rest.
 const SETTLE_MS = 8_000;
-const CLOCK_TICKS = 100;
 /** The local trial's pace: a step every 1.2 s. */
 const STEP_MS = 1200;
-
-/** A run that outlasts the measurement: a progress line, then tool calls with their results, thoughts and messages. */
-function busyRun(): JobScriptStep[] {
-  const steps: JobScriptStep[] = [{ kind: 'event', event: 'progress', message: 'Starting engine', payload: { code: 'agent_started', agent: 'claude-code' } }];
-  for (let n = 0; n < 40; n++) {
-    const call = `call-${n}`;
-    steps.push(
-      { kind: 'event', event: 'tool_call', message: `Read drawing-${n}.dxf`, payload: { tool_call_id: call, tool_kind: 'read', input: { path: `drawing-${n}.dxf` } } },
-      { kind: 'event', event: 'tool_result', message: '', payload: { tool_call_id: call, output: `${n * 7} entities` } },
-      { kind: 'event', event: n % 2 ? 'agent_thought' : 'agent_message', message: `Step ${n}: the bends of part ${n} follow the drawing.` },
-    );
-  }
-  return [...steps, { kind: 'succeed', summary: 'Done.' }];
-}
-
-function cpuSeconds(pid: number): number {
-  try {
-    const stat = readFileSync(`/proc/${pid}/stat`, 'utf8');
-    const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
-    return (Number(fields[11]) + Number(fields[12])) / CLOCK_TICKS;
-  } catch {
-    return 0;
-  }
-}
 
 /** The share of a core each of the program's processes used over the next `seconds`. */
 async function idleShares(programPid: number, seconds: number): Promise<Map<string, number>> {
@@ -96,7 +70,7 @@ async function main(): Promise<void> {
     // A job the simulated worker runs while its page is shown: the measure starts once its
     // steps arrive, and ends long before its run does.
     const [watched] = standin.seed('jobs', { owner_id: owner, title: 'Running, steps arriving', status: 'queued', builtin_agent: null, instructions: 'Bench' });
-    const worker = new SimulatedJobWorker(standin, { script: busyRun(), stepMs: STEP_MS });
+    const worker = new SimulatedJobWorker(standin, { script: busyRun(40), stepMs: STEP_MS });
     const stop = worker.start();
     try {
       await window.go(`/jobs/${String(watched!.id)}`);

@@ -20,12 +20,18 @@ const WHOLE_COMMENT = 'Use 2 mm sheet throughout';
 let rootId = '';
 let attachId = '';
 let discardId = '';
+const keptIds: string[] = [];
 const app = appWithStandin((standin) => {
   const userId = standin.createUser({ email: 'ada@example.test', password: 'ada-password' }).id;
   standin.seed('builtin_agents', { id: 'tobin', name: { 'zh-CN': '钣金包', en: 'Pack' }, efforts: ['high'], default_effort: 'high', input_extensions: ['.dxf'] });
   rootId = seedPackTask(standin, userId, 'Frame');
   attachId = seedPackTask(standin, userId, 'Bracket');
   discardId = seedPackTask(standin, userId, 'Hinge');
+  for (const title of ['Bracket en', 'Bracket zh']) {
+    const id = seedPackTask(standin, userId, title);
+    standin.seed('job_comments', { task_id: id, job_id: id, body: 'Bend P-1 at 90°', anchor: null });
+    keptIds.push(id);
+  }
 });
 
 /** A succeeded pack task whose part P-1 has a PNG drawing; its id. */
@@ -198,6 +204,53 @@ test('files attached to a draft: one taken, too many refused at once, one beyond
     expect(await draft.locator('.rk-review-file').allTextContents()).toEqual([expect.stringContaining('edge.png')]);
     expect(fileNames(comments(attachId)[0]!)).toEqual(['edge.png']);
     expect(stored()).toHaveLength(1);
+    expect(problems).toEqual([]);
+  } finally {
+    await context.close();
+  }
+}, 60_000);
+
+// The comments' read failing while a draft is under edit (the backend down, or answering 503),
+// and the window taking focus again after the list went stale: the draft and its editor stay,
+// with the text typed into it, under a note that the list could not be refreshed.
+test.each([
+  { locale: 'en', outage: 503, note: /^Service unavailable.*Showing what was last read .+\.\s*Retry$/s, kept: 'Bend P-1 at 45°, not 90°' },
+  { locale: 'zh-CN', outage: 'unreachable', note: /^无法连接服务器.*显示的是.+读取的内容。\s*重试$/s, kept: '折弯 P-1 改为 45°' },
+] as const)('a draft under edit keeps its typed text when the comments cannot be read again on focus ($locale, $outage)', async ({ locale, outage, note, kept }) => {
+  const taskId = keptIds[locale === 'en' ? 0 : 1]!;
+  const { context, page, problems } = await openSignedIn(app);
+  try {
+    await page.clock.install();
+    await page.evaluate((stored) => localStorage.setItem('corvane-locale', stored), locale);
+    await page.goto(`${app.url}#/jobs/${taskId}`);
+    await page.reload();
+    await page.locator('#pack-overview').waitFor();
+    await page.locator('#version-review').click();
+    const draft = page.locator('#review-drafts > li').first();
+    await draft.locator('.rk-comment-edit').click();
+    const body = draft.locator('textarea');
+    await body.fill(kept);
+
+    await page.route(/\/rest\/v1\/job_comments/, (route) =>
+      outage === 503 ? route.fulfill({ status: 503, contentType: 'application/json', body: JSON.stringify({ message: 'Service unavailable' }) }) : route.abort('connectionrefused'),
+    );
+    // Past the list's freshness, the window is focused again: the list is asked again, and fails.
+    await page.clock.fastForward(60_000);
+    await page.evaluate(() => window.dispatchEvent(new Event('focus')));
+    const stale = page.locator('#review-read-stale');
+    await stale.waitFor({ timeout: 20_000 });
+    expect(await stale.innerText()).toMatch(note);
+    expect(await page.locator('#review-read-error').count()).toBe(0);
+    expect(await body.inputValue()).toBe(kept);
+
+    // Retry while it still fails says so; once the backend answers, the note goes and the text stays.
+    await page.locator('#review-read-stale-retry').click();
+    await page.locator('ix-toast', { hasText: locale === 'en' ? 'Refresh failed' : '刷新失败' }).first().waitFor({ timeout: 20_000 });
+    await page.unroute(/\/rest\/v1\/job_comments/);
+    await page.clock.fastForward(1_000);
+    await page.locator('#review-read-stale-retry').click();
+    await stale.waitFor({ state: 'detached', timeout: 20_000 });
+    expect(await body.inputValue()).toBe(kept);
     expect(problems).toEqual([]);
   } finally {
     await context.close();

@@ -1044,6 +1044,7 @@ export const STRINGS_EN: StringTable = {
     history: 'Questions answered',
     expired: 'Not answered (time ran out)',
     cancelled: 'Job ended before an answer',
+    unread: "The agent's questions could not be read: it may be waiting for your answers",
   },
   quoteEditor: {
     tooLarge: 'This quotation has {{rows}} rows in all (items and their lines, notes and price list entries); at most {{limit}} can be priced here',
@@ -1646,6 +1647,7 @@ export const STRINGS_EN: StringTable = {
     error: 'Something went wrong',
     retry: 'Retry',
     refreshFailed: 'Refresh failed',
+    lastRead: 'Showing what was last read {{when}}.',
     cancel: 'Cancel',
     back: 'Back',
     confirm: 'Confirm',

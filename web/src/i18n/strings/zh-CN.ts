@@ -1042,6 +1042,7 @@ export const STRINGS_ZH_CN = {
     history: '已确认的问题',
     expired: '未回答（超时）',
     cancelled: '任务结束，未回答',
+    unread: '无法读取智能体的问题：它可能正在等你回答',
   },
   quoteEditor: {
     tooLarge: '这份报价单共有 {{rows}} 行（项目及其明细、备注和价目表条目），这里最多只能计价 {{limit}} 行',
@@ -1644,6 +1645,7 @@ export const STRINGS_ZH_CN = {
     error: '出错了',
     retry: '重试',
     refreshFailed: '刷新失败',
+    lastRead: '显示的是{{when}}读取的内容。',
     cancel: '取消',
     back: '返回',
     confirm: '确定',

@@ -6,7 +6,7 @@ import { revisionNo, versionPath } from '../../data/jobModel';
 import type { Job } from '../../data/records';
 import { hasText } from '../../i18n/outsideText';
 import { failureText } from '../../ui/format';
-import { ReadFailed } from '../../ui/ReadFailed';
+import { ReadFailed, ReadStale } from '../../ui/ReadFailed';
 import { ShadowDocument } from '../../viewers/ShadowDocument';
 import type { SanitizedDocument } from '../../viewers/sanitizeHtml';
 import { useQuoteEngine } from '../useQuoteEngine';
@@ -54,7 +54,7 @@ export default function QuotationCompareView({ task, versions, first, second, sh
   const [older, newer] = revisionNo(first) <= revisionNo(second) ? [first, second] : [second, first];
   const path = versionPath(older, newer, new Map(all.map((version) => [version.id, version])));
   const chain = path.length >= 2 ? path : [older, newer];
-  const { files, errors, retry } = useQuotationFiles(chain, [older, newer]);
+  const { files, errors, retry, stale } = useQuotationFiles(chain, [older, newer]);
   const label = (version: Job) => versionLabel(t, version);
 
   const state = useCompareState(
@@ -146,6 +146,8 @@ export default function QuotationCompareView({ task, versions, first, second, sh
         {t('compare.failed', { message: state.message })}
       </IxMessageBar>
     );
+  } else if (stale) {
+    bar = <ReadStale id="compare-stale" read={stale} />;
   } else if (state.kind === 'noData') {
     const lines = state.missing.map((version) => t('compare.noData', { version: label(version) }));
     reason = lines.join('\n');

@@ -6,7 +6,7 @@ import { queryClientAtom } from 'jotai-tanstack-query';
 import { artifactBytesQuery } from '../../data/storedBytes';
 import type { Job, JobArtifact } from '../../data/records';
 import { jobArtifactsQuery } from '../../jobs';
-import { refetchFailed } from '../../ui/ReadFailed';
+import { refetchFailed, staleRead } from '../../ui/ReadFailed';
 import { sanitizeHtml, type SanitizedDocument } from '../../viewers/sanitizeHtml';
 import { findQuotationOutputs } from '../files';
 
@@ -55,11 +55,12 @@ export function useQuotationFiles(chain: readonly Pick<Job, 'id'>[], pair: reado
     const found = outputs[i];
     const known = (artifact: JobArtifact | undefined) => (found ? (artifact ? undefined : null) : undefined);
     const entry: QuotationFiles = { data: known(found?.data), client: known(found?.page), internal: known(found?.internal) };
-    let error: unknown = lists[i]!.error ?? undefined;
+    // A list or file read before stays in use when reading it again fails (told as stale).
+    let error: unknown = lists[i]!.data === undefined ? (lists[i]!.error ?? undefined) : undefined;
     wanted.forEach((want, k) => {
       if (want.version !== i) return;
       const query = bytes[k]!;
-      if (query.error && error === undefined) error = query.error;
+      if (query.error && !query.data && error === undefined) error = query.error;
       if (!query.data) return;
       if (want.file === 'data') entry.data = query.data;
       else entry[want.file] = documentOf(query.data);
@@ -69,5 +70,5 @@ export function useQuotationFiles(chain: readonly Pick<Job, 'id'>[], pair: reado
   });
   // Asks again every read that failed: the lists, and the files they named.
   const retry = () => refetchFailed([...lists, ...bytes]);
-  return { files, errors, retry };
+  return { files, errors, retry, stale: staleRead(...lists, ...bytes) };
 }

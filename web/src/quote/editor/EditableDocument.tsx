@@ -8,7 +8,8 @@ import type { PreviewIssue } from '../records';
 import { EDITOR_CSS } from './editorCss';
 import { LAYER_CLASS } from './layer';
 import { addListButtons, cssString, DocumentMarks, markFocus, type AddKind } from './marks';
-import { splitBlocks, type SplitDocument } from './documentBlocks';
+import { answeredPieces, type DocumentPieces } from '../engine';
+import { splitDocument, type SplitDocument } from './documentBlocks';
 import { BlockSizes } from './blockSizes';
 import { blockBody, noneTouched, patchBlocks, patchChildren, type MountedBlocks, type Touched } from './patchDocument';
 import type { RowOffer } from './editorModel';
@@ -86,8 +87,9 @@ export interface Shown {
  * else mounted afresh, `beforeMount` called first (what hangs on the old mount goes with it).
  * Nothing of a mount the patch stepped aside from stays on screen.
  */
-export function showDocument(shadowHost: HTMLElement, shown: Mounted | null, html: string, language: string, page: Document, beforeMount: () => void = () => {}): Shown {
-  const split = splitBlocks(html);
+export function showDocument(shadowHost: HTMLElement, shown: Mounted | null, source: string | DocumentPieces, language: string, page: Document, beforeMount: () => void = () => {}): Shown {
+  const html = typeof source === 'string' ? source : source.text;
+  const split = splitDocument(source);
   if (shown && shown.desk.isConnected) {
     // The "+" buttons carry the language's labels.
     const relabel = shown.language !== language;
@@ -138,6 +140,10 @@ export function EditableDocument(props: EditableDocumentProps) {
     setMenuOpen(false);
   }, []);
 
+  // The engine's own document comes in pieces, which stand for its text: the text itself is never
+  // compared (two texts of one length are compared through, flattening both) nor read through.
+  const source: string | DocumentPieces = answeredPieces(html) ?? html;
+
   // Rendering: a new document on every text or language change, at the same scroll position.
   // A document with the same styles is patched into the mounted one block by block, which
   // leaves the items that did not change as they are.
@@ -149,7 +155,7 @@ export function EditableDocument(props: EditableDocumentProps) {
     sizes.current ??= new BlockSizes();
     let restore = () => {};
     // What changed on screen: the whole document, or what a patch put there anew.
-    const { next, touched } = showDocument(shadowHostRef.current!, current.current, html, language, page, () => {
+    const { next, touched } = showDocument(shadowHostRef.current!, current.current, source, language, page, () => {
       marks.current.forget();
       // A new mount starts from the top: the scroll position is put back. A patch leaves it to
       // the browser, which keeps what is in view in place (reading it would lay the document out).
@@ -174,7 +180,7 @@ export function EditableDocument(props: EditableDocumentProps) {
     setMenuOpen(false);
     current.current = next;
     setMounted(next);
-  }, [html, i18n.language]);
+  }, [source, i18n.language]);
 
   // A patched document keeps its desk, its root and its layer: what hangs on them stays.
   const desk = mounted?.desk ?? null;

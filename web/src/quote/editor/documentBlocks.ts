@@ -2,8 +2,13 @@
 // cost sheet its risk row, its summary row and its card. Each is an element marked as the item's
 // row (`data-row="draft.items.<i>"`). An edit of one item changes only its own blocks and the
 // few figures around them (totals, the purchasing list), so the editor cuts the document's text
-// at those blocks and sanitises and patches only the blocks whose text changed.
+// at those blocks and sanitises and patches only the blocks whose text changed. The engine hands
+// its interactive documents over cut at those blocks already, a block the edit left alone being
+// the same string as before: cut from those pieces, an edit costs what it changed, and the
+// document's text is never read through (at 1,000 lines 17 million units, which the first scan
+// of it would copy into one).
 import { sanitizeFragment, sanitizeHtml, type SanitizedDocument } from '../../viewers/sanitizeHtml';
+import type { DocumentPieces } from '../engine';
 
 /** One item block: its text, the tag of its element, and a key that stays with the item. */
 export interface Block {
@@ -39,28 +44,79 @@ function elementEnd(html: string, tag: string, from: number): number {
   return -1;
 }
 
+/** Cuts texts at their item blocks, one after another, as parts of one document. */
+class Cutter {
+  private readonly pieces: string[] = [];
+  readonly blocks: Block[] = [];
+  private readonly seen = new Map<string, number>();
+
+  /** Cuts the item blocks out of `html`; false when one is not closed within it. */
+  cut(html: string): boolean {
+    let at = 0;
+    BLOCK_START.lastIndex = 0;
+    for (let match = BLOCK_START.exec(html); match; match = BLOCK_START.exec(html)) {
+      const [start, tag, row] = match as unknown as [string, string, string];
+      const end = elementEnd(html, tag, match.index + start.length);
+      if (end < 0) return false;
+      this.pieces.push(html.slice(at, match.index));
+      this.block(tag, row, html.slice(match.index, end));
+      at = end;
+      BLOCK_START.lastIndex = end;
+    }
+    this.pieces.push(html.slice(at));
+    return true;
+  }
+
+  /** Takes `text` as one block of the element `tag` of item row `row`. */
+  block(tag: string, row: string, text: string): void {
+    const name = `${tag} ${row}`;
+    const n = this.seen.get(name) ?? 0;
+    this.seen.set(name, n + 1);
+    this.pieces.push(`<${tag} class="${SLOT_CLASS}"></${tag}>`);
+    this.blocks.push({ key: `${name} ${n}`, tag, text });
+  }
+
+  done(): SplitDocument | null {
+    return this.blocks.length === 0 ? null : { skeleton: this.pieces.join(''), blocks: this.blocks };
+  }
+}
+
 /** The document cut at its item blocks; null when it has none or a block is not closed. */
 export function splitBlocks(html: string): SplitDocument | null {
-  const pieces: string[] = [];
-  const blocks: Block[] = [];
-  const seen = new Map<string, number>();
-  let at = 0;
-  BLOCK_START.lastIndex = 0;
-  for (let match = BLOCK_START.exec(html); match; match = BLOCK_START.exec(html)) {
-    const [start, tag, row] = match as unknown as [string, string, string];
-    const end = elementEnd(html, tag, match.index + start.length);
-    if (end < 0) return null;
-    const name = `${tag} ${row}`;
-    const n = seen.get(name) ?? 0;
-    seen.set(name, n + 1);
-    pieces.push(html.slice(at, match.index), `<${tag} class="${SLOT_CLASS}"></${tag}>`);
-    blocks.push({ key: `${name} ${n}`, tag, text: html.slice(match.index, end) });
-    at = end;
-    BLOCK_START.lastIndex = end;
+  const cutter = new Cutter();
+  return cutter.cut(html) ? cutter.done() : null;
+}
+
+// An item block's start tag at the start of a text, read no further than the tag.
+const BLOCK_AT_START = new RegExp(BLOCK_START.source, 'y');
+
+/**
+ * A document the engine handed over in pieces (the text between its item blocks at the even
+ * places, the blocks at the odd ones) cut as splitBlocks cuts its text, without reading the
+ * blocks through: a block piece that starts as an item block and ends with its tag is taken as
+ * that one element, as the engine writes it (sanitizeBlocks refuses one that is not); the text
+ * between is cut as a text of its own. Null as splitBlocks answers null, or when an element of
+ * the text between blocks is not closed within it.
+ */
+export function splitPieces(pieces: readonly string[]): SplitDocument | null {
+  const cutter = new Cutter();
+  for (let k = 0; k < pieces.length; k += 1) {
+    const piece = pieces[k]!;
+    BLOCK_AT_START.lastIndex = 0;
+    const start = k % 2 === 1 ? BLOCK_AT_START.exec(piece) : null;
+    if (start && piece.endsWith(`</${start[1]}>`)) cutter.block(start[1]!, start[2]!, piece);
+    else if (!cutter.cut(piece)) return null;
   }
-  if (blocks.length === 0) return null;
-  pieces.push(html.slice(at));
-  return { skeleton: pieces.join(''), blocks };
+  return cutter.done();
+}
+
+/**
+ * A document cut at its item blocks: from the engine's pieces when it comes with them, else (or
+ * when its pieces do not come apart on their own) from its text.
+ */
+export function splitDocument(source: string | DocumentPieces): SplitDocument | null {
+  if (typeof source === 'string') return splitBlocks(source);
+  return splitPieces(source.pieces) ?? splitBlocks(source.text);
 }
 
 /**

@@ -1,18 +1,20 @@
 // Random chains of edits, each document patched into what the previous patch mounted, by the
 // editor's own mount and patch, compared node for node with the same document sanitised whole.
-// A seed that once broke the patch stays below as a fixed case.
+// A seed that once broke the patch stays below as a fixed case. Each document is cut as the
+// editor cuts it, from the engine's pieces, and that cut must be the cut of its whole text.
 import { readdirSync } from 'node:fs';
 import { join } from 'node:path';
 import { describe, expect, test } from 'vitest';
 import { fixtureDoc, quoteEngine } from '../../../tests/quoteEngine';
 import { mountShadowDocument } from '../../viewers/mountShadowDocument';
 import { sanitizeHtml } from '../../viewers/sanitizeHtml';
-import { previewQuotation } from '../engine';
+import { answeredPieces, previewQuotation } from '../engine';
 import type { Doc, Item } from '../records';
 import { showDocument, type Mounted } from './EditableDocument';
 import { EDITOR_CSS } from './editorCss';
 import { LAYER_CLASS } from './layer';
 import { addListButtons } from './marks';
+import { splitBlocks, splitDocument } from './documentBlocks';
 
 type Sheet = 'client_html' | 'internal_html';
 const SHEETS: readonly Sheet[] = ['client_html', 'internal_html'];
@@ -112,7 +114,10 @@ const EDIT_NAMES = Object.keys(EDITS);
 const shadowHost = () => document.body.appendChild(document.createElement('div'));
 
 /** A document put on screen by the editor's own code: patched into what is shown, or mounted afresh where the patch steps aside. */
-const patch = (host: HTMLElement, shown: Mounted | null, text: string): Mounted => showDocument(host, shown, text, 'en', document).next;
+const patch = (host: HTMLElement, shown: Mounted | null, text: string): Mounted => showDocument(host, shown, answeredPieces(text) ?? text, 'en', document).next;
+
+/** The document cut as the editor cuts it: from the engine's pieces when it is one of its answers. */
+const splitOf = (text: string) => splitDocument(answeredPieces(text) ?? text);
 
 /** What the desk shows, the editor's layer last, as a box to compare node for node. */
 function onScreen(shown: Mounted): HTMLElement {
@@ -166,6 +171,10 @@ function chainMismatch(host: HTMLElement, fixture: string, sheet: Sheet, seed: n
     else steps[step]!(doc);
     done.push(name);
     text = html(doc, sheet);
+    // The engine's pieces stand for its text: cut apart, they cut as the text does.
+    const pieces = answeredPieces(text);
+    if (pieces ? pieces.pieces.join('') !== text : splitBlocks(text) !== null) return `${done.join(', ')}: the pieces are not the answer's text`;
+    if (JSON.stringify(splitOf(text)) !== JSON.stringify(splitBlocks(text))) return `${done.join(', ')}: cut apart otherwise than its text`;
     const next = patchedAs(host, shown, text);
     if (typeof next === 'string') return `${done.join(', ')}: ${next}`;
     shown = next;

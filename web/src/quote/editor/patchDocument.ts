@@ -174,6 +174,8 @@ export function patchBlocks(
     (now === el ? touched.blocks : touched.repatched).push(now);
     return now;
   };
+  // The slots a new skeleton brought: none may be left on screen.
+  let slots: Iterable<Element> = [];
   try {
     if (split.skeleton === mounted.skeleton) {
       if (mounted.blocks.length !== split.blocks.length) return null;
@@ -181,6 +183,7 @@ export function patchBlocks(
     } else {
       const skeleton = sanitizeSkeleton(split, page);
       if (!skeleton || skeleton.doc.css !== css) return null;
+      slots = skeleton.slots.keys();
       const blockOf = (node: Node) => (node instanceof Element && node.classList.contains(SLOT_CLASS) ? skeleton.slots.get(node) : undefined);
       patchChildren(into, skeleton.doc.body, kept, { blockOf, show }, touched);
     }
@@ -188,16 +191,19 @@ export function patchBlocks(
     if (error instanceof Unsplittable) return null;
     throw error;
   }
-  return shownInOrder(into, split, blocks) ? { skeleton: split.skeleton, blocks } : null;
+  return shownInOrder(into, split, blocks, slots) ? { skeleton: split.skeleton, blocks } : null;
 }
 
 /**
- * Whether a patch put every block of the document on screen, in order, and left no slot: a
- * patch that did not is not trusted, and the document is mounted whole instead.
+ * Whether a patch put every block of the document on screen, in order, and left none of the
+ * skeleton's `slots`: a patch that did not is not trusted, and the document is mounted whole
+ * instead. The slots are looked up where they are, not searched for: a search would walk every
+ * item's elements.
  */
-function shownInOrder(into: Node, split: SplitDocument, blocks: MountedBlocks['blocks']): boolean {
+function shownInOrder(into: Node, split: SplitDocument, blocks: MountedBlocks['blocks'], slots: Iterable<Element>): boolean {
   if (blocks.length !== split.blocks.length) return false;
-  if (!(into instanceof Element || into instanceof DocumentFragment) || into.querySelector(`.${SLOT_CLASS}`)) return false;
+  if (!(into instanceof Element || into instanceof DocumentFragment)) return false;
+  for (const slot of slots) if (into.contains(slot)) return false;
   // Blocks are shown in the order the patch walks the document, which is the order on screen.
   return blocks.every(({ key, el }, k) => key === split.blocks[k]!.key && into.contains(el));
 }
