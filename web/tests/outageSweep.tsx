@@ -333,3 +333,33 @@ export const firstLine = (error: unknown) => String(error instanceof Error ? err
 
 // A route's views and reads, one after another: many renders, each waiting on the stand-in.
 export const WALK_MS = 900_000;
+
+/**
+ * One read's walk over a page: the page shown (`path` in its `view`), `check` run on it, what
+ * throws told as that read's fault; then the backend answers again before the page goes and the
+ * cache is emptied, so that the store's observers read at once.
+ */
+export async function onPage(where: string, faults: string[], path: string, view: string | null, check: () => Promise<void>): Promise<void> {
+  let unmount: () => void = () => undefined;
+  try {
+    unmount = await show(path, view);
+    await check();
+  } catch (error) {
+    faults.push(`${where}: ${firstLine(error)}`);
+  } finally {
+    net.fail = () => null;
+    unmount();
+    await emptyCache();
+  }
+}
+
+/** With the backend answering again, every retry (`retries`) is pressed: what `shown` marks must go, or the `what` is told as staying. */
+export async function goneOnRetry(shown: string, retries: string, where: string, what: string, faults: string[]): Promise<void> {
+  net.fail = () => null;
+  for (const retry of $$(retries)) if (retry.isConnected) await click(retry);
+  try {
+    await waitFor(() => expect($$(shown)).toEqual([]));
+  } catch {
+    faults.push(`${where}: the ${what} stays once the read answers`);
+  }
+}

@@ -10,7 +10,7 @@ import { waitFor } from '@testing-library/react';
 import { describe, expect, test, vi } from 'vitest';
 import { nothingSaid } from '../../tests/nothingSaid';
 import {
-  $$, FAILED, FAILED_RETRY, WALK_MS, click, emptyCache, failing, firstLine, jobIds, net, pathsOf, queryClient, quiet,
+  $$, FAILED, FAILED_RETRY, WALK_MS, emptyCache, failing, goneOnRetry, jobIds, net, onPage, pathsOf, queryClient, quiet,
   retryEach, routes, show, viewsOf, type Outage,
 } from '../../tests/outageSweep';
 import { concretePath, readsSettled, renderRoute } from '../../tests/routeSweep';
@@ -55,33 +55,18 @@ describe('each read failing on its own', () => {
           if (process.env.SWEEP_READ && read !== process.env.SWEEP_READ) continue;
           const where = `${path}${view ? ` › ${view}` : ''}, ${read} answered 503`;
           net.fail = (asked) => (asked === read ? 503 : null);
-          unmount = () => undefined;
-          try {
-            unmount = await show(path, view);
+          await onPage(where, faults, path, view, async () => {
             const blocks = $$(FAILED);
             if (blocks.length === 0) {
               if (!quiet(read, path)) faults.push(`${where}: no failure shown`);
-              continue;
+              return;
             }
             const said = nothingSaid().filter((key) => !answered.has(key));
             if (said.length > 0) faults.push(`${where}: says ${said.join(', ')}`);
             for (const wrong of await retryEach(blocks.map((block) => block.id), read, 'failure')) faults.push(`${where}: ${wrong}`);
             // Once the backend answers again, Retry shows what was read.
-            net.fail = () => null;
-            for (const retry of $$(FAILED_RETRY)) if (retry.isConnected) await click(retry);
-            try {
-              await waitFor(() => expect($$(FAILED)).toEqual([]));
-            } catch {
-              faults.push(`${where}: the failure stays once the read answers`);
-            }
-          } catch (error) {
-            faults.push(`${where}: ${firstLine(error)}`);
-          } finally {
-            // The backend answers again before the cache is emptied: the store's observers read at once.
-            net.fail = () => null;
-            unmount();
-            await emptyCache();
-          }
+            await goneOnRetry(FAILED, FAILED_RETRY, where, 'failure', faults);
+          });
         }
       }
     }

@@ -5,11 +5,11 @@
 // routes come from the router and the reads from what each view asks the backend, so a new
 // screen or read joins the sweep by being routed; a first read that fails is swept in
 // outageSweep.firstReads.test.tsx.
-import { act, waitFor } from '@testing-library/react';
+import { act } from '@testing-library/react';
 import { describe, expect, test, vi } from 'vitest';
 import {
-  $$, FAILED, GONE_WHEN_CUT_OFF, WALK_MS, WRITTEN_ONCE, askedOf, click, emptyCache, firstLine, ids, net, openEditors, pathsOf,
-  queryClient, quiet, retryEach, routes, settled, show, valueOf, viewsOf,
+  $$, FAILED, GONE_WHEN_CUT_OFF, WALK_MS, WRITTEN_ONCE, askedOf, goneOnRetry, ids, net, onPage, openEditors, pathsOf,
+  queryClient, quiet, retryEach, routes, settled, valueOf, viewsOf,
 } from '../../tests/outageSweep';
 
 vi.mock('../data/backendClient', async () => (await import('../../tests/standinBackend')).standinBackendModule());
@@ -23,9 +23,7 @@ describe('each read failing on its own', () => {
         for (const read of reads) {
           if (process.env.SWEEP_READ && read !== process.env.SWEEP_READ) continue;
           const where = `${path}${view ? ` › ${view}` : ''}, ${read} unreachable on a refresh`;
-          let unmount: () => void = () => undefined;
-          try {
-            unmount = await show(path, view);
+          await onPage(where, faults, path, view, async () => {
             const typed = await openEditors();
             for (const [id, value] of typed) if (valueOf(id) !== value) throw new Error(`the editor #${id} did not take what was typed`);
             const before = ids();
@@ -34,7 +32,7 @@ describe('each read failing on its own', () => {
             await act(() => queryClient.invalidateQueries());
             await settled();
             // A read that is not asked again on a refresh (a stored file, written once) keeps what it read.
-            if (askedOf(read) === asked) continue;
+            if (askedOf(read) === asked) return;
             const failed = $$(FAILED);
             if (failed.length > 0) faults.push(`${where}: the failure block #${failed[0]!.id} in place of what was shown`);
             const after = ids();
@@ -44,24 +42,11 @@ describe('each read failing on its own', () => {
             const stale = $$('.rk-read-stale');
             if (stale.length === 0) {
               if (!quiet(read, path) && !WRITTEN_ONCE.test(read)) faults.push(`${where}: not told that it could not be refreshed`);
-              continue;
+              return;
             }
             for (const wrong of await retryEach(stale.map((note) => note.id), read, 'note')) faults.push(`${where}: ${wrong}`);
-            net.fail = () => null;
-            for (const retry of $$('.rk-read-stale [id$="-retry"]')) if (retry.isConnected) await click(retry);
-            try {
-              await waitFor(() => expect($$('.rk-read-stale')).toEqual([]));
-            } catch {
-              faults.push(`${where}: the note stays once the read answers`);
-            }
-          } catch (error) {
-            faults.push(`${where}: ${firstLine(error)}`);
-          } finally {
-            // The backend answers again before the cache is emptied: the store's observers read at once.
-            net.fail = () => null;
-            unmount();
-            await emptyCache();
-          }
+            await goneOnRetry('.rk-read-stale', '.rk-read-stale [id$="-retry"]', where, 'note', faults);
+          });
         }
       }
     }
