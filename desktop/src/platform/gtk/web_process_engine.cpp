@@ -8,9 +8,10 @@ namespace {
 
 // JavaScriptCore's top WebAssembly tier inlines small callees up to eight calls deep. Over a
 // module of some 20,000 functions (the STEP reader is OpenCASCADE) that makes each hot function
-// a large compilation: the first model read asks about 60 s of CPU of the compile threads, which
-// take the cores from the thread that reads, so the first read took twice as long as Chromium's.
-// One level of inlining keeps the code about as fast and cuts that work to a fifth.
+// a large compilation: the first read of a model of 1.6 MB kept the compile threads busy for
+// 50-65 s of CPU, which took the cores from the thread that reads, so a new worker's first read
+// took twice as long as Chromium's. With one level of inlining they spend about 8 s, and the
+// code they make reads as fast.
 constexpr EngineSetting kSettings[] = {
     {"JSC_maximumWasmDepthForInlining", "1"},
 };
