@@ -4,14 +4,23 @@
 // the drawn pixels back and reports through its title.
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
 #include <functional>
 #include <iostream>
+#include <iterator>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "page_app.hpp"
+#include "platform/gtk/web_process_engine.hpp"
 
 #ifdef CORVANE_MODEL_PAGE
 namespace corvane::testing {
@@ -25,6 +34,34 @@ using namespace std::chrono_literals;
 namespace {
 
 bool starts_with(const std::string& text, const std::string& prefix) { return text.rfind(prefix, 0) == 0; }
+
+std::string read_all(const std::filesystem::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+// The environments ("NAME=value" entries) of this process's web processes.
+std::vector<std::vector<std::string>> web_process_environments() {
+  std::vector<std::vector<std::string>> found;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc")) {
+    const std::string pid = entry.path().filename().string();
+    if (pid.find_first_not_of("0123456789") != std::string::npos) continue;
+    const std::string stat = read_all(entry.path() / "stat");
+    const auto name_end = stat.rfind(')');
+    if (name_end == std::string::npos || stat.find("(WebKitWebProces") == std::string::npos) continue;
+    int parent = 0;
+    if (std::sscanf(stat.c_str() + name_end + 1, " %*c %d", &parent) != 1 || parent != getpid()) continue;
+    std::vector<std::string> environment;
+    const std::string block = read_all(entry.path() / "environ");
+    for (std::size_t at = 0; at < block.size();) {
+      const auto end = block.find('\0', at);
+      environment.push_back(block.substr(at, end - at));
+      at = end == std::string::npos ? block.size() : end + 1;
+    }
+    found.push_back(std::move(environment));
+  }
+  return found;
+}
 
 #ifdef CORVANE_MODEL_PAGE
 // Runs the program's start-up over the model page; `begin` may steer the page once it shows,
@@ -66,8 +103,17 @@ TEST(ModelPage, AStepModelIsReadUnderThePolicyAndDrawnWithWebGl) {
 #ifndef CORVANE_MODEL_PAGE
   GTEST_SKIP() << "the model page was not built (the web half's packages are missing)";
 #else
-  const std::string title = run_model_page([](platform::WebView&) {}, {"model "}, 90s);
+  std::vector<std::vector<std::string>> environments;
+  const std::string title = run_model_page([&](platform::WebView&) { environments = web_process_environments(); }, {"model "}, 90s);
   ASSERT_TRUE(starts_with(title, "model drawn")) << title;
+  // The web process that read it was started with the host's engine settings (or the user's own).
+  ASSERT_EQ(environments.size(), 1u);
+  for (const auto& setting : platform::gtk::web_process_engine_settings()) {
+    const char* value = std::getenv(setting.name);
+    ASSERT_NE(value, nullptr) << setting.name;
+    const std::string wanted = std::string(setting.name) + "=" + value;
+    EXPECT_NE(std::find(environments[0].begin(), environments[0].end(), wanted), environments[0].end()) << wanted;
+  }
   // "model drawn <covered>% covered <lit>% model colour": the box fills part of the view, and
   // most of what it fills is its lit, bluish grey colour.
   int covered = 0;

@@ -4,6 +4,8 @@
 // the longest the page was held meanwhile and as the mesh arrived, and the highest PSS of the
 // web process(es) that drew it. In chromium over the built page, and in the desktop window when
 // the host's window tests are built (build/desktop). It measures and reports; it asserts nothing.
+// The window's web process inherits the environment, so a JavaScriptCore setting given there
+// (JSC_maximumWasmDepthForInlining=8, the engine's own default) is measured instead of the host's.
 //
 //   cd web && unshare -n sh -c 'ip link set lo up && npx tsx tests/bench/stepModelShown.ts'
 import { spawn } from 'node:child_process';

@@ -5,6 +5,7 @@
 
 #include "platform/gtk/gtk_bridge.hpp"
 #include "platform/gtk/gtk_internal.hpp"
+#include "platform/gtk/web_process_engine.hpp"
 
 namespace corvane::platform::gtk {
 
@@ -66,6 +67,8 @@ GtkEventLoop::~GtkEventLoop() {
 Result<void> GtkEventLoop::ensure_toolkit() {
   if (toolkit_ready_) return {};
   if (!options_.app_id.empty()) g_set_prgname(options_.app_id.c_str());
+  // Before any toolkit thread starts, and before the first web process inherits the environment.
+  apply_web_process_engine_settings();
   if (!gtk_init_check(nullptr, nullptr)) return fail("cannot open a display");
   toolkit_ready_ = true;
   return {};
