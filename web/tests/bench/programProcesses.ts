@@ -94,12 +94,14 @@ export interface SignedInProgram {
 /**
  * Starts the stand-in on the port the built program talks to, with a user whose rows `seed`
  * writes, then the program under WebDriver in a home folder of its own, hands it to `atSignIn`
- * on its sign-in page, signs in, and hands it to `run`; everything ends with it.
+ * on its sign-in page, signs in, and hands it to `run`; everything ends with it. `program` adds
+ * to the program's environment and hears its error output (see startDriver).
  */
 export async function withSignedInProgram(
   seed: (standin: Standin, userId: string) => void,
   run: (program: SignedInProgram) => Promise<void>,
   atSignIn?: (program: SignedInProgram) => Promise<void>,
+  program: { env?: NodeJS.ProcessEnv; onLine?: (line: string) => boolean | void } = {},
 ): Promise<void> {
   try {
     await fetch(STANDIN_URL);
@@ -110,8 +112,8 @@ export async function withSignedInProgram(
   const standin = await startStandin({ port: Number(new URL(STANDIN_URL).port) });
   seed(standin, standin.createUser({ email: 'bench@example.test', password: 'bench-password' }).id);
   const home = mkdtempSync(join(tmpdir(), 'corvane-bench-'));
-  const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, 'data'), XDG_CONFIG_HOME: join(home, 'config'), XDG_CACHE_HOME: join(home, 'cache') };
-  const { url, process: driver } = await startDriver(env);
+  const env = { ...process.env, HOME: home, XDG_DATA_HOME: join(home, 'data'), XDG_CONFIG_HOME: join(home, 'config'), XDG_CACHE_HOME: join(home, 'cache'), ...program.env };
+  const { url, process: driver } = await startDriver(env, program.onLine);
   let session: WebDriver | undefined;
   try {
     const capabilities = new Capabilities({ 'webkitgtk:browserOptions': { binary: PROGRAM, args: ['--automation'] } });

@@ -79,12 +79,13 @@ function makeHome() {
 const PAGE_CRASHED = "the window's page crashed";
 
 /**
- * WebKitGTK's WebDriver on a free port; the program it starts inherits its environment. The
- * error output of both is passed on as it comes, and each whole line of it is handed to `onLine`.
+ * WebKitGTK's WebDriver on a free port; the program it starts inherits its environment. Each
+ * whole line of the error output of both is handed to `onLine` and passed on, unless `onLine`
+ * answers true (it took the line for itself).
  */
 export async function startDriver(
   env: NodeJS.ProcessEnv,
-  onLine: (line: string) => void = () => undefined,
+  onLine: (line: string) => boolean | void = () => undefined,
   { cwd }: { cwd?: string } = {},
 ): Promise<{ url: string; process: ChildProcess }> {
   const port = await freePort();
@@ -92,12 +93,15 @@ export async function startDriver(
   // both) leaves its core there.
   const driver = spawn('sh', ['-c', 'ulimit -c unlimited 2>/dev/null; exec WebKitWebDriver "$@"', 'sh', `--port=${port}`], { env, cwd, stdio: ['ignore', 'inherit', 'pipe'] });
   let partial = '';
+  const pass = (line: string) => {
+    if (onLine(line) !== true) process.stderr.write(`${line}\n`);
+  };
   driver.stderr!.on('data', (chunk: Buffer) => {
-    process.stderr.write(chunk);
     const lines = (partial + chunk.toString('utf8')).split('\n');
     partial = lines.pop()!;
-    lines.forEach(onLine);
+    lines.forEach(pass);
   });
+  driver.stderr!.on('end', () => partial && pass(partial));
   const url = `http://127.0.0.1:${port}`;
   for (let tries = 0; tries < 100; tries++) {
     if (driver.exitCode !== null) throw new Error(`WebKitWebDriver ended with ${driver.exitCode}`);

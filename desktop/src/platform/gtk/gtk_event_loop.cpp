@@ -19,6 +19,25 @@ std::string origin_of(const std::string& uri) {
   return uri.substr(0, host_end);
 }
 
+// WebKit gives back what the page's collector and allocators keep of pages left behind (its
+// garbage between full collections, freed pages it has not returned) when it feels memory
+// pressure, which by default is when a web process passes a third of the machine's memory, at
+// most 3 GB: the program's one page, which holds about 60 MB of live objects at rest, kept
+// growing by the heavy viewers' leftovers long before that. Against this limit WebKit releases
+// once the page passes a third of it and more firmly past half, which a model view reaches; it
+// never ends the page, and it looks at its memory as often as by default (every 30 s): looking
+// every few seconds, its releases made the page grow faster after some fifteen rounds.
+constexpr guint kWebMemoryLimitMb = 1200;
+
+WebKitWebContext* new_context(WebKitWebsiteDataManager* manager) {
+  WebKitMemoryPressureSettings* pressure = webkit_memory_pressure_settings_new();
+  webkit_memory_pressure_settings_set_memory_limit(pressure, kWebMemoryLimitMb);
+  auto* context = WEBKIT_WEB_CONTEXT(g_object_new(WEBKIT_TYPE_WEB_CONTEXT, "website-data-manager", manager,
+                                                  "memory-pressure-settings", pressure, nullptr));
+  webkit_memory_pressure_settings_free(pressure);
+  return context;
+}
+
 Bytes read_body(WebKitURISchemeRequest* request, bool& too_large) {
   Bytes body;
   GInputStream* stream = webkit_uri_scheme_request_get_http_body(request);
@@ -129,7 +148,7 @@ WebKitWebContext* GtkEventLoop::context_for(const WebViewOptions& options) {
   WebKitWebsiteDataManager* manager = webkit_website_data_manager_new(
       "base-data-directory", data_dir.empty() ? nullptr : data_dir.c_str(),
       "base-cache-directory", cache_dir.empty() ? nullptr : cache_dir.c_str(), nullptr);
-  WebKitWebContext* context = webkit_web_context_new_with_website_data_manager(manager);
+  WebKitWebContext* context = new_context(manager);
   g_object_unref(manager);
   WebKitSecurityManager* security = webkit_web_context_get_security_manager(context);
   for (const auto& scheme : schemes_) {

@@ -1,6 +1,6 @@
 // The page's one drawing worker, under the library's own page-side loader, over a fake worker
 // that the test answers by hand: load after load in one worker, answers nobody waits for
-// dropped, and the worker ended only for a load past its limit or stopped.
+// dropped, and the worker ended for a load past its limit or stopped, and once it idles.
 import { DxfWorker } from 'dxf-viewer/src/DxfWorker.js';
 import { describe, expect, it, vi } from 'vitest';
 import { FakeWorkerBase, stubWorkers } from '../../../tests/fakeWorker';
@@ -72,6 +72,25 @@ describe('the drawing worker', () => {
     expect(latest().received.map(({ type }) => type)).toEqual(['LOAD', 'LOAD', 'LOAD']);
     expect(new Set(latest().received.map(({ seq }) => seq)).size).toBe(3);
     expect(latest().terminated).toBe(false);
+  });
+
+  it('ends the worker once it has waited a while for another load, and starts a new one for the next', async () => {
+    vi.useFakeTimers();
+    const first = load();
+    latest().answer({ scene: 'one' });
+    expect(await first.outcome).toEqual({ scene: 'one' });
+    await vi.advanceTimersByTimeAsync(drawings.DRAWING_WORKER_IDLE_MS - 1);
+    const second = load(); // in time: the same worker, and its wait starts again after this load
+    latest().answer({ scene: 'two' });
+    expect(await second.outcome).toEqual({ scene: 'two' });
+    await vi.advanceTimersByTimeAsync(drawings.DRAWING_WORKER_IDLE_MS - 1);
+    expect(FakeWorker.started.map((worker) => worker.terminated)).toEqual([false]);
+    await vi.advanceTimersByTimeAsync(1);
+    expect(FakeWorker.started.map((worker) => worker.terminated)).toEqual([true]);
+    const third = load();
+    latest().answer({ scene: 'three' });
+    expect(await third.outcome).toEqual({ scene: 'three' });
+    expect(FakeWorker.started.map((worker) => worker.terminated)).toEqual([true, false]);
   });
 
   it('drops the answer of a load nobody waits for, and runs the next in the same worker', async () => {

@@ -1,8 +1,9 @@
 // The page's one drawing worker, serving load after load. The library asks for a worker per load
 // and ends it afterwards; it is handed a port instead, whose messages go to the shared worker one
 // load at a time, and whose end only detaches it. The worker itself is ended (and a later load
-// starts a new one) only for a load past its time limit or stopped by the user: a load nobody
-// waits for any more runs on, and its answer is dropped.
+// starts a new one) for a load past its time limit or stopped by the user, and after a while
+// without loads, so that leaving the drawings gives its memory back: a load nobody waits for any
+// more runs on, and its answer is dropped.
 import { DrawingRefused } from '../../../web-workers/drawingRefusal';
 import { DXF_WORK_LIMIT_MS, LIMIT_PHASE } from './drawingLimits';
 
@@ -21,6 +22,9 @@ type Listener = (event: { data: LibraryMessage }) => void;
 
 const startWorker = () => new Worker(new URL('../../../web-workers/dxf.worker.ts', import.meta.url), { type: 'module', name: 'dxf' });
 
+/** How long the worker waits for another load before it is ended, as the STEP worker does. */
+export const DRAWING_WORKER_IDLE_MS = 30_000;
+
 /** What a load's owner hears: when the worker took it up, and the limit it runs against. */
 export interface LoadWatch {
   onStart?(since: number, limitMs: number): void;
@@ -37,6 +41,7 @@ interface Load {
 }
 
 let worker: Worker | undefined;
+let idle: ReturnType<typeof setTimeout> | undefined;
 let nextSeq = 1;
 const queue: Load[] = [];
 let running: Load | undefined;
@@ -79,10 +84,14 @@ function finish(load: Load): void {
   if (running === load) running = undefined;
 }
 
-/** Ends the worker under a load that has to stop, failing that load with `error`. */
-function end(load: Load | undefined, error: string): void {
+function retire(): void {
   worker?.terminate();
   worker = undefined;
+}
+
+/** Ends the worker under a load that has to stop, failing that load with `error`. */
+function end(load: Load | undefined, error: string): void {
+  retire();
   if (load) {
     finish(load);
     load.port.deliver({ seq: load.message.seq, type: load.message.type, signature: SIGNATURE, error });
@@ -92,8 +101,12 @@ function end(load: Load | undefined, error: string): void {
 
 function next(): void {
   if (running) return;
+  clearTimeout(idle);
   const load = queue.shift();
-  if (!load) return;
+  if (!load) {
+    if (worker) idle = setTimeout(retire, DRAWING_WORKER_IDLE_MS);
+    return;
+  }
   running = load;
   load.started = performance.now();
   shared().postMessage({ ...load.message, seq: load.seq });
