@@ -245,8 +245,11 @@ Result<Window*> GtkEventLoop::create_window(const WindowConfig& config, const We
 
   windows_.push_back(std::make_unique<GtkAppWindow>(*this, config.label, window, view));
   GtkAppWindow* created = windows_.back().get();
-  if (config.visible) gtk_widget_show_all(GTK_WIDGET(window));
+  // The load starts before the window shows. The view's first draw waits on its web process (up
+  // to half a second), and a web process that has just started waits on this one in turn: shown
+  // first, one start in five or so stayed black for that half second, both main threads waiting.
   webkit_web_view_load_uri(view, options.url.c_str());
+  if (config.visible) gtk_widget_show_all(GTK_WIDGET(window));
   return static_cast<Window*>(created);
 }
 
