@@ -324,7 +324,7 @@ describe('switching sheets', () => {
             kept: first(shown).qeMark === true && first(hidden).qeMark === true,
             scrolled: host(shown).scrollTop,
             hiddenHeight: host(hidden).parentElement!.getBoundingClientRect().height,
-            hiddenValueDrawn: value.checkVisibility(),
+            hiddenValueDrawn: value.checkVisibility({ visibilityProperty: true }),
             hiddenFocused: root(hidden).activeElement === button,
             hit: document.elementFromPoint(640, 450)?.closest('[id^="qe-doc-"]')?.id ?? null,
           };

@@ -44,7 +44,7 @@ export class BlockSizes {
       for (const entry of entries) {
         // A card that skips its rendering reports the estimate it stands at, not its size.
         if (!entry.target.classList.contains(DRAWING_CLASS) && !(entry.target.firstElementChild?.checkVisibility({ contentVisibilityAuto: true }) ?? true)) continue;
-        // A hidden sheet lays nothing out: its cards wait until it is shown.
+        // A card given no room (a sheet out of the page's layout) reports nothing: it waits.
         const size = entry.borderBoxSize?.[0]?.blockSize ?? entry.contentRect.height;
         if (!(size > 0)) continue;
         entry.target.classList.remove(FRESH_CLASS, DRAWING_CLASS);
