@@ -163,6 +163,9 @@ describe('editing in place', () => {
   test('a one-cell edit of a 200-line quotation puts anew only nodes of the edited item and of the whole order\'s figures', async () => {
     const { page, problems } = await openEditor({ ...benchQuotation(200), pricing: {} });
     await page.locator('#qe-tab-internal').click();
+    // Both sheets made whole first: the items after a sheet's first screen are made after it, and
+    // an edit before then makes all that is left.
+    for (const sheet of ['client', 'internal'] as const) await expect.poll(() => inSheet(page, sheet, '.rk-qe-slot').count(), { timeout: 20_000 }).toBe(0);
     const input = await editValue(page, 'internal', '[data-f="draft.items.0.quantity"]');
     await input.fill('7');
     // Counts, on both sheets, the nodes put in anew (with what they hold) and the nodes of other
