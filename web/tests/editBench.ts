@@ -123,11 +123,13 @@ export function armOpenClock(): void {
   const w = window as unknown as { qeOpen: Promise<number>; qeRenderAt?: number; qeOpenHold: number; qeOpenHeld?: boolean };
   const armed = performance.now();
   w.qeOpenHold = 0;
-  let last = 0;
-  const held = (now: number) => {
-    if (last) w.qeOpenHold = Math.max(w.qeOpenHold, now - last);
-    last = now;
-    if (!w.qeOpenHeld) requestAnimationFrame(held);
+  const held = {
+    last: 0,
+    frame(now: number) {
+      if (held.last) w.qeOpenHold = Math.max(w.qeOpenHold, now - held.last);
+      held.last = now;
+      if (!w.qeOpenHeld) requestAnimationFrame((next) => held.frame(next));
+    },
   };
   w.qeOpen = new Promise((resolve) => {
     const clock = {
@@ -136,7 +138,7 @@ export function armOpenClock(): void {
           const root = document.querySelector('#qe-doc-client .rk-shadow-doc > div')?.shadowRoot;
           if (root?.querySelector('[data-f]')) {
             setTimeout(() => resolve(performance.now() - (w.qeRenderAt ?? armed)), 0);
-            requestAnimationFrame(held);
+            requestAnimationFrame((now) => held.frame(now));
           }
           else clock.frame();
         });
