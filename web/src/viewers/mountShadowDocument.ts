@@ -7,15 +7,14 @@ export const FIT_WIDTH = 825.7;
 
 /**
  * The desk's rules. The host's are important, so that a document's own rule on `:host` cannot
- * take it out of the page's flow nor show it where the page hides it (its visibility is the
- * page's, which the reset would take away); what a document does to its own boxes is held on screen by
+ * take it out of the page's flow; what a document does to its own boxes is held on screen by
  * the frame around the host (SHADOW_FRAME_CLASS). A shown document is a sheet of paper in
  * either theme: its sheet (or, without one, the desk it lies on) is white with dark ink, as it
  * would print, under any background and colour of the document's own (the rule weighs nothing).
  * The engine's sheet is centred by the desk's flex row; any other document flows as written, its
  * top-level elements one below the other at the desk's width (DESK_FLOW_CLASS).
  */
-export const DESK_CSS = `:host { all: initial !important; display: block !important; visibility: inherit !important; }
+export const DESK_CSS = `:host { all: initial !important; display: block !important; }
 .rk-desk { padding: 16px; display: flex; flex-direction: row; justify-content: center; }
 .rk-desk--flow { display: block; }
 :where(.rk-desk > .pq), :where(.rk-desk--flow) { background: #fff; color: #1a1a1a; }

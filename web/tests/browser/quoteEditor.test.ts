@@ -327,7 +327,12 @@ describe('switching sheets', () => {
             kept: first(shown).qeMark === true && first(hidden).qeMark === true,
             scrolled: host(shown).scrollTop,
             hiddenHeight: host(hidden).parentElement!.getBoundingClientRect().height,
-            hiddenValueDrawn: value.checkVisibility({ visibilityProperty: true }),
+            // Drawn where the hidden sheet's box lets it be seen.
+            hiddenValueDrawn: (() => {
+              const box = value.getBoundingClientRect();
+              const clip = host(hidden).parentElement!.getBoundingClientRect();
+              return value.checkVisibility({ visibilityProperty: true }) && box.bottom > clip.top && box.top < clip.bottom && box.right > clip.left && box.left < clip.right;
+            })(),
             hiddenFocused: root(hidden).activeElement === button,
             hit: document.elementFromPoint(640, 450)?.closest('[id^="qe-doc-"]')?.id ?? null,
           };

@@ -5,7 +5,7 @@ import { fitZoom, mountShadowDocument, SHADOW_FRAME_CLASS } from '../../viewers/
 import { sanitizeHtml } from '../../viewers/sanitizeHtml';
 import { issueText } from '../files';
 import type { PreviewIssue } from '../records';
-import { EDITOR_CSS } from './editorCss';
+import { AWAY_CLASS, EDITOR_CSS } from './editorCss';
 import { LAYER_CLASS } from './layer';
 import { addListButtons, cssString, DocumentMarks, markFocus, type AddKind } from './marks';
 import { answeredPieces, type DocumentPieces } from '../engine';
@@ -30,6 +30,8 @@ export interface EditableDocumentProps {
   rowTools?: (rows: readonly string[]) => RowOffer | null;
   focus?: FocusKey | null;
   locked?: boolean;
+  /** The document is not shown (the other sheet is): nothing in it takes the focus. */
+  away?: boolean;
   active?: Element | null;
   uses?: readonly string[] | null;
   /** Boxes the editor draws into this document's layer. */
@@ -132,7 +134,7 @@ const SLICE_BLOCKS = 8;
  * the pointer, and clicks on values reported as picks.
  */
 export function EditableDocument(props: EditableDocumentProps) {
-  const { id, html, changed, issues, focus, locked = false, active = null, uses = null, children } = props;
+  const { id, html, changed, issues, focus, locked = false, away = false, active = null, uses = null, children } = props;
   const { t, i18n } = useTranslation();
   const hostRef = useRef<HTMLDivElement>(null);
   const shadowHostRef = useRef<HTMLDivElement>(null);
@@ -280,6 +282,10 @@ export function EditableDocument(props: EditableDocumentProps) {
   useLayoutEffect(() => {
     desk?.classList.toggle('rk-qe-locked', locked);
   }, [desk, locked]);
+
+  useLayoutEffect(() => {
+    desk?.classList.toggle(AWAY_CLASS, away);
+  }, [desk, away]);
 
   // Picks: a press on a value keeps the focus where it is (an open inline editor stays), the click picks.
   useEffect(() => {
