@@ -23,8 +23,12 @@ export const CARD_ESTIMATE_PX = 640;
 /** The elements that skip their rendering off screen: the item cards. */
 export const SKIPPING = 'section[data-row]';
 
-/** The fresh cards drawn in one frame: a few dozen milliseconds of layout on a loaded machine. */
-const BATCH = 12;
+/**
+ * The fresh cards drawn in one frame: a few dozen milliseconds of style and layout on a loaded
+ * machine, on top of what any frame of a sheet of a thousand cards costs there (a dozen held it
+ * for a third of a second and more).
+ */
+const BATCH = 6;
 
 /** Watches the cards of one mounted document: each fresh one becomes skippable once laid out with a size. */
 export class BlockSizes {
