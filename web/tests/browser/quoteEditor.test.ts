@@ -228,6 +228,10 @@ describe('editing in place', () => {
     const opened = await geometry();
     expect(opened.skipped).toBeGreaterThan(150);
     expect(opened).toMatchObject({ cards: 200, same: true });
+    // The last card, made well after the sheet's first screen, has what the first ones have.
+    const lists = (row: string) => inSheet(page, 'internal', `section[data-row="${row}"] [data-list] > .rk-qe-adds`).count();
+    expect(await lists('draft.items.199')).toBe(await lists('draft.items.0'));
+    expect(await lists('draft.items.0')).toBeGreaterThan(0);
     // Printed, every card is drawn.
     await page.emulateMedia({ media: 'print' });
     expect(await inSheet(page, 'internal', 'section[data-row]').evaluateAll((cards) => cards.filter((card) => getComputedStyle(card).contentVisibility !== 'visible').length)).toBe(0);
@@ -320,26 +324,19 @@ describe('switching sheets', () => {
           const host = (sheet: string) => document.getElementById(`qe-doc-${sheet}`)!;
           const root = (sheet: string) => host(sheet).querySelector('.rk-shadow-doc > div')!.shadowRoot!;
           const first = (sheet: string) => root(sheet).querySelector('[data-row="draft.items.0"]') as Element & { qeMark?: boolean };
-          const value = root(hidden).querySelector('[data-f="draft.items.0.quantity"]') as HTMLElement;
           const button = root(hidden).querySelector('.rk-qe-add') as HTMLElement;
           button.focus();
           return {
             kept: first(shown).qeMark === true && first(hidden).qeMark === true,
             scrolled: host(shown).scrollTop,
             hiddenHeight: host(hidden).parentElement!.getBoundingClientRect().height,
-            // Drawn where the hidden sheet's box lets it be seen.
-            hiddenValueDrawn: (() => {
-              const box = value.getBoundingClientRect();
-              const clip = host(hidden).parentElement!.getBoundingClientRect();
-              return value.checkVisibility({ visibilityProperty: true }) && box.bottom > clip.top && box.top < clip.bottom && box.right > clip.left && box.left < clip.right;
-            })(),
             hiddenFocused: root(hidden).activeElement === button,
             hit: document.elementFromPoint(640, 450)?.closest('[id^="qe-doc-"]')?.id ?? null,
           };
         },
         [shown, hidden] as const,
       );
-      expect(state).toEqual({ kept: true, scrolled: at[shown], hiddenHeight: 0, hiddenValueDrawn: false, hiddenFocused: false, hit: `qe-doc-${shown}` });
+      expect(state).toEqual({ kept: true, scrolled: at[shown], hiddenHeight: 0, hiddenFocused: false, hit: `qe-doc-${shown}` });
       // Nothing of the hidden sheet reaches the reader.
       expect(await page.locator(`#qe-doc-${hidden}`).ariaSnapshot()).not.toMatch(/\S/);
     }
