@@ -356,7 +356,8 @@ describe('rows, history and the target total', () => {
 
     await page.locator('#qe-tab-internal').click();
     const process = '[data-f="draft.items.0.processes.2.process"]';
-    expect(await text(page, 'internal', process)).toBe('装配调试');
+    // A card the sheet had not drawn yet is drawn in the frame after it is shown.
+    await expect.poll(() => text(page, 'internal', process)).toBe('装配调试');
     await inSheet(page, 'internal', '[data-row="draft.items.0.processes.2"]').hover();
     await inSheet(page, 'internal', '#qe-row-tools').click();
     // The handle's tip would lie over the menu it opened.
