@@ -212,7 +212,8 @@ describe('editing in place', () => {
         const host = document.querySelector('#qe-doc-internal') as HTMLElement;
         const root = host.querySelector('.rk-shadow-doc > div')!.shadowRoot!;
         const settle = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0))));
-        while (root.querySelector('.rk-qe-fresh')) await settle();
+        // Once every card is made (the sheet's first screen first, the others after it) and drawn.
+        while (!root.querySelector('section[data-row]') || root.querySelector('.rk-qe-fresh, .rk-qe-slot')) await settle();
         const cards = [...root.querySelectorAll('section[data-row]')];
         const read = () => ({ height: host.scrollHeight, tops: cards.map((card) => Math.round(card.getBoundingClientRect().top - host.getBoundingClientRect().top + host.scrollTop)) });
         const skipped = cards.filter((card) => !card.firstElementChild!.checkVisibility({ contentVisibilityAuto: true })).length;
