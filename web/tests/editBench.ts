@@ -115,17 +115,31 @@ export function armSwitchClock(sheet: string): void {
 /**
  * Runs in the page before the editor is opened: from then (or from `window.qeRenderAt`, when the
  * page that mounts the editor set it) to the first task after the frame that paints the client
- * sheet's first value, as `window.qeOpen`. Self-contained, as `armEditClock`.
+ * sheet's first value, as `window.qeOpen`; and the longest the page goes without a frame from the
+ * first value on, as `window.qeOpenHold`, until `window.qeOpenHeld` is set. Self-contained, as
+ * `armEditClock`.
  */
 export function armOpenClock(): void {
-  const w = window as unknown as { qeOpen: Promise<number>; qeRenderAt?: number };
+  const w = window as unknown as { qeOpen: Promise<number>; qeRenderAt?: number; qeOpenHold: number; qeOpenHeld?: boolean };
   const armed = performance.now();
+  w.qeOpenHold = 0;
+  const held = {
+    last: 0,
+    frame(now: number) {
+      if (held.last) w.qeOpenHold = Math.max(w.qeOpenHold, now - held.last);
+      held.last = now;
+      if (!w.qeOpenHeld) requestAnimationFrame((next) => held.frame(next));
+    },
+  };
   w.qeOpen = new Promise((resolve) => {
     const clock = {
       frame() {
         requestAnimationFrame(() => {
           const root = document.querySelector('#qe-doc-client .rk-shadow-doc > div')?.shadowRoot;
-          if (root?.querySelector('[data-f]')) setTimeout(() => resolve(performance.now() - (w.qeRenderAt ?? armed)), 0);
+          if (root?.querySelector('[data-f]')) {
+            setTimeout(() => resolve(performance.now() - (w.qeRenderAt ?? armed)), 0);
+            requestAnimationFrame((now) => held.frame(now));
+          }
           else clock.frame();
         });
       },

@@ -3,7 +3,7 @@
 // frame), on the client sheet and on the cost sheet, for quotations of 10, 200 and 1,000 lines;
 // a switch between the sheets after an edit, from the click on the tab to the frame that shows
 // the other sheet (and the longest the page then went without a frame); the editor's opening, to
-// the frame that paints its first value; and, beside it, the engine's preview of the same document in the page, sanitising each of its
+// the frame that paints its first value (and the longest without a frame while it settles); and, beside it, the engine's preview of the same document in the page, sanitising each of its
 // documents, and their sizes. Reports only:
 //
 //   cd web && npx tsx tests/browser/quoteEditor.bench.ts [--runs N] [--lines N]
@@ -81,6 +81,11 @@ try {
     const opened = await page.evaluate(() => (window as unknown as { qeOpen: Promise<number> }).qeOpen);
     const settle = lines * 8 + 200;
     await page.waitForTimeout(settle);
+    const openHold = await page.evaluate(() => {
+      const w = window as unknown as { qeOpenHold: number; qeOpenHeld?: boolean };
+      w.qeOpenHeld = true;
+      return w.qeOpenHold;
+    });
     const quantity = quantities();
     // The sheets first: the first switch to the cost sheet is the one a user meets first.
     const switched: Record<Sheet, SwitchTimes[]> = { client: [], internal: [] };
@@ -108,7 +113,7 @@ try {
     const hold = (sheet: Sheet) => Math.max(...switched[sheet].map((s) => s.hold)).toFixed(1);
     switches.push(
       `switch ${lines} ${ms('internal')} ${ms('client')}`,
-      `  (first switch to the cost sheet ${switched.internal[0]!.ms.toFixed(1)} ms; longest without a frame ${hold('internal')} / ${hold('client')} ms; opened in ${opened.toFixed(1)} ms)`,
+      `  (first switch to the cost sheet ${switched.internal[0]!.ms.toFixed(1)} ms; longest without a frame ${hold('internal')} / ${hold('client')} ms; opened in ${opened.toFixed(1)} ms, then ${openHold.toFixed(1)} ms at most without a frame in the ${settle} ms after)`,
     );
     await page.close();
   }

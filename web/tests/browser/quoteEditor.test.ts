@@ -163,6 +163,9 @@ describe('editing in place', () => {
   test('a one-cell edit of a 200-line quotation puts anew only nodes of the edited item and of the whole order\'s figures', async () => {
     const { page, problems } = await openEditor({ ...benchQuotation(200), pricing: {} });
     await page.locator('#qe-tab-internal').click();
+    // Both sheets made whole first: the items after a sheet's first screen are made after it, and
+    // an edit before then makes all that is left.
+    for (const sheet of ['client', 'internal'] as const) await expect.poll(() => inSheet(page, sheet, '.rk-qe-slot').count(), { timeout: 20_000 }).toBe(0);
     const input = await editValue(page, 'internal', '[data-f="draft.items.0.quantity"]');
     await input.fill('7');
     // Counts, on both sheets, the nodes put in anew (with what they hold) and the nodes of other
@@ -209,7 +212,8 @@ describe('editing in place', () => {
         const host = document.querySelector('#qe-doc-internal') as HTMLElement;
         const root = host.querySelector('.rk-shadow-doc > div')!.shadowRoot!;
         const settle = () => new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(() => setTimeout(resolve, 0))));
-        while (root.querySelector('.rk-qe-fresh')) await settle();
+        // Once every card is made (the sheet's first screen first, the others after it) and drawn.
+        while (!root.querySelector('section[data-row]') || root.querySelector('.rk-qe-fresh, .rk-qe-slot')) await settle();
         const cards = [...root.querySelectorAll('section[data-row]')];
         const read = () => ({ height: host.scrollHeight, tops: cards.map((card) => Math.round(card.getBoundingClientRect().top - host.getBoundingClientRect().top + host.scrollTop)) });
         const skipped = cards.filter((card) => !card.firstElementChild!.checkVisibility({ contentVisibilityAuto: true })).length;
@@ -225,6 +229,10 @@ describe('editing in place', () => {
     const opened = await geometry();
     expect(opened.skipped).toBeGreaterThan(150);
     expect(opened).toMatchObject({ cards: 200, same: true });
+    // The last card, made well after the sheet's first screen, has what the first ones have.
+    const lists = (row: string) => inSheet(page, 'internal', `section[data-row="${row}"] [data-list] > .rk-qe-adds`).count();
+    expect(await lists('draft.items.199')).toBe(await lists('draft.items.0'));
+    expect(await lists('draft.items.0')).toBeGreaterThan(0);
     // Printed, every card is drawn.
     await page.emulateMedia({ media: 'print' });
     expect(await inSheet(page, 'internal', 'section[data-row]').evaluateAll((cards) => cards.filter((card) => getComputedStyle(card).contentVisibility !== 'visible').length)).toBe(0);
@@ -317,21 +325,19 @@ describe('switching sheets', () => {
           const host = (sheet: string) => document.getElementById(`qe-doc-${sheet}`)!;
           const root = (sheet: string) => host(sheet).querySelector('.rk-shadow-doc > div')!.shadowRoot!;
           const first = (sheet: string) => root(sheet).querySelector('[data-row="draft.items.0"]') as Element & { qeMark?: boolean };
-          const value = root(hidden).querySelector('[data-f="draft.items.0.quantity"]') as HTMLElement;
           const button = root(hidden).querySelector('.rk-qe-add') as HTMLElement;
           button.focus();
           return {
             kept: first(shown).qeMark === true && first(hidden).qeMark === true,
             scrolled: host(shown).scrollTop,
             hiddenHeight: host(hidden).parentElement!.getBoundingClientRect().height,
-            hiddenValueDrawn: value.checkVisibility(),
             hiddenFocused: root(hidden).activeElement === button,
             hit: document.elementFromPoint(640, 450)?.closest('[id^="qe-doc-"]')?.id ?? null,
           };
         },
         [shown, hidden] as const,
       );
-      expect(state).toEqual({ kept: true, scrolled: at[shown], hiddenHeight: 0, hiddenValueDrawn: false, hiddenFocused: false, hit: `qe-doc-${shown}` });
+      expect(state).toEqual({ kept: true, scrolled: at[shown], hiddenHeight: 0, hiddenFocused: false, hit: `qe-doc-${shown}` });
       // Nothing of the hidden sheet reaches the reader.
       expect(await page.locator(`#qe-doc-${hidden}`).ariaSnapshot()).not.toMatch(/\S/);
     }
@@ -351,7 +357,8 @@ describe('rows, history and the target total', () => {
 
     await page.locator('#qe-tab-internal').click();
     const process = '[data-f="draft.items.0.processes.2.process"]';
-    expect(await text(page, 'internal', process)).toBe('装配调试');
+    // A card the sheet had not drawn yet is drawn in the frame after it is shown.
+    await expect.poll(() => text(page, 'internal', process)).toBe('装配调试');
     await inSheet(page, 'internal', '[data-row="draft.items.0.processes.2"]').hover();
     await inSheet(page, 'internal', '#qe-row-tools').click();
     // The handle's tip would lie over the menu it opened.

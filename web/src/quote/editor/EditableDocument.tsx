@@ -5,13 +5,13 @@ import { fitZoom, mountShadowDocument, SHADOW_FRAME_CLASS } from '../../viewers/
 import { sanitizeHtml } from '../../viewers/sanitizeHtml';
 import { issueText } from '../files';
 import type { PreviewIssue } from '../records';
-import { EDITOR_CSS } from './editorCss';
+import { AWAY_CLASS, EDITOR_CSS } from './editorCss';
 import { LAYER_CLASS } from './layer';
 import { addListButtons, cssString, DocumentMarks, markFocus, type AddKind } from './marks';
 import { answeredPieces, type DocumentPieces } from '../engine';
 import { splitDocument, type SplitDocument } from './documentBlocks';
 import { BlockSizes } from './blockSizes';
-import { blockBody, noneTouched, patchBlocks, patchChildren, type MountedBlocks, type Touched } from './patchDocument';
+import { blockBody, makeBlocks, noneTouched, patchBlocks, patchChildren, type MountedBlocks, type Touched, type Unmade } from './patchDocument';
 import type { RowOffer } from './editorModel';
 import { RowTools, type RowAction, type RowAt } from './RowTools';
 import { keyElement, pathsOf, rowUnder, targetOf, type EditTarget, type FocusKey } from './targets';
@@ -30,6 +30,8 @@ export interface EditableDocumentProps {
   rowTools?: (rows: readonly string[]) => RowOffer | null;
   focus?: FocusKey | null;
   locked?: boolean;
+  /** The document is not shown (the other sheet is): nothing in it takes the focus. */
+  away?: boolean;
   active?: Element | null;
   uses?: readonly string[] | null;
   /** Boxes the editor draws into this document's layer. */
@@ -44,12 +46,21 @@ export interface Mounted {
   css: string;
   /** The item blocks on screen, when the document came apart into them. */
   blocks: MountedBlocks | null;
+  /** The blocks of a new mount still to be made, after its first screen. */
+  unmade: Unmade | null;
   language: string;
 }
 
+/**
+ * The blocks a new mount makes at once: more than a screen holds of either sheet. The others
+ * stand as their empty slots and are made a slice at a time after it (a long cost sheet takes
+ * seconds to sanitise, which would hold the page in one task).
+ */
+const FIRST_BLOCKS = 48;
+
 /** Mounts a document afresh, block by block when it comes apart into its blocks. */
 function mountWhole(shadowHost: HTMLElement, html: string, split: SplitDocument | null, language: string, page: Document): Mounted {
-  const made = split ? blockBody(split, page) : null;
+  const made = split ? blockBody(split, page, FIRST_BLOCKS) : null;
   const clean = made ? { css: made.css, body: page.createDocumentFragment(), title: '' } : sanitizeHtml(html, page);
   const desk = mountShadowDocument(shadowHost, clean, EDITOR_CSS);
   // The blocks' elements are the ones mounted, not copies: they are found again by the next patch.
@@ -57,7 +68,7 @@ function mountWhole(shadowHost: HTMLElement, html: string, split: SplitDocument 
   const layer = page.createElement('div');
   layer.className = LAYER_CLASS;
   desk.appendChild(layer);
-  return { root: desk.getRootNode() as ShadowRoot, desk, layer, css: clean.css, blocks: made?.mounted ?? null, language };
+  return { root: desk.getRootNode() as ShadowRoot, desk, layer, css: clean.css, blocks: made?.mounted ?? null, unmade: made?.unmade ?? null, language };
 }
 
 /**
@@ -67,13 +78,14 @@ function mountWhole(shadowHost: HTMLElement, html: string, split: SplitDocument 
 function patchMounted(shown: Mounted, html: string, split: SplitDocument | null, language: string, page: Document, touched: Touched): Mounted | null {
   if (split && shown.blocks) {
     const blocks = patchBlocks(shown.desk, shown.layer, shown.blocks, split, shown.css, page, touched);
-    return blocks ? { ...shown, blocks, language } : null;
+    // The patch made every block it found unmade (they show no text).
+    return blocks ? { ...shown, blocks, unmade: null, language } : null;
   }
   if (split) return null;
   const clean = sanitizeHtml(html, page);
   if (clean.css !== shown.css) return null;
   patchChildren(shown.desk, clean.body.cloneNode(true), shown.layer, undefined, touched);
-  return { ...shown, blocks: null, language };
+  return { ...shown, blocks: null, unmade: null, language };
 }
 
 /** A document put on screen: what is mounted, and what a patch put there anew (null when all of it is new). */
@@ -87,9 +99,17 @@ export interface Shown {
  * else mounted afresh, `beforeMount` called first (what hangs on the old mount goes with it).
  * Nothing of a mount the patch stepped aside from stays on screen.
  */
-export function showDocument(shadowHost: HTMLElement, shown: Mounted | null, source: string | DocumentPieces, language: string, page: Document, beforeMount: () => void = () => {}): Shown {
+export function showDocument(
+  shadowHost: HTMLElement,
+  shown: Mounted | null,
+  source: string | DocumentPieces,
+  language: string,
+  page: Document,
+  beforeMount: () => void = () => {},
+  whole = false,
+): Shown {
   const html = typeof source === 'string' ? source : source.text;
-  const split = splitDocument(source);
+  const split = whole ? null : splitDocument(source);
   if (shown && shown.desk.isConnected) {
     // The "+" buttons carry the language's labels.
     const relabel = shown.language !== language;
@@ -104,13 +124,17 @@ export function showDocument(shadowHost: HTMLElement, shown: Mounted | null, sou
 
 const VALUE = '[data-f], [data-d]';
 
+/** The longest a slice of blocks made after a mount's first screen takes, in milliseconds, and the blocks made at a time in it. */
+const SLICE_MS = 24;
+const SLICE_BLOCKS = 8;
+
 /**
  * One of the engine's documents as an editable surface: sanitised into a shadow root on its A4
  * desk, with the editor's marks, "+" buttons under the lists that take rows, the row tools under
  * the pointer, and clicks on values reported as picks.
  */
 export function EditableDocument(props: EditableDocumentProps) {
-  const { id, html, changed, issues, focus, locked = false, active = null, uses = null, children } = props;
+  const { id, html, changed, issues, focus, locked = false, away = false, active = null, uses = null, children } = props;
   const { t, i18n } = useTranslation();
   const hostRef = useRef<HTMLDivElement>(null);
   const shadowHostRef = useRef<HTMLDivElement>(null);
@@ -143,6 +167,9 @@ export function EditableDocument(props: EditableDocumentProps) {
   // The engine's own document comes in pieces, which stand for its text: the text itself is never
   // compared (two texts of one length are compared through, flattening both) nor read through.
   const source: string | DocumentPieces = answeredPieces(html) ?? html;
+  // A document one of whose blocks did not come out as its one element when made after its first
+  // screen: it is mounted whole instead.
+  const [whole, setWhole] = useState<string | DocumentPieces | null>(null);
 
   // Rendering: a new document on every text or language change, at the same scroll position.
   // A document with the same styles is patched into the mounted one block by block, which
@@ -157,14 +184,20 @@ export function EditableDocument(props: EditableDocumentProps) {
     // What changed on screen: the whole document, or what a patch put there anew.
     const { next, touched } = showDocument(shadowHostRef.current!, current.current, source, language, page, () => {
       marks.current.forget();
-      // A new mount starts from the top: the scroll position is put back. A patch leaves it to
-      // the browser, which keeps what is in view in place (reading it would lay the document out).
-      const { scrollTop, scrollLeft } = host;
+      // A new mount starts from the top: the scroll position is put back, when there is one to
+      // put back (setting it lays the new document out at once). A patch leaves it to the
+      // browser, which keeps what is in view in place (reading it would lay the document out).
+      // The zoom is read here too, before the new document is in: it then is laid out once, at
+      // the zoom it is shown at. The first mount reads nothing: another sheet mounted in the
+      // same commit would be laid out by the read; the zoom then comes with the first frame.
+      if (!current.current) return;
+      const { scrollTop, scrollLeft, clientWidth } = host;
       restore = () => {
-        host.scrollTop = scrollTop;
-        host.scrollLeft = scrollLeft;
+        if (clientWidth > 0) next.desk.style.setProperty('zoom', String(fitZoom(clientWidth)));
+        if (scrollTop !== 0) host.scrollTop = scrollTop;
+        if (scrollLeft !== 0) host.scrollLeft = scrollLeft;
       };
-    });
+    }, whole === source);
     if (touched) {
       for (const el of touched.blocks) sizes.current.fresh(el);
       for (const el of touched.repatched) sizes.current.repatched(el);
@@ -180,7 +213,39 @@ export function EditableDocument(props: EditableDocumentProps) {
     setMenuOpen(false);
     current.current = next;
     setMounted(next);
-  }, [source, i18n.language]);
+  }, [source, i18n.language, whole]);
+
+  // The blocks a new mount left unmade, a slice at a time, each given what the mount gave its own
+  // (a size to stand at, the "+" buttons, the marks). A patch or a new mount ends it: a patch
+  // makes whatever was left.
+  useEffect(() => {
+    if (!isCurrent(mounted) || !mounted.unmade || !mounted.blocks) return;
+    const { desk, blocks, unmade } = mounted;
+    const page = desk.ownerDocument;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const slice = () => {
+      if (!isCurrent(mounted)) return;
+      const start = performance.now();
+      const made: Element[] = [];
+      while (unmade.next < unmade.blocks.length && performance.now() - start < SLICE_MS) {
+        const els = makeBlocks(blocks, unmade, SLICE_BLOCKS, page);
+        if (!els) {
+          setWhole(source);
+          return;
+        }
+        made.push(...els);
+      }
+      for (const el of made) sizes.current?.fresh(el);
+      const { adds, changed: paths, issues: found } = latest.current;
+      if (adds) addListButtons(made, adds, (list, kind) => latest.current.onAdd(list, kind));
+      if (paths.size > 0 || found.length > 0) {
+        marks.current.update(desk, paths, found, (issue) => issueText(issue, i18n.language), { ...noneTouched(), inserted: made });
+      }
+      if (unmade.next < unmade.blocks.length) timer = setTimeout(slice, 0);
+    };
+    timer = setTimeout(slice, 0);
+    return () => clearTimeout(timer);
+  }, [mounted]);
 
   // A patched document keeps its desk, its root and its layer: what hangs on them stays.
   const desk = mounted?.desk ?? null;
@@ -201,15 +266,26 @@ export function EditableDocument(props: EditableDocumentProps) {
       }
       setHasWidth(width > 0);
     };
-    apply();
+    // The observer answers first once the sheet is laid out: reading the width here would lay
+    // out a new document before its frame does.
     const observer = new ResizeObserver(apply);
     observer.observe(host);
-    return () => observer.disconnect();
+    // Out of sight (the other sheet shown, clipped away), the sheet draws none of its cards.
+    const sight = new IntersectionObserver(([entry]) => sizes.current?.inSight(entry?.isIntersecting ?? true));
+    sight.observe(host);
+    return () => {
+      observer.disconnect();
+      sight.disconnect();
+    };
   }, [desk]);
 
   useLayoutEffect(() => {
     desk?.classList.toggle('rk-qe-locked', locked);
   }, [desk, locked]);
+
+  useLayoutEffect(() => {
+    desk?.classList.toggle(AWAY_CLASS, away);
+  }, [desk, away]);
 
   // Picks: a press on a value keeps the focus where it is (an open inline editor stays), the click picks.
   useEffect(() => {

@@ -64,13 +64,14 @@ export function SheetDocument({ session, sheet, html: latestHtml, changes: lates
   const focus = session.focusRequest?.sheet === sheet ? session.focusRequest.focus : null;
   const offer = popover ? session.storeOffer(popover.target) : null;
   return (
-    // The sheet not shown skips its rendering and keeps its layout (rk-qe__doc--off), which also
-    // takes it out of clicks, the focus and the accessibility tree. Neither `hidden`, which
-    // throws its layout away, nor `inert`, whose toggling styles every element of both sheets
-    // anew: each costs seconds at a thousand lines.
-    <div className={shown ? 'rk-qe__doc' : 'rk-qe__doc rk-qe__doc--off'}>
+    // The sheet not shown stays laid out, out of sight and of clicks, the focus and the
+    // accessibility tree (rk-qe__doc--off, `away`). Neither `hidden`, which throws its layout
+    // away, nor `inert`, whose toggling styles every element of both sheets anew: each costs
+    // seconds at a thousand lines.
+    <div className={shown ? 'rk-qe__doc' : 'rk-qe__doc rk-qe__doc--off'} aria-hidden={shown ? undefined : true}>
       <EditableDocument
         id={`qe-doc-${sheet}`}
+        away={!shown}
         html={html ?? ''}
         changed={changes}
         issues={issues}

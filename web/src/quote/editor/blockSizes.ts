@@ -23,8 +23,12 @@ export const CARD_ESTIMATE_PX = 640;
 /** The elements that skip their rendering off screen: the item cards. */
 export const SKIPPING = 'section[data-row]';
 
-/** The fresh cards drawn in one frame: a few dozen milliseconds of layout on a loaded machine. */
-const BATCH = 12;
+/**
+ * The fresh cards drawn in one frame: a few dozen milliseconds of style and layout on a loaded
+ * machine, on top of what any frame of a sheet of a thousand cards costs there (a dozen held it
+ * for a third of a second and more).
+ */
+const BATCH = 6;
 
 /** Watches the cards of one mounted document: each fresh one becomes skippable once laid out with a size. */
 export class BlockSizes {
@@ -33,21 +37,28 @@ export class BlockSizes {
   private readonly waiting = new Set<Element>();
   /** Fresh cards drawn in the frame under way. */
   private readonly drawing = new Set<Element>();
+  /**
+   * Drawn cards whose size is known, which skip their rendering from the next batch's frame on:
+   * taking their classes away at once would style the document a second time in the frame.
+   */
+  private readonly measured = new Set<Element>();
   /** Cards patched out of sight, to be drawn once after the next frame. */
   private readonly later = new Set<Element>();
   private timer: number | undefined;
   private frame: number | undefined;
   private view: Window | null = null;
+  /** Whether the sheet is out of sight (the other sheet shown): its fresh cards wait until it is in sight. */
+  private away = false;
 
   constructor() {
     this.observer = new ResizeObserver((entries) => {
       for (const entry of entries) {
         // A card that skips its rendering reports the estimate it stands at, not its size.
         if (!entry.target.classList.contains(DRAWING_CLASS) && !(entry.target.firstElementChild?.checkVisibility({ contentVisibilityAuto: true }) ?? true)) continue;
-        // A hidden sheet lays nothing out: its cards wait until it is shown.
+        // A card given no room (a sheet out of the page's layout) reports nothing: it waits.
         const size = entry.borderBoxSize?.[0]?.blockSize ?? entry.contentRect.height;
         if (!(size > 0)) continue;
-        entry.target.classList.remove(FRESH_CLASS, DRAWING_CLASS);
+        this.measured.add(entry.target);
         this.waiting.delete(entry.target);
         this.drawing.delete(entry.target);
         this.observer.unobserve(entry.target);
@@ -62,6 +73,7 @@ export class BlockSizes {
     el.classList.add(FRESH_CLASS);
     el.classList.remove(DRAWING_CLASS);
     this.drawing.delete(el);
+    this.measured.delete(el);
     this.waiting.delete(el);
     this.waiting.add(el);
     // Observed anew, so that it reports its size even when the size stayed the same.
@@ -74,9 +86,12 @@ export class BlockSizes {
   /** Draws the next batch of fresh cards once the batch under way has been laid out. */
   private drawNext(): void {
     for (const el of this.drawing) if (!el.isConnected) this.drawing.delete(el);
-    if (this.drawing.size > 0 || this.frame !== undefined || !this.view) return;
+    if (this.drawing.size > 0 || this.frame !== undefined || !this.view || this.away) return;
+    if (this.waiting.size === 0 && this.measured.size === 0) return;
     this.frame = this.view.requestAnimationFrame(() => {
       this.frame = undefined;
+      for (const el of this.measured) el.classList.remove(FRESH_CLASS, DRAWING_CLASS);
+      this.measured.clear();
       for (const el of this.waiting) {
         this.waiting.delete(el);
         if (!el.isConnected || !el.classList.contains(FRESH_CLASS)) continue;
@@ -98,7 +113,7 @@ export class BlockSizes {
   repatched(el: Element): void {
     if (!el.matches(SKIPPING)) return;
     // The patch took the classes with the engine's own.
-    if (this.waiting.has(el) || this.drawing.has(el)) {
+    if (this.waiting.has(el) || this.drawing.has(el) || this.measured.has(el)) {
       this.fresh(el);
       return;
     }
@@ -120,6 +135,15 @@ export class BlockSizes {
     for (const el of root.querySelectorAll(SKIPPING)) this.fresh(el);
   }
 
+  /**
+   * Whether the sheet is in sight. A sheet out of sight stays laid out, and drawing its cards
+   * there would cost the sheet in sight its frames.
+   */
+  inSight(shown: boolean): void {
+    this.away = !shown;
+    this.drawNext();
+  }
+
   disconnect(): void {
     this.view?.clearTimeout(this.timer);
     if (this.frame !== undefined) this.view?.cancelAnimationFrame(this.frame);
@@ -127,6 +151,7 @@ export class BlockSizes {
     this.later.clear();
     this.waiting.clear();
     this.drawing.clear();
+    this.measured.clear();
     this.observer.disconnect();
   }
 }

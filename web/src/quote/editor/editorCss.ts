@@ -2,6 +2,10 @@
 // stylesheet and the desk's: what can be clicked, the marks, and the boxes of the layer.
 import { HEADING_CSS } from '../headingCss';
 import { CARD_ESTIMATE_PX, DRAWING_CLASS, FRESH_CLASS, SKIPPING } from './blockSizes';
+import { SLOT_CLASS } from './documentBlocks';
+
+/** The class of the desk of a document not shown (the other sheet is). */
+export const AWAY_CLASS = 'rk-qe-away';
 
 const PADLOCK =
   "url(\"data:image/svg+xml,%3Csvg xmlns='http://www.w3.org/2000/svg' width='8' height='10' viewBox='0 0 8 10'%3E%3Cpath d='M2 4.5V3a2 2 0 0 1 4 0v1.5' fill='none' stroke='%238a96a3' stroke-width='1'/%3E%3Crect x='.5' y='4.5' width='7' height='5' rx='1' fill='none' stroke='%238a96a3'/%3E%3C/svg%3E\")";
@@ -118,8 +122,14 @@ div.rk-qe-adds, li.rk-qe-adds { list-style: none; padding: 2px 0; }
 .rk-qe-add:hover { border-style: solid; border-color: #00788f; background: #e6f3f6; }
 .rk-qe-add > span { margin-right: 4px; font-weight: 600; }
 
-/* An item card off screen skips its rendering at the size it last had, a fresh one at an estimate (blockSizes.ts). */
+/* A document not shown: what of it could take the focus is hidden. Only those elements are styled
+   anew when it comes and goes, where hiding the whole would style every one. */
+.${AWAY_CLASS} :is(.rk-qe-adds, .rk-qe-layer) { visibility: hidden; }
+
+/* An item card off screen skips its rendering at the size it last had, a fresh one at an estimate (blockSizes.ts),
+   and one not made yet stands as its empty slot at the estimate too. */
 @media screen {
+  section.${SLOT_CLASS} { display: block; height: ${CARD_ESTIMATE_PX}px; }
   ${SKIPPING} { content-visibility: auto; contain-intrinsic-size: auto none; }
   ${SKIPPING}.${FRESH_CLASS} { contain-intrinsic-width: auto none; contain-intrinsic-height: auto ${CARD_ESTIMATE_PX}px; }
   ${SKIPPING}.${DRAWING_CLASS} { content-visibility: visible; }

@@ -121,20 +121,54 @@ function patchAttributes(old: HTMLElement, next: HTMLElement): boolean {
 }
 
 /**
- * The body to mount a document with for the first time, every block in its place, and what it
- * holds. Null when the document does not come apart into its blocks.
+ * The blocks of a mount not made yet, from `next` on: each stands as its empty slot, shown with no
+ * text (which no block has), so that a patch makes it from its own.
  */
-export function blockBody(split: SplitDocument, page: Document = document): { css: string; body: DocumentFragment; mounted: MountedBlocks } | null {
+export interface Unmade {
+  blocks: readonly Block[];
+  next: number;
+}
+
+/**
+ * The body to mount a document with for the first time, its first `first` blocks (all without)
+ * in their places, the others left to makeBlocks, and what it holds. Null when the document does
+ * not come apart into its blocks.
+ */
+export function blockBody(
+  split: SplitDocument,
+  page: Document = document,
+  first = split.blocks.length,
+): { css: string; body: DocumentFragment; mounted: MountedBlocks; unmade: Unmade | null } | null {
   const skeleton = sanitizeSkeleton(split, page);
-  const made = skeleton && sanitizeBlocks(split.blocks, page);
+  const made = skeleton && sanitizeBlocks(split.blocks.slice(0, first), page);
   if (!skeleton || !made) return null;
   const blocks: MountedBlocks['blocks'] = [];
   for (const [slot, block] of skeleton.slots) {
-    const el = made.get(block.key)!;
-    slot.replaceWith(el);
-    blocks.push({ key: block.key, text: block.text, el });
+    const el = made.get(block.key);
+    if (el) slot.replaceWith(el);
+    blocks.push(el ? { key: block.key, text: block.text, el } : { key: block.key, text: '', el: slot });
   }
-  return { css: skeleton.doc.css, body: skeleton.doc.body, mounted: { skeleton: split.skeleton, blocks } };
+  const unmade = first < split.blocks.length ? { blocks: split.blocks, next: first } : null;
+  return { css: skeleton.doc.css, body: skeleton.doc.body, mounted: { skeleton: split.skeleton, blocks }, unmade };
+}
+
+/**
+ * Makes the next `count` of a mount's unmade blocks in place of their slots: the elements made,
+ * or null when one does not come out as its one element (the document is then mounted whole).
+ */
+export function makeBlocks(mounted: MountedBlocks, unmade: Unmade, count: number, page: Document = document): Element[] | null {
+  const from = unmade.next;
+  const group = unmade.blocks.slice(from, from + count);
+  const made = sanitizeBlocks(group, page);
+  if (!made) return null;
+  const els = group.map((block, k) => {
+    const el = made.get(block.key)!;
+    mounted.blocks[from + k]!.el.replaceWith(el);
+    mounted.blocks[from + k] = { key: block.key, text: block.text, el };
+    return el;
+  });
+  unmade.next = from + group.length;
+  return els;
 }
 
 class Unsplittable extends Error {}
