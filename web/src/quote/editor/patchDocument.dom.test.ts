@@ -96,8 +96,19 @@ describe('patching what changed in place, from the old and new texts', () => {
     ['a handler, a script and an outside image, which the sanitiser drops', page('<td onclick="alert(1)"><span data-f="draft.items.0.quantity">1</span> x<script>alert(2)</script></td>', '<div class="pq-totals"><p data-d="totals.total" data-formula="1 + 2" style="background: url(http://x/y)">3</p><img src="http://x/y.png"><p>A &amp; B</p></div>')],
     ['an element the sanitiser unwraps', page('<td><span data-f="draft.items.0.quantity">1</span> x</td>', '<div class="pq-totals"><p data-d="totals.total" data-formula="1 + 2"><a href="http://x">3</a></p><p>A &amp; B</p></div>')],
     ['a cell that does not close', page('<td><span data-f="draft.items.0.quantity">2</span> x', '<div class="pq-totals"><p data-d="totals.total" data-formula="1 + 2">3</p><p>A &amp; B</p></div>')],
-  ])('%s', (_name, next) => {
-    const { box, mounted, css } = mountBlocks(BEFORE);
+  ])('%s', (_name, next) => expectPatchedInPlace(BEFORE, next));
+
+  // What the sanitiser left out of the document on screen: its text no longer lines up with the nodes there.
+  const SHOWN_OTHERWISE = (rest: string) => page('<td><span data-f="draft.items.0.quantity">1</span> x</td>', `<div class="pq-totals">${rest}</div>`);
+  test.each([
+    ['an element it unwrapped', '<p><a href="http://x">3</a></p>', '<p><a href="http://x">4</a></p>'],
+    ['an element it dropped, first', '<p><img src="http://x/y.png">3</p><p>1</p>', '<p><img src="http://x/y.png">4</p><p>1</p>'],
+    ['an element it dropped, last', '<p>3<img src="http://x/y.png"></p><p>1</p>', '<p>4<img src="http://x/y.png"></p><p>1</p>'],
+    ['a script it dropped', '<p>3<script>alert(1)</script></p>', '<p>4<script>alert(1)</script></p>'],
+  ])('beside %s', (_name, before, next) => expectPatchedInPlace(SHOWN_OTHERWISE(before), SHOWN_OTHERWISE(next)));
+
+  function expectPatchedInPlace(before: string, next: string): void {
+    const { box, mounted, css } = mountBlocks(before);
     // A mark of the editor's on an element whose start tag stays: patched in place, it stays.
     const article = box.querySelector('article')!;
     article.setAttribute('data-mark', '');
@@ -107,7 +118,7 @@ describe('patching what changed in place, from the old and new texts', () => {
     article.removeAttribute('data-mark');
     expect(box.isEqualNode(fresh(sanitizeHtml(next).body))).toBe(true);
     expect(patched!.blocks.every((block) => box.contains(block.el))).toBe(true);
-  });
+  }
 
   test.each(['client_html', 'internal_html'] as const)('a quantity edit on the %s puts no node in anew, and an element it left alone keeps its marks', async (sheet) => {
     const doc = { ...benchQuotation(20), pricing: {} } as unknown as Doc;

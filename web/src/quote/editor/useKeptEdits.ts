@@ -42,7 +42,7 @@ export function useKeepEdits(session: EditorSession, save: RevisionSave, place: 
       if (doc === written) return;
       written = doc;
       // What storage refused must not leave older edits there to be offered as the latest.
-      if (session.changes().size === 0 || !keepEdits(at, { version: version.id, revision: version.revision_no ?? 0, doc, base: session.saved })) dropKept(at);
+      if (session.changes().size === 0 || !keepEdits(at, { version: version.id, revision: version.revision_no ?? 0, doc, base: session.saved }, session.reading.text)) dropKept(at);
     };
     write();
     return session.subscribe(write);
