@@ -6,6 +6,7 @@ import { previewQuotation } from '../engine';
 import { setPath } from '../paths';
 import type { Doc } from '../records';
 import { splitBlocks } from './documentBlocks';
+import { addListButtons } from './marks';
 import { blockBody, patchBlocks, patchChildren, type MountedBlocks } from './patchDocument';
 
 type Sheet = 'client_html' | 'internal_html';
@@ -126,6 +127,10 @@ describe('patching what changed in place, from the old and new texts', () => {
     // The edited item's element and the totals around the figures that change.
     const marked = [box.querySelector('[data-row="draft.items.0"]')!, box.querySelector('article')!];
     for (const el of marked) el.setAttribute('data-mark', '');
+    // The editor's "+" buttons under the lists stand in no text.
+    addListButtons([box], () => [{ kind: 'row', label: 'Add' }], () => {});
+    const buttons = [...box.querySelectorAll('.rk-qe-adds')];
+    expect(buttons.length).toBeGreaterThan(0);
     const inserted: Node[] = [];
     const observer = new MutationObserver((records) => {
       for (const record of records) inserted.push(...record.addedNodes);
@@ -139,7 +144,9 @@ describe('patching what changed in place, from the old and new texts', () => {
     expect(patched).not.toBeNull();
     expect(inserted).toEqual([]);
     expect(marked.map((el) => el.hasAttribute('data-mark'))).toEqual([true, true]);
+    expect(buttons.every((el) => box.contains(el))).toBe(true);
     for (const el of marked) el.removeAttribute('data-mark');
+    for (const el of buttons) el.remove();
     expect(box.isEqualNode(fresh(sanitizeHtml(next).body))).toBe(true);
   });
 });
