@@ -2,6 +2,7 @@
 // points with JSON texts turned into values, and the pieces of the documents it last answered.
 import type { DocumentPieces, InitOutput, PreviewDocuments } from 'corvane_quote';
 import type { Doc, JsonObject, Pricing, PreviewResult } from './records';
+import { plainReading, type DocReading } from './docReading';
 import { refuseTooLarge } from './sizeLimit';
 
 export type QuoteEngine = InitOutput;
@@ -51,6 +52,7 @@ export function answeredPieces(html: string): DocumentPieces | null {
  * Prices and renders a document; a bad or too large document is answered with an error, never thrown.
  * `documents` 'client' or 'internal' renders that document alone (the other is null). Interactive answers
  * share the values of unchanged items with the interactive answer before them: treat answers as read-only.
+ * `reading` reads the document's text and rows (docReading.ts).
  */
 export function previewQuotation(
   engine: QuoteEngine,
@@ -60,11 +62,12 @@ export function previewQuotation(
   locale: string,
   interactive: boolean,
   documents: PreviewDocuments = 'both',
+  reading: DocReading = plainReading,
 ): PreviewResult {
-  const refused = refuseTooLarge(doc);
+  const refused = refuseTooLarge(doc, reading.rows(doc));
   if (refused) return refused;
   // The answer as a value, its documents decoded apart from its JSON.
-  const result = engine.preview_result(JSON.stringify(doc), number, date, locale, interactive, documents) as PreviewResult;
+  const result = engine.preview_result(reading.text(doc), number, date, locale, interactive, documents) as PreviewResult;
   if (interactive) {
     answered.client = piecesOf(engine, 'client', result.client_html);
     answered.internal = piecesOf(engine, 'internal', result.internal_html);

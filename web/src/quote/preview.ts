@@ -2,6 +2,7 @@
 // object never prices it again; every edit makes a new object and so prices anew. A preview may ask
 // for one document only (the shown sheet first); asking later for the other renders that one alone
 // and completes the entry.
+import { plainReading, type DocReading } from './docReading';
 import { previewQuotation, type PreviewDocuments, type QuoteEngine } from './engine';
 import type { Doc, PreviewResult } from './records';
 
@@ -22,8 +23,8 @@ interface Entry {
   internal: boolean;
 }
 
-/** A new cache, one per editor. The answer holds at least the documents asked for. */
-export function cachedPreview(): CachedPreview {
+/** A new cache, one per editor, reading documents with `reading`. The answer holds at least the documents asked for. */
+export function cachedPreview(reading: DocReading = plainReading): CachedPreview {
   let last: Entry | null = null;
   return (engine, doc, number, date, locale, documents = 'both') => {
     const key = `${number}\n${date}\n${locale}`;
@@ -35,7 +36,7 @@ export function cachedPreview(): CachedPreview {
       if (!needClient && !needInternal) return last.result;
       if (!(needClient && needInternal)) {
         // The same document priced again gives the same answer: only the missing document is taken.
-        const missing = previewQuotation(engine, doc, number, date, locale, true, needClient ? 'client' : 'internal');
+        const missing = previewQuotation(engine, doc, number, date, locale, true, needClient ? 'client' : 'internal', reading);
         const result = needClient
           ? { ...last.result, client_html: missing.client_html }
           : { ...last.result, internal_html: missing.internal_html };
@@ -43,7 +44,7 @@ export function cachedPreview(): CachedPreview {
         return result;
       }
     }
-    const result = previewQuotation(engine, doc, number, date, locale, true, documents);
+    const result = previewQuotation(engine, doc, number, date, locale, true, documents, reading);
     last = { key, doc, result, client, internal };
     return result;
   };

@@ -9,7 +9,7 @@ import type { Doc, PreviewIssue, PreviewResult } from './records';
 export const MAX_QUOTATION_ROWS = 10_000;
 
 /** The elements of every list in the document, at any depth. */
-export function quotationRows(doc: Doc): number {
+export function quotationRows(doc: unknown): number {
   let rows = 0;
   const pending: unknown[] = [doc];
   while (pending.length > 0) {
@@ -33,8 +33,7 @@ function tooLargeIssue(rows: number): PreviewIssue {
 }
 
 /** The refusal of a document too large to price here, in the engine's form for an unreadable one; null when it may be priced. */
-export function refuseTooLarge(doc: Doc): PreviewResult | null {
-  const rows = quotationRows(doc);
+export function refuseTooLarge(doc: Doc, rows = quotationRows(doc)): PreviewResult | null {
   if (rows <= MAX_QUOTATION_ROWS) return null;
   return { errors: [tooLargeIssue(rows)], warnings: [], complete: false, client_html: null, internal_html: null, quote: null };
 }

@@ -106,17 +106,21 @@ export function cleanCss(css: string): string {
  * finds something; otherwise the sheet stays as written.
  */
 function cleanSheet(css: string): string {
-  if (lastSheet?.css === css) return lastSheet.cleaned;
+  const known = cleanedSheets.get(css);
+  if (known !== undefined) return known;
   const cleaned = readCleanSheet(css);
-  lastSheet = { css, cleaned };
+  if (cleanedSheets.size >= KEPT_SHEETS) cleanedSheets.delete(cleanedSheets.keys().next().value!);
+  cleanedSheets.set(css, cleaned);
   return cleaned;
 }
 
 /**
- * The last sheet cleaned: a document shown again after an edit carries the same style text, and
- * the browser's reading of it is the dearest part of cleaning it.
+ * The last sheets cleaned: a document shown again after an edit carries the same style text, and
+ * the browser's reading of it is the dearest part of cleaning it. A few are kept, as the
+ * quotation editor's two sheets are cleaned in turn.
  */
-let lastSheet: { css: string; cleaned: string } | null = null;
+const cleanedSheets = new Map<string, string>();
+const KEPT_SHEETS = 4;
 
 function readCleanSheet(css: string): string {
   const cleaned = cleanCss(css);

@@ -16,6 +16,9 @@ import { setPath } from '../paths';
 import type { Doc } from '../records';
 import { readKept } from './keptEdits';
 
+/** After the frame that shows a change, when the edits kept against a crash are written. */
+const afterFrame = () => act(() => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
+
 vi.mock('../useQuoteEngine', async () => {
   const { quoteEngine } = await import('../../../tests/quoteEngine');
   return { useQuoteEngine: () => ({ value: quoteEngine }) };
@@ -131,12 +134,14 @@ describe('edits kept on another version', () => {
     await click(answer === 'Keep' ? 'qe-kept-keep' : 'qe-kept-discard');
     expect(document.getElementById('quote-editor-kept')).toBeNull();
     await waitFor(() => expect(quantity()).toBe(shown));
+    await afterFrame();
     expect(keptQuantity()).toEqual(kept === null ? null : { version: 'v3', revision: 3, quantity: kept });
 
     expect(disabled('qe-undo')).toBe(undone === null);
     if (undone === null) return;
     await click('qe-undo');
     await waitFor(() => expect(quantity()).toBe(undone));
+    await afterFrame();
     expect(keptQuantity()?.quantity ?? null).toBe(keptUndone);
   });
 });
@@ -149,6 +154,7 @@ describe('edits kept on a version that moved on', () => {
     await waitFor(() => expect(quantityOf(0)).toBe('7'));
     expect(quantityOf(1)).toBe('9');
     expect(document.getElementById('quote-editor-kept')).toBeNull();
+    await afterFrame();
     expect(readKept(place)?.doc.draft.items?.map((item) => item.quantity)).toEqual([7, 9]);
   });
 

@@ -51,10 +51,15 @@ export function readKept(place: KeptPlace): KeptEdits | null {
   }
 }
 
-/** Keeps the edits; false when the storage refused them (full, or closed to the page). */
-export function keepEdits(place: KeptPlace, kept: KeptEdits): boolean {
+/**
+ * Keeps the edits, their documents written by `textOf` (the editor's reading, which keeps the
+ * text of each item it read); false when the storage refused them (full, or closed to the page).
+ */
+export function keepEdits(place: KeptPlace, kept: KeptEdits, textOf: (doc: Doc) => string = (doc) => JSON.stringify(doc)): boolean {
+  const { version, revision, doc, base } = kept;
+  const text = `{"version":${JSON.stringify(version)},"revision":${JSON.stringify(revision)},"doc":${textOf(doc)}${base ? `,"base":${textOf(base)}` : ''}}`;
   try {
-    localStorage.setItem(keyOf(place), JSON.stringify(kept));
+    localStorage.setItem(keyOf(place), text);
     return true;
   } catch {
     return false;

@@ -6,6 +6,7 @@ import { previewQuotation } from '../engine';
 import { setPath } from '../paths';
 import type { Doc } from '../records';
 import { splitBlocks } from './documentBlocks';
+import { addListButtons } from './marks';
 import { blockBody, patchBlocks, patchChildren, type MountedBlocks } from './patchDocument';
 
 type Sheet = 'client_html' | 'internal_html';
@@ -80,6 +81,73 @@ describe('patching a mounted document block by block', () => {
     }
     // The nodes put in anew are a sliver of the document's.
     expect(replaced).toBeLessThan(total / 100);
+  });
+});
+
+describe('patching what changed in place, from the old and new texts', () => {
+  const page = (item: string, rest: string) =>
+    `<!doctype html><html><head><style>p { margin: 0; }</style></head><body>\n<article><table><tbody><tr data-row="draft.items.0">${item}</tr><tr data-row="draft.items.1"><td>two</td></tr></tbody></table>${rest}</article>\n</body>\n</html>\n`;
+  const BEFORE = page('<td><span data-f="draft.items.0.quantity">1</span> x</td>', '<div class="pq-totals"><p data-d="totals.total" data-formula="1 + 2">3</p><p>A &amp; B</p></div>');
+  // Each next document, patched into the one before, must show what it shows sanitised whole.
+  test.each([
+    ['a text', page('<td><span data-f="draft.items.0.quantity">7</span> x</td>', '<div class="pq-totals"><p data-d="totals.total" data-formula="1 + 2">9</p><p>A &amp; B</p></div>')],
+    ['a text with a character reference', page('<td><span data-f="draft.items.0.quantity">1</span> x &lt; y</td>', '<div class="pq-totals"><p data-d="totals.total" data-formula="1 + 2">3</p><p>A &amp; C &#x4e00;</p></div>')],
+    ['an attribute, and one taken away', page('<td><span data-f="draft.items.0.quantity" class="pq-hand">1</span> x</td>', '<div class="pq-totals"><p data-d="totals.total">3</p><p>A &amp; B</p></div>')],
+    ['an element more and one less', page('<td><span data-f="draft.items.0.quantity">1</span><b>x</b></td>', '<div class="pq-totals"><p>A &amp; B</p><p>C</p><p>D</p></div>')],
+    ['a handler, a script and an outside image, which the sanitiser drops', page('<td onclick="alert(1)"><span data-f="draft.items.0.quantity">1</span> x<script>alert(2)</script></td>', '<div class="pq-totals"><p data-d="totals.total" data-formula="1 + 2" style="background: url(http://x/y)">3</p><img src="http://x/y.png"><p>A &amp; B</p></div>')],
+    ['an element the sanitiser unwraps', page('<td><span data-f="draft.items.0.quantity">1</span> x</td>', '<div class="pq-totals"><p data-d="totals.total" data-formula="1 + 2"><a href="http://x">3</a></p><p>A &amp; B</p></div>')],
+    ['a cell that does not close', page('<td><span data-f="draft.items.0.quantity">2</span> x', '<div class="pq-totals"><p data-d="totals.total" data-formula="1 + 2">3</p><p>A &amp; B</p></div>')],
+  ])('%s', (_name, next) => expectPatchedInPlace(BEFORE, next));
+
+  // What the sanitiser left out of the document on screen: its text no longer lines up with the nodes there.
+  const SHOWN_OTHERWISE = (rest: string) => page('<td><span data-f="draft.items.0.quantity">1</span> x</td>', `<div class="pq-totals">${rest}</div>`);
+  test.each([
+    ['an element it unwrapped', '<p><a href="http://x">3</a></p>', '<p><a href="http://x">4</a></p>'],
+    ['an element it dropped, first', '<p><img src="http://x/y.png">3</p><p>1</p>', '<p><img src="http://x/y.png">4</p><p>1</p>'],
+    ['an element it dropped, last', '<p>3<img src="http://x/y.png"></p><p>1</p>', '<p>4<img src="http://x/y.png"></p><p>1</p>'],
+    ['a script it dropped', '<p>3<script>alert(1)</script></p>', '<p>4<script>alert(1)</script></p>'],
+  ])('beside %s', (_name, before, next) => expectPatchedInPlace(SHOWN_OTHERWISE(before), SHOWN_OTHERWISE(next)));
+
+  function expectPatchedInPlace(before: string, next: string): void {
+    const { box, mounted, css } = mountBlocks(before);
+    // A mark of the editor's on an element whose start tag stays: patched in place, it stays.
+    const article = box.querySelector('article')!;
+    article.setAttribute('data-mark', '');
+    const patched = patchBlocks(box, null, mounted, splitBlocks(next)!, css);
+    expect(patched).not.toBeNull();
+    expect(article.hasAttribute('data-mark')).toBe(true);
+    article.removeAttribute('data-mark');
+    expect(box.isEqualNode(fresh(sanitizeHtml(next).body))).toBe(true);
+    expect(patched!.blocks.every((block) => box.contains(block.el))).toBe(true);
+  }
+
+  test.each(['client_html', 'internal_html'] as const)('a quantity edit on the %s puts no node in anew, and an element it left alone keeps its marks', async (sheet) => {
+    const doc = { ...benchQuotation(20), pricing: {} } as unknown as Doc;
+    const { box, mounted, css } = mountBlocks(html(doc, sheet));
+    // The edited item's element and the totals around the figures that change.
+    const marked = [box.querySelector('[data-row="draft.items.0"]')!, box.querySelector('article')!];
+    for (const el of marked) el.setAttribute('data-mark', '');
+    // The editor's "+" buttons under the lists stand in no text.
+    addListButtons([box], () => [{ kind: 'row', label: 'Add' }], () => {});
+    const buttons = [...box.querySelectorAll('.rk-qe-adds')];
+    expect(buttons.length).toBeGreaterThan(0);
+    const inserted: Node[] = [];
+    const observer = new MutationObserver((records) => {
+      for (const record of records) inserted.push(...record.addedNodes);
+    });
+    observer.observe(box, { subtree: true, childList: true });
+    setPath(doc, 'draft.items.0.quantity', 7);
+    const next = html(doc, sheet);
+    const patched = patchBlocks(box, null, mounted, splitBlocks(next)!, css);
+    await Promise.resolve();
+    observer.disconnect();
+    expect(patched).not.toBeNull();
+    expect(inserted).toEqual([]);
+    expect(marked.map((el) => el.hasAttribute('data-mark'))).toEqual([true, true]);
+    expect(buttons.every((el) => box.contains(el))).toBe(true);
+    for (const el of marked) el.removeAttribute('data-mark');
+    for (const el of buttons) el.remove();
+    expect(box.isEqualNode(fresh(sanitizeHtml(next).body))).toBe(true);
   });
 });
 

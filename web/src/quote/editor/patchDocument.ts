@@ -3,7 +3,9 @@
 // changed are sanitised and patched in, the rest of the document (totals, parameters, the
 // purchasing list) is patched node by node, and an unchanged item's elements are left alone, so
 // the browser lays out again only what changed.
+import { sanitizeFragment } from '../../viewers/sanitizeHtml';
 import { sanitizeBlocks, sanitizeSkeleton, SLOT_CLASS, type Block, type SplitDocument } from './documentBlocks';
+import { bodyTextChanges, elementTextChanges, type TextChange } from './textPatch';
 
 /** The editor's own elements inside a document (the "+" buttons under lists): never part of the engine's text. */
 const OWN_CLASS = 'rk-qe-adds';
@@ -188,6 +190,8 @@ export function patchBlocks(
   page: Document = document,
   touched: Touched = noneTouched(),
 ): MountedBlocks | null {
+  const inPlace = patchInPlace(into, kept, mounted, split, page, touched);
+  if (inPlace) return inPlace;
   const shownByKey = new Map(mounted.blocks.map((shown) => [shown.key, shown]));
   const made = sanitizeBlocks(split.blocks.filter((block) => shownByKey.get(block.key)?.text !== block.text), page);
   if (!made) return null;
@@ -226,6 +230,89 @@ export function patchBlocks(
     throw error;
   }
   return shownInOrder(into, split, blocks, slots) ? { skeleton: split.skeleton, blocks } : null;
+}
+
+/** Above this many changed blocks, sanitising them together beats looking into each one. */
+const FEW_BLOCKS = 16;
+
+/**
+ * The road of an edit that left every item in its place, the usual one: the changes found from
+ * the old and new texts of the skeleton and of each changed block (textPatch.ts), sanitised and
+ * made on the nodes on screen. Null when the items moved, many blocks changed, or the texts do
+ * not line up with what is mounted: the caller then patches as before.
+ */
+function patchInPlace(into: Node, kept: Node | null, mounted: MountedBlocks, split: SplitDocument, page: Document, touched: Touched): MountedBlocks | null {
+  if (mounted.blocks.length !== split.blocks.length || split.blocks.some((block, k) => block.key !== mounted.blocks[k]!.key)) return null;
+  const changes: TextChange[] = [];
+  if (split.skeleton !== mounted.skeleton) {
+    const found = bodyTextChanges(into, kept, mounted.skeleton, split.skeleton, isOwn);
+    if (!found) return null;
+    changes.push(...found);
+  }
+  const blocks: MountedBlocks['blocks'] = [];
+  const repatched: Element[] = [];
+  for (let k = 0; k < split.blocks.length; k += 1) {
+    const shown = mounted.blocks[k]!;
+    const block = split.blocks[k]!;
+    if (shown.text === block.text) {
+      blocks.push(shown);
+      continue;
+    }
+    const found = repatched.length < FEW_BLOCKS ? elementTextChanges(shown.el, shown.text, block.text, isOwn) : null;
+    if (!found) return null;
+    for (const change of found) changes.push(change);
+    blocks.push({ key: block.key, text: block.text, el: shown.el });
+    repatched.push(shown.el);
+  }
+  if (!makeChanges(changes, page, touched)) return null;
+  touched.repatched.push(...repatched);
+  return { skeleton: split.skeleton, blocks };
+}
+
+/** Text that the parser reads as it stands: no character reference, and no line end it would change. */
+const PLAIN_TEXT = /^[^&\r\0]*$/;
+
+/**
+ * Sanitises what the changes bring, those of one tag together (as sanitizeBlocks does), and
+ * makes them; false, having changed nothing, when one does not come out as the one element it
+ * went in as.
+ */
+function makeChanges(changes: readonly TextChange[], page: Document, touched: Touched): boolean {
+  const byTag = new Map<string, { change: TextChange; html: string }[]>();
+  const plain: { node: Text; text: string }[] = [];
+  for (const change of changes) {
+    if (change.kind === 'text' && PLAIN_TEXT.test(change.text)) {
+      plain.push(change);
+      continue;
+    }
+    // A run of text is read inside an element of its own, which stands in no table.
+    const tag = change.kind === 'text' ? 'span' : change.tag;
+    const key = change.kind === 'text' ? '#text' : tag;
+    const html = change.kind === 'text' ? `<span>${change.text}</span>` : change.text;
+    const group = byTag.get(key);
+    if (group) group.push({ change, html });
+    else byTag.set(key, [{ change, html }]);
+  }
+  const made: { change: TextChange; el: Element }[] = [];
+  for (const [key, group] of byTag) {
+    const tag = key === '#text' ? 'span' : key;
+    const body = sanitizeFragment(group.map((entry) => entry.html).join(''), page);
+    const nodes = Array.from(body.childNodes);
+    if (nodes.length !== group.length) return false;
+    for (let k = 0; k < group.length; k += 1) {
+      const el = nodes[k]!;
+      if (!(el instanceof Element) || el.localName !== tag) return false;
+      made.push({ change: group[k]!.change, el });
+    }
+  }
+  for (const { node, text } of plain) if (node.nodeValue !== text) node.nodeValue = text;
+  for (const { change, el } of made) {
+    if (change.kind === 'text') change.node.nodeValue = el.textContent;
+    else if (change.kind === 'open') {
+      if (patchAttributes(change.node as HTMLElement, el as HTMLElement)) touched.changed.push(change.node);
+    } else patchNode(change.node, el, undefined, touched);
+  }
+  return true;
 }
 
 /**

@@ -14,6 +14,7 @@ import { DocHistory } from '../history';
 import { formatMoney } from '../money';
 import { appendRow, deepCopy, draftNotesPath, getPath, insertRowAfter, removeRows, segmentsOf, setPath, splitRowPath } from '../paths';
 import { cachedPreview, type CachedPreview } from '../preview';
+import { itemReading, type DocReading } from '../docReading';
 import { mergeKept, type KeptChoice, type KeptConflict } from './keptMerge';
 import type { Doc, Item, Material, Pricing, PreviewIssue, PreviewResult } from '../records';
 import { gradeKey } from '../pricingModel';
@@ -108,7 +109,9 @@ export class EditorSession {
   readonly history: DocHistory;
   readonly locale: string;
   private readonly savedNumber: string;
-  private readonly cache: CachedPreview = cachedPreview();
+  /** Reads the history's documents, which are never changed once made, item by item. */
+  readonly reading: DocReading = itemReading();
+  private readonly cache: CachedPreview = cachedPreview(this.reading);
   private services: SessionServices;
 
   /** The revision's quotation number and the day, set by the screen on every render. */

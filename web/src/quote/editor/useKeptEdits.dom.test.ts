@@ -23,6 +23,9 @@ function open() {
   return { session, save };
 }
 
+/** After the frame that shows a change, when the change is written. */
+const afterFrame = () => act(() => new Promise<void>((resolve) => requestAnimationFrame(() => setTimeout(resolve, 0))));
+
 const edited = (session: EditorSession, quantity: number) => {
   const doc = structuredClone(session.current);
   setPath(doc, 'draft.items.0.quantity', quantity);
@@ -30,17 +33,22 @@ const edited = (session: EditorSession, quantity: number) => {
 };
 
 describe('the working document kept against a crash', () => {
-  test('is kept at every edit with its version, taken out when the edits are undone, and taken up by the next page', () => {
+  test('is kept at every edit with its version, taken out when the edits are undone, and taken up by the next page', async () => {
     const { session, save } = open();
     renderHook(() => useKeepEdits(session, save, place, R2, false));
     expect(readKept(place)).toBeNull();
     act(() => session.takeUp(edited(session, 7)));
+    // Written after the frame that shows the edit.
+    expect(readKept(place)).toBeNull();
+    await afterFrame();
     expect(readKept(place)).toMatchObject({ version: 'v2', revision: 2, doc: { draft: { items: [{ quantity: 7 }] } } });
     // With the version as it was opened, which the edits are changes against once another version is edited.
     expect(readKept(place)!.base).toEqual(session.saved);
     act(() => session.undo());
+    await afterFrame();
     expect(readKept(place)).toBeNull();
     act(() => session.redo());
+    await afterFrame();
 
     // The page died; the next one opens the same version.
     const next = open();
@@ -52,10 +60,14 @@ describe('the working document kept against a crash', () => {
     expect(next.session.changes().size).toBe(0);
   });
 
-  test('made on another version waits for the user and is not written over meanwhile', () => {
+  test('made on another version waits for the user and is not written over meanwhile', async () => {
     const { session, save } = open();
-    renderHook(() => useKeepEdits(session, save, place, R2, false));
+    const { unmount } = renderHook(() => useKeepEdits(session, save, place, R2, false));
     act(() => session.takeUp(edited(session, 7)));
+    // The page is left before the frame: what waits is written then.
+    act(() => window.dispatchEvent(new Event('pagehide')));
+    expect(readKept(place)).toMatchObject({ version: 'v2', doc: { draft: { items: [{ quantity: 7 }] } } });
+    unmount();
 
     const next = open();
     const R3 = version('v3', 3);
@@ -64,17 +76,28 @@ describe('the working document kept against a crash', () => {
     expect(next.session.changes().size).toBe(0);
     const { rerender } = renderHook(({ paused }) => useKeepEdits(next.session, next.save, place, R3, paused), { initialProps: { paused: true } });
     act(() => next.session.takeUp(edited(next.session, 9)));
+    await afterFrame();
     expect(readKept(place)?.version).toBe('v2');
     // Once the user chose, the editor keeps what it has.
     rerender({ paused: false });
     expect(readKept(place)).toMatchObject({ version: 'v3', doc: { draft: { items: [{ quantity: 9 }] } } });
   });
 
-  test('is not written again once the edits were saved or discarded', () => {
+  test('waiting for its frame when the editor goes, is written then', () => {
     const { session, save } = open();
-    renderHook(() => useKeepEdits(session, save, place, R2, false));
-    save.leaving = true;
+    const { unmount } = renderHook(() => useKeepEdits(session, save, place, R2, false));
     act(() => session.takeUp(edited(session, 7)));
+    unmount();
+    expect(readKept(place)).toMatchObject({ version: 'v2', doc: { draft: { items: [{ quantity: 7 }] } } });
+  });
+
+  test('is not written again once the edits were saved or discarded', async () => {
+    const { session, save } = open();
+    const { unmount } = renderHook(() => useKeepEdits(session, save, place, R2, false));
+    act(() => session.takeUp(edited(session, 7)));
+    save.leaving = true;
+    await afterFrame();
+    unmount();
     expect(readKept(place)).toBeNull();
   });
 

@@ -27,7 +27,9 @@ export function takeUpKept(session: EditorSession, place: KeptPlace | null, vers
 /**
  * Keeps the session's working document while it holds unsaved edits, at every change of it, and
  * takes it out when there are none or the edits were saved or discarded. Paused while kept edits
- * of another version wait for the user, so they are not written over.
+ * of another version wait for the user, so they are not written over. A change is written after
+ * the frame that shows it: the text of a long quotation takes the page some milliseconds to write,
+ * which the edit's own frame is spared. Leaving the page or the editor writes what waits at once.
  */
 export function useKeepEdits(session: EditorSession, save: RevisionSave, place: KeptPlace | null, version: Job, paused: boolean): void {
   const user = place?.user;
@@ -42,9 +44,34 @@ export function useKeepEdits(session: EditorSession, save: RevisionSave, place: 
       if (doc === written) return;
       written = doc;
       // What storage refused must not leave older edits there to be offered as the latest.
-      if (session.changes().size === 0 || !keepEdits(at, { version: version.id, revision: version.revision_no ?? 0, doc, base: session.saved })) dropKept(at);
+      if (session.changes().size === 0 || !keepEdits(at, { version: version.id, revision: version.revision_no ?? 0, doc, base: session.saved }, session.reading.text)) dropKept(at);
+    };
+    let frame = 0;
+    let timer: ReturnType<typeof setTimeout> | undefined;
+    const later = () => {
+      if (frame || timer !== undefined) return;
+      frame = requestAnimationFrame(() => {
+        frame = 0;
+        timer = setTimeout(() => {
+          timer = undefined;
+          write();
+        }, 0);
+      });
+    };
+    const now = () => {
+      cancelAnimationFrame(frame);
+      clearTimeout(timer);
+      frame = 0;
+      timer = undefined;
+      write();
     };
     write();
-    return session.subscribe(write);
+    const unsubscribe = session.subscribe(later);
+    window.addEventListener('pagehide', now);
+    return () => {
+      unsubscribe();
+      window.removeEventListener('pagehide', now);
+      now();
+    };
   }, [session, save, user, task, version, paused]);
 }
