@@ -1,5 +1,5 @@
 import { act, renderHook } from '@testing-library/react';
-import { afterEach, describe, expect, test } from 'vitest';
+import { afterEach, describe, expect, onTestFinished, test } from 'vitest';
 import { fixtureDoc, quoteEngine } from '../../../tests/quoteEngine';
 import type { Job } from '../../data/records';
 import { docFromQuote } from '../documents';
@@ -83,11 +83,30 @@ describe('the working document kept against a crash', () => {
     expect(readKept(place)).toMatchObject({ version: 'v3', doc: { draft: { items: [{ quantity: 9 }] } } });
   });
 
-  test('waiting for its frame when the editor goes, is written then', () => {
+  /** Makes the window hidden (minimised, or covered) until the test ends, as a browser tells it. */
+  const hideWindow = () => {
+    Object.defineProperty(document, 'hidden', { configurable: true, get: () => true });
+    onTestFinished(() => void delete (document as { hidden?: boolean }).hidden);
+  };
+  test.each([
+    ['the editor goes', (leave: () => void) => leave()],
+    ['the window is hidden', () => {
+      hideWindow();
+      document.dispatchEvent(new Event('visibilitychange'));
+    }],
+  ])('waiting for its frame when %s, is written then', (_when, happen) => {
     const { session, save } = open();
     const { unmount } = renderHook(() => useKeepEdits(session, save, place, R2, false));
     act(() => session.takeUp(edited(session, 7)));
-    unmount();
+    act(() => happen(unmount));
+    expect(readKept(place)).toMatchObject({ version: 'v2', doc: { draft: { items: [{ quantity: 7 }] } } });
+  });
+
+  test('made in a hidden window, which draws no frame, is written at once', () => {
+    const { session, save } = open();
+    renderHook(() => useKeepEdits(session, save, place, R2, false));
+    hideWindow();
+    act(() => session.takeUp(edited(session, 7)));
     expect(readKept(place)).toMatchObject({ version: 'v2', doc: { draft: { items: [{ quantity: 7 }] } } });
   });
 

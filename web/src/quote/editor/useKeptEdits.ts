@@ -29,7 +29,8 @@ export function takeUpKept(session: EditorSession, place: KeptPlace | null, vers
  * takes it out when there are none or the edits were saved or discarded. Paused while kept edits
  * of another version wait for the user, so they are not written over. A change is written after
  * the frame that shows it: the text of a long quotation takes the page some milliseconds to write,
- * which the edit's own frame is spared. Leaving the page or the editor writes what waits at once.
+ * which the edit's own frame is spared. A hidden window draws no frames, so there, and when the
+ * window is hidden or the page or the editor is left, what waits is written at once.
  */
 export function useKeepEdits(session: EditorSession, save: RevisionSave, place: KeptPlace | null, version: Job, paused: boolean): void {
   const user = place?.user;
@@ -49,6 +50,7 @@ export function useKeepEdits(session: EditorSession, save: RevisionSave, place: 
     let frame = 0;
     let timer: ReturnType<typeof setTimeout> | undefined;
     const later = () => {
+      if (document.hidden) return now();
       if (frame || timer !== undefined) return;
       frame = requestAnimationFrame(() => {
         frame = 0;
@@ -65,12 +67,15 @@ export function useKeepEdits(session: EditorSession, save: RevisionSave, place: 
       timer = undefined;
       write();
     };
+    const hidden = () => document.hidden && now();
     write();
     const unsubscribe = session.subscribe(later);
     window.addEventListener('pagehide', now);
+    document.addEventListener('visibilitychange', hidden);
     return () => {
       unsubscribe();
       window.removeEventListener('pagehide', now);
+      document.removeEventListener('visibilitychange', hidden);
       now();
     };
   }, [session, save, user, task, version, paused]);
