@@ -120,25 +120,36 @@ export function splitDocument(source: string | DocumentPieces): SplitDocument | 
 }
 
 /**
- * The blocks sanitised, each one element (in no parent), by key; those of one tag are parsed together. Null
- * when a block does not come out as the one element of its tag it went in as.
+ * Pieces of HTML, each written as one element, sanitised with one parse for all those of a tag
+ * and paired with the element each came out as (in no parent); null when one does not come out
+ * as the one element of its tag it went in as.
  */
-export function sanitizeBlocks(blocks: readonly Block[], page: Document = document): Map<string, Element> | null {
-  const out = new Map<string, Element>();
-  const byTag = new Map<string, Block[]>();
-  for (const block of blocks) byTag.set(block.tag, [...(byTag.get(block.tag) ?? []), block]);
+export function sanitizeEach<T>(pieces: readonly T[], tagOf: (piece: T) => string, htmlOf: (piece: T) => string, page: Document = document): { piece: T; el: Element }[] | null {
+  const byTag = new Map<string, T[]>();
+  for (const piece of pieces) {
+    const group = byTag.get(tagOf(piece));
+    if (group) group.push(piece);
+    else byTag.set(tagOf(piece), [piece]);
+  }
+  const out: { piece: T; el: Element }[] = [];
   for (const [tag, group] of byTag) {
-    const body = sanitizeFragment(group.map((block) => block.text).join(''), page);
+    const body = sanitizeFragment(group.map(htmlOf).join(''), page);
     const made = Array.from(body.childNodes);
     if (made.length !== group.length) return null;
     for (let k = 0; k < group.length; k += 1) {
       const el = made[k]!;
       if (!(el instanceof Element) || el.localName !== tag) return null;
-      out.set(group[k]!.key, el);
+      out.push({ piece: group[k]!, el });
     }
     body.replaceChildren();
   }
   return out;
+}
+
+/** The blocks sanitised, each one element (in no parent), by key; null when one does not come out as the element it went in as. */
+export function sanitizeBlocks(blocks: readonly Block[], page: Document = document): Map<string, Element> | null {
+  const made = sanitizeEach(blocks, (block) => block.tag, (block) => block.text, page);
+  return made && new Map(made.map(({ piece, el }) => [piece.key, el]));
 }
 
 /** The skeleton sanitised, with each block's slot element, in the order of the blocks; null when a slot went missing. */

@@ -3,8 +3,7 @@
 // changed are sanitised and patched in, the rest of the document (totals, parameters, the
 // purchasing list) is patched node by node, and an unchanged item's elements are left alone, so
 // the browser lays out again only what changed.
-import { sanitizeFragment } from '../../viewers/sanitizeHtml';
-import { sanitizeBlocks, sanitizeSkeleton, SLOT_CLASS, type Block, type SplitDocument } from './documentBlocks';
+import { sanitizeBlocks, sanitizeEach, sanitizeSkeleton, SLOT_CLASS, type Block, type SplitDocument } from './documentBlocks';
 import { bodyTextChanges, elementTextChanges, type TextChange } from './textPatch';
 
 /** The editor's own elements inside a document (the "+" buttons under lists): never part of the engine's text. */
@@ -278,35 +277,22 @@ const PLAIN_TEXT = /^[^&\r\0]*$/;
  * went in as.
  */
 function makeChanges(changes: readonly TextChange[], page: Document, touched: Touched): boolean {
-  const byTag = new Map<string, { change: TextChange; html: string }[]>();
   const plain: { node: Text; text: string }[] = [];
+  const parsed: TextChange[] = [];
   for (const change of changes) {
-    if (change.kind === 'text' && PLAIN_TEXT.test(change.text)) {
-      plain.push(change);
-      continue;
-    }
-    // A run of text is read inside an element of its own, which stands in no table.
-    const tag = change.kind === 'text' ? 'span' : change.tag;
-    const key = change.kind === 'text' ? '#text' : tag;
-    const html = change.kind === 'text' ? `<span>${change.text}</span>` : change.text;
-    const group = byTag.get(key);
-    if (group) group.push({ change, html });
-    else byTag.set(key, [{ change, html }]);
+    if (change.kind === 'text' && PLAIN_TEXT.test(change.text)) plain.push(change);
+    else parsed.push(change);
   }
-  const made: { change: TextChange; el: Element }[] = [];
-  for (const [key, group] of byTag) {
-    const tag = key === '#text' ? 'span' : key;
-    const body = sanitizeFragment(group.map((entry) => entry.html).join(''), page);
-    const nodes = Array.from(body.childNodes);
-    if (nodes.length !== group.length) return false;
-    for (let k = 0; k < group.length; k += 1) {
-      const el = nodes[k]!;
-      if (!(el instanceof Element) || el.localName !== tag) return false;
-      made.push({ change: group[k]!.change, el });
-    }
-  }
+  // A run of text is read inside an element of its own, which stands in no table.
+  const made = sanitizeEach(
+    parsed,
+    (change) => (change.kind === 'text' ? 'span' : change.tag),
+    (change) => (change.kind === 'text' ? `<span>${change.text}</span>` : change.text),
+    page,
+  );
+  if (!made) return false;
   for (const { node, text } of plain) if (node.nodeValue !== text) node.nodeValue = text;
-  for (const { change, el } of made) {
+  for (const { piece: change, el } of made) {
     if (change.kind === 'text') change.node.nodeValue = el.textContent;
     else if (change.kind === 'open') {
       if (patchAttributes(change.node as HTMLElement, el as HTMLElement)) touched.changed.push(change.node);
