@@ -149,7 +149,6 @@ const HOOK_GROUPS: Record<string, readonly string[]> = {
   ],
   "styled through their parent's rule": ['rk-answer__label', 'rk-link-button', 'rk-print-doc', 'rk-print-html', 'rk-revision__from'],
   'drawn by the component itself, or hidden': ['rk-pin--new', 'rk-comment-files'],
-  "places marked in a document's text while it is cut up, replaced before it is shown": ['rk-qe-slot'],
 };
 const HOOKS = new Set(Object.values(HOOK_GROUPS).flat());
 
