@@ -286,7 +286,8 @@ describe('editing in place', () => {
     await page.locator('ix-modal').getByText('Change the parts too').click();
     await expect.poll(() => text(page, 'client', '[data-f="draft.items.0.material"]')).toBe('SUS304 2mm');
     await page.locator('#qe-tab-internal').click();
-    for (const j of [0, 1, 2]) expect(await text(page, 'internal', `[data-f="draft.items.0.sheet_parts.${j}.material"]`)).toBe('SUS304');
+    // The cost sheet's cards are drawn in the frames after it is shown.
+    for (const j of [0, 1, 2]) await expect.poll(() => text(page, 'internal', `[data-f="draft.items.0.sheet_parts.${j}.material"]`)).toBe('SUS304');
   });
 
   test('emptying a required value is refused and the editor stays open with what was typed', async () => {
