@@ -328,7 +328,10 @@ describe('switching sheets', () => {
           const first = (sheet: string) => root(sheet).querySelector('[data-row="draft.items.0"]') as Element & { qeMark?: boolean };
           const button = root(hidden).querySelector('.rk-qe-add') as HTMLElement;
           button.focus();
+          // Whether the "+" buttons are in the keyboard's order, as one answer per sheet.
+          const tabbable = (sheet: string) => [...new Set(Array.from(root(sheet).querySelectorAll<HTMLElement>('.rk-qe-add'), (add) => add.tabIndex >= 0))];
           return {
+            tabbable: [tabbable(shown), tabbable(hidden)],
             kept: first(shown).qeMark === true && first(hidden).qeMark === true,
             scrolled: host(shown).scrollTop,
             hiddenHeight: host(hidden).parentElement!.getBoundingClientRect().height,
@@ -338,7 +341,7 @@ describe('switching sheets', () => {
         },
         [shown, hidden] as const,
       );
-      expect(state).toEqual({ kept: true, scrolled: at[shown], hiddenHeight: 0, hiddenFocused: false, hit: `qe-doc-${shown}` });
+      expect(state).toEqual({ tabbable: [[true], [false]], kept: true, scrolled: at[shown], hiddenHeight: 0, hiddenFocused: false, hit: `qe-doc-${shown}` });
       // Nothing of the hidden sheet reaches the reader.
       expect(await page.locator(`#qe-doc-${hidden}`).ariaSnapshot()).not.toMatch(/\S/);
     }

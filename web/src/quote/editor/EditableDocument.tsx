@@ -7,7 +7,7 @@ import { issueText } from '../files';
 import type { PreviewIssue } from '../records';
 import { AWAY_CLASS, EDITOR_CSS } from './editorCss';
 import { LAYER_CLASS } from './layer';
-import { addListButtons, cssString, DocumentMarks, markFocus, type AddKind } from './marks';
+import { addListButtons, cssString, DocumentMarks, markFocus, setAddsTabbable, type AddKind } from './marks';
 import { answeredPieces, type DocumentPieces } from '../engine';
 import { splitDocument, type SplitDocument } from './documentBlocks';
 import { BlockSizes } from './blockSizes';
@@ -203,7 +203,7 @@ export function EditableDocument(props: EditableDocumentProps) {
       for (const el of touched.repatched) sizes.current.repatched(el);
     } else sizes.current.freshAll(next.desk);
     const adds = latest.current.adds;
-    if (adds) addListButtons(touched ? touched.inserted : [next.desk], adds, (list, kind) => latest.current.onAdd(list, kind));
+    if (adds) addListButtons(touched ? touched.inserted : [next.desk], adds, (list, kind) => latest.current.onAdd(list, kind), !latest.current.away);
     restore();
     // Added to what the marks have not seen yet.
     const unseen = touchedRef.current;
@@ -237,7 +237,7 @@ export function EditableDocument(props: EditableDocumentProps) {
       }
       for (const el of made) sizes.current?.fresh(el);
       const { adds, changed: paths, issues: found } = latest.current;
-      if (adds) addListButtons(made, adds, (list, kind) => latest.current.onAdd(list, kind));
+      if (adds) addListButtons(made, adds, (list, kind) => latest.current.onAdd(list, kind), !latest.current.away);
       if (paths.size > 0 || found.length > 0) {
         marks.current.update(desk, paths, found, (issue) => issueText(issue, i18n.language), { ...noneTouched(), inserted: made });
       }
@@ -283,9 +283,13 @@ export function EditableDocument(props: EditableDocumentProps) {
     desk?.classList.toggle('rk-qe-locked', locked);
   }, [desk, locked]);
 
+  // Away, nothing of the document takes the focus: its "+" buttons take none, and the layer is
+  // hidden. Nothing on the desk itself changes, which would restyle the whole document.
   useLayoutEffect(() => {
-    desk?.classList.toggle(AWAY_CLASS, away);
-  }, [desk, away]);
+    if (!desk || !layer) return;
+    layer.classList.toggle(AWAY_CLASS, away);
+    setAddsTabbable(desk, !away);
+  }, [desk, layer, away]);
 
   // Picks: a press on a value keeps the focus where it is (an open inline editor stays), the click picks.
   useEffect(() => {

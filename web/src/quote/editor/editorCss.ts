@@ -4,7 +4,7 @@ import { HEADING_CSS } from '../headingCss';
 import { CARD_ESTIMATE_PX, DRAWING_CLASS, FRESH_CLASS, SKIPPING } from './blockSizes';
 import { SLOT_CLASS } from './documentBlocks';
 
-/** The class of the desk of a document not shown (the other sheet is). */
+/** The class of the layer of a document not shown (the other sheet is). */
 export const AWAY_CLASS = 'rk-qe-away';
 
 const PADLOCK =
@@ -116,15 +116,14 @@ tr.rk-qe-error > td, tr.rk-qe-error > th { background: #fde7ea; }
 .rk-qe-adds > td { padding: 2px 0 !important; border: none !important; background: none !important; }
 div.rk-qe-adds, li.rk-qe-adds { list-style: none; padding: 2px 0; }
 .rk-qe-add {
-  margin: 0 6px 0 0; padding: 1px 8px; font: 11px/16px system-ui, sans-serif; color: #00657a; background: transparent;
-  border: 1px dashed #8fb8c2; border-radius: 3px; cursor: pointer;
+  display: inline-block; margin: 0 6px 0 0; padding: 1px 8px; font: 11px/16px system-ui, sans-serif; color: #00657a; background: transparent;
+  border: 1px dashed #8fb8c2; border-radius: 3px; cursor: pointer; user-select: none;
 }
 .rk-qe-add:hover { border-style: solid; border-color: #00788f; background: #e6f3f6; }
 .rk-qe-add > span { margin-right: 4px; font-weight: 600; }
 
-/* A document not shown: what of it could take the focus is hidden. Only those elements are styled
-   anew when it comes and goes, where hiding the whole would style every one. */
-.${AWAY_CLASS} :is(.rk-qe-adds, .rk-qe-layer) { visibility: hidden; }
+/* The layer of a document not shown: what is open in it takes no focus. */
+.rk-qe-layer.${AWAY_CLASS} { visibility: hidden; }
 
 /* An item card off screen skips its rendering at the size it last had, a fresh one at an estimate (blockSizes.ts),
    and one not made yet stands as its empty slot at the estimate too. */

@@ -1,6 +1,6 @@
 import { describe, expect, test, vi } from 'vitest';
 import type { PreviewIssue } from '../records';
-import { addListButtons, cssString, DocumentMarks, markFocus } from './marks';
+import { addListButtons, cssString, DocumentMarks, markFocus, setAddsTabbable } from './marks';
 import { focusElement, focusKeyOf, nextEditable, placeElement, rowUnder, sameFocusKey } from './targets';
 
 /** A small document in the engine's annotation vocabulary. */
@@ -94,15 +94,35 @@ describe('"+" buttons', () => {
     addListButtons([root], adds, onAdd);
     const cell = root.querySelector('tbody > tr.rk-qe-adds > td')!;
     expect(cell.getAttribute('colspan')).toBe('6');
-    expect(Array.from(cell.querySelectorAll('button'), (button) => button.textContent)).toEqual(['+Add a part', '+Add by weight']);
+    expect(Array.from(cell.querySelectorAll('[role="button"]'), (button) => button.textContent)).toEqual(['+Add a part', '+Add by weight']);
     expect(root.querySelector('ol > li.rk-qe-adds')).not.toBeNull();
     expect(root.querySelector('section > div.rk-qe-adds')).not.toBeNull();
     expect(root.querySelector('ul .rk-qe-adds')).toBeNull();
-    (cell.querySelectorAll('button')[1] as HTMLButtonElement).click();
+    (cell.querySelectorAll('[role="button"]')[1] as HTMLElement).click();
     expect(onAdd).toHaveBeenCalledWith('draft.items.0.sheet_parts', 'weighed');
     const press = new MouseEvent('mousedown', { cancelable: true, bubbles: true });
-    cell.querySelector('button')!.dispatchEvent(press);
+    cell.querySelector('[role="button"]')!.dispatchEvent(press);
     expect(press.defaultPrevented).toBe(true);
+  });
+
+  test('a button answers Enter and Space, and takes the focus only while its document lets it', () => {
+    const root = sheet('<ol data-list="draft.questions"></ol>');
+    const onAdd = vi.fn();
+    addListButtons([root], () => [{ kind: 'text', label: 'Add' }], onAdd, false);
+    const button = root.querySelector<HTMLElement>('.rk-qe-add')!;
+    const focusable = () => {
+      button.focus();
+      const focused = document.activeElement === button;
+      button.blur();
+      return focused;
+    };
+    expect(focusable()).toBe(false);
+    setAddsTabbable(root, true);
+    expect(focusable()).toBe(true);
+    setAddsTabbable(root, false);
+    expect(focusable()).toBe(false);
+    for (const key of ['Enter', ' ', 'a']) button.dispatchEvent(new KeyboardEvent('keydown', { key, cancelable: true, bubbles: true }));
+    expect(onAdd).toHaveBeenCalledTimes(2);
   });
 
   test('a document without lists gets none', () => {

@@ -180,8 +180,9 @@ function within(roots: readonly Node[], selector: string): Element[] {
  * Puts one "+" button per kind into a new last child of every list that takes rows, in the
  * subtrees given (a whole document, or what a patch put in anew): a row spanning the table for a
  * table body, an entry for a list, else a block. A list that kept its buttons keeps them.
+ * Buttons put into a document not shown take no focus (`tabbable`).
  */
-export function addListButtons(roots: readonly Node[], adds: (list: string) => readonly AddKind[], onAdd: (list: string, kind: string) => void): void {
+export function addListButtons(roots: readonly Node[], adds: (list: string) => readonly AddKind[], onAdd: (list: string, kind: string) => void, tabbable = true): void {
   for (const list of within(roots, '[data-list]')) {
     const page = list.ownerDocument;
     if (list.lastElementChild?.classList.contains('rk-qe-adds')) continue;
@@ -201,17 +202,38 @@ export function addListButtons(roots: readonly Node[], adds: (list: string) => r
     }
     container.className = 'rk-qe-adds';
     for (const { kind, label } of kinds) {
-      const button = page.createElement('button');
-      button.type = 'button';
+      // A button that takes the focus only while its document lets it (setAddsTabbable).
+      const button = page.createElement('span');
+      button.setAttribute('role', 'button');
       button.className = 'rk-qe-add';
+      if (tabbable) button.tabIndex = 0;
       const plus = page.createElement('span');
       plus.setAttribute('aria-hidden', 'true');
       plus.textContent = '+';
       button.append(plus, page.createTextNode(label));
       button.addEventListener('mousedown', (event) => event.preventDefault());
       button.addEventListener('click', () => onAdd(path, kind));
+      button.addEventListener('keydown', (event) => {
+        if (event.key !== 'Enter' && event.key !== ' ') return;
+        event.preventDefault();
+        onAdd(path, kind);
+      });
       holder.appendChild(button);
     }
     list.appendChild(container);
+  }
+}
+
+/**
+ * Lets the "+" buttons of a document take the focus, or takes it from them (out of the keyboard's
+ * order, and refusing a focus given them) while the document is not shown. Only an attribute no
+ * rule reads changes, which is why they are no native buttons (focusable always): hiding or
+ * disabling them by a style would restyle each of the thousands a long cost sheet holds, and lay
+ * its cards out anew, at every switch of the sheets.
+ */
+export function setAddsTabbable(root: ParentNode, tabbable: boolean): void {
+  for (const button of root.querySelectorAll<HTMLElement>('.rk-qe-add')) {
+    if (tabbable) button.tabIndex = 0;
+    else button.removeAttribute('tabindex');
   }
 }
