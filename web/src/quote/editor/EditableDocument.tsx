@@ -199,6 +199,7 @@ export function EditableDocument(props: EditableDocumentProps) {
       };
     }, whole === source);
     if (touched) {
+      sizes.current.patched(page);
       for (const el of touched.blocks) sizes.current.fresh(el);
       for (const el of touched.repatched) sizes.current.repatched(el);
     } else sizes.current.freshAll(next.desk);

@@ -9,7 +9,10 @@
 // in it are what they would be without the rule. A card patched in place while out of sight
 // would keep the size it had before (a new quantity can wrap a line differently): it is drawn
 // once more after the frame that shows the edit, since switching a card's `content-visibility`
-// costs a style pass over the whole document, which the edit's own frame is spared.
+// costs a style pass over the whole document, which the edit's own frame is spared. For the same
+// reason no batch of fresh cards is drawn in that frame: drawing the cards of a long sheet takes
+// a good many frames after it is first shown, and an edit made meanwhile would otherwise wait
+// for a batch of whole cards to be styled and laid out before it is painted.
 
 /** The class of a card whose size is not remembered yet: it stands at an estimate. */
 export const FRESH_CLASS = 'rk-qe-fresh';
@@ -45,10 +48,13 @@ export class BlockSizes {
   /** Cards patched out of sight, to be drawn once after the next frame. */
   private readonly later = new Set<Element>();
   private timer: number | undefined;
+  private holdTimer: number | undefined;
   private frame: number | undefined;
   private view: Window | null = null;
   /** Whether the sheet is out of sight (the other sheet shown): its fresh cards wait until it is in sight. */
   private away = false;
+  /** Whether the next frame shows a patch: no batch is drawn in it. */
+  private held = false;
 
   constructor() {
     this.observer = new ResizeObserver((entries) => {
@@ -86,7 +92,7 @@ export class BlockSizes {
   /** Draws the next batch of fresh cards once the batch under way has been laid out. */
   private drawNext(): void {
     for (const el of this.drawing) if (!el.isConnected) this.drawing.delete(el);
-    if (this.drawing.size > 0 || this.frame !== undefined || !this.view || this.away) return;
+    if (this.drawing.size > 0 || this.frame !== undefined || !this.view || this.away || this.held) return;
     if (this.waiting.size === 0 && this.measured.size === 0) return;
     this.frame = this.view.requestAnimationFrame(() => {
       this.frame = undefined;
@@ -102,6 +108,24 @@ export class BlockSizes {
         this.observer.observe(el);
         if (this.drawing.size >= BATCH) break;
       }
+    });
+  }
+
+  /**
+   * The document was patched: the next frame shows the edit, so the batch due waits until that
+   * frame has been painted (drawing it there would make the edit wait for whole cards).
+   */
+  patched(page: Document): void {
+    const view = (this.view ??= page.defaultView ?? window);
+    if (this.held) return;
+    this.held = true;
+    if (this.frame !== undefined) view.cancelAnimationFrame(this.frame);
+    this.frame = undefined;
+    view.requestAnimationFrame(() => {
+      this.holdTimer = view.setTimeout(() => {
+        this.held = false;
+        this.drawNext();
+      }, 0);
     });
   }
 
@@ -146,6 +170,8 @@ export class BlockSizes {
 
   disconnect(): void {
     this.view?.clearTimeout(this.timer);
+    this.view?.clearTimeout(this.holdTimer);
+    this.held = false;
     if (this.frame !== undefined) this.view?.cancelAnimationFrame(this.frame);
     this.frame = undefined;
     this.later.clear();
