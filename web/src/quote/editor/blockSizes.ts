@@ -48,6 +48,7 @@ export class BlockSizes {
   /** Cards patched out of sight, to be drawn once after the next frame. */
   private readonly later = new Set<Element>();
   private timer: number | undefined;
+  private holdFrame: number | undefined;
   private holdTimer: number | undefined;
   private frame: number | undefined;
   private view: Window | null = null;
@@ -121,7 +122,8 @@ export class BlockSizes {
     this.held = true;
     if (this.frame !== undefined) view.cancelAnimationFrame(this.frame);
     this.frame = undefined;
-    view.requestAnimationFrame(() => {
+    this.holdFrame = view.requestAnimationFrame(() => {
+      this.holdFrame = undefined;
       this.holdTimer = view.setTimeout(() => {
         this.held = false;
         this.drawNext();
@@ -170,6 +172,8 @@ export class BlockSizes {
 
   disconnect(): void {
     this.view?.clearTimeout(this.timer);
+    if (this.holdFrame !== undefined) this.view?.cancelAnimationFrame(this.holdFrame);
+    this.holdFrame = undefined;
     this.view?.clearTimeout(this.holdTimer);
     this.held = false;
     if (this.frame !== undefined) this.view?.cancelAnimationFrame(this.frame);
