@@ -14,6 +14,8 @@
 // a good many frames after it is first shown, and an edit made meanwhile would otherwise wait
 // for a batch of whole cards to be styled and laid out before it is painted.
 
+import { afterPaint } from '../../ui/afterPaint';
+
 /** The class of a card whose size is not remembered yet: it stands at an estimate. */
 export const FRESH_CLASS = 'rk-qe-fresh';
 
@@ -47,15 +49,14 @@ export class BlockSizes {
   private readonly measured = new Set<Element>();
   /** Cards patched out of sight, to be drawn once after the next frame. */
   private readonly later = new Set<Element>();
-  private timer: number | undefined;
-  private holdFrame: number | undefined;
-  private holdTimer: number | undefined;
+  /** Cancels the drawing of the cards patched out of sight, due after the frame that shows the edit. */
+  private cancelLater: (() => void) | undefined;
+  /** Cancels the hold on the next batch while the frame that shows a patch is painted; set while it holds. */
+  private cancelHold: (() => void) | undefined;
   private frame: number | undefined;
   private view: Window | null = null;
   /** Whether the sheet is out of sight (the other sheet shown): its fresh cards wait until it is in sight. */
   private away = false;
-  /** Whether the next frame shows a patch: no batch is drawn in it. */
-  private held = false;
 
   constructor() {
     this.observer = new ResizeObserver((entries) => {
@@ -93,7 +94,7 @@ export class BlockSizes {
   /** Draws the next batch of fresh cards once the batch under way has been laid out. */
   private drawNext(): void {
     for (const el of this.drawing) if (!el.isConnected) this.drawing.delete(el);
-    if (this.drawing.size > 0 || this.frame !== undefined || !this.view || this.away || this.held) return;
+    if (this.drawing.size > 0 || this.frame !== undefined || !this.view || this.away || this.cancelHold) return;
     if (this.waiting.size === 0 && this.measured.size === 0) return;
     this.frame = this.view.requestAnimationFrame(() => {
       this.frame = undefined;
@@ -118,16 +119,12 @@ export class BlockSizes {
    */
   patched(page: Document): void {
     const view = (this.view ??= page.defaultView ?? window);
-    if (this.held) return;
-    this.held = true;
+    if (this.cancelHold) return;
     if (this.frame !== undefined) view.cancelAnimationFrame(this.frame);
     this.frame = undefined;
-    this.holdFrame = view.requestAnimationFrame(() => {
-      this.holdFrame = undefined;
-      this.holdTimer = view.setTimeout(() => {
-        this.held = false;
-        this.drawNext();
-      }, 0);
+    this.cancelHold = afterPaint(view, () => {
+      this.cancelHold = undefined;
+      this.drawNext();
     });
   }
 
@@ -148,11 +145,10 @@ export class BlockSizes {
     this.later.add(el);
     if (this.later.size > 1) return;
     const view = (this.view ??= el.ownerDocument.defaultView ?? window);
-    view.requestAnimationFrame(() => {
-      this.timer = view.setTimeout(() => {
-        for (const card of this.later) if (card.isConnected) this.fresh(card);
-        this.later.clear();
-      }, 0);
+    this.cancelLater = afterPaint(view, () => {
+      this.cancelLater = undefined;
+      for (const card of this.later) if (card.isConnected) this.fresh(card);
+      this.later.clear();
     });
   }
 
@@ -171,11 +167,10 @@ export class BlockSizes {
   }
 
   disconnect(): void {
-    this.view?.clearTimeout(this.timer);
-    if (this.holdFrame !== undefined) this.view?.cancelAnimationFrame(this.holdFrame);
-    this.holdFrame = undefined;
-    this.view?.clearTimeout(this.holdTimer);
-    this.held = false;
+    this.cancelLater?.();
+    this.cancelLater = undefined;
+    this.cancelHold?.();
+    this.cancelHold = undefined;
     if (this.frame !== undefined) this.view?.cancelAnimationFrame(this.frame);
     this.frame = undefined;
     this.later.clear();

@@ -1,4 +1,5 @@
 import { useEffect } from 'react';
+import { afterPaint } from '../../ui/afterPaint';
 import type { Job } from '../../data/records';
 import type { Doc } from '../records';
 import { dropKept, keepEdits, readKept, type KeptEdits, type KeptPlace } from './keptEdits';
@@ -47,24 +48,17 @@ export function useKeepEdits(session: EditorSession, save: RevisionSave, place: 
       // What storage refused must not leave older edits there to be offered as the latest.
       if (session.changes().size === 0 || !keepEdits(at, { version: version.id, revision: version.revision_no ?? 0, doc, base: session.saved }, session.reading.text)) dropKept(at);
     };
-    let frame = 0;
-    let timer: ReturnType<typeof setTimeout> | undefined;
+    let cancel: (() => void) | undefined;
     const later = () => {
       if (document.hidden) return now();
-      if (frame || timer !== undefined) return;
-      frame = requestAnimationFrame(() => {
-        frame = 0;
-        timer = setTimeout(() => {
-          timer = undefined;
-          write();
-        }, 0);
+      cancel ??= afterPaint(window, () => {
+        cancel = undefined;
+        write();
       });
     };
     const now = () => {
-      cancelAnimationFrame(frame);
-      clearTimeout(timer);
-      frame = 0;
-      timer = undefined;
+      cancel?.();
+      cancel = undefined;
       write();
     };
     const hidden = () => document.hidden && now();
